@@ -1,0 +1,46 @@
+# Shared compile settings: every target links corvelle_options; nothing is set globally.
+add_library(corvelle_options INTERFACE)
+target_compile_features(corvelle_options INTERFACE cxx_std_20)
+target_compile_options(corvelle_options INTERFACE -Wall -Wextra -Wpedantic)
+if(CORVELLE_WERROR)
+  target_compile_options(corvelle_options INTERFACE -Werror)
+endif()
+if(CORVELLE_SANITIZE)
+  target_compile_options(corvelle_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(corvelle_options INTERFACE -fsanitize=address,undefined)
+endif()
+target_compile_definitions(corvelle_options INTERFACE
+  QT_NO_CAST_FROM_ASCII
+  QT_NO_CAST_TO_ASCII
+  QT_USE_QSTRINGBUILDER
+  QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+  QT_NO_KEYWORDS)
+target_include_directories(corvelle_options INTERFACE ${PROJECT_SOURCE_DIR}/src)
+
+# corvelle_add_library(<name> SOURCES <files...>)
+# A library always gets at least one translation unit so a layer with no code yet still links.
+function(corvelle_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
+  set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_anchor.cpp)
+  if(NOT EXISTS ${stub})
+    file(WRITE ${stub} "namespace { [[maybe_unused]] int anchor = 0; }\n")
+  endif()
+  add_library(${name} STATIC ${ARG_SOURCES} ${stub})
+  target_link_libraries(${name} PUBLIC corvelle_options)
+endfunction()
+
+# corvelle_add_test(<name> LABEL <area> [TIMEOUT <s>] SOURCES <files...> [LIBS <targets...>])
+# A Qt Test executable registered in CTest, run headless and marked as a test run.
+function(corvelle_add_test name)
+  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE corvelle_options corvelle_testsupport Qt6::Test ${ARG_LIBS})
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    TIMEOUT ${ARG_TIMEOUT}
+    LABELS "${ARG_LABEL}"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XCTestConfigurationFilePath=corvelle-ctest;CORVELLE_SOURCE_DIR=${PROJECT_SOURCE_DIR};CORVELLE_BINARY_DIR=${PROJECT_BINARY_DIR};${ARG_ENVIRONMENT}")
+endfunction()

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "Core/AI/AIProviderKind.h"
+#include "Core/Support/Errors.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace Corvelle {
+
+// The failure of a model call. `description()` is the French sentence shown to the user; the
+// sentences without a variable part are looked up in the translation table.
+class AIError final : public Error
+{
+public:
+    enum class Case {
+        missingKey,
+        missingModel,
+        rateLimited,
+        modelUnavailable,
+        badRequest,
+        server,
+        network,
+        invalidKey,
+        permissionDenied,
+        quotaExceeded,
+        invalidResponse,
+        refused,
+    };
+
+    static AIError missingKey(AIProviderKind kind) { return AIError(Case::missingKey, kind); }
+    static AIError missingModel(AIProviderKind kind) { return AIError(Case::missingModel, kind); }
+    static AIError rateLimited(std::optional<qint64> retryAfterSeconds);
+    static AIError modelUnavailable(std::optional<QString> model);
+    static AIError badRequest(QString text);
+    static AIError server(int status);
+    static AIError network(QString text);
+    static AIError invalidKey() { return AIError(Case::invalidKey); }
+    static AIError permissionDenied() { return AIError(Case::permissionDenied); }
+    static AIError quotaExceeded() { return AIError(Case::quotaExceeded); }
+    static AIError invalidResponse() { return AIError(Case::invalidResponse); }
+    static AIError refused() { return AIError(Case::refused); }
+
+    Case kind() const { return m_case; }
+    AIProviderKind provider() const { return m_provider; }
+    std::optional<qint64> retryAfterSeconds() const { return m_number; }
+    std::optional<QString> model() const { return m_text; }
+    QString text() const { return m_text.value_or(QString()); }
+    int status() const { return int(m_number.value_or(0)); }
+
+    QString description() const override;
+
+    bool operator==(const AIError& other) const
+    {
+        return m_case == other.m_case && m_provider == other.m_provider && m_number == other.m_number &&
+               m_text == other.m_text;
+    }
+
+private:
+    explicit AIError(Case c, AIProviderKind provider = AIProviderKind::openAI) : m_case(c), m_provider(provider) {}
+
+    Case m_case;
+    AIProviderKind m_provider;
+    std::optional<qint64> m_number;
+    std::optional<QString> m_text;
+};
+
+} // namespace Corvelle

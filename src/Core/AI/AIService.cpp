@@ -1,0 +1,42 @@
+#include "Core/AI/AIService.h"
+
+#include "Core/AI/AIError.h"
+#include "Core/Support/Text.h"
+
+namespace Corvelle {
+
+AIService::AIService(QList<std::shared_ptr<const AIProvider>> providers, std::shared_ptr<SecretStore> secrets)
+    : m_secrets(std::move(secrets))
+{
+    for (auto& provider : providers) {
+        if (provider)
+            m_providers.insert(provider->kind(), provider);
+    }
+}
+
+bool AIService::hasKey(AIProviderKind kind) const
+{
+    try {
+        return m_secrets->read(AIProviderKinds::keyAccount(kind)).has_value();
+    } catch (...) {
+        return false;
+    }
+}
+
+void AIService::saveKey(const QString& key, AIProviderKind kind) const
+{
+    m_secrets->save(Text::trimWhitespaceAndNewlines(key), AIProviderKinds::keyAccount(kind));
+}
+
+std::pair<std::shared_ptr<const AIProvider>, QString> AIService::resolve(AIProviderKind kind) const
+{
+    const auto provider = m_providers.value(kind);
+    if (!provider)
+        throw AIError::missingKey(kind);
+    const auto key = m_secrets->read(AIProviderKinds::keyAccount(kind));
+    if (!key || key->isEmpty())
+        throw AIError::missingKey(kind);
+    return {provider, *key};
+}
+
+} // namespace Corvelle

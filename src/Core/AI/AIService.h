@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Core/AI/AIProvider.h"
+#include "Core/Security/SecretStore.h"
+
+#include <QMap>
+
+#include <memory>
+#include <utility>
+
+namespace Corvelle {
+
+// The gateway of every model call: finds the vendor client of a kind and the user's key for it.
+// A value: copies share the same clients and store. Keys are never cached; every call reads the store.
+// Synchronous calls block on the store (a keychain call).
+class AIService
+{
+public:
+    AIService(QList<std::shared_ptr<const AIProvider>> providers, std::shared_ptr<SecretStore> secrets);
+
+    // Whether a key is stored (an empty text counts); a store error answers false.
+    bool hasKey(AIProviderKind kind) const;
+    // Trims white space and line breaks at both ends and stores the key; store errors propagate.
+    void saveKey(const QString& key, AIProviderKind kind) const;
+    // The provider and its key as stored. missingKey when no provider, no key or an empty key;
+    // a store read error propagates unchanged.
+    std::pair<std::shared_ptr<const AIProvider>, QString> resolve(AIProviderKind kind) const;
+
+    const std::shared_ptr<SecretStore>& secrets() const { return m_secrets; }
+    std::shared_ptr<const AIProvider> provider(AIProviderKind kind) const { return m_providers.value(kind); }
+
+private:
+    QMap<AIProviderKind, std::shared_ptr<const AIProvider>> m_providers;
+    std::shared_ptr<SecretStore> m_secrets;
+};
+
+} // namespace Corvelle

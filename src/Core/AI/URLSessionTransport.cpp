@@ -1,0 +1,137 @@
+#include "Core/AI/URLSessionTransport.h"
+
+#include "Core/AI/AIError.h"
+#include "Core/Support/Cancellation.h"
+
+#include <QCoreApplication>
+#include <QCoroSignal>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+namespace Corvelle {
+
+namespace {
+
+// Keeps no cookie at all: the session is ephemeral.
+class NoCookieJar final : public QNetworkCookieJar
+{
+public:
+    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
+    QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
+};
+
+enum class AbortReason { none, cancelled, totalTimeout };
+
+struct ReplyDeleter
+{
+    void operator()(QNetworkReply* reply) const
+    {
+        if (reply)
+            reply->deleteLater();
+    }
+};
+
+QString timedOutText()
+{
+    return QCoreApplication::translate("URLSessionTransport", "La requête a expiré.");
+}
+
+bool isTransportFailure(QNetworkReply::NetworkError error)
+{
+    // Network-layer and proxy errors. HTTP statuses map to the content, protocol and server groups and
+    // are answers, not failures. A redirect to another origin is refused by policy and comes back as
+    // its own 3xx answer.
+    if (error == QNetworkReply::InsecureRedirectError)
+        return false;
+    return (error >= QNetworkReply::ConnectionRefusedError && error <= QNetworkReply::UnknownNetworkError) ||
+           (error >= QNetworkReply::ProxyConnectionRefusedError && error <= QNetworkReply::UnknownProxyError);
+}
+
+} // namespace
+
+URLSessionTransport::URLSessionTransport() : m_manager(std::make_unique<QNetworkAccessManager>())
+{
+    m_manager->setCookieJar(new NoCookieJar);
+    m_manager->setCache(nullptr);
+    m_manager->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+}
+
+URLSessionTransport::~URLSessionTransport() = default;
+
+void URLSessionTransport::setTimeouts(std::chrono::milliseconds inactivity, std::chrono::milliseconds total)
+{
+    m_inactivityOverride = inactivity;
+    m_total = total;
+}
+
+QCoro::Task<HTTPResult> URLSessionTransport::send(HTTPRequest request, std::stop_token stop)
+{
+    throwIfStopped(stop);
+
+    QNetworkRequest netRequest(request.url);
+    const std::chrono::milliseconds inactivity =
+        m_inactivityOverride.value_or(std::chrono::milliseconds(qint64(request.timeoutSeconds) * 1000));
+    netRequest.setTransferTimeout(int(inactivity.count()));
+    netRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    netRequest.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    netRequest.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    netRequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    for (const auto& [name, value] : request.headers)
+        netRequest.setRawHeader(name, value);
+
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
+        request.body.isEmpty() && request.method == "GET"
+            ? m_manager->get(netRequest)
+            : m_manager->sendCustomRequest(netRequest, request.method, request.body));
+    QNetworkReply* raw = reply.get();
+
+    auto why = std::make_shared<AbortReason>(AbortReason::none);
+
+    QTimer total;
+    total.setSingleShot(true);
+    QObject::connect(&total, &QTimer::timeout, raw, [raw, why] {
+        if (*why == AbortReason::none)
+            *why = AbortReason::totalTimeout;
+        raw->abort();
+    });
+    total.start(m_total);
+
+    // The callback may run inside request_stop() on any call stack: only post the abort.
+    std::stop_callback onStop(stop, [raw, why] {
+        deferAbort(raw, [raw, why] {
+            if (*why == AbortReason::none)
+                *why = AbortReason::cancelled;
+            raw->abort();
+        });
+    });
+
+    if (!raw->isFinished())
+        co_await qCoro(raw, &QNetworkReply::finished);
+    total.stop();
+
+    if (*why == AbortReason::cancelled || stop.stop_requested())
+        throw Cancelled{};
+    if (*why == AbortReason::totalTimeout)
+        throw AIError::network(timedOutText());
+
+    const QNetworkReply::NetworkError error = raw->error();
+    if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
+        throw AIError::network(timedOutText()); // the inactivity time-out aborted the reply
+    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (isTransportFailure(error))
+        throw AIError::network(raw->errorString());
+    if (!status.isValid())
+        throw AIError::invalidResponse();
+
+    HTTPResult result;
+    result.body = raw->readAll();
+    result.response.statusCode = status.toInt();
+    for (const auto& pair : raw->rawHeaderPairs())
+        result.response.headers.append({pair.first, pair.second});
+    co_return result;
+}
+
+} // namespace Corvelle

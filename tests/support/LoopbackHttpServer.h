@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrl>
+
+// A small HTTP/1.1 server on 127.0.0.1 with an OS-chosen port, answering scripted routes.
+// Each route answers with a status, headers and body, optionally after a delay, or never.
+// Requests are recorded in arrival order. Unknown paths answer 404 with an empty body.
+class LoopbackHttpServer : public QObject
+{
+    Q_OBJECT
+public:
+    struct Route
+    {
+        int status = 200;
+        QList<std::pair<QByteArray, QByteArray>> headers;
+        QByteArray body;
+        int delayMs = 0;          // answer after this delay
+        bool neverAnswer = false; // keep the connection open and say nothing
+        int trickleMs = 0;        // send the headers, then one body byte every trickleMs (never ends)
+    };
+    struct Received
+    {
+        QByteArray method;
+        QByteArray target; // path and query as sent
+        QList<std::pair<QByteArray, QByteArray>> headers;
+        QByteArray body;
+        QByteArray header(const QByteArray& name) const;
+    };
+
+    explicit LoopbackHttpServer(QObject* parent = nullptr);
+    ~LoopbackHttpServer() override;
+
+    // Routes match the request path without the query.
+    void setRoute(const QByteArray& path, Route route);
+    QUrl baseUrl() const; // "http://127.0.0.1:<port>/"
+    quint16 port() const { return m_server.serverPort(); }
+
+    QList<Received> received;
+    int openConnections() const;
+
+private:
+    void onNewConnection();
+    void onReadyRead(QTcpSocket* socket);
+    void answer(QTcpSocket* socket, const Route& route);
+
+    QTcpServer m_server;
+    QHash<QByteArray, Route> m_routes;
+    QHash<QTcpSocket*, QByteArray> m_buffers;
+};
