@@ -1,0 +1,36 @@
+#include "Core/Models/PriorityLevel.h"
+
+#include <QCoreApplication>
+
+namespace Corvelle::PriorityLevels {
+
+const QList<PriorityLevel>& allCases()
+{
+    static const QList<PriorityLevel> cases{PriorityLevel::critical, PriorityLevel::medium, PriorityLevel::low,
+                                            PriorityLevel::unknown};
+    return cases;
+}
+
+QString label(PriorityLevel level)
+{
+    switch (level) {
+    case PriorityLevel::critical:
+        return QCoreApplication::translate("PriorityLevel", "Critique");
+    case PriorityLevel::medium:
+        return QCoreApplication::translate("PriorityLevel", "Moyenne");
+    case PriorityLevel::low:
+        return QCoreApplication::translate("PriorityLevel", "Faible");
+    case PriorityLevel::unknown:
+        return QCoreApplication::translate("PriorityLevel", "Non évaluée");
+    }
+    return {};
+}
+
+std::optional<PriorityLevel> fromId(int id)
+{
+    if (id < 0 || id > 3)
+        return std::nullopt;
+    return static_cast<PriorityLevel>(id);
+}
+
+} // namespace Corvelle::PriorityLevels
