@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Mail/CleanupTypes.h"
+#include "Core/Mail/MailSafety.h"
 
 #include <QRegularExpression>
 #include <QString>
@@ -26,15 +27,8 @@ const QStringList& promoSubject();
 const QString& protectedPattern();
 const QRegularExpression& protectedRegex();
 
-struct Address
-{
-    QString local;
-    QString domain;
-};
-
-// The lower-cased local part and domain of an address, taken between the last "<" and ">" when
-// both are present in that order.
-Address address(const QString& text);
+// The lower-cased local part and domain of an address (the splitter the no-reply rule uses too).
+AddressParts address(const QString& text);
 
 // Decodes the scan program's output; throws CleanupError::unreadableScan on a malformed shape.
 QList<MailboxMessage> parse(const QString& output);
