@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Features/Shared/ButtonStyle.h"
+
+#include <QAbstractButton>
+
+class QVariantAnimation;
+
+namespace Corvelle::DS {
+
+// A push button drawn by DSButtonStyle: optional symbol before the title, optional activity
+// indicator while loading, optional menu arrow after it. The title is shown as given (callers pass
+// translated text). Hover changes fade over 0.12 s unless Theme::reduceMotion() is on.
+class DSButton : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    explicit DSButton(const QString& title = {}, const DSButtonStyle& style = {}, QWidget* parent = nullptr);
+
+    DSButtonStyle buttonStyle() const { return m_style; }
+    void setButtonStyle(const DSButtonStyle& style);
+    QString symbol() const { return m_symbol; }
+    void setSymbol(const QString& name);
+    bool showsMenuIndicator() const { return m_menuIndicator; }
+    void setShowsMenuIndicator(bool shows);
+
+    bool isHovered() const { return m_hovered; }
+    DSButtonState currentState() const;
+    // The look drawn now, hover animation aside.
+    DSButtonLook currentLook() const { return m_style.look(currentState()); }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void setHovered(bool hovered);
+    void updateSpinner();
+    qreal contentWidth() const;
+
+    DSButtonStyle m_style;
+    QString m_symbol;
+    bool m_menuIndicator = false;
+    bool m_hovered = false;
+    qreal m_hoverProgress = 0; // 0 resting .. 1 hovered
+    QVariantAnimation* m_hoverAnimation = nullptr;
+    QVariantAnimation* m_spinner = nullptr;
+    qreal m_spinAngle = 0;
+};
+
+} // namespace Corvelle::DS

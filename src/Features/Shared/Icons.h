@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QColor>
+#include <QHash>
+#include <QIcon>
+#include <QPixmap>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+class QPainter;
+
+namespace Corvelle::DS::Icons {
+
+// Where a symbol name leads: an SVG under ":/icons/lucide/", drawn as an outline or filled.
+struct Mapping
+{
+    QString file;
+    bool filled = false;
+    friend bool operator==(const Mapping&, const Mapping&) = default;
+};
+
+// The symbol table from ":/icons/symbols.tsv" (name, icon file, optional "filled"), read once.
+const QHash<QString, Mapping>& table();
+bool isMapped(const QString& name);
+QString resourcePath(const QString& name); // empty when unmapped
+
+// Draws the symbol fitted into `rect` in `color`. An unmapped name draws a visible fallback, a
+// crossed box, never nothing.
+void paint(QPainter& painter, const QRectF& rect, const QString& name, const QColor& color);
+QPixmap pixmap(const QString& name, const QColor& color, int size, qreal devicePixelRatio = 1.0);
+QIcon icon(const QString& name, const QColor& color, int size = 16);
+
+} // namespace Corvelle::DS::Icons

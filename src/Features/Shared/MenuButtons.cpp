@@ -1,0 +1,147 @@
+#include "Features/Shared/MenuButtons.h"
+
+#include "Features/Shared/Fonts.h"
+#include "Features/Shared/Icons.h"
+#include "Features/Shared/Localized.h"
+#include "Features/Shared/Theme.h"
+
+#include <QCoreApplication>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPainter>
+
+namespace Corvelle::DS {
+
+namespace {
+
+void popUnder(QMenu* menu, QWidget* anchor)
+{
+    // popup(), not exec(): opening a menu never spins a nested event loop.
+    menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
+}
+
+// One half of the pill look: no fill of its own, content in text or, disabled, textTertiary.
+class PillHalf : public QAbstractButton
+{
+public:
+    PillHalf(const QString& title, bool chevron, QWidget* parent) : QAbstractButton(parent), m_chevron(chevron)
+    {
+        setText(title);
+        setFont(Font::dmSans(13, QFont::Normal));
+        setFocusPolicy(Qt::TabFocus);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override
+    {
+        if (m_chevron)
+            return QSize(26, 28);
+        return QSize(12 + qCeil(QFontMetricsF(font()).horizontalAdvance(text())) + 4, 28);
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor content = isEnabled() ? Palette::text(this) : Palette::textTertiary(this);
+        if (m_chevron) {
+            Icons::paint(p, QRectF((width() - 10) / 2.0, (height() - 10) / 2.0, 10, 10), QStringLiteral("chevron.down"),
+                         content);
+            return;
+        }
+        p.setFont(font());
+        p.setPen(content);
+        p.drawText(QRectF(12, 0, width() - 16, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+    }
+
+private:
+    bool m_chevron;
+};
+
+} // namespace
+
+DSIconButton::DSIconButton(const QString& title, const QString& systemImage, bool isSmall, QWidget* parent)
+    : DSButton(QString(), DSButtonStyle{DSButtonKind::icon, isSmall, false, DSSegment::whole}, parent)
+{
+    setSymbol(systemImage);
+    setToolTip(localized(title));
+    setAccessibleName(localized(title));
+}
+
+DSMenuButton::DSMenuButton(const QString& title, const std::optional<QString>& systemImage, DSButtonKind kind,
+                           bool isSmall, bool iconOnly, QWidget* parent)
+    : DSButton(QString(), DSButtonStyle{kind, isSmall, false, DSSegment::whole}, parent), m_menu(new QMenu(this))
+{
+    const QString shown = localized(title);
+    if (iconOnly) {
+        setSymbol(systemImage.value_or(QStringLiteral("ellipsis")));
+    } else {
+        if (systemImage)
+            setSymbol(*systemImage);
+        setText(shown);
+    }
+    setShowsMenuIndicator(!iconOnly);
+    setToolTip(shown);
+    setAccessibleName(shown);
+    connect(this, &QAbstractButton::clicked, this, &DSMenuButton::showMenu);
+}
+
+void DSMenuButton::showMenu()
+{
+    popUnder(m_menu, this);
+}
+
+QString chooseMenuText(const QString& menuTitle)
+{
+    return QCoreApplication::translate("Localizable", "Choisir le %1").arg(menuTitle);
+}
+
+DSSplitButton::DSSplitButton(const QString& title, const QString& systemImage, bool isSmall, bool isPill,
+                             const QString& menuTitle, QWidget* parent)
+    : QWidget(parent), m_isPill(isPill), m_menu(new QMenu(this))
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    const QString shown = localized(title);
+    if (isPill) {
+        row->setSpacing(0);
+        m_main = new PillHalf(shown, false, this);
+        m_chevron = new PillHalf(QString(), true, this);
+    } else {
+        // The 1-px gap between the halves shows what lies behind.
+        row->setSpacing(1);
+        auto* main = new DSButton(shown, DSButtonStyle{DSButtonKind::primary, isSmall, false, DSSegment::leading}, this);
+        main->setSymbol(systemImage);
+        main->setToolTip(shown);
+        auto* chevron =
+            new DSButton(QString(), DSButtonStyle{DSButtonKind::primary, isSmall, false, DSSegment::trailing}, this);
+        chevron->setSymbol(QStringLiteral("chevron.down"));
+        m_main = main;
+        m_chevron = chevron;
+    }
+    m_chevron->setToolTip(chooseMenuText(menuTitle));
+    m_chevron->setAccessibleName(chooseMenuText(menuTitle));
+    row->addWidget(m_main);
+    row->addWidget(m_chevron);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(m_main, &QAbstractButton::clicked, this, &DSSplitButton::triggered);
+    connect(m_chevron, &QAbstractButton::clicked, this, &DSSplitButton::showMenu);
+}
+
+void DSSplitButton::showMenu()
+{
+    popUnder(m_menu, this);
+}
+
+void DSSplitButton::paintEvent(QPaintEvent*)
+{
+    if (!m_isPill)
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(roundedPath(QRectF(rect()), 8, allCorners), Palette::lineStrong(this));
+}
+
+} // namespace Corvelle::DS

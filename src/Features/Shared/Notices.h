@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace Corvelle::DS {
+
+class DSIconButton;
+class SymbolView;
+class TokenLabel;
+
+// A section title in caption type and textTertiary, followed by an optional trailing widget. The row
+// adds no stretch: a caller that wants the trailing widget at the far end puts the stretch in it.
+class DSSectionHeader : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit DSSectionHeader(const QString& title, QWidget* trailing = nullptr, QWidget* parent = nullptr);
+    TokenLabel* titleLabel() const { return m_title; }
+
+private:
+    TokenLabel* m_title;
+};
+
+// Symbol, title and optional message centred in all the space offered, with 24 px of padding.
+class DSEmptyState : public QWidget
+{
+    Q_OBJECT
+public:
+    DSEmptyState(const QString& systemImage, const QString& title, const std::optional<QString>& message,
+                 QWidget* parent = nullptr);
+    SymbolView* symbolView() const { return m_symbol; }
+    TokenLabel* titleLabel() const { return m_title; }
+    TokenLabel* messageLabel() const { return m_message; } // null without a message
+
+private:
+    SymbolView* m_symbol;
+    TokenLabel* m_title;
+    TokenLabel* m_message = nullptr;
+};
+
+// The banner that reports an outcome: success or error icon, selectable wrapping text and a close
+// button, in a raised box at most 640 px wide with a soft shadow, 24 px in from each side. The close
+// button runs `dismiss` and emits dismissed().
+class DSNotice : public QWidget
+{
+    Q_OBJECT
+public:
+    DSNotice(const QString& text, bool isError, std::function<void()> dismiss = {}, QWidget* parent = nullptr);
+
+    bool isError() const { return m_isError; }
+    QWidget* box() const { return m_box; }
+    SymbolView* iconView() const { return m_icon; }
+    TokenLabel* textLabel() const { return m_text; }
+    DSIconButton* closeButton() const { return m_close; }
+
+    static constexpr int maximumBoxWidth = 640;
+    static constexpr int sideMargin = 24;
+
+Q_SIGNALS:
+    void dismissed();
+
+private:
+    bool m_isError;
+    std::function<void()> m_dismiss;
+    QWidget* m_box;
+    SymbolView* m_icon;
+    TokenLabel* m_text;
+    DSIconButton* m_close;
+};
+
+} // namespace Corvelle::DS

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Features/Shared/Palette.h"
+
+#include <QObject>
+#include <QPalette>
+
+#include <optional>
+
+class QWidget;
+
+namespace Corvelle::DS {
+
+// What the user chose; "automatic" follows the desktop.
+enum class AppearanceSetting { automatic, light, dark };
+
+// Resolves the appearance and applies it to the whole application: a QPalette built from the tokens
+// is installed and every widget is repainted, so controls that read tokens when they paint switch at
+// once. Lives on the GUI thread; create it once, after the QApplication, before the first window.
+class Theme : public QObject
+{
+    Q_OBJECT
+public:
+    // The process-wide theme (created on first use, owned by the application object when one exists).
+    static Theme& instance();
+
+    // "automatic", "light" or "dark", compared exactly; any other text is automatic.
+    static AppearanceSetting settingFromRawValue(QStringView raw);
+    static Appearance resolve(AppearanceSetting setting, Appearance system);
+    // A QPalette whose roles come from the tokens of one appearance.
+    static QPalette paletteFor(Appearance appearance);
+
+    // The appearance a widget is drawn in: its window's forced appearance, else the theme's.
+    static Appearance appearanceOf(const QWidget* widget);
+    // Forces one window (and everything in it) into an appearance; nullopt follows the theme again.
+    static void setWindowAppearance(QWidget* window, std::optional<Appearance> appearance);
+
+    AppearanceSetting setting() const { return m_setting; }
+    void setSetting(AppearanceSetting setting);
+    Appearance appearance() const { return m_appearance; }
+    // The desktop's appearance as far as Qt 6.4 can tell: a dark GTK theme name, or a platform
+    // palette whose window is darker than its text, captured before this theme replaced it.
+    Appearance systemAppearance() const { return m_system; }
+    // Overrides the detected desktop appearance (tests, or a platform hook that knows better).
+    void setSystemAppearance(Appearance system);
+
+    // Hover transitions run at once when this is on.
+    bool reduceMotion() const { return m_reduceMotion; }
+    void setReduceMotion(bool on);
+
+Q_SIGNALS:
+    void appearanceChanged(Corvelle::DS::Appearance appearance);
+    void reduceMotionChanged(bool on);
+
+private:
+    explicit Theme(QObject* parent);
+    void apply();
+    static Appearance detectSystemAppearance();
+
+    AppearanceSetting m_setting = AppearanceSetting::automatic;
+    Appearance m_system = Appearance::light;
+    Appearance m_appearance = Appearance::light;
+    bool m_reduceMotion = false;
+};
+
+} // namespace Corvelle::DS

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Features/Shared/Palette.h"
+
+#include <QScrollBar>
+
+namespace Corvelle::DS {
+
+// A 9-px scroll bar that draws only a 3-px rounded knob in translucent grey: no track, no arrows.
+class ThinScroller : public QScrollBar
+{
+    Q_OBJECT
+public:
+    static constexpr int thickness = 9;
+
+    explicit ThinScroller(Qt::Orientation orientation = Qt::Vertical, QWidget* parent = nullptr);
+
+    // The bar drawn inside the knob part (vertical): 6 px in from its far edge, 2 px short of each
+    // end, 3 px wide; a part shorter than 4 px gives a bar of height 0.
+    static QRectF knobRect(const QRectF& knobPart);
+    // White at 0.20 in the dark appearance, black at 0.22 otherwise.
+    static QColor knobColor(Appearance appearance);
+
+    // The knob part the style gives for the current range and value.
+    QRectF knobPart() const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// Gives the scroll area that encloses `content` a ThinScroller as its vertical scroll bar, on a later
+// turn of the event loop and again whenever the content moves into a window; the horizontal bar is
+// left alone. Content outside a scroll area is left unchanged; applying it twice installs nothing
+// more. (Qt has no overlay scroll bars: the thin bar takes its 9 px beside the content.)
+void thinScrollbar(QWidget* content);
+
+} // namespace Corvelle::DS

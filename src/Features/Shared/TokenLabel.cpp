@@ -1,0 +1,83 @@
+#include "Features/Shared/TokenLabel.h"
+
+#include "Features/Shared/Icons.h"
+#include "Features/Shared/Theme.h"
+
+#include <QEvent>
+#include <QPainter>
+
+namespace Corvelle::DS {
+
+TokenLabel::TokenLabel(const QString& text, Palette::Token token, const QFont& font, QWidget* parent)
+    : QLabel(parent), m_token(token)
+{
+    setTextFormat(Qt::PlainText);
+    setText(text);
+    setFont(font);
+    refreshColor();
+    connect(&Theme::instance(), &Theme::appearanceChanged, this, &TokenLabel::refreshColor);
+}
+
+void TokenLabel::setToken(Palette::Token token)
+{
+    m_token = token;
+    refreshColor();
+}
+
+void TokenLabel::changeEvent(QEvent* event)
+{
+    // A window forced into another appearance hands its children a new palette.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange)
+        refreshColor();
+    QLabel::changeEvent(event);
+}
+
+void TokenLabel::showEvent(QShowEvent* event)
+{
+    refreshColor();
+    QLabel::showEvent(event);
+}
+
+void TokenLabel::refreshColor()
+{
+    if (m_refreshing)
+        return;
+    m_refreshing = true;
+    const QColor c = Palette::color(m_token, this);
+    QPalette p = palette();
+    if (p.color(QPalette::WindowText) != c || p.color(QPalette::Text) != c) {
+        for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            p.setColor(g, QPalette::WindowText, c);
+            p.setColor(g, QPalette::Text, c);
+        }
+        setPalette(p);
+    }
+    m_refreshing = false;
+}
+
+SymbolView::SymbolView(const QString& name, Palette::Token token, int size, QWidget* parent)
+    : QWidget(parent), m_name(name), m_token(token), m_size(size)
+{
+    setFixedSize(size, size);
+    connect(&Theme::instance(), &Theme::appearanceChanged, this, qOverload<>(&QWidget::update));
+}
+
+void SymbolView::setSymbol(const QString& name)
+{
+    m_name = name;
+    update();
+}
+
+void SymbolView::setToken(Palette::Token token)
+{
+    m_token = token;
+    update();
+}
+
+void SymbolView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    Icons::paint(p, QRectF(rect()), m_name, Palette::color(m_token, this));
+}
+
+} // namespace Corvelle::DS
