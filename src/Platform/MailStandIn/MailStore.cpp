@@ -1,0 +1,521 @@
+#include "Platform/MailStandIn/MailStore.h"
+
+#include "Platform/MailStandIn/MaildirIndex.h"
+#include "Platform/MailStandIn/StorePaths.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLockFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <functional>
+
+namespace Corvelle::MailStandIn {
+
+StoreError::StoreError(Kind kind, const QString& message)
+    : std::runtime_error(message.toStdString()), m_kind(kind)
+{
+}
+
+namespace {
+
+const QString storeFile = QStringLiteral("store.json");
+const QString selectionFile = QStringLiteral("selection.json");
+const QString idsFile = QStringLiteral("ids");
+
+QJsonObject readJsonObject(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+void writeFileAtomically(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw StoreError(StoreError::Kind::io, QStringLiteral("cannot write ") + path);
+}
+
+QJsonObject accountToJson(const AccountRecord& a)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("name"), a.name);
+    o.insert(QStringLiteral("type"), a.type);
+    o.insert(QStringLiteral("enabled"), a.enabled);
+    o.insert(QStringLiteral("addresses"), QJsonArray::fromStringList(a.addresses));
+    o.insert(QStringLiteral("trash"), a.trashFolder);
+    o.insert(QStringLiteral("drafts"), a.draftsFolder);
+    o.insert(QStringLiteral("directory"), a.directory);
+    return o;
+}
+
+AccountRecord accountFromJson(const QJsonObject& o)
+{
+    AccountRecord a;
+    a.name = o.value(QStringLiteral("name")).toString();
+    a.type = o.value(QStringLiteral("type")).toString(a.name.isEmpty() ? QStringLiteral("local") : QStringLiteral("imap"));
+    a.enabled = o.value(QStringLiteral("enabled")).toBool(true);
+    for (const QJsonValue& v : o.value(QStringLiteral("addresses")).toArray())
+        a.addresses.append(v.toString());
+    a.trashFolder = o.value(QStringLiteral("trash")).toString();
+    a.draftsFolder = o.value(QStringLiteral("drafts")).toString();
+    a.directory = o.value(QStringLiteral("directory")).toString();
+    return a;
+}
+
+QString safeDirectoryName(const QString& name)
+{
+    QString out;
+    for (const QChar c : name)
+        out.append(c == QLatin1Char('/') || c.unicode() == 0 || c.unicode() < 0x20 ? QLatin1Char('_') : c);
+    while (out.startsWith(QLatin1Char('.')))
+        out.remove(0, 1);
+    out = out.trimmed();
+    return out.isEmpty() ? QStringLiteral("Local") : out;
+}
+
+// Holds the store's lock file for the life of the object.
+class StoreLock
+{
+public:
+    explicit StoreLock(const QString& metadataDir) : m_lock(metadataDir + QStringLiteral("/lock"))
+    {
+        QDir().mkpath(metadataDir);
+        m_lock.setStaleLockTime(30000);
+        if (!m_lock.lock())
+            throw StoreError(StoreError::Kind::io, QStringLiteral("cannot lock the mail store"));
+    }
+
+private:
+    QLockFile m_lock;
+};
+
+// Hands out store-wide ids; the counter is written back before any index that uses them, so an
+// interrupted change can skip ids but never reuse one.
+class IdAllocator
+{
+public:
+    explicit IdAllocator(const QString& metadataDir) : m_path(metadataDir + QStringLiteral("/") + idsFile)
+    {
+        QFile file(m_path);
+        if (file.open(QIODevice::ReadOnly))
+            m_next = std::max<qint64>(1, file.readAll().trimmed().toLongLong());
+    }
+    qint64 next() { return m_next++; }
+    void commit() { writeFileAtomically(m_path, QByteArray::number(m_next) + '\n'); }
+
+private:
+    QString m_path;
+    qint64 m_next = 1;
+};
+
+} // namespace
+
+QString MailStore::defaultRoot()
+{
+    const QString env = qEnvironmentVariable("CORVELLE_MAIL_STORE");
+    if (!env.isEmpty())
+        return env;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/com.lumeroc.Corvelle/MailStore");
+}
+
+MailStore::MailStore(QString root) : m_root(std::move(root)) {}
+
+MailStore::MailStore() : MailStore(defaultRoot()) {}
+
+bool MailStore::exists() const
+{
+    return !m_root.isEmpty() && QFileInfo(m_root).isDir();
+}
+
+QString MailStore::metadataDir() const
+{
+    return m_root + QStringLiteral("/.corvelle");
+}
+
+void MailStore::create(const QList<AccountRecord>& accounts)
+{
+    if (QFileInfo::exists(metadataDir() + QStringLiteral("/") + storeFile))
+        throw StoreError(StoreError::Kind::io, QStringLiteral("a mail store already exists at ") + m_root);
+    if (!QDir().mkpath(metadataDir()))
+        throw StoreError(StoreError::Kind::io, QStringLiteral("cannot create ") + m_root);
+    writeFileAtomically(metadataDir() + QStringLiteral("/") + storeFile,
+                        QJsonDocument(QJsonObject{{QStringLiteral("accounts"), QJsonArray()}}).toJson());
+    for (const AccountRecord& a : accounts)
+        addAccount(a);
+}
+
+AccountRecord MailStore::addAccount(const AccountRecord& account)
+{
+    StoreLock lock(metadataDir());
+    const QString path = metadataDir() + QStringLiteral("/") + storeFile;
+    QJsonObject doc = readJsonObject(path);
+    QJsonArray list = doc.value(QStringLiteral("accounts")).toArray();
+    QStringList used;
+    for (const QJsonValue& v : list) {
+        const AccountRecord existing = accountFromJson(v.toObject());
+        if (existing.name == account.name)
+            throw StoreError(StoreError::Kind::invalidName, QStringLiteral("account exists: ") + account.name);
+        used.append(existing.directory.toLower());
+    }
+    AccountRecord stored = account;
+    const QString base = safeDirectoryName(account.name);
+    stored.directory = base;
+    for (int n = 2; used.contains(stored.directory.toLower()) || stored.directory == QLatin1String("cur") ||
+                    stored.directory == QLatin1String("new") || stored.directory == QLatin1String("tmp");
+         ++n)
+        stored.directory = base + QLatin1Char(' ') + QString::number(n);
+    if (!QDir().mkpath(m_root + QLatin1Char('/') + stored.directory))
+        throw StoreError(StoreError::Kind::io, QStringLiteral("cannot create account directory"));
+    list.append(accountToJson(stored));
+    doc.insert(QStringLiteral("accounts"), list);
+    writeFileAtomically(path, QJsonDocument(doc).toJson());
+    return stored;
+}
+
+QList<AccountRecord> MailStore::accounts() const
+{
+    if (!exists())
+        throw StoreError(StoreError::Kind::noStore, QStringLiteral("no mail store at ") + m_root);
+    QList<AccountRecord> out;
+    const QString path = metadataDir() + QStringLiteral("/") + storeFile;
+    if (QFileInfo::exists(path)) {
+        for (const QJsonValue& v : readJsonObject(path).value(QStringLiteral("accounts")).toArray()) {
+            AccountRecord a = accountFromJson(v.toObject());
+            // A directory that is not a plain child of the root is ignored rather than followed.
+            if (StorePaths::isValidComponent(a.directory))
+                out.append(a);
+        }
+        return out;
+    }
+    // A plain Maildir tree: each top-level directory is an account named like it.
+    for (const QString& dir : StorePaths::childDirectories(m_root)) {
+        AccountRecord a;
+        a.name = dir;
+        a.directory = dir;
+        out.append(a);
+    }
+    return out;
+}
+
+std::optional<AccountRecord> MailStore::account(const QString& name) const
+{
+    const QList<AccountRecord> all = accounts();
+    for (const AccountRecord& a : all) {
+        if (a.name == name)
+            return a;
+    }
+    for (const AccountRecord& a : all) {
+        if (StorePaths::sameName(a.name, name))
+            return a;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+QString accountDirectory(const MailStore& store, const QString& name)
+{
+    const std::optional<AccountRecord> a = store.account(name);
+    if (!a)
+        throw StoreError(StoreError::Kind::accountNotFound, QStringLiteral("no account named ") + name);
+    const QString dir = StorePaths::resolveChild(store.root(), a->directory);
+    if (dir.isEmpty())
+        throw StoreError(StoreError::Kind::accountNotFound, QStringLiteral("account folder missing: ") + name);
+    return dir;
+}
+
+// The Maildir directory of a folder (containers refused).
+QString folderDirectory(const MailStore& store, const QString& account, const QString& folder)
+{
+    const QString dir = StorePaths::resolveFolder(accountDirectory(store, account), folder);
+    if (dir.isEmpty() || !StorePaths::isMaildir(dir))
+        throw StoreError(StoreError::Kind::folderNotFound, QStringLiteral("no folder ") + folder);
+    return dir;
+}
+
+} // namespace
+
+QList<FolderRecord> MailStore::folders(const QString& account) const
+{
+    QList<FolderRecord> out;
+    const QString dir = accountDirectory(*this, account);
+    std::function<void(const QString&, const QStringList&)> walk = [&](const QString& at, const QStringList& parents) {
+        for (const QString& name : StorePaths::childDirectories(at)) {
+            const QString child = at + QLatin1Char('/') + name;
+            FolderRecord f;
+            f.components = parents;
+            f.components.append(name);
+            f.path = f.components.join(QLatin1Char('/'));
+            f.isContainer = !StorePaths::isMaildir(child);
+            out.append(f);
+            walk(child, f.components);
+        }
+    };
+    walk(dir, {});
+    return out;
+}
+
+bool MailStore::hasFolder(const QString& account, const QString& path) const
+{
+    try {
+        return !StorePaths::resolveFolder(accountDirectory(*this, account), path).isEmpty();
+    } catch (const StoreError&) {
+        return false;
+    }
+}
+
+void MailStore::createFolder(const QString& account, const QString& path)
+{
+    QString at = accountDirectory(*this, account);
+    const QStringList components = path.split(QLatin1Char('/'));
+    for (qsizetype i = 0; i < components.size(); ++i) {
+        const QString& c = components.at(i);
+        if (!StorePaths::isValidComponent(c))
+            throw StoreError(StoreError::Kind::invalidName, QStringLiteral("invalid folder name: ") + path);
+        QString next = StorePaths::resolveChild(at, c);
+        if (next.isEmpty()) {
+            next = at + QLatin1Char('/') + c;
+            if (!QDir().mkpath(next))
+                throw StoreError(StoreError::Kind::io, QStringLiteral("cannot create folder ") + path);
+        }
+        at = next;
+    }
+    for (const char* sub : {"cur", "new", "tmp"}) {
+        if (!QDir().mkpath(at + QLatin1Char('/') + QLatin1String(sub)))
+            throw StoreError(StoreError::Kind::io, QStringLiteral("cannot create folder ") + path);
+    }
+}
+
+QList<MessageRecord> MailStore::messages(const QString& account, const QString& folder) const
+{
+    const QString dir = folderDirectory(*this, account, folder);
+    MaildirIndex index(dir);
+    index.load();
+    if (index.needsReconcile()) {
+        StoreLock lock(metadataDir());
+        IdAllocator ids(metadataDir());
+        index.load();
+        if (index.reconcile([&ids] { return ids.next(); })) {
+            ids.commit();
+            index.save();
+        }
+    }
+    return index.records();
+}
+
+QByteArray MailStore::rawMessage(const QString& account, const QString& folder, const MessageRecord& message) const
+{
+    const QString dir = folderDirectory(*this, account, folder);
+    QFile file(MaildirIndex::filePath(dir, message.file));
+    if (!file.open(QIODevice::ReadOnly)) {
+        // The file may have been renamed by a flag change; look it up again by id.
+        return rawMessage(account, folder, message.id);
+    }
+    return file.readAll();
+}
+
+QByteArray MailStore::rawMessage(const QString& account, const QString& folder, qint64 id) const
+{
+    const QString dir = folderDirectory(*this, account, folder);
+    for (const MessageRecord& r : messages(account, folder)) {
+        if (r.id == id) {
+            QFile file(MaildirIndex::filePath(dir, r.file));
+            if (file.open(QIODevice::ReadOnly))
+                return file.readAll();
+            break;
+        }
+    }
+    throw StoreError(StoreError::Kind::messageNotFound, QStringLiteral("no message with id ") + QString::number(id));
+}
+
+std::optional<MessageLocation> MailStore::locate(qint64 id) const
+{
+    for (const AccountRecord& a : accounts()) {
+        for (const FolderRecord& f : folders(a.name)) {
+            if (f.isContainer)
+                continue;
+            for (const MessageRecord& r : messages(a.name, f.path)) {
+                if (r.id == id)
+                    return MessageLocation{a.name, f.path, r};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+QList<qint64> MailStore::addMessages(const QString& account, const QString& folder, const QList<NewMessage>& messages,
+                                     bool atTop)
+{
+    const QString dir = folderDirectory(*this, account, folder);
+    StoreLock lock(metadataDir());
+    IdAllocator ids(metadataDir());
+    MaildirIndex index(dir);
+    index.load();
+    index.reconcile([&ids] { return ids.next(); });
+    QList<qint64> out;
+    QList<MessageRecord> added;
+    for (const NewMessage& m : messages) {
+        const qint64 id = ids.next();
+        added.append(index.deliver(id, m));
+        out.append(id);
+    }
+    ids.commit();
+    if (atTop) {
+        // The first message given ends on top.
+        for (qsizetype i = added.size() - 1; i >= 0; --i)
+            index.prepend(added.at(i));
+    } else {
+        for (const MessageRecord& r : added)
+            index.append(r);
+    }
+    index.save();
+    return out;
+}
+
+qint64 MailStore::addMessage(const QString& account, const QString& folder, const NewMessage& message)
+{
+    return addMessages(account, folder, {message}).value(0);
+}
+
+QList<qint64> MailStore::moveMessages(const QString& account, const QString& folder, const QList<qint64>& ids,
+                                      const QString& toAccount, const QString& toFolder)
+{
+    const QString from = folderDirectory(*this, account, folder);
+    const QString to = folderDirectory(*this, toAccount, toFolder);
+    QList<qint64> out;
+    if (QFileInfo(from).canonicalFilePath() == QFileInfo(to).canonicalFilePath()) {
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            out.append(0);
+        return out;
+    }
+    StoreLock lock(metadataDir());
+    IdAllocator allocator(metadataDir());
+    MaildirIndex source(from);
+    MaildirIndex destination(to);
+    source.load();
+    destination.load();
+    source.reconcile([&allocator] { return allocator.next(); });
+    destination.reconcile([&allocator] { return allocator.next(); });
+    QList<MessageRecord> arrived;
+    for (const qint64 id : ids) {
+        const std::optional<MessageRecord> record = source.take(id);
+        if (!record) {
+            out.append(0);
+            continue;
+        }
+        MessageRecord moved = *record;
+        moved.id = allocator.next();
+        moved.file = MaildirIndex::transfer(from, record->file, to);
+        if (moved.file.isEmpty()) {
+            source.prepend(*record);
+            out.append(0);
+            continue;
+        }
+        arrived.append(moved);
+        out.append(moved.id);
+    }
+    allocator.commit();
+    for (const MessageRecord& r : arrived)
+        destination.prepend(r);
+    // The destination first: after an interruption a message is at worst indexed twice, and the next
+    // listing of the source drops the entry whose file is gone.
+    destination.save();
+    source.save();
+    return out;
+}
+
+qint64 MailStore::moveMessage(const QString& account, const QString& folder, qint64 id, const QString& toAccount,
+                              const QString& toFolder)
+{
+    return moveMessages(account, folder, {id}, toAccount, toFolder).value(0);
+}
+
+QList<qint64> MailStore::deleteMessages(const QString& account, const QString& folder, const QList<qint64>& ids)
+{
+    const std::optional<AccountRecord> a = this->account(account);
+    if (!a)
+        throw StoreError(StoreError::Kind::accountNotFound, QStringLiteral("no account named ") + account);
+    if (a->trashFolder.isEmpty())
+        throw StoreError(StoreError::Kind::folderNotFound, QStringLiteral("the account has no trash folder"));
+    if (!hasFolder(a->name, a->trashFolder))
+        createFolder(a->name, a->trashFolder);
+    return moveMessages(a->name, folder, ids, a->name, a->trashFolder);
+}
+
+qint64 MailStore::writeDraft(const QString& account, const QByteArray& raw)
+{
+    const std::optional<AccountRecord> a = this->account(account);
+    if (!a)
+        throw StoreError(StoreError::Kind::accountNotFound, QStringLiteral("no account named ") + account);
+    if (a->draftsFolder.isEmpty())
+        throw StoreError(StoreError::Kind::folderNotFound, QStringLiteral("the account has no drafts folder"));
+    if (!hasFolder(a->name, a->draftsFolder))
+        createFolder(a->name, a->draftsFolder);
+    NewMessage m;
+    m.raw = raw;
+    m.dateReceived = QDateTime::currentDateTimeUtc();
+    m.seen = true;
+    return addMessage(a->name, a->draftsFolder, m);
+}
+
+void MailStore::setFlagged(const QString& account, const QString& folder, qint64 id, bool flagged)
+{
+    const QString dir = folderDirectory(*this, account, folder);
+    StoreLock lock(metadataDir());
+    IdAllocator ids(metadataDir());
+    MaildirIndex index(dir);
+    index.load();
+    if (index.reconcile([&ids] { return ids.next(); }))
+        ids.commit();
+    if (!index.setFlagged(id, flagged))
+        throw StoreError(StoreError::Kind::messageNotFound, QStringLiteral("no message with id ") + QString::number(id));
+    index.save();
+}
+
+Selection MailStore::selection() const
+{
+    Selection s;
+    const QJsonObject o = readJsonObject(metadataDir() + QStringLiteral("/") + selectionFile);
+    for (const QJsonValue& v : o.value(QStringLiteral("application")).toArray())
+        s.application.append(v.toInteger());
+    for (const QJsonValue& viewer : o.value(QStringLiteral("viewers")).toArray()) {
+        if (!viewer.isArray()) {
+            s.viewers.append(std::nullopt);
+            continue;
+        }
+        QList<qint64> ids;
+        for (const QJsonValue& v : viewer.toArray())
+            ids.append(v.toInteger());
+        s.viewers.append(ids);
+    }
+    return s;
+}
+
+void MailStore::setSelection(const Selection& selection)
+{
+    auto toArray = [](const QList<qint64>& ids) {
+        QJsonArray a;
+        for (const qint64 id : ids)
+            a.append(id);
+        return a;
+    };
+    QJsonArray viewers;
+    for (const auto& v : selection.viewers)
+        viewers.append(v ? QJsonValue(toArray(*v)) : QJsonValue());
+    const QJsonObject o{{QStringLiteral("application"), toArray(selection.application)},
+                        {QStringLiteral("viewers"), viewers}};
+    StoreLock lock(metadataDir());
+    writeFileAtomically(metadataDir() + QStringLiteral("/") + selectionFile, QJsonDocument(o).toJson());
+}
+
+} // namespace Corvelle::MailStandIn

@@ -1,0 +1,197 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <stdexcept>
+
+// The local mail store that stands in for Mail on this platform.
+//
+// Layout on disk (root = CORVELLE_MAIL_STORE, or <generic data location>/com.lumeroc.Corvelle/MailStore):
+//
+//   <root>/.corvelle/store.json      accounts in order (name, type, enabled, addresses, trash, drafts,
+//                                    directory) and the next store-wide message id
+//   <root>/.corvelle/selection.json  the application selection and the per-viewer selections (ids)
+//   <root>/.corvelle/faults.json     fault control, read only when CORVELLE_STANDIN_FAULTS=1
+//   <root>/.corvelle/lock            lock file held while the store changes
+//   <root>/<account dir>/<folder>/<subfolder>/{cur,new,tmp}/<RFC 822 files>
+//   <root>/<account dir>/<folder>/.corvelle-index   one line per message, in position order
+//
+// Each folder is a Maildir; a directory without cur/new/tmp is a container-only node (like "[Gmail]").
+// Folders nest as plain directories (the "verbatim" layout of mail synchronisers). A plain Maildir tree
+// without .corvelle/store.json opens as a store: every top-level directory is an account named like it
+// (type "imap", enabled, no addresses), there are no local folders, and each folder's index is built on
+// first listing without any message file being renamed or rewritten. Names beginning with "." and the
+// cur/new/tmp directories are never folders.
+//
+// Names (account names, folder paths) are always resolved against the store's own listing, never joined
+// into paths: a folder path is split at "/" and each component must match an existing directory entry
+// (canonically equivalent, so NFC and NFD spellings match). "", ".", ".." and components containing NUL
+// are refused with StoreError.
+//
+// Message metadata lives in the folder's index: a stable numeric id (store-wide, never reused, kept
+// across restarts), the position (1 = first line = newest arrival), the date received (may be missing),
+// the flagged state and the Message-ID (without angle brackets, empty when the message has none). Files
+// that appear in a folder behind the store's back (a synchroniser delivering) get fresh ids and go to the
+// top on the next listing; files that vanished are dropped from the index.
+//
+// Threading: a MailStore is a cheap handle holding only the root path; use one per thread. Every call
+// reads the files again, so several processes (the application and corvelle-osascript children) can share
+// one store; changes are made under the store's lock file and index files are replaced atomically.
+namespace Corvelle::MailStandIn {
+
+// A store operation that cannot be done: an unknown account or folder, a refused name, an I/O failure.
+class StoreError : public std::runtime_error
+{
+public:
+    enum class Kind { noStore, accountNotFound, folderNotFound, messageNotFound, invalidName, io };
+    StoreError(Kind kind, const QString& message);
+    Kind kind() const { return m_kind; }
+    QString message() const { return QString::fromUtf8(what()); }
+
+private:
+    Kind m_kind;
+};
+
+struct AccountRecord
+{
+    // Display name; free text, never used as a path. Empty for the local folders ("Sur mon Mac").
+    QString name;
+    // Account type as Mail reports it ("imap", "pop", "iCloud", "local", ...).
+    QString type = QStringLiteral("imap");
+    bool enabled = true;
+    // The account's own addresses (used for reply-to-all and as the From of reply drafts).
+    QStringList addresses;
+    // Folder paths inside the account; empty when the account has none.
+    QString trashFolder;
+    QString draftsFolder;
+    // On-disk directory under the root; chosen by the store when an account is created.
+    QString directory;
+
+    bool isLocal() const { return name.isEmpty(); }
+    bool operator==(const AccountRecord&) const = default;
+};
+
+struct FolderRecord
+{
+    // Full path inside the account, components joined with "/".
+    QString path;
+    QStringList components;
+    // A node that only holds other folders (no cur/new/tmp of its own).
+    bool isContainer = false;
+    bool operator==(const FolderRecord&) const = default;
+};
+
+struct MessageRecord
+{
+    qint64 id = 0;
+    // 1-based position in the folder's message list.
+    int position = 0;
+    std::optional<QDateTime> dateReceived; // UTC, whole seconds
+    bool flagged = false;
+    QString messageId; // without angle brackets; empty when the header is missing
+    // File relative to the folder directory ("cur/…" or "new/…").
+    QString file;
+    bool operator==(const MessageRecord&) const = default;
+};
+
+// Where a message lives.
+struct MessageLocation
+{
+    QString account; // account name
+    QString folder;  // folder path
+    MessageRecord record;
+};
+
+// The application selection and the per-viewer selections, as message ids. A viewer whose selection
+// is std::nullopt answers "missing value" (no selection at all), unlike an empty list.
+struct Selection
+{
+    QList<qint64> application;
+    QList<std::optional<QList<qint64>>> viewers;
+    bool operator==(const Selection&) const = default;
+};
+
+// A message to deliver into a folder.
+struct NewMessage
+{
+    QByteArray raw; // RFC 822 bytes, CRLF or LF line ends
+    std::optional<QDateTime> dateReceived;
+    bool flagged = false;
+    bool seen = true;
+};
+
+class MailStore
+{
+public:
+    // CORVELLE_MAIL_STORE when set and not empty, otherwise the default under the user's data folder.
+    static QString defaultRoot();
+
+    // A handle on the store at `root`. Nothing is read or created yet.
+    explicit MailStore(QString root);
+    // The store at defaultRoot().
+    MailStore();
+
+    const QString& root() const { return m_root; }
+    // "Mail is running": the store directory exists.
+    bool exists() const;
+
+    // Creates the root and .corvelle/store.json with these accounts (directories chosen here from the
+    // names, made safe and unique). Fails when a store already exists there.
+    void create(const QList<AccountRecord>& accounts);
+    // Adds an account at the end of the order (its directory chosen here); returns the stored record.
+    AccountRecord addAccount(const AccountRecord& account);
+
+    // Accounts in order; the local folders (empty name) are listed wherever they were created.
+    QList<AccountRecord> accounts() const;
+    std::optional<AccountRecord> account(const QString& name) const;
+
+    // Every folder of the account, parents before children, siblings in Finder order.
+    QList<FolderRecord> folders(const QString& account) const;
+    // Whether `path` is a folder (or container) of the account.
+    bool hasFolder(const QString& account, const QString& path) const;
+    // Creates the folder (and missing parents as containers) as a Maildir; does nothing when it exists.
+    void createFolder(const QString& account, const QString& path);
+
+    // The folder's messages in position order. Brings the index up to date first (see above).
+    QList<MessageRecord> messages(const QString& account, const QString& folder) const;
+    // The raw RFC 822 bytes of one message of the folder (throws messageNotFound when it is gone).
+    QByteArray rawMessage(const QString& account, const QString& folder, const MessageRecord& message) const;
+    QByteArray rawMessage(const QString& account, const QString& folder, qint64 id) const;
+    // Looks the id up in every folder of every account.
+    std::optional<MessageLocation> locate(qint64 id) const;
+
+    // Delivers messages at the top of the folder, in the given order (the first ends at position 1 when
+    // `atTop`, otherwise they are appended at the end). Returns their new ids.
+    QList<qint64> addMessages(const QString& account, const QString& folder, const QList<NewMessage>& messages,
+                              bool atTop = true);
+    qint64 addMessage(const QString& account, const QString& folder, const NewMessage& message);
+
+    // Moves messages of a folder to another folder (any account); each gets a new id, as in Mail, and
+    // goes to the top of the destination. Ids not in the source folder are skipped. Returns, for each id
+    // asked, its new id or 0 when it was skipped.
+    QList<qint64> moveMessages(const QString& account, const QString& folder, const QList<qint64>& ids,
+                               const QString& toAccount, const QString& toFolder);
+    qint64 moveMessage(const QString& account, const QString& folder, qint64 id, const QString& toAccount,
+                       const QString& toFolder);
+    // Moves the messages to the trash folder of their account (StoreError when the account has none).
+    QList<qint64> deleteMessages(const QString& account, const QString& folder, const QList<qint64>& ids);
+    // Writes a draft into the account's drafts folder; returns its id.
+    qint64 writeDraft(const QString& account, const QByteArray& raw);
+    void setFlagged(const QString& account, const QString& folder, qint64 id, bool flagged);
+
+    Selection selection() const;
+    void setSelection(const Selection& selection);
+
+    // .corvelle/ under the root: metadata and control files.
+    QString metadataDir() const;
+
+private:
+    QString m_root;
+};
+
+} // namespace Corvelle::MailStandIn

@@ -1,0 +1,297 @@
+#include "Platform/MailStandIn/MessageText.h"
+
+#include <QList>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+namespace Corvelle::MailStandIn::MessageText {
+
+namespace {
+
+qsizetype bodyOffset(const QByteArray& raw)
+{
+    const qsizetype crlf = raw.indexOf("\r\n\r\n");
+    const qsizetype lf = raw.indexOf("\n\n");
+    if (crlf >= 0 && (lf < 0 || crlf < lf))
+        return crlf + 4;
+    if (lf >= 0)
+        return lf + 2;
+    return raw.size();
+}
+
+QString decodeCharset(const QByteArray& bytes, const QByteArray& charset)
+{
+    const QByteArray name = charset.isEmpty() ? QByteArray("us-ascii") : charset;
+    QStringDecoder decoder(name.constData());
+    if (!decoder.isValid())
+        return QString::fromLatin1(bytes);
+    return decoder.decode(bytes);
+}
+
+QByteArray decodeQuotedPrintable(const QByteArray& in, bool header)
+{
+    QByteArray out;
+    out.reserve(in.size());
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        const char c = in.at(i);
+        if (c == '_' && header) {
+            out += ' ';
+        } else if (c == '=') {
+            if (i + 2 < in.size() + 0 && i + 2 <= in.size() - 1) {
+                const QByteArray hex = in.mid(i + 1, 2);
+                bool ok = false;
+                const int v = hex.toInt(&ok, 16);
+                if (ok) {
+                    out += char(v);
+                    i += 2;
+                    continue;
+                }
+            }
+            // Soft line break: "=" then CRLF or LF.
+            if (i + 1 < in.size() && in.at(i + 1) == '\n') {
+                i += 1;
+                continue;
+            }
+            if (i + 2 < in.size() && in.at(i + 1) == '\r' && in.at(i + 2) == '\n') {
+                i += 2;
+                continue;
+            }
+            out += c;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QByteArray decodeTransfer(const QByteArray& body, const QByteArray& encoding)
+{
+    const QByteArray e = encoding.trimmed().toLower();
+    if (e == "base64")
+        return QByteArray::fromBase64(body);
+    if (e == "quoted-printable")
+        return decodeQuotedPrintable(body, false);
+    return body;
+}
+
+// The value of a parameter ("charset", "boundary") of a structured header.
+QByteArray parameter(const QByteArray& value, const QByteArray& name)
+{
+    const QRegularExpression re(QStringLiteral("(?:^|;)\\s*") + QString::fromLatin1(name) +
+                                    QStringLiteral("\\s*=\\s*(\"([^\"]*)\"|[^;\\s]+)"),
+                                QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(QString::fromLatin1(value));
+    if (!m.hasMatch())
+        return {};
+    return (m.capturedLength(2) > 0 || m.captured(1).startsWith(QLatin1Char('"')) ? m.captured(2) : m.captured(1))
+        .toLatin1();
+}
+
+QString stripHtml(const QString& html)
+{
+    QString text = html;
+    text.replace(QRegularExpression(QStringLiteral("<(br|/p|/div)[^>]*>"), QRegularExpression::CaseInsensitiveOption),
+                 QStringLiteral("\n"));
+    text.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+    text.replace(QLatin1String("&nbsp;"), QLatin1String(" "));
+    text.replace(QLatin1String("&lt;"), QLatin1String("<"));
+    text.replace(QLatin1String("&gt;"), QLatin1String(">"));
+    text.replace(QLatin1String("&amp;"), QLatin1String("&"));
+    return text;
+}
+
+struct Part
+{
+    QString text;
+    bool isHtml = false;
+    bool found = false;
+};
+
+Part textOf(const QByteArray& raw, int depth)
+{
+    const QByteArray headers = headerBlock(raw);
+    const QByteArray body = raw.mid(bodyOffset(raw));
+    const QByteArray type = rawHeader(headers, "Content-Type").value_or(QByteArray("text/plain")).trimmed();
+    const QByteArray mime = type.left(type.indexOf(';') < 0 ? type.size() : type.indexOf(';')).trimmed().toLower();
+    if (mime.startsWith("multipart/") && depth < 8) {
+        const QByteArray boundary = parameter(type, "boundary");
+        if (boundary.isEmpty())
+            return {};
+        const QByteArray marker = "--" + boundary;
+        Part html;
+        qsizetype at = body.indexOf(marker);
+        while (at >= 0) {
+            qsizetype start = at + marker.size();
+            if (body.mid(start, 2) == "--")
+                break;
+            start = body.indexOf('\n', start);
+            if (start < 0)
+                break;
+            ++start;
+            const qsizetype next = body.indexOf(marker, start);
+            QByteArray part = body.mid(start, next < 0 ? -1 : next - start);
+            if (part.endsWith("\r\n"))
+                part.chop(2);
+            else if (part.endsWith('\n'))
+                part.chop(1);
+            const Part p = textOf(part, depth + 1);
+            if (p.found && !p.isHtml)
+                return p;
+            if (p.found && !html.found)
+                html = p;
+            at = next;
+        }
+        return html;
+    }
+    if (!mime.startsWith("text/"))
+        return {};
+    const QByteArray decoded =
+        decodeTransfer(body, rawHeader(headers, "Content-Transfer-Encoding").value_or(QByteArray()));
+    Part p;
+    p.found = true;
+    p.isHtml = mime == "text/html";
+    p.text = decodeCharset(decoded, parameter(type, "charset"));
+    if (p.isHtml)
+        p.text = stripHtml(p.text);
+    p.text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return p;
+}
+
+} // namespace
+
+QByteArray headerBlock(const QByteArray& raw)
+{
+    const qsizetype crlf = raw.indexOf("\r\n\r\n");
+    const qsizetype lf = raw.indexOf("\n\n");
+    if (crlf >= 0 && (lf < 0 || crlf < lf))
+        return raw.left(crlf + 2);
+    if (lf >= 0)
+        return raw.left(lf + 1);
+    return raw;
+}
+
+std::optional<QByteArray> rawHeader(const QByteArray& headers, const QByteArray& name)
+{
+    const QList<QByteArray> lines = headers.split('\n');
+    const QByteArray wanted = name.toLower() + ':';
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QByteArray line = lines.at(i);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (!line.toLower().startsWith(wanted))
+            continue;
+        QByteArray value = line.mid(wanted.size());
+        for (qsizetype j = i + 1; j < lines.size(); ++j) {
+            QByteArray next = lines.at(j);
+            if (next.endsWith('\r'))
+                next.chop(1);
+            if (next.isEmpty() || (next.at(0) != ' ' && next.at(0) != '\t'))
+                break;
+            value += next;
+        }
+        return value.trimmed();
+    }
+    return std::nullopt;
+}
+
+QString header(const QByteArray& headers, const QByteArray& name)
+{
+    const std::optional<QByteArray> raw = rawHeader(headers, name);
+    return raw ? decodeWords(*raw) : QString();
+}
+
+QString messageId(const QByteArray& headers)
+{
+    QString id = QString::fromUtf8(rawHeader(headers, "Message-ID").value_or(QByteArray()));
+    id = id.trimmed();
+    if (id.startsWith(QLatin1Char('<')))
+        id.remove(0, 1);
+    if (id.endsWith(QLatin1Char('>')))
+        id.chop(1);
+    return id.trimmed();
+}
+
+std::optional<QDateTime> date(const QByteArray& headers)
+{
+    const std::optional<QByteArray> raw = rawHeader(headers, "Date");
+    if (!raw)
+        return std::nullopt;
+    QString text = QString::fromLatin1(*raw).trimmed();
+    // Drop a trailing comment such as "(CET)".
+    text.remove(QRegularExpression(QStringLiteral("\\s*\\([^)]*\\)\\s*$")));
+    QDateTime d = QDateTime::fromString(text, Qt::RFC2822Date);
+    if (!d.isValid())
+        return std::nullopt;
+    return d.toUTC();
+}
+
+QString plainText(const QByteArray& raw)
+{
+    return textOf(raw, 0).text;
+}
+
+QString decodeWords(const QByteArray& value)
+{
+    static const QRegularExpression word(QStringLiteral("=\\?([^?]+)\\?([bBqQ])\\?([^?]*)\\?="));
+    const QString text = QString::fromLatin1(value);
+    QString out;
+    qsizetype last = 0;
+    bool previousWasWord = false;
+    auto it = word.globalMatch(text);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        const QString between = text.mid(last, m.capturedStart() - last);
+        // White space between two encoded words is dropped.
+        if (!(previousWasWord && between.trimmed().isEmpty()))
+            out += QString::fromUtf8(between.toLatin1());
+        QByteArray charset = m.captured(1).toLatin1();
+        const qsizetype star = charset.indexOf('*');
+        if (star >= 0)
+            charset.truncate(star);
+        const QByteArray payload = m.captured(3).toLatin1();
+        const QByteArray bytes = m.captured(2).compare(QLatin1String("b"), Qt::CaseInsensitive) == 0
+                                     ? QByteArray::fromBase64(payload)
+                                     : decodeQuotedPrintable(payload, true);
+        out += decodeCharset(bytes, charset);
+        last = m.capturedEnd();
+        previousWasWord = true;
+    }
+    out += QString::fromUtf8(text.mid(last).toLatin1());
+    return out;
+}
+
+QByteArray encodeWords(const QString& text)
+{
+    bool ascii = true;
+    for (const QChar c : text) {
+        if (c.unicode() > 0x7E || (c.unicode() < 0x20 && c != QLatin1Char('\t')))
+            ascii = false;
+    }
+    if (ascii && !text.contains(QLatin1String("=?")))
+        return text.toLatin1();
+    // Encoded words stay under 76 characters: cut the text into pieces of at most 45 UTF-8 bytes,
+    // never inside a character.
+    QList<QByteArray> words;
+    QByteArray piece;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        qsizetype width = (text.at(i).isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
+        const QByteArray bytes = text.mid(i, width).toUtf8();
+        if (piece.size() + bytes.size() > 45) {
+            words.append(piece);
+            piece.clear();
+        }
+        piece += bytes;
+        i += width - 1;
+    }
+    if (!piece.isEmpty())
+        words.append(piece);
+    QByteArray out;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        if (i > 0)
+            out += "\r\n ";
+        out += "=?UTF-8?B?" + words.at(i).toBase64() + "?=";
+    }
+    return out;
+}
+
+} // namespace Corvelle::MailStandIn::MessageText

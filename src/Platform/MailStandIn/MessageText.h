@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// Just enough RFC 822 / MIME reading for the stand-in to answer what Mail's scripting answers about a
+// message (its Message-ID, subject, sender, reply-to, date and plain-text content), and the RFC 2047
+// encoding the stand-in uses when it writes drafts.
+namespace Corvelle::MailStandIn::MessageText {
+
+// The header block of a raw message (up to the first empty line), line ends as they are.
+QByteArray headerBlock(const QByteArray& raw);
+// The unfolded raw value of the first header with that name (case-insensitive); nullopt when absent.
+std::optional<QByteArray> rawHeader(const QByteArray& headers, const QByteArray& name);
+// The header value with RFC 2047 encoded words decoded; empty when absent.
+QString header(const QByteArray& headers, const QByteArray& name);
+// The Message-ID without angle brackets; empty when absent.
+QString messageId(const QByteArray& headers);
+// The Date header; nullopt when absent or unreadable.
+std::optional<QDateTime> date(const QByteArray& headers);
+// The message's text: the first text/plain part (or the text/html part with tags removed), transfer
+// encoding and charset decoded; line ends as LF.
+QString plainText(const QByteArray& raw);
+
+// Decodes RFC 2047 encoded words in a header value.
+QString decodeWords(const QByteArray& value);
+// The text as one or more RFC 2047 "B" encoded words in UTF-8 (plain ASCII text is left as it is).
+QByteArray encodeWords(const QString& text);
+
+} // namespace Corvelle::MailStandIn::MessageText

@@ -1,0 +1,257 @@
+#include "Platform/MailStandIn/MailStore.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Corvelle::MailStandIn;
+
+namespace {
+
+QByteArray message(const QByteArray& id, const QByteArray& subject)
+{
+    QByteArray raw = "From: Alice <alice@example.org>\r\nSubject: " + subject + "\r\n";
+    if (!id.isEmpty())
+        raw += "Message-ID: <" + id + ">\r\n";
+    return raw + "\r\nBody of " + subject + "\r\n";
+}
+
+NewMessage newMessage(const QByteArray& id, const QByteArray& subject, qint64 secs = 1700000000)
+{
+    NewMessage m;
+    m.raw = message(id, subject);
+    m.dateReceived = QDateTime::fromSecsSinceEpoch(secs, Qt::UTC);
+    return m;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Name and content of every file under a directory, to show nothing was rewritten.
+QStringList fingerprint(const QString& dir)
+{
+    QStringList out;
+    QDir base(dir);
+    const QStringList files = [&] {
+        QStringList all;
+        std::function<void(const QString&)> walk = [&](const QString& at) {
+            for (const QFileInfo& fi : QDir(at).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+                if (fi.isDir())
+                    walk(fi.filePath());
+                else
+                    all.append(fi.filePath());
+            }
+        };
+        walk(dir);
+        return all;
+    }();
+    for (const QString& f : files) {
+        QFile file(f);
+        if (f.endsWith(QLatin1String(".corvelle-index")) || f.contains(QLatin1String("/.corvelle/")) || !file.open(QIODevice::ReadOnly))
+            continue;
+        out.append(base.relativeFilePath(f) + QLatin1Char(' ') +
+                   QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex()));
+    }
+    out.sort();
+    return out;
+}
+
+QList<qint64> ids(const QList<MessageRecord>& records)
+{
+    QList<qint64> out;
+    for (const MessageRecord& r : records)
+        out.append(r.id);
+    return out;
+}
+
+} // namespace
+
+class TestMailStore : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<MailStore> m_store;
+
+    void makeStore()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_store = std::make_unique<MailStore>(m_dir->path() + QStringLiteral("/store"));
+        AccountRecord work;
+        work.name = QStringLiteral("Travail / Pro");
+        work.addresses = {QStringLiteral("me@work.example")};
+        work.trashFolder = QStringLiteral("Corbeille");
+        work.draftsFolder = QStringLiteral("Brouillons");
+        AccountRecord local;
+        local.name = QString();
+        local.type = QStringLiteral("local");
+        m_store->create({work, local});
+        m_store->createFolder(work.name, QStringLiteral("INBOX"));
+        m_store->createFolder(work.name, QStringLiteral("Projets/2024/Clients"));
+    }
+
+private Q_SLOTS:
+    void init() { makeStore(); }
+
+    void accounts_keepOrderAndNeverUseTheNameAsAPath()
+    {
+        const QList<AccountRecord> accounts = m_store->accounts();
+        QCOMPARE(accounts.size(), 2);
+        QCOMPARE(accounts.at(0).name, QStringLiteral("Travail / Pro"));
+        QVERIFY(!accounts.at(0).directory.contains(QLatin1Char('/')));
+        QVERIFY(accounts.at(1).isLocal());
+        QCOMPARE(accounts.at(1).type, QStringLiteral("local"));
+    }
+
+    void folders_listParentsBeforeChildrenWithContainers()
+    {
+        const QList<FolderRecord> folders = m_store->folders(QStringLiteral("Travail / Pro"));
+        QStringList paths;
+        QStringList containers;
+        for (const FolderRecord& f : folders) {
+            paths.append(f.path);
+            if (f.isContainer)
+                containers.append(f.path);
+        }
+        QCOMPARE(paths, QStringList({QStringLiteral("INBOX"), QStringLiteral("Projets"), QStringLiteral("Projets/2024"),
+                                     QStringLiteral("Projets/2024/Clients")}));
+        QCOMPARE(containers, QStringList({QStringLiteral("Projets"), QStringLiteral("Projets/2024")}));
+    }
+
+    void folderNames_refuseEscapes_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addRow("parent") << QStringLiteral("..");
+        QTest::addRow("parent inside") << QStringLiteral("INBOX/../../x");
+        QTest::addRow("dot") << QStringLiteral("./INBOX");
+        QTest::addRow("empty") << QString();
+        QTest::addRow("empty component") << QStringLiteral("Projets//2024");
+        QTest::addRow("leading slash") << QStringLiteral("/INBOX");
+        QTest::addRow("nul") << (QStringLiteral("INBOX") + QChar(0));
+    }
+    void folderNames_refuseEscapes()
+    {
+        QFETCH(QString, path);
+        QVERIFY_THROWS_EXCEPTION(StoreError, m_store->messages(QStringLiteral("Travail / Pro"), path));
+        QVERIFY(!m_store->hasFolder(QStringLiteral("Travail / Pro"), path));
+    }
+
+    void folderNames_matchCanonicallyEquivalentSpelling()
+    {
+        const QString nfc = QStringLiteral("Reçus été");
+        m_store->createFolder(QStringLiteral("Travail / Pro"), nfc);
+        m_store->addMessage(QStringLiteral("Travail / Pro"), nfc, newMessage("a@x", "A"));
+        const QString nfd = nfc.normalized(QString::NormalizationForm_D);
+        QVERIFY(nfd != nfc);
+        QCOMPARE(m_store->messages(QStringLiteral("Travail / Pro"), nfd).size(), 1);
+    }
+
+    void messages_newestArrivalOnTopAndIdsNeverReused()
+    {
+        const QString acc = QStringLiteral("Travail / Pro");
+        const QList<qint64> first = m_store->addMessages(acc, QStringLiteral("INBOX"),
+                                                         {newMessage("1@x", "one"), newMessage("2@x", "two")});
+        const qint64 third = m_store->addMessage(acc, QStringLiteral("INBOX"), newMessage("3@x", "three"));
+        QCOMPARE(ids(m_store->messages(acc, QStringLiteral("INBOX"))), (QList<qint64>{third, first.at(0), first.at(1)}));
+
+        const qint64 moved = m_store->moveMessage(acc, QStringLiteral("INBOX"), first.at(0), acc,
+                                                  QStringLiteral("Projets/2024/Clients"));
+        QVERIFY(moved > third);
+        // A fresh handle (a restart, another process) sees the same ids.
+        MailStore again(m_store->root());
+        const QList<MessageRecord> inbox = again.messages(acc, QStringLiteral("INBOX"));
+        QCOMPARE(ids(inbox), (QList<qint64>{third, first.at(1)}));
+        QCOMPARE(inbox.at(1).position, 2);
+        const QList<MessageRecord> clients = again.messages(acc, QStringLiteral("Projets/2024/Clients"));
+        QCOMPARE(ids(clients), QList<qint64>{moved});
+        QCOMPARE(clients.first().messageId, QStringLiteral("1@x"));
+        QVERIFY(again.rawMessage(acc, QStringLiteral("Projets/2024/Clients"), moved).contains("Body of one"));
+        QCOMPARE(again.locate(moved)->folder, QStringLiteral("Projets/2024/Clients"));
+        QVERIFY(!again.locate(first.at(0)));
+
+        const qint64 next = again.addMessage(acc, QStringLiteral("INBOX"), newMessage("4@x", "four"));
+        QVERIFY(next > moved);
+    }
+
+    void delete_movesToTheAccountTrash()
+    {
+        const QString acc = QStringLiteral("Travail / Pro");
+        const qint64 id = m_store->addMessage(acc, QStringLiteral("INBOX"), newMessage("1@x", "one"));
+        const QList<qint64> trashed = m_store->deleteMessages(acc, QStringLiteral("INBOX"), {id, 999});
+        QCOMPARE(trashed.size(), 2);
+        QCOMPARE(trashed.at(1), 0);
+        QVERIFY(m_store->messages(acc, QStringLiteral("INBOX")).isEmpty());
+        QCOMPARE(ids(m_store->messages(acc, QStringLiteral("Corbeille"))), QList<qint64>{trashed.at(0)});
+    }
+
+    void metadata_keepsMissingDateAndFlag()
+    {
+        const QString acc = QStringLiteral("Travail / Pro");
+        NewMessage m = newMessage("", "no id");
+        m.dateReceived.reset();
+        m.flagged = true;
+        const qint64 id = m_store->addMessage(acc, QStringLiteral("INBOX"), m);
+        MessageRecord r = m_store->messages(acc, QStringLiteral("INBOX")).first();
+        QCOMPARE(r.id, id);
+        QVERIFY(!r.dateReceived);
+        QVERIFY(r.flagged);
+        QVERIFY(r.messageId.isEmpty());
+        m_store->setFlagged(acc, QStringLiteral("INBOX"), id, false);
+        QVERIFY(!m_store->messages(acc, QStringLiteral("INBOX")).first().flagged);
+    }
+
+    void selection_roundTripsWithMissingViewers()
+    {
+        Selection s;
+        s.application = {4, 5};
+        s.viewers = {std::nullopt, QList<qint64>{}, QList<qint64>{7}};
+        m_store->setSelection(s);
+        QCOMPARE(MailStore(m_store->root()).selection(), s);
+    }
+
+    void plainMaildirTree_opensWithoutRewritingMessages()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.path();
+        writeFile(root + QStringLiteral("/perso/INBOX/cur/1600000000.A1.host:2,S"), message("old@x", "old"));
+        writeFile(root + QStringLiteral("/perso/INBOX/cur/1700000000.A2.host:2,FS"), message("new@x", "new"));
+        writeFile(root + QStringLiteral("/perso/INBOX/new/1650000000.A3.host"), message("", "unread"));
+        QDir().mkpath(root + QStringLiteral("/perso/INBOX/tmp"));
+        QDir().mkpath(root + QStringLiteral("/perso/[Gmail]/Sent Mail/cur"));
+        QDir().mkpath(root + QStringLiteral("/perso/[Gmail]/Sent Mail/new"));
+        const QStringList before = fingerprint(root);
+
+        MailStore store(root);
+        QCOMPARE(store.accounts().size(), 1);
+        QCOMPARE(store.accounts().first().name, QStringLiteral("perso"));
+        const QList<MessageRecord> inbox = store.messages(QStringLiteral("perso"), QStringLiteral("INBOX"));
+        QCOMPARE(inbox.size(), 3);
+        QCOMPARE(inbox.at(0).messageId, QStringLiteral("new@x"));
+        QVERIFY(inbox.at(0).flagged);
+        QCOMPARE(inbox.at(0).dateReceived, QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
+        QCOMPARE(inbox.at(2).messageId, QStringLiteral("old@x"));
+        QVERIFY(store.hasFolder(QStringLiteral("perso"), QStringLiteral("[Gmail]/Sent Mail")));
+        QCOMPARE(fingerprint(root), before);
+
+        // A synchroniser renames a file to change its flags and delivers a new one.
+        QVERIFY(QFile::rename(root + QStringLiteral("/perso/INBOX/new/1650000000.A3.host"),
+                              root + QStringLiteral("/perso/INBOX/cur/1650000000.A3.host:2,S")));
+        writeFile(root + QStringLiteral("/perso/INBOX/new/1800000000.A4.host"), message("later@x", "later"));
+        const QList<MessageRecord> after = store.messages(QStringLiteral("perso"), QStringLiteral("INBOX"));
+        QCOMPARE(after.size(), 4);
+        QCOMPARE(after.at(0).messageId, QStringLiteral("later@x"));
+        QVERIFY(after.at(0).id > inbox.at(0).id);
+        QCOMPARE(ids(after.mid(1)), ids(inbox));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMailStore)
+#include "tst_MailStore.moc"
