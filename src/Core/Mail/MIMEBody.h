@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Decoding of raw mail sources as Mail hands them over: header values with encoded words, the
+// base64 and quoted-printable transfer encodings, a few character sets with fallbacks, the walk
+// through nested multiparts and a plain HTML-to-text conversion.
+//
+// Everything here is pure and never throws: malformed or cut input (sources are capped before they
+// reach us) degrades to a defined result. Every operation that splits a source into header block
+// and body first turns CR LF into LF.
+namespace Corvelle::MIMEBody {
+
+// Lower-case header name (as written before the first ":", not trimmed) -> value.
+using HeaderMap = QHash<QString, QString>;
+
+// One MIME entity: the message itself or one part of a multipart body.
+struct Entity
+{
+    HeaderMap headers;
+    QString body;
+
+    // Unfolded, undecoded header values of a header block; the first occurrence of a name wins.
+    static HeaderMap parseHeaders(const QString& block);
+    // Builds an entity from an entity's text: headers before the first blank line, body after it.
+    // Text without a blank line is all header block. A text that starts with its blank line (a part
+    // written without headers) has no headers and the body after that line.
+    static Entity fromText(const QString& text);
+
+    // The readable text of the entity; nullopt when it has none. At most eight levels are read.
+    std::optional<QString> readableText(int depth = 0) const;
+    // The body after transfer decoding and character set conversion.
+    QString decodedText() const;
+};
+
+struct Parameters
+{
+    QString type;                 // lower-cased, trimmed
+    QHash<QString, QString> params; // lower-cased names; values trimmed, one pair of quotes dropped
+};
+
+// Decoded header values of a whole message.
+HeaderMap headers(const QString& source);
+// A structured header value such as Content-Type.
+Parameters parseParameters(const QString& value);
+// The raw parts of a multipart body (preamble dropped; a missing closing delimiter still yields the
+// last part).
+QStringList splitMultipart(const QString& body, const QString& boundary);
+// Bytes to text: the charset's encoding first, then UTF-8, then ISO Latin-1. Never fails.
+QString string(const QByteArray& bytes, const std::optional<QString>& charset);
+// Quoted-printable decoding of the text's UTF-8 bytes.
+QByteArray decodeQuotedPrintable(QStringView text);
+// Re-reads text whose UTF-8 bytes arrived one character per byte.
+QString repairUTF8(const QString& text);
+// HTML to plain text (white space is left for `clean`).
+QString htmlToText(const QString& html);
+// Tidies line ends, trailing white space and runs of blank lines; trims both ends.
+QString clean(const QString& text);
+// Decodes the RFC 2047 encoded words of a header value.
+QString decodeHeaderValue(const QString& value);
+
+// Base64 with characters outside the alphabet ignored. `complete` is false when the input ends in
+// the middle of a four-character group or holds data after the padding; the result then holds the
+// bytes of the complete groups before that point.
+QByteArray decodeBase64(QStringView text, bool* complete);
+
+// The readable, tidied text of a raw source (what the bulk reading keeps as a message's body).
+QString readableText(const QString& source);
+
+} // namespace Corvelle::MIMEBody
