@@ -1,0 +1,111 @@
+// The analysis cache at its 5000-entry limit: one store (which rewrites the whole sealed file, on the
+// GUI thread, after every analysis) and one cold load (the first lookup of a process).
+// Target: 50 ms or less for each.
+
+#include "Core/Persistence/AnalysisCache.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+using namespace Corvelle;
+
+namespace {
+
+// In-memory key store whose saves can be refused, so that the cache can be filled without rewriting
+// its file 5000 times.
+class SwitchableStore final : public SecretStore
+{
+public:
+    std::optional<QString> read(const QString& account) override { return m_inner.read(account); }
+    void save(const QString& secret, const QString& account) override
+    {
+        if (refuseSaves)
+            throw std::runtime_error("refused");
+        m_inner.save(secret, account);
+    }
+    void remove(const QString& account) override { m_inner.remove(account); }
+    bool refuseSaves = false;
+
+private:
+    InMemorySecretStore m_inner;
+};
+
+// A realistic analysis: French texts near their usual lengths.
+FlowAnalysis analysisNumber(int i)
+{
+    FlowAnalysis a;
+    a.nature = MailNature::clientRequest;
+    a.action = ExpectedAction::reply;
+    a.urgency = Urgency::today;
+    a.reason = {QStringLiteral("Le client attend une réponse avant la réunion de demain matin, délai court."),
+                QStringLiteral("merci de me répondre avant demain 9 h, c'est important pour nous")};
+    a.deadline = Deadline{QStringLiteral("demain 9 h"), QStringLiteral("avant demain 9 h")};
+    a.summary = QStringLiteral("Demande n° %1 : le client souhaite un devis révisé pour la livraison de mars "
+                               "et une confirmation des quantités.")
+                    .arg(i);
+    a.missingInfo = QStringLiteral("Le nombre exact de palettes et l'adresse de livraison.");
+    a.uncertainty = QStringLiteral("Le ton laisse penser que la demande pourrait attendre la semaine prochaine.");
+    a.confidence = 0.81;
+    return a;
+}
+
+QString hashNumber(int i)
+{
+    return QString::number(i, 16).rightJustified(64, QLatin1Char('0'));
+}
+
+struct FullCache
+{
+    QTemporaryDir dir;
+    std::shared_ptr<SwitchableStore> secrets = std::make_shared<SwitchableStore>();
+
+    FullCache()
+    {
+        AnalysisCache cache(dir.path(), secrets);
+        const QDateTime start = QDateTime::currentDateTimeUtc();
+        secrets->refuseSaves = true;
+        for (int i = 0; i < AnalysisCache::maxEntries - 1; ++i)
+            cache.store(analysisNumber(i), hashNumber(i), start.addSecs(i));
+        secrets->refuseSaves = false;
+        cache.store(analysisNumber(-1), hashNumber(AnalysisCache::maxEntries), start.addSecs(99999));
+    }
+};
+
+void BM_StoreIntoFullCache(benchmark::State& state)
+{
+    FullCache full;
+    AnalysisCache cache(full.dir.path(), full.secrets);
+    if (cache.count() != AnalysisCache::maxEntries)
+        state.SkipWithError("the cache was not filled");
+    int next = 100000;
+    const QDateTime now = QDateTime::currentDateTimeUtc().addDays(1);
+    for (auto _ : state) {
+        cache.store(analysisNumber(next), hashNumber(next), now.addSecs(next));
+        ++next;
+    }
+}
+BENCHMARK(BM_StoreIntoFullCache)->Unit(benchmark::kMillisecond);
+
+void BM_ColdLoadOfFullCache(benchmark::State& state)
+{
+    FullCache full;
+    for (auto _ : state) {
+        AnalysisCache cache(full.dir.path(), full.secrets);
+        if (cache.count() != AnalysisCache::maxEntries)
+            state.SkipWithError("the cache did not load");
+    }
+}
+BENCHMARK(BM_ColdLoadOfFullCache)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

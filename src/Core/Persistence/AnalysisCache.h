@@ -1,0 +1,91 @@
+#pragma once
+
+#include "Core/AI/FlowAnalysis.h"
+#include "Core/Security/SecretStore.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace Corvelle {
+
+// Every triage analysis kept across launches, by the content hash of the analysed message, so that an
+// unchanged message is never sent to a model twice.
+//
+// The file "analyses.brivane" in the given folder is one AES-256-GCM sealed box (12-byte nonce,
+// ciphertext, 16-byte tag) over a JSON object of entries; the 256-bit key lives in the secret store
+// as Base64 under "cache.analyses.key". At most 5000 entries, no expiry; the file is rewritten whole
+// at every store.
+//
+// Threading: GUI thread only, synchronous (file read, encryption and atomic write included). Nothing
+// throws: at worst the cache behaves as an empty one.
+//
+// Losing the cache costs the user money, so a keyring or file read that *fails* (as opposed to finding
+// nothing) never leads to a new key or a rewritten file: the cache then keeps what this process stores
+// in memory only and leaves the key and the file as they are until the next launch.
+class AnalysisCache
+{
+public:
+    struct Entry
+    {
+        FlowAnalysis analysis;
+        QDateTime storedAt;
+
+        bool operator==(const Entry&) const = default;
+    };
+
+    static constexpr int maxEntries = 5000;
+    static QString fileName();   // "analyses.brivane"
+    static QString keyAccount(); // "cache.analyses.key"
+
+    // Nothing is read until the first lookup, store or count.
+    AnalysisCache(QString directory, std::shared_ptr<SecretStore> secrets);
+
+    AnalysisCache(const AnalysisCache&) = delete;
+    AnalysisCache& operator=(const AnalysisCache&) = delete;
+
+    // The application's cache: under tests a fresh temporary folder "brivane-tests-<UUID>" with an
+    // in-memory key; otherwise the user's data folder with the key in the keyring. Touches nothing.
+    static std::unique_ptr<AnalysisCache> makeDefault();
+
+    // The stored analysis for the content hash, whatever its age; nothing for an empty hash.
+    std::optional<FlowAnalysis> analysis(const QString& contentHash);
+    // Stores (or replaces) the analysis, evicts the oldest entries above the limit, writes the file.
+    // An empty hash does nothing at all.
+    void store(const FlowAnalysis& analysis, const QString& contentHash, const QDateTime& now);
+    // Empties the cache and deletes its file; the old file is not read again in this process.
+    void removeAll();
+    // The number of analyses held (loads first; a failed load counts 0).
+    int count();
+
+    QString filePath() const { return m_filePath; }
+    // True once a failed read made this instance keep its entries in memory only.
+    bool isWritingSuspended() const { return m_writingSuspended; }
+
+private:
+    enum class KeyStatus { found, absent, readFailed };
+    struct KeyLookup
+    {
+        KeyStatus status = KeyStatus::absent;
+        QByteArray key;
+    };
+
+    void load();
+    void save();
+    KeyLookup symmetricKey(bool create);
+    QByteArray encodeEntries() const;
+    bool decodeEntries(const QByteArray& plaintext);
+    void evictOldest();
+
+    QString m_filePath;
+    std::shared_ptr<SecretStore> m_secrets;
+    QHash<QString, Entry> m_entries;
+    bool m_loaded = false;
+    bool m_writingSuspended = false;
+};
+
+} // namespace Corvelle

@@ -1,0 +1,424 @@
+#include "Core/Persistence/AnalysisCache.h"
+#include "Core/Support/Errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <sys/stat.h>
+
+using namespace Corvelle;
+
+namespace {
+
+struct StoreFailure final : Error
+{
+    QString description() const override { return QStringLiteral("keyring unavailable"); }
+};
+
+// An in-memory store whose reads or saves can be made to fail, as a locked or crashed keyring does.
+class FlakyStore final : public SecretStore
+{
+public:
+    std::optional<QString> read(const QString& account) override
+    {
+        if (failReads)
+            throw StoreFailure{};
+        return m_inner.read(account);
+    }
+    void save(const QString& secret, const QString& account) override
+    {
+        if (failSaves)
+            throw StoreFailure{};
+        m_inner.save(secret, account);
+    }
+    void remove(const QString& account) override { m_inner.remove(account); }
+
+    bool failReads = false;
+    bool failSaves = false;
+
+private:
+    InMemorySecretStore m_inner;
+};
+
+FlowAnalysis sample(const QString& summary = QStringLiteral("Le client demande un devis."))
+{
+    FlowAnalysis a;
+    a.nature = MailNature::clientRequest;
+    a.action = ExpectedAction::reply;
+    a.urgency = Urgency::today;
+    a.reason = {QStringLiteral("Réponse attendue avant midi."), QStringLiteral("avant midi")};
+    a.deadline = Deadline{QStringLiteral("vendredi"), QStringLiteral("d'ici vendredi")};
+    a.summary = summary;
+    a.missingInfo = QStringLiteral("La quantité.");
+    a.uncertainty = QStringLiteral("Montant flou.");
+    a.confidence = 0.72;
+    return a;
+}
+
+FlowAnalysis minimal()
+{
+    FlowAnalysis a;
+    a.nature = MailNature::advertising;
+    a.action = ExpectedAction::none;
+    a.urgency = Urgency::unspecified;
+    a.summary = QStringLiteral("Promotion.");
+    return a;
+}
+
+QDateTime at(qint64 secondsSince2001)
+{
+    return QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC).addSecs(secondsSince2001);
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(data), data.size());
+}
+
+QByteArray keyOf(SecretStore& store)
+{
+    return QByteArray::fromBase64(store.read(AnalysisCache::keyAccount()).value_or(QString()).toLatin1());
+}
+
+// AES-256-GCM, nonce || ciphertext || tag, as an independent check of the file format.
+QByteArray sealForTest(const QByteArray& plain, const QByteArray& key)
+{
+    QByteArray out(12 + plain.size() + 16, '\0');
+    auto* o = reinterpret_cast<unsigned char*>(out.data());
+    RAND_bytes(o, 12);
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    int len = 0;
+    EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, reinterpret_cast<const unsigned char*>(key.data()), o);
+    EVP_EncryptUpdate(ctx, o + 12, &len, reinterpret_cast<const unsigned char*>(plain.data()), int(plain.size()));
+    EVP_EncryptFinal_ex(ctx, o + 12 + len, &len);
+    EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, 16, o + 12 + plain.size());
+    EVP_CIPHER_CTX_free(ctx);
+    return out;
+}
+
+std::optional<QByteArray> openForTest(const QByteArray& box, const QByteArray& key)
+{
+    if (box.size() < 28)
+        return std::nullopt;
+    QByteArray plain(box.size() - 28, '\0');
+    const auto* b = reinterpret_cast<const unsigned char*>(box.data());
+    QByteArray tag = box.right(16);
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    int len = 0;
+    EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, reinterpret_cast<const unsigned char*>(key.data()), b);
+    EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(plain.data()), &len, b + 12, int(plain.size()));
+    EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, 16, tag.data());
+    const bool ok = EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(plain.data()) + len, &len) == 1;
+    EVP_CIPHER_CTX_free(ctx);
+    return ok ? std::optional(plain) : std::nullopt;
+}
+
+} // namespace
+
+class TestAnalysisCache : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::shared_ptr<FlakyStore> m_store;
+
+    QString folder() const { return m_dir.filePath(QStringLiteral("cache")); }
+    QString file() const { return QDir(folder()).filePath(QStringLiteral("analyses.brivane")); }
+    std::unique_ptr<AnalysisCache> makeCache() const { return std::make_unique<AnalysisCache>(folder(), m_store); }
+
+private Q_SLOTS:
+    void init()
+    {
+        QDir(folder()).removeRecursively();
+        m_store = std::make_shared<FlakyStore>();
+    }
+
+    void secondInstance_readsBackAnalysesAndDates_data()
+    {
+        QTest::addColumn<FlowAnalysis>("analysis");
+        QTest::addColumn<QDateTime>("storedAt");
+        QTest::addRow("every field") << sample() << QDateTime::currentDateTimeUtc();
+        QTest::addRow("optional fields absent") << minimal() << at(12345);
+        QTest::addRow("very old entry, no expiry") << sample() << at(-86400 * 365);
+    }
+    void secondInstance_readsBackAnalysesAndDates()
+    {
+        QFETCH(FlowAnalysis, analysis);
+        QFETCH(QDateTime, storedAt);
+        makeCache()->store(analysis, QStringLiteral("abc"), storedAt);
+
+        auto restarted = makeCache();
+        QCOMPARE(restarted->analysis(QStringLiteral("abc")), std::optional(analysis));
+        QCOMPARE(restarted->count(), 1);
+        QVERIFY(!restarted->analysis(QStringLiteral("other")));
+    }
+
+    void file_isSealedJsonOfEntriesUnderTheStoredKey()
+    {
+        makeCache()->store(sample(), QStringLiteral("h1"), at(100).addMSecs(500));
+        const QString keyText = m_store->read(AnalysisCache::keyAccount()).value_or(QString());
+        QCOMPARE(keyText.size(), 44);
+        const auto plain = openForTest(readAll(file()), keyOf(*m_store));
+        QVERIFY(plain);
+        const QJsonObject root = QJsonDocument::fromJson(*plain).object();
+        QCOMPARE(root.keys(), QStringList{QStringLiteral("2|h1")});
+        const QJsonObject entry = root.value(QStringLiteral("2|h1")).toObject();
+        QCOMPARE(entry.value(QStringLiteral("storedAt")).toDouble(), 100.5);
+        QCOMPARE(entry.value(QStringLiteral("analysis")).toObject().value(QStringLiteral("urgency")).toInt(), 1);
+        QCOMPARE(entry.value(QStringLiteral("analysis")).toObject().value(QStringLiteral("nature")).toString(),
+                 QStringLiteral("clientRequest"));
+    }
+
+    void file_holdsNoReadableTextAndChangesNonceAtEverySave()
+    {
+        auto cache = makeCache();
+        cache->store(sample(QStringLiteral("Résumé secret")), QStringLiteral("h"), at(1));
+        const QByteArray first = readAll(file());
+        QVERIFY(!first.contains(QByteArrayLiteral("secret")));
+        QVERIFY(!first.contains(QByteArrayLiteral("clientRequest")));
+        QVERIFY(!first.contains(QByteArrayLiteral("2|h")));
+        cache->store(sample(QStringLiteral("Résumé secret")), QStringLiteral("h"), at(1));
+        const QByteArray second = readAll(file());
+        QCOMPARE(second.size(), first.size());
+        QVERIFY(second != first);
+    }
+
+    void file_isOwnerOnlyInAnOwnerOnlyFolder()
+    {
+        makeCache()->store(sample(), QStringLiteral("h"), at(1));
+        QCOMPARE(modeOf(file()), 0600u);
+        QCOMPARE(modeOf(folder()), 0700u);
+    }
+
+    void emptyHash_neitherLoadsNorWritesAndFindsNothing()
+    {
+        auto cache = makeCache();
+        cache->store(sample(), QString(), at(1));
+        QVERIFY(!QFile::exists(file()));
+        QVERIFY(!m_store->read(AnalysisCache::keyAccount()));
+        QVERIFY(!cache->analysis(QString()));
+    }
+
+    void store_beyondTheLimit_evictsExactlyTheOldest()
+    {
+        // A full cache written directly (5000 stores would rewrite the file 5000 times). Dates are out
+        // of insertion order; the oldest entry is in the middle.
+        makeCache()->store(minimal(), QStringLiteral("seed"), at(1)); // creates the key
+        const QByteArray analysis = QJsonDocument(minimal().toJson()).toJson(QJsonDocument::Compact);
+        QByteArray plain = "{";
+        for (int i = 0; i < AnalysisCache::maxEntries; ++i) {
+            const int storedAt = i == 2500 ? 5 : 1000 + (i * 7919) % 5000;
+            plain += (i ? "," : "") + QByteArray("\"2|") + QByteArray::number(i) + "\":{\"analysis\":" +
+                     analysis + ",\"storedAt\":" + QByteArray::number(storedAt) + "}";
+        }
+        plain += "}";
+        writeAll(file(), sealForTest(plain, keyOf(*m_store)));
+
+        auto cache = makeCache();
+        QCOMPARE(cache->count(), AnalysisCache::maxEntries);
+        cache->store(sample(), QStringLiteral("new"), at(99999));
+        QCOMPARE(cache->count(), AnalysisCache::maxEntries);
+        QVERIFY(!cache->analysis(QStringLiteral("2500")));
+        QVERIFY(cache->analysis(QStringLiteral("0")));
+        QVERIFY(cache->analysis(QStringLiteral("4999")));
+        QVERIFY(cache->analysis(QStringLiteral("new")));
+
+        // Storing an existing hash again replaces it, refreshes its date and removes nothing.
+        cache->store(sample(QStringLiteral("again")), QStringLiteral("0"), at(100000));
+        QCOMPARE(cache->count(), AnalysisCache::maxEntries);
+        QCOMPARE(cache->analysis(QStringLiteral("0"))->summary, QStringLiteral("again"));
+
+        // The next eviction takes the next oldest, not the refreshed entry.
+        cache->store(sample(), QStringLiteral("newer"), at(100001));
+        QVERIFY(cache->analysis(QStringLiteral("0")));
+        QCOMPARE(makeCache()->count(), AnalysisCache::maxEntries);
+    }
+
+    void damagedFile_givesEmptyCacheAndIsReplacedByTheNextStore_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addRow("byte altered in the nonce") << QStringLiteral("nonce");
+        QTest::addRow("byte altered in the ciphertext") << QStringLiteral("middle");
+        QTest::addRow("byte altered in the tag") << QStringLiteral("tag");
+        QTest::addRow("written under another key") << QStringLiteral("otherKey");
+        QTest::addRow("shorter than a sealed box") << QStringLiteral("short");
+        QTest::addRow("empty file") << QStringLiteral("empty");
+        QTest::addRow("plaintext is not the entry object") << QStringLiteral("badJson");
+        QTest::addRow("one entry does not decode") << QStringLiteral("badEntry");
+        QTest::addRow("key is not 32 bytes") << QStringLiteral("shortKey");
+        QTest::addRow("key is not Base64") << QStringLiteral("garbageKey");
+        QTest::addRow("key missing") << QStringLiteral("noKey");
+    }
+    void damagedFile_givesEmptyCacheAndIsReplacedByTheNextStore()
+    {
+        QFETCH(QString, damage);
+        makeCache()->store(sample(), QStringLiteral("old"), at(1));
+        QByteArray bytes = readAll(file());
+        const QByteArray key = keyOf(*m_store);
+        const QString account = AnalysisCache::keyAccount();
+        if (damage == QLatin1String("nonce"))
+            bytes[3] = char(bytes[3] ^ 0x01);
+        else if (damage == QLatin1String("middle"))
+            bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x80);
+        else if (damage == QLatin1String("tag"))
+            bytes[bytes.size() - 1] = char(bytes[bytes.size() - 1] ^ 0x01);
+        else if (damage == QLatin1String("otherKey"))
+            bytes = sealForTest(*openForTest(bytes, key), QByteArray(32, 'k'));
+        else if (damage == QLatin1String("short"))
+            bytes = bytes.left(27);
+        else if (damage == QLatin1String("empty"))
+            bytes.clear();
+        else if (damage == QLatin1String("badJson"))
+            bytes = sealForTest("[1,2]", key);
+        else if (damage == QLatin1String("badEntry"))
+            bytes = sealForTest("{\"2|a\":{\"analysis\":{\"nature\":\"incident\",\"action\":\"call\",\"urgency\":0,"
+                                "\"reason\":{\"explanation\":\"\",\"sourceQuote\":\"\"},\"summary\":\"x\"},\"storedAt\":1},"
+                                "\"2|b\":{\"analysis\":{\"nature\":\"unknown\",\"action\":\"call\",\"urgency\":0,"
+                                "\"reason\":{\"explanation\":\"\",\"sourceQuote\":\"\"},\"summary\":\"x\"},\"storedAt\":1}}",
+                                key);
+        else if (damage == QLatin1String("shortKey"))
+            m_store->save(QString::fromLatin1(QByteArray(16, 'k').toBase64()), account);
+        else if (damage == QLatin1String("garbageKey"))
+            m_store->save(QStringLiteral("not a key at all, not even close to Base64!!"), account);
+        else if (damage == QLatin1String("noKey"))
+            m_store->remove(account);
+        writeAll(file(), bytes);
+
+        auto cache = makeCache();
+        QVERIFY(!cache->analysis(QStringLiteral("old")));
+        QCOMPARE(cache->count(), 0);
+        QVERIFY(!cache->isWritingSuspended());
+
+        cache->store(minimal(), QStringLiteral("new"), at(2));
+        auto restarted = makeCache();
+        QCOMPARE(restarted->count(), 1);
+        QVERIFY(restarted->analysis(QStringLiteral("new")));
+        QVERIFY(decodeKeyText(m_store->read(account)));
+    }
+
+    // A keyring that fails on read must never cost the analyses already paid for.
+    void keyringReadError_atLoad_keepsKeyAndFileAndWorksInMemory()
+    {
+        makeCache()->store(sample(), QStringLiteral("paid"), at(1));
+        const QByteArray fileBefore = readAll(file());
+        const auto keyBefore = m_store->read(AnalysisCache::keyAccount());
+
+        m_store->failReads = true;
+        auto cache = makeCache();
+        QVERIFY(!cache->analysis(QStringLiteral("paid")));
+        QCOMPARE(cache->count(), 0);
+        cache->store(minimal(), QStringLiteral("fresh"), at(2));
+        QVERIFY(cache->analysis(QStringLiteral("fresh")));
+        QVERIFY(cache->isWritingSuspended());
+
+        m_store->failReads = false;
+        cache->store(minimal(), QStringLiteral("later"), at(3)); // still this process: still in memory only
+        QCOMPARE(readAll(file()), fileBefore);
+        QCOMPARE(m_store->read(AnalysisCache::keyAccount()), keyBefore);
+        QCOMPARE(makeCache()->analysis(QStringLiteral("paid")), std::optional(sample()));
+    }
+
+    void keyringReadError_atSave_writesNothing()
+    {
+        auto cache = makeCache();
+        cache->store(sample(), QStringLiteral("paid"), at(1));
+        const QByteArray fileBefore = readAll(file());
+        const auto keyBefore = m_store->read(AnalysisCache::keyAccount());
+
+        m_store->failReads = true;
+        cache->store(minimal(), QStringLiteral("fresh"), at(2));
+        QCOMPARE(cache->count(), 2);
+        m_store->failReads = false;
+        QCOMPARE(readAll(file()), fileBefore);
+        QCOMPARE(m_store->read(AnalysisCache::keyAccount()), keyBefore);
+    }
+
+    void keyringReadError_withoutFile_createsNoKey()
+    {
+        m_store->failReads = true;
+        auto cache = makeCache();
+        cache->store(sample(), QStringLiteral("h"), at(1));
+        QVERIFY(cache->analysis(QStringLiteral("h")));
+        m_store->failReads = false;
+        QVERIFY(!m_store->read(AnalysisCache::keyAccount()));
+        QVERIFY(!QFile::exists(file()));
+    }
+
+    void unreadableFile_isNeitherReplacedNorGivenANewKey()
+    {
+        // A path that exists but cannot be read as a file (also holds when the tests run as root).
+        QVERIFY(QDir().mkpath(file()));
+        auto cache = makeCache();
+        QCOMPARE(cache->count(), 0);
+        cache->store(sample(), QStringLiteral("h"), at(1));
+        QVERIFY(cache->analysis(QStringLiteral("h")));
+        QVERIFY(cache->isWritingSuspended());
+        QVERIFY(!m_store->read(AnalysisCache::keyAccount()));
+        QVERIFY(QFileInfo(file()).isDir());
+    }
+
+    void keyringThatCannotSave_writesNothingAndKeepsMemory()
+    {
+        m_store->failSaves = true;
+        auto cache = makeCache();
+        cache->store(sample(), QStringLiteral("h"), at(1));
+        QVERIFY(cache->analysis(QStringLiteral("h")));
+        QVERIFY(!QFile::exists(file()));
+    }
+
+    void removeAll_emptiesCacheAndFile()
+    {
+        makeCache()->store(sample(), QStringLiteral("h"), at(1));
+        auto cache = makeCache();
+        cache->removeAll();
+        QVERIFY(!cache->analysis(QStringLiteral("h")));
+        QCOMPARE(cache->count(), 0);
+        QVERIFY(!QFile::exists(file()));
+        QCOMPARE(makeCache()->count(), 0);
+    }
+
+    void makeDefault_underTests_usesAFreshTemporaryFolderAndTouchesNothing()
+    {
+        QVERIFY(qEnvironmentVariableIsSet("XCTestConfigurationFilePath"));
+        const auto a = AnalysisCache::makeDefault();
+        const auto b = AnalysisCache::makeDefault();
+        const QFileInfo info(a->filePath());
+        QCOMPARE(info.fileName(), QStringLiteral("analyses.brivane"));
+        const QString folderName = info.dir().dirName();
+        QVERIFY(folderName.startsWith(QLatin1String("brivane-tests-")));
+        QCOMPARE(folderName.size(), 14 + 36);
+        QCOMPARE(info.dir().absolutePath(), QDir(QDir::tempPath()).filePath(folderName));
+        QVERIFY(a->filePath() != b->filePath());
+        QVERIFY(!info.dir().exists());
+    }
+
+private:
+    static uint modeOf(const QString& path)
+    {
+        struct stat info{};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 07777) : 0;
+    }
+    static bool decodeKeyText(const std::optional<QString>& text)
+    {
+        return text && text->size() == 44 && QByteArray::fromBase64(text->toLatin1()).size() == 32;
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAnalysisCache)
+#include "tst_AnalysisCache.moc"
