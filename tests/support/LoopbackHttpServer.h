@@ -24,6 +24,19 @@ public:
         int delayMs = 0;          // answer after this delay
         bool neverAnswer = false; // keep the connection open and say nothing
         int trickleMs = 0;        // send the headers, then one body byte every trickleMs (never ends)
+
+        static Route never()
+        {
+            Route r;
+            r.neverAnswer = true;
+            return r;
+        }
+        static Route trickle(int everyMs)
+        {
+            Route r;
+            r.trickleMs = everyMs;
+            return r;
+        }
     };
     struct Received
     {

@@ -1,0 +1,135 @@
+#include "Core/AI/AIError.h"
+#include "Core/AI/AIService.h"
+#include "Core/AI/AITypes.h"
+
+#include <QTest>
+
+using namespace Corvelle;
+
+namespace {
+
+class StubProvider final : public AIProvider
+{
+public:
+    explicit StubProvider(AIProviderKind kind) : m_kind(kind) {}
+    AIProviderKind kind() const override { return m_kind; }
+    QCoro::Task<QList<AIModelInfo>> listModels(QString, std::stop_token) const override { co_return {}; }
+    QCoro::Task<void> verifyAccess(QString, std::optional<QString>, std::stop_token) const override { co_return; }
+    QCoro::Task<AIResponse> complete(AIRequest, QString, std::stop_token) const override { co_return {}; }
+
+private:
+    AIProviderKind m_kind;
+};
+
+struct StoreFailure final : Error
+{
+    QString description() const override { return QStringLiteral("store failed"); }
+};
+
+class FailingStore final : public SecretStore
+{
+public:
+    std::optional<QString> read(const QString&) override { throw StoreFailure{}; }
+    void save(const QString&, const QString&) override { throw StoreFailure{}; }
+    void remove(const QString&) override {}
+};
+
+template <typename Fn>
+std::optional<AIError> aiErrorOf(Fn fn)
+{
+    try {
+        fn();
+    } catch (const AIError& e) {
+        return e;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+class TestAIService : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void providerKind_identifiersAndNames()
+    {
+        QCOMPARE(AIProviderKinds::allCases(),
+                 (QList<AIProviderKind>{AIProviderKind::openAI, AIProviderKind::anthropic}));
+        QCOMPARE(AIProviderKinds::rawValue(AIProviderKind::openAI), QStringLiteral("openai"));
+        QCOMPARE(AIProviderKinds::fromRawValue(QStringLiteral("anthropic")), AIProviderKind::anthropic);
+        QVERIFY(!AIProviderKinds::fromRawValue(QStringLiteral("OpenAI")));
+        QCOMPARE(AIProviderKinds::displayName(AIProviderKind::openAI), QStringLiteral("OpenAI"));
+        QCOMPARE(AIProviderKinds::keyAccount(AIProviderKind::anthropic), QStringLiteral("apikey.anthropic"));
+    }
+
+    void resolve_withoutProvider_isMissingKeyEvenWithAKey()
+    {
+        auto store = std::make_shared<InMemorySecretStore>();
+        store->save(QStringLiteral("k"), QStringLiteral("apikey.anthropic"));
+        AIService service({std::make_shared<StubProvider>(AIProviderKind::openAI)}, store);
+        const auto error = aiErrorOf([&] { service.resolve(AIProviderKind::anthropic); });
+        QVERIFY(error);
+        QCOMPARE(*error, AIError::missingKey(AIProviderKind::anthropic));
+    }
+
+    void saveKey_trimsAndSpacesOnlyKeyIsStoredEmpty()
+    {
+        auto store = std::make_shared<InMemorySecretStore>();
+        AIService service({std::make_shared<StubProvider>(AIProviderKind::openAI)}, store);
+
+        service.saveKey(QStringLiteral("  sk-abc\n"), AIProviderKind::openAI);
+        QCOMPARE(store->read(QStringLiteral("apikey.openai")), QStringLiteral("sk-abc"));
+        const auto [provider, key] = service.resolve(AIProviderKind::openAI);
+        QCOMPARE(provider->kind(), AIProviderKind::openAI);
+        QCOMPARE(key, QStringLiteral("sk-abc"));
+
+        service.saveKey(QStringLiteral("   "), AIProviderKind::openAI);
+        QCOMPARE(store->read(QStringLiteral("apikey.openai")), QString());
+        QVERIFY(service.hasKey(AIProviderKind::openAI));
+        QCOMPARE(*aiErrorOf([&] { service.resolve(AIProviderKind::openAI); }),
+                 AIError::missingKey(AIProviderKind::openAI));
+    }
+
+    void storeReadError_hasKeyFalse_resolvePropagatesTheStoreError()
+    {
+        AIService service({std::make_shared<StubProvider>(AIProviderKind::openAI)}, std::make_shared<FailingStore>());
+        QVERIFY(!service.hasKey(AIProviderKind::openAI));
+        QVERIFY_THROWS_EXCEPTION(StoreFailure, service.resolve(AIProviderKind::openAI));
+        QVERIFY_THROWS_EXCEPTION(StoreFailure, service.saveKey(QStringLiteral("k"), AIProviderKind::openAI));
+    }
+
+    void inMemoryStore_deleteAbsentIsNoErrorAndSecondSaveWins()
+    {
+        InMemorySecretStore store;
+        store.remove(QStringLiteral("nothing"));
+        store.save(QStringLiteral("one"), QStringLiteral("a"));
+        store.save(QStringLiteral("two"), QStringLiteral("a"));
+        QCOMPARE(store.read(QStringLiteral("a")), QStringLiteral("two"));
+        store.remove(QStringLiteral("a"));
+        QVERIFY(!store.read(QStringLiteral("a")));
+    }
+
+    void schemaObject_onlyForJsonObjectsOrArrays_data()
+    {
+        QTest::addColumn<QString>("schema");
+        QTest::addColumn<bool>("present");
+        QTest::addRow("object") << QStringLiteral(R"({"type":"object"})") << true;
+        QTest::addRow("array") << QStringLiteral("[1]") << true;
+        QTest::addRow("not json") << QStringLiteral("{type: object") << false;
+        QTest::addRow("bare string") << QStringLiteral(R"("text")") << false;
+        QTest::addRow("bare number") << QStringLiteral("42") << false;
+    }
+    void schemaObject_onlyForJsonObjectsOrArrays()
+    {
+        QFETCH(QString, schema);
+        QFETCH(bool, present);
+        AIRequest request;
+        request.jsonSchema = schema;
+        QCOMPARE(request.schemaObject().has_value(), present);
+        request.jsonSchema.reset();
+        QVERIFY(!request.schemaObject());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAIService)
+#include "tst_AIService.moc"

@@ -1,0 +1,199 @@
+#include "Core/AI/AIError.h"
+#include "Core/AI/AIHTTP.h"
+#include "Core/AI/URLSessionTransport.h"
+#include "support/AwaitTask.h"
+#include "support/LoopbackHttpServer.h"
+
+#include <QCoroTask>
+#include <QTest>
+
+using namespace Corvelle;
+using namespace std::chrono_literals;
+
+namespace {
+
+HTTPRequest get(const QUrl& url)
+{
+    HTTPRequest r;
+    r.url = url;
+    r.headers.append({QByteArrayLiteral("x-api-key"), QByteArrayLiteral("secret-key")});
+    return r;
+}
+
+enum class Ending { result, aiError, cancelled };
+
+struct Outcome
+{
+    Ending ending = Ending::result;
+    HTTPResult result;
+    std::optional<AIError> error;
+};
+
+Outcome await(QCoro::Task<HTTPResult>& task)
+{
+    Outcome out;
+    try {
+        out.result = Testing::await(std::move(task), 20000);
+    } catch (const AIError& e) {
+        out.ending = Ending::aiError;
+        out.error = e;
+    } catch (const Cancelled&) {
+        out.ending = Ending::cancelled;
+    }
+    return out;
+}
+
+} // namespace
+
+class TestURLSessionTransport : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void success_passesStatusHeadersAndBody()
+    {
+        LoopbackHttpServer server;
+        server.setRoute("/v1/ok", {201, {{"X-Thing", "1"}}, "hello"});
+        URLSessionTransport transport;
+        HTTPRequest request = get(server.baseUrl().resolved(QUrl(QStringLiteral("v1/ok?limit=1"))));
+        request.method = "POST";
+        request.body = R"({"a":1})";
+        request.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")});
+        auto task = transport.send(request, {});
+        const Outcome out = await(task);
+        QCOMPARE(int(out.ending), int(Ending::result));
+        QCOMPARE(out.result.response.statusCode, 201);
+        QCOMPARE(out.result.body, QByteArray("hello"));
+        QCOMPARE(out.result.response.header("x-thing"), QByteArray("1"));
+        QCOMPARE(server.received.size(), 1);
+        QCOMPARE(server.received.first().method, QByteArray("POST"));
+        QCOMPARE(server.received.first().target, QByteArray("/v1/ok?limit=1"));
+        QCOMPARE(server.received.first().body, QByteArray(R"({"a":1})"));
+        QCOMPARE(server.received.first().header("x-api-key"), QByteArray("secret-key"));
+    }
+
+    void errorStatus_bodyAndRetryAfterReachValidate()
+    {
+        LoopbackHttpServer server;
+        server.setRoute("/busy", {429, {{"Retry-After", "12"}}, R"({"error":{"type":"rate_limit_error"}})"});
+        server.setRoute("/bad", {400, {}, R"({"error":{"message":"too long"}})"});
+        URLSessionTransport transport;
+
+        auto busy = transport.send(get(server.baseUrl().resolved(QUrl(QStringLiteral("busy")))), {});
+        Outcome out = await(busy);
+        QCOMPARE(out.result.response.statusCode, 429);
+        QVERIFY_THROWS_EXCEPTION(AIError, AIHTTP::validate(out.result.body, out.result.response, std::nullopt));
+        try {
+            AIHTTP::validate(out.result.body, out.result.response, std::nullopt);
+        } catch (const AIError& e) {
+            QCOMPARE(e, AIError::rateLimited(12));
+        }
+
+        auto bad = transport.send(get(server.baseUrl().resolved(QUrl(QStringLiteral("bad")))), {});
+        out = await(bad);
+        try {
+            AIHTTP::validate(out.result.body, out.result.response, std::nullopt);
+            QFAIL("400 must fail");
+        } catch (const AIError& e) {
+            QCOMPARE(e, AIError::badRequest(QStringLiteral("too long")));
+        }
+    }
+
+    void stoppedBeforeStart_sendsNothing()
+    {
+        LoopbackHttpServer server;
+        std::stop_source source;
+        source.request_stop();
+        URLSessionTransport transport;
+        auto task = transport.send(get(server.baseUrl()), source.get_token());
+        QCOMPARE(int(await(task).ending), int(Ending::cancelled));
+        QTest::qWait(50);
+        QVERIFY(server.received.isEmpty());
+    }
+
+    void stopWhileWaiting_endsCancelledAndAbortsTheRequest()
+    {
+        LoopbackHttpServer server;
+        server.setRoute("/never", LoopbackHttpServer::Route::never());
+        URLSessionTransport transport;
+        std::stop_source source;
+        auto task = transport.send(get(server.baseUrl().resolved(QUrl(QStringLiteral("never")))), source.get_token());
+        QTRY_COMPARE_WITH_TIMEOUT(server.received.size(), 1, 5000);
+        source.request_stop(); // the abort is deferred to the event loop
+        QVERIFY(!task.isReady());
+        QCOMPARE(int(await(task).ending), int(Ending::cancelled));
+        QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, 5000);
+    }
+
+    void inactivityTimeout_isANetworkErrorNotACancellation()
+    {
+        LoopbackHttpServer server;
+        server.setRoute("/never", LoopbackHttpServer::Route::never());
+        URLSessionTransport transport;
+        transport.setTimeouts(300ms, 30s);
+        auto task = transport.send(get(server.baseUrl().resolved(QUrl(QStringLiteral("never")))), {});
+        const Outcome out = await(task);
+        QCOMPARE(int(out.ending), int(Ending::aiError));
+        QCOMPARE(out.error->kind(), AIError::Case::network);
+    }
+
+    void totalTimeout_endsATransferThatKeepsTrickling()
+    {
+        LoopbackHttpServer server;
+        server.setRoute("/slow", LoopbackHttpServer::Route::trickle(50));
+        URLSessionTransport transport;
+        transport.setTimeouts(5s, 400ms);
+        auto task = transport.send(get(server.baseUrl().resolved(QUrl(QStringLiteral("slow")))), {});
+        const Outcome out = await(task);
+        QCOMPARE(int(out.ending), int(Ending::aiError));
+        QCOMPARE(out.error->kind(), AIError::Case::network);
+    }
+
+    void delayedAnswer_withinTimeouts_arrives()
+    {
+        LoopbackHttpServer server;
+        server.setRoute("/late", {200, {}, "late", 200});
+        URLSessionTransport transport;
+        auto task = transport.send(get(server.baseUrl().resolved(QUrl(QStringLiteral("late")))), {});
+        QCOMPARE(await(task).result.body, QByteArray("late"));
+    }
+
+    void redirectToAnotherOrigin_isNotFollowed()
+    {
+        LoopbackHttpServer thirdParty;
+        thirdParty.setRoute("/steal", {200, {}, "stolen"});
+        LoopbackHttpServer server;
+        const QByteArray elsewhere = thirdParty.baseUrl().resolved(QUrl(QStringLiteral("steal"))).toEncoded();
+        server.setRoute("/go", {302, {{"Location", elsewhere}}, {}});
+        server.setRoute("/here", {307, {{"Location", "/there"}}, {}});
+        server.setRoute("/there", {200, {}, "same origin"});
+        URLSessionTransport transport;
+
+        auto away = transport.send(get(server.baseUrl().resolved(QUrl(QStringLiteral("go")))), {});
+        const Outcome out = await(away);
+        QCOMPARE(int(out.ending), int(Ending::result));
+        QCOMPARE(out.result.response.statusCode, 302);
+        QTest::qWait(50);
+        QVERIFY(thirdParty.received.isEmpty());
+
+        auto near = transport.send(get(server.baseUrl().resolved(QUrl(QStringLiteral("here")))), {});
+        QCOMPARE(await(near).result.body, QByteArray("same origin"));
+    }
+
+    void connectionRefused_isANetworkError()
+    {
+        quint16 port = 0;
+        {
+            LoopbackHttpServer closed;
+            port = closed.port();
+        }
+        URLSessionTransport transport;
+        auto task = transport.send(get(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port))), {});
+        const Outcome out = await(task);
+        QCOMPARE(int(out.ending), int(Ending::aiError));
+        QCOMPARE(out.error->kind(), AIError::Case::network);
+        QVERIFY(!out.error->text().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestURLSessionTransport)
+#include "tst_URLSessionTransport.moc"
