@@ -294,4 +294,35 @@ QByteArray encodeWords(const QString& text)
     return out;
 }
 
+QByteArray encodeQuotedPrintable(const QByteArray& bytes)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    QByteArray normalized = bytes;
+    normalized.replace("\r\n", "\n");
+    QByteArray out;
+    const QList<QByteArray> lines = normalized.split('\n');
+    for (qsizetype l = 0; l < lines.size(); ++l) {
+        const QByteArray& line = lines.at(l);
+        qsizetype width = 0;
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const uchar c = uchar(line.at(i));
+            const bool last = i == line.size() - 1;
+            QByteArray token;
+            if ((c >= 33 && c <= 126 && c != '=') || ((c == ' ' || c == '\t') && !last))
+                token = QByteArray(1, char(c));
+            else
+                token = QByteArray("=") + hex[c >> 4] + hex[c & 15];
+            if (width + token.size() > 75) {
+                out += "=\r\n";
+                width = 0;
+            }
+            out += token;
+            width += token.size();
+        }
+        if (l < lines.size() - 1)
+            out += "\r\n";
+    }
+    return out;
+}
+
 } // namespace Corvelle::MailStandIn::MessageText

@@ -29,5 +29,7 @@ QString plainText(const QByteArray& raw);
 QString decodeWords(const QByteArray& value);
 // The text as one or more RFC 2047 "B" encoded words in UTF-8 (plain ASCII text is left as it is).
 QByteArray encodeWords(const QString& text);
+// Quoted-printable body encoding (RFC 2045): lines of at most 76 characters, CRLF line ends.
+QByteArray encodeQuotedPrintable(const QByteArray& bytes);
 
 } // namespace Corvelle::MailStandIn::MessageText

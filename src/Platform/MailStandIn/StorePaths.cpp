@@ -5,6 +5,7 @@
 #include <QCollator>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 
 namespace Corvelle::MailStandIn::StorePaths {
 
@@ -21,7 +22,7 @@ bool sameName(const QString& a, const QString& b)
 
 void sortLikeFinder(QStringList& names)
 {
-    QCollator collator;
+    QCollator collator(QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale());
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(names.begin(), names.end(),
