@@ -6,29 +6,13 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
 namespace Corvelle::CleanupAnalyzer {
 
 namespace {
-
-QSet<QString> setOf(const QStringList& list)
-{
-    return QSet<QString>(list.cbegin(), list.cend());
-}
-
-const QSet<QString>& strongSet()
-{
-    static const QSet<QString> set = setOf(promoSenderStrong());
-    return set;
-}
-
-const QSet<QString>& weakSet()
-{
-    static const QSet<QString> set = setOf(promoSenderWeak());
-    return set;
-}
 
 // Decimal integer with optional sign; else a real ("," read as ".") truncated toward zero.
 std::optional<qint64> readNumber(const QString& text)
@@ -81,6 +65,8 @@ std::optional<qint64> readNumber(const QString& text)
 
 bool isLetterOrMark(char32_t c)
 {
+    if (c < 0x80)
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
     switch (QChar::category(c)) {
     case QChar::Letter_Uppercase:
     case QChar::Letter_Lowercase:
@@ -96,12 +82,97 @@ bool isLetterOrMark(char32_t c)
     }
 }
 
-// The local part's tokens: runs of letters (a combining mark stays with its letter); every other
-// character separates, and empty tokens are dropped.
-QStringList letterTokens(const QString& local)
+bool isAscii(QStringView text)
 {
-    QStringList tokens;
-    QString current;
+    for (QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// The scan runs over folders of any size, so the table tests avoid allocating: each needle list is
+// indexed by its first UTF-16 unit and the haystack is walked once.
+class NeedleIndex
+{
+public:
+    explicit NeedleIndex(const QStringList& needles)
+    {
+        for (const QString& needle : needles) {
+            const char16_t first = needle.at(0).unicode();
+            if (first < 0x80)
+                m_ascii[first].append(QStringView(needle));
+            else
+                m_other[first].append(QStringView(needle));
+        }
+    }
+
+    bool occursIn(QStringView haystack) const
+    {
+        for (qsizetype i = 0; i < haystack.size(); ++i) {
+            const char16_t u = haystack.at(i).unicode();
+            const QList<QStringView>* candidates = nullptr;
+            if (u < 0x80) {
+                candidates = &m_ascii[u];
+            } else if (!m_other.isEmpty()) {
+                const auto it = m_other.constFind(u);
+                if (it != m_other.cend())
+                    candidates = &*it;
+            }
+            if (!candidates)
+                continue;
+            const QStringView rest = haystack.mid(i);
+            for (QStringView needle : *candidates) {
+                if (rest.startsWith(needle))
+                    return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    // views into the constant tables, which live for the process
+    std::array<QList<QStringView>, 0x80> m_ascii;
+    QHash<char16_t, QList<QStringView>> m_other;
+};
+
+const NeedleIndex& promoSubjectIndex()
+{
+    static const NeedleIndex index(promoSubject());
+    return index;
+}
+
+const NeedleIndex& notificationIndex()
+{
+    static const NeedleIndex index(notificationSender());
+    return index;
+}
+
+bool inTable(QStringView token, const QStringList& table)
+{
+    for (const QString& entry : table) {
+        if (entry == token)
+            return true;
+    }
+    return false;
+}
+
+// Scores the sender's local part: its tokens are the runs of letters (a combining mark stays with
+// its letter); every other character separates, and empty tokens are dropped.
+int senderScore(const AddressParts& sender)
+{
+    bool strong = false;
+    bool weak = false;
+    const QString& local = sender.local;
+    qsizetype start = -1;
+    auto endToken = [&](qsizetype end) {
+        if (start < 0)
+            return;
+        const QStringView token = QStringView(local).mid(start, end - start);
+        strong = strong || inTable(token, promoSenderStrong());
+        weak = weak || inTable(token, promoSenderWeak());
+        start = -1;
+    };
     for (qsizetype i = 0; i < local.size(); ++i) {
         char32_t c = local.at(i).unicode();
         qsizetype width = 1;
@@ -110,50 +181,46 @@ QStringList letterTokens(const QString& local)
             width = 2;
         }
         if (isLetterOrMark(c)) {
-            current += QStringView(local).mid(i, width);
-        } else if (!current.isEmpty()) {
-            tokens.append(current);
-            current.clear();
+            if (start < 0)
+                start = i;
+        } else {
+            endToken(i);
         }
         i += width - 1;
     }
-    if (!current.isEmpty())
-        tokens.append(current);
-    return tokens;
-}
-
-bool isPromotionFor(const MailboxMessage& message, const AddressParts& sender)
-{
-    const QString subject = message.subject.toLower().normalized(QString::NormalizationForm_C);
-    for (const QString& fragment : promoSubject()) {
-        if (subject.contains(fragment))
-            return true;
-    }
-    int score = 0;
-    bool strong = false;
-    bool weak = false;
-    for (const QString& token : letterTokens(sender.local)) {
-        strong = strong || strongSet().contains(token);
-        weak = weak || weakSet().contains(token);
-    }
-    score += strong ? 2 : 0;
-    score += weak ? 1 : 0;
+    endToken(local.size());
+    int score = (strong ? 2 : 0) + (weak ? 1 : 0);
     for (const QString& marker : promoDomainMarkers()) {
         if (sender.domain.startsWith(marker)) {
             score += 1;
             break;
         }
     }
-    return score >= 2;
+    return score;
+}
+
+// The subject lower-cased (accents kept, composed so that a decomposed accent still matches).
+QString loweredSubject(const QString& subject)
+{
+    QString lowered = detail::lower(subject);
+    if (!isAscii(lowered))
+        lowered = lowered.normalized(QString::NormalizationForm_C);
+    return lowered;
+}
+
+bool isPromotionFor(const QString& lowered, const AddressParts& sender)
+{
+    return promoSubjectIndex().occursIn(lowered) || senderScore(sender) >= 2;
 }
 
 bool isNotificationSender(const AddressParts& sender)
 {
-    for (const QString& marker : notificationSender()) {
-        if (sender.local.contains(marker))
-            return true;
-    }
-    return false;
+    return notificationIndex().occursIn(sender.local);
+}
+
+bool isProtectedSubject(const QString& subject)
+{
+    return protectedRegex().match(detail::fold(subject)).hasMatch();
 }
 
 template <typename Key>
@@ -165,6 +232,62 @@ void stableSortBy(QList<MailboxMessage>& list, Key key, bool descending)
 }
 
 } // namespace
+
+namespace detail {
+
+namespace {
+
+// Below U+0300 and among the general punctuation (dashes, typographic quotes) there are no
+// combining marks, and every character lower-cases and folds to one character, except the four
+// below: a text with anything else takes Qt's full-string path.
+bool hasSimpleCase(QStringView text)
+{
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u >= 0x300 && (u < 0x2000 || u > 0x206F)) || u == 0x130 || u == 0xDF || u == 0x149 || u == 0x1F0)
+            return false;
+    }
+    return true;
+}
+
+// The base letter of a character below U+0300 once its canonical decomposition has dropped its marks.
+char16_t baseLetter(char16_t c)
+{
+    while (c >= 0x80 && QChar::decompositionTag(c) == QChar::Canonical)
+        c = QChar::decomposition(c).at(0).unicode();
+    return c;
+}
+
+} // namespace
+
+QString lower(const QString& text)
+{
+    if (!hasSimpleCase(text))
+        return text.toLower();
+    QString out(text.size(), Qt::Uninitialized);
+    char16_t* dst = reinterpret_cast<char16_t*>(out.data());
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        *dst++ = u < 0x80 ? ((u >= u'A' && u <= u'Z') ? char16_t(u + 32) : u) : char16_t(QChar::toLower(u));
+    }
+    return out;
+}
+
+QString fold(const QString& text)
+{
+    if (!hasSimpleCase(text))
+        return Text::fold(text);
+    QString out(text.size(), Qt::Uninitialized);
+    char16_t* dst = reinterpret_cast<char16_t*>(out.data());
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        *dst++ = u < 0x80 ? ((u >= u'A' && u <= u'Z') ? char16_t(u + 32) : u)
+                          : char16_t(QChar::toCaseFolded(baseLetter(u)));
+    }
+    return out;
+}
+
+} // namespace detail
 
 const QStringList& notificationSender()
 {
@@ -246,7 +369,7 @@ const QStringList& promoSubject()
 
 const QString& protectedPattern()
 {
-    static const QString pattern = [] {
+    static const QString pattern = []() -> QString {
         const QStringList stems{
             QStringLiteral("facture"),          QStringLiteral("invoice"),
             QStringLiteral("receipt"),          QStringLiteral("paiement"),
@@ -338,14 +461,12 @@ QList<MailboxMessage> parse(const QString& output)
 
 bool isPromotion(const MailboxMessage& message)
 {
-    return isPromotionFor(message, address(message.sender));
+    return isPromotionFor(loweredSubject(message.subject), address(message.sender));
 }
 
 bool isProtected(const MailboxMessage& message)
 {
-    if (message.isFlagged)
-        return true;
-    return protectedRegex().match(Text::fold(message.subject)).hasMatch();
+    return message.isFlagged || isProtectedSubject(message.subject);
 }
 
 QList<CleanupGroup> groups(const QList<MailboxMessage>& messages, const CleanupSettings& settings)
@@ -370,7 +491,7 @@ QList<CleanupGroup> groups(const QList<MailboxMessage>& messages, const CleanupS
         else
             seenKeys.insert(m.duplicateKey);
         const AddressParts sender = address(m.sender);
-        if (isPromotionFor(m, sender)) {
+        if (isPromotionFor(loweredSubject(m.subject), sender)) {
             promotions.append(m);
             promotionIds.insert(m.id);
         } else if (isNotificationSender(sender)) {

@@ -42,4 +42,11 @@ bool isProtected(const MailboxMessage& message);
 // The non-empty groups, in the order of CleanupKind.
 QList<CleanupGroup> groups(const QList<MailboxMessage>& messages, const CleanupSettings& settings);
 
+namespace detail {
+// Fast equivalents of QString::toLower and Text::fold for the subjects the analyser sees by the
+// hundred thousand; same results as those two for every text.
+QString lower(const QString& text);
+QString fold(const QString& text);
+} // namespace detail
+
 } // namespace Corvelle::CleanupAnalyzer

@@ -1,5 +1,6 @@
 #include "Core/Mail/CleanupAnalyzer.h"
 #include "Core/Mail/MailTypes.h"
+#include "Core/Support/Text.h"
 
 #include <QTest>
 
@@ -336,6 +337,19 @@ private Q_SLOTS:
                                          msg(2, QStringLiteral("news@b.fr"), QStringLiteral("Hi"), 10, 1, true)},
                                         screenSettings)
                     .isEmpty());
+    }
+
+    void fastCaseHelpers_agreeWithTheGeneralOnes()
+    {
+        QStringList samples{"Reçu n° 12 — Ÿ ǅ ß İ ŉ ǰ"_q, "Facturé ÀÉÎÕÜ"_q, QStringLiteral("e\u0301 \u212B"), "📷 Photos"_q};
+        for (char16_t c = 0; c < 0x320; ++c)
+            samples.append(QStringLiteral("A") + QChar(c) + QStringLiteral("z"));
+        for (char16_t c = 0x2000; c < 0x2080; ++c)
+            samples.append(QStringLiteral("É") + QChar(c) + QStringLiteral("z"));
+        for (const QString& text : samples) {
+            QCOMPARE(CleanupAnalyzer::detail::lower(text), text.toLower());
+            QCOMPARE(CleanupAnalyzer::detail::fold(text), Text::fold(text));
+        }
     }
 
     void kindTitles()
