@@ -33,4 +33,18 @@ std::optional<PriorityLevel> fromId(int id)
     return static_cast<PriorityLevel>(id);
 }
 
+PriorityLevel fromUrgency(Urgency urgency)
+{
+    switch (urgency) {
+    case Urgency::now:
+        return PriorityLevel::critical;
+    case Urgency::today:
+        return PriorityLevel::medium;
+    case Urgency::planned:
+    case Urgency::unspecified:
+        return PriorityLevel::low;
+    }
+    return PriorityLevel::low;
+}
+
 } // namespace Corvelle::PriorityLevels

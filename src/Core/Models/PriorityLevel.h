@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/Models/WorkItemVocabulary.h"
+
 #include <QList>
 #include <QString>
 
@@ -16,6 +18,8 @@ const QList<PriorityLevel>& allCases();
 // "Critique", "Moyenne", "Faible", "Non évaluée", looked up in the translation table.
 QString label(PriorityLevel level);
 std::optional<PriorityLevel> fromId(int id);
+// now -> critical, today -> medium, planned and unspecified -> low.
+PriorityLevel fromUrgency(Urgency urgency);
 } // namespace PriorityLevels
 
 } // namespace Corvelle

@@ -1,0 +1,112 @@
+#include "Core/Models/WorkItem.h"
+
+#include "Core/Mail/ReadMessage.h"
+#include "Core/Support/Text.h"
+
+#include <algorithm>
+
+namespace Corvelle {
+
+namespace {
+
+const int kSummaryLength = 160;
+
+bool isLineBreak(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u'\n' || u == u'\r' || u == 0x0085 || u == 0x2028 || u == 0x2029;
+}
+
+// Lines cut at LF, CR, CR LF, U+0085, U+2028 and U+2029, empty pieces dropped.
+QStringList bodyLines(const QString& body)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= body.size(); ++i) {
+        if (i == body.size() || isLineBreak(body.at(i))) {
+            if (i > start)
+                lines.append(body.mid(start, i - start));
+            start = i + 1;
+        }
+    }
+    return lines;
+}
+
+QString summaryOf(const QString& body)
+{
+    static const QStringList greetings{
+        QStringLiteral("bonjour"), QStringLiteral("bonsoir"), QStringLiteral("madame"),
+        QStringLiteral("monsieur"), QStringLiteral("cher "),  QStringLiteral("chère "),
+        QStringLiteral("hello"),   QStringLiteral("salut"),
+    };
+    for (const QString& raw : bodyLines(body)) {
+        const QString line = Text::trimSpacesAndTabs(raw);
+        if (line.isEmpty())
+            continue;
+        const QString lower = line.toLower();
+        const bool greeting = std::any_of(greetings.cbegin(), greetings.cend(),
+                                          [&lower](const QString& g) { return lower.startsWith(g); });
+        if (!greeting)
+            return Text::graphemePrefix(line, kSummaryLength);
+    }
+    return {};
+}
+
+} // namespace
+
+WorkItem WorkItem::fromReading(const ReadMessage& message, const QDateTime& now)
+{
+    WorkItem item;
+    item.id = message.identity();
+    item.account = message.account;
+    item.folder = message.mailbox;
+    item.contentHash = message.contentHash();
+    item.mailMessageID = message.messageID;
+
+    const auto [name, address] = splitSender(message.sender);
+    item.senderName = name;
+    item.senderAddress = address;
+    if (!message.replyTo.isEmpty()) {
+        const QString replyAddress = splitSender(message.replyTo).second;
+        if (replyAddress.compare(item.senderAddress, Qt::CaseInsensitive) != 0)
+            item.replyTo = message.replyTo;
+    }
+
+    item.subject = message.subject.isEmpty() ? QStringLiteral("(sans objet)") : message.subject;
+
+    const QDateTime reference = message.readAt.value_or(now);
+    item.receivedLabel = receivedLabelFor(message.ageSeconds, reference);
+    if (message.ageSeconds >= 0)
+        item.receivedAt = reference.addSecs(-message.ageSeconds);
+
+    item.body = message.body;
+    if (message.bodyWasTruncated)
+        item.body += QStringLiteral("\n\n[… texte tronqué à la lecture]");
+    item.summary = summaryOf(message.body);
+
+    item.isReal = true;
+    return item;
+}
+
+QString WorkItem::sender() const
+{
+    if (senderName.isEmpty())
+        return senderAddress;
+    return senderName % QStringLiteral(" <") % senderAddress % QLatin1Char('>');
+}
+
+QString WorkItem::firstName() const
+{
+    const QStringList words = senderName.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return words.isEmpty() ? senderName : words.first();
+}
+
+PriorityLevel WorkItem::priorityLevel() const
+{
+    if (!urgencyCorrectedFrom.has_value()
+        && (processing.isNotAnalysed() || (processing.isFailed() && isReal)))
+        return PriorityLevel::unknown;
+    return PriorityLevels::fromUrgency(urgency);
+}
+
+} // namespace Corvelle

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Core/Persistence/Defaults.h"
+
+#include <QSettings>
+
+#include <memory>
+
+namespace Corvelle {
+
+// The user defaults of the application: a QSettings file in a registered JSON format that keeps
+// value types. Each value is written as a one-key object naming its type, so an int reads back as
+// an int, a double as a double and bytes as bytes:
+//   {"flow.listWidth": {"double": 420}, "categories": {"data": "<base64>"},
+//    "categoryDestinations": {"dict": {"k": {"string": "v"}}}, "AppleLanguages": {"array": [...]}}
+// A list whose elements are all strings reads back as a QStringList, a dictionary whose values are
+// all strings as a StringMap; anything else as QVariantList / QVariantMap.
+//
+// Every set and remove is written to disk at once. Main thread only.
+class SettingsDefaults final : public Defaults
+{
+public:
+    explicit SettingsDefaults(const QString& filePath);
+    ~SettingsDefaults() override;
+
+    QVariant value(const QString& key) const override;
+    void setValue(const QString& key, const QVariant& value) override;
+    void remove(const QString& key) override;
+
+    QString filePath() const;
+    QSettings::Status status() const;
+
+    // The registered format ("json"); registered on first use.
+    static QSettings::Format format();
+    // The defaults file of the application under the user's configuration folder.
+    static QString standardFilePath();
+
+private:
+    std::unique_ptr<QSettings> m_settings;
+};
+
+} // namespace Corvelle

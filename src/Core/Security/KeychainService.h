@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Core/Security/SecretStore.h"
+#include "Core/Support/Errors.h"
+
+#include <QString>
+
+namespace Corvelle {
+
+// A refusal of the keychain, with the status of the failed call. Equal when the statuses are equal.
+class KeychainError final : public Error
+{
+public:
+    // Statuses in the keychain's own numbering.
+    static constexpr qint32 itemNotFound = -25300;
+    static constexpr qint32 duplicateItem = -25299;
+    static constexpr qint32 notAvailable = -25291;
+    static constexpr qint32 interactionNotAllowed = -25308;
+    static constexpr qint32 userCanceled = -128;
+    static constexpr qint32 internalComponent = -2070;
+
+    // `systemMessage` is the Secret Service's own text for the failure, when it gave one.
+    explicit KeychainError(qint32 status, QString systemMessage = {});
+
+    qint32 status() const { return m_status; }
+    // "Erreur du trousseau : " followed by the system's message, or by "code " and the status.
+    QString description() const override;
+
+    bool operator==(const KeychainError& other) const { return m_status == other.m_status; }
+
+private:
+    qint32 m_status;
+    QString m_systemMessage;
+};
+
+// Text secrets as generic passwords of the desktop Secret Service (libsecret's synchronous API),
+// one item per account under one service name; items carry the attributes "service" and "account".
+// A new item is labelled "Brivane – clé API"; saving over an existing item changes only its secret.
+//
+// Every call blocks the calling thread on D-Bus; the store keeps no state and may be used from any
+// thread. A missing item is never an error. Every other failure is a KeychainError; nothing is
+// retried, and nothing is ever written anywhere else.
+class KeychainService final : public SecretStore
+{
+public:
+    // "com.lumeroc.Corvelle.apikeys".
+    static QString defaultServiceName();
+
+    explicit KeychainService(QString service = defaultServiceName());
+
+    const QString& service() const { return m_service; }
+
+    // None when the account holds nothing, or holds bytes that are not UTF-8 text.
+    std::optional<QString> read(const QString& account) override;
+    void save(const QString& secret, const QString& account) override;
+    void remove(const QString& account) override;
+
+private:
+    QString m_service;
+};
+
+} // namespace Corvelle

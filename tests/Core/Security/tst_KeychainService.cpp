@@ -1,0 +1,154 @@
+#include "Core/Security/KeychainService.h"
+
+#include <QtTest>
+
+#include <libsecret/secret.h>
+
+using namespace Corvelle;
+
+// Runs against a real Secret Service, only inside the private keyring session that
+// tests/support/keyring/with-private-keyring.sh sets up; never against the user's keyring.
+class TestKeychainService : public QObject
+{
+    Q_OBJECT
+
+private:
+    bool m_available = false;
+    QString m_why;
+
+    // The label of the stored item, read straight from the service.
+    static QString labelOf(const QString& service, const QString& account)
+    {
+        GError* error = nullptr;
+        SecretService* secrets = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+        if (error) {
+            g_error_free(error);
+            return {};
+        }
+        GHashTable* attributes = g_hash_table_new(g_str_hash, g_str_equal);
+        const QByteArray s = service.toUtf8(), a = account.toUtf8();
+        g_hash_table_insert(attributes, const_cast<char*>("service"), const_cast<char*>(s.constData()));
+        g_hash_table_insert(attributes, const_cast<char*>("account"), const_cast<char*>(a.constData()));
+        GList* items = secret_service_search_sync(secrets, nullptr, attributes, SECRET_SEARCH_UNLOCK, nullptr, &error);
+        QString label;
+        if (!error && items) {
+            gchar* raw = secret_item_get_label(SECRET_ITEM(items->data));
+            label = QString::fromUtf8(raw);
+            g_free(raw);
+        }
+        g_clear_error(&error);
+        g_list_free_full(items, g_object_unref);
+        g_hash_table_unref(attributes);
+        g_object_unref(secrets);
+        return label;
+    }
+
+#define REQUIRE_KEYRING()                                                                                              \
+    if (!m_available)                                                                                                  \
+    QSKIP(qPrintable(m_why))
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (qgetenv("CORVELLE_PRIVATE_KEYRING") != "1") {
+            m_why = QStringLiteral("not inside a private keyring session (run through with-private-keyring.sh)");
+            return;
+        }
+        try {
+            KeychainService(QStringLiteral("com.lumeroc.Corvelle.probe")).read(QStringLiteral("probe"));
+            m_available = true;
+        } catch (const KeychainError& e) {
+            m_why = QStringLiteral("no Secret Service available: ") + e.description();
+        }
+    }
+
+    void error_describesTheStatus_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("system message") << int(KeychainError::interactionNotAllowed)
+                                        << QStringLiteral("Collection is locked")
+                                        << QStringLiteral("Erreur du trousseau : Collection is locked");
+        QTest::addRow("no message") << -67000 << QString() << QStringLiteral("Erreur du trousseau : code -67000");
+    }
+    void error_describesTheStatus()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        QFETCH(QString, expected);
+        const KeychainError error(status, message);
+        QCOMPARE(error.description(), expected);
+        QVERIFY(error == KeychainError(status));
+        QVERIFY(!(error == KeychainError(status + 1, message)));
+    }
+
+    void readAbsent_givesNoneAndDeletingItIsNoError()
+    {
+        REQUIRE_KEYRING();
+        KeychainService store;
+        QCOMPARE(store.read(QStringLiteral("apikey.never")), std::nullopt);
+        store.remove(QStringLiteral("apikey.never"));
+    }
+
+    void saveUpdateDelete_roundTrip()
+    {
+        REQUIRE_KEYRING();
+        KeychainService store;
+        const QString account = QStringLiteral("apikey.anthropic");
+        store.save(QStringLiteral("sk-ant-é✓-1"), account);
+        QCOMPARE(store.read(account), QStringLiteral("sk-ant-é✓-1"));
+        QCOMPARE(labelOf(store.service(), account), QStringLiteral("Brivane – clé API"));
+
+        store.save(QStringLiteral("sk-ant-2"), account);
+        QCOMPARE(store.read(account), QStringLiteral("sk-ant-2"));
+        // A second store with the same service sees the same single item.
+        QCOMPARE(KeychainService().read(account), QStringLiteral("sk-ant-2"));
+
+        store.remove(account);
+        QCOMPARE(store.read(account), std::nullopt);
+    }
+
+    void updateKeepsTheItemsLabel()
+    {
+        REQUIRE_KEYRING();
+        KeychainService store;
+        const QString account = QStringLiteral("cache.analyses.key");
+        store.save(QStringLiteral("one"), account);
+        // Relabel the item as another tool might; saving again must leave the label alone.
+        GError* error = nullptr;
+        SecretService* secrets = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+        QVERIFY(!error);
+        GHashTable* attributes = g_hash_table_new(g_str_hash, g_str_equal);
+        const QByteArray s = store.service().toUtf8(), a = account.toUtf8();
+        g_hash_table_insert(attributes, const_cast<char*>("service"), const_cast<char*>(s.constData()));
+        g_hash_table_insert(attributes, const_cast<char*>("account"), const_cast<char*>(a.constData()));
+        GList* items = secret_service_search_sync(secrets, nullptr, attributes, SECRET_SEARCH_UNLOCK, nullptr, &error);
+        QVERIFY(!error && items);
+        secret_item_set_label_sync(SECRET_ITEM(items->data), "renamed", nullptr, &error);
+        QVERIFY(!error);
+        g_list_free_full(items, g_object_unref);
+        g_hash_table_unref(attributes);
+        g_object_unref(secrets);
+
+        store.save(QStringLiteral("two"), account);
+        QCOMPARE(labelOf(store.service(), account), QStringLiteral("renamed"));
+        QCOMPARE(store.read(account), QStringLiteral("two"));
+        store.remove(account);
+    }
+
+    void otherService_seesNothing()
+    {
+        REQUIRE_KEYRING();
+        KeychainService store;
+        store.save(QStringLiteral("secret"), QStringLiteral("apikey.openai"));
+        KeychainService other(QStringLiteral("com.example.other"));
+        QCOMPARE(other.read(QStringLiteral("apikey.openai")), std::nullopt);
+        other.remove(QStringLiteral("apikey.openai"));
+        QCOMPARE(store.read(QStringLiteral("apikey.openai")), QStringLiteral("secret"));
+        store.remove(QStringLiteral("apikey.openai"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestKeychainService)
+#include "tst_KeychainService.moc"
