@@ -1,6 +1,8 @@
 #include "Core/AI/AIError.h"
 #include "Core/AI/AIService.h"
 #include "Core/AI/AITypes.h"
+#include "Core/AI/VendorConstants.h"
+#include "Core/Persistence/Defaults.h"
 
 #include <QTest>
 
@@ -107,6 +109,22 @@ private Q_SLOTS:
         QCOMPARE(store.read(QStringLiteral("a")), QStringLiteral("two"));
         store.remove(QStringLiteral("a"));
         QVERIFY(!store.read(QStringLiteral("a")));
+    }
+
+    void baseURL_isASettingDefaultingToTheVendorRoot()
+    {
+        InMemoryDefaults defaults;
+        QCOMPARE(Vendor::baseURL(AIProviderKind::anthropic, defaults), QUrl(QStringLiteral("https://api.anthropic.com/")));
+        QCOMPARE(Vendor::baseURL(AIProviderKind::openAI, defaults), QUrl(QStringLiteral("https://api.openai.com/")));
+
+        defaults.setValue(QStringLiteral("ai.baseURL.openai"), QStringLiteral("http://127.0.0.1:8080/"));
+        QCOMPARE(Vendor::baseURL(AIProviderKind::openAI, defaults), QUrl(QStringLiteral("http://127.0.0.1:8080/")));
+        QCOMPARE(Vendor::baseURL(AIProviderKind::anthropic, defaults), QUrl(QStringLiteral("https://api.anthropic.com/")));
+
+        for (const QString& unusable : {QStringLiteral("file:///etc/passwd"), QStringLiteral("not a url"), QStringLiteral("")}) {
+            defaults.setValue(QStringLiteral("ai.baseURL.anthropic"), unusable);
+            QCOMPARE(Vendor::baseURL(AIProviderKind::anthropic, defaults), QUrl(QStringLiteral("https://api.anthropic.com/")));
+        }
     }
 
     void schemaObject_onlyForJsonObjectsOrArrays_data()
