@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -115,6 +116,124 @@ std::optional<QByteArray> decodeKey(const QString& text)
     return decoded.decoded;
 }
 
+// `"key":{"analysis":...,"storedAt":...}`, one member of the file's JSON object.
+QByteArray encodeMember(const QString& key, const FlowAnalysis& analysis, const QDateTime& storedAt)
+{
+    QJsonObject entry;
+    entry.insert(kAnalysis, analysis.toJson());
+    entry.insert(kStoredAt, referenceSeconds(storedAt));
+    const QByteArray wrapped = QJsonDocument(QJsonObject{{key, entry}}).toJson(QJsonDocument::Compact);
+    return wrapped.mid(1, wrapped.size() - 2);
+}
+
+// One member of the file's JSON object: its name, its whole text and its value's text.
+struct Member
+{
+    QString name;
+    QByteArray text;
+    QByteArray value;
+};
+
+// Splits the file's top-level JSON object into its members without building one document for the
+// whole file (5000 entries: one large document costs more to build and free than 5000 small ones).
+// Strict about the structure: anything but `{ "name" : {...} , ... }` with JSON white space gives
+// nothing. Each value is only delimited here; the caller parses it.
+std::optional<QList<Member>> splitMembers(const QByteArray& json)
+{
+    const char* p = json.constData();
+    const qsizetype n = json.size();
+    qsizetype i = 0;
+    const auto skipSpace = [&] {
+        while (i < n && (p[i] == ' ' || p[i] == '\t' || p[i] == '\n' || p[i] == '\r'))
+            ++i;
+    };
+    // At an opening quote; moves past the closing one.
+    const auto skipString = [&] {
+        for (++i; i < n; ++i) {
+            if (p[i] == '\\')
+                ++i;
+            else if (p[i] == '"')
+                return ++i, true;
+        }
+        return false;
+    };
+    const auto decodeName = [](const QByteArray& raw) -> std::optional<QString> {
+        bool plain = true;
+        for (qsizetype k = 1; k + 1 < raw.size() && plain; ++k)
+            plain = raw[k] >= 0x20 && raw[k] < 0x7F && raw[k] != '\\';
+        if (plain)
+            return QString::fromLatin1(raw.constData() + 1, raw.size() - 2);
+        const QJsonDocument doc = QJsonDocument::fromJson('[' + raw + ']');
+        if (!doc.isArray() || !doc.array().at(0).isString())
+            return std::nullopt;
+        return doc.array().at(0).toString();
+    };
+
+    QList<Member> members;
+    skipSpace();
+    if (i >= n || p[i] != '{')
+        return std::nullopt;
+    ++i;
+    skipSpace();
+    if (i < n && p[i] == '}') {
+        ++i;
+    } else {
+        while (true) {
+            if (i >= n || p[i] != '"')
+                return std::nullopt;
+            const qsizetype start = i;
+            if (!skipString())
+                return std::nullopt;
+            const auto name = decodeName(json.mid(start, i - start));
+            if (!name)
+                return std::nullopt;
+            skipSpace();
+            if (i >= n || p[i] != ':')
+                return std::nullopt;
+            ++i;
+            skipSpace();
+            if (i >= n || p[i] != '{')
+                return std::nullopt;
+            const qsizetype valueStart = i;
+            int depth = 0;
+            while (i < n) {
+                if (p[i] == '"') {
+                    if (!skipString())
+                        return std::nullopt;
+                    continue;
+                }
+                if (p[i] == '{' || p[i] == '[') {
+                    ++depth;
+                } else if (p[i] == '}' || p[i] == ']') {
+                    if (--depth == 0) {
+                        ++i;
+                        break;
+                    }
+                }
+                ++i;
+            }
+            if (depth != 0)
+                return std::nullopt;
+            members.append({*name, json.mid(start, i - start), json.mid(valueStart, i - valueStart)});
+            skipSpace();
+            if (i < n && p[i] == ',') {
+                ++i;
+                skipSpace();
+                continue;
+            }
+            if (i < n && p[i] == '}') {
+                ++i;
+                break;
+            }
+            return std::nullopt;
+        }
+    }
+    skipSpace();
+    if (i != n)
+        return std::nullopt;
+    return members;
+}
+
 enum class FileState { missing, present, unreadable };
 
 FileState fileState(const QString& path)
@@ -161,7 +280,7 @@ std::optional<FlowAnalysis> AnalysisCache::analysis(const QString& contentHash)
     const auto it = m_entries.constFind(cacheKey(contentHash));
     if (it == m_entries.constEnd())
         return std::nullopt;
-    return it->analysis;
+    return it->entry.analysis;
 }
 
 void AnalysisCache::store(const FlowAnalysis& analysis, const QString& contentHash, const QDateTime& now)
@@ -169,7 +288,8 @@ void AnalysisCache::store(const FlowAnalysis& analysis, const QString& contentHa
     if (contentHash.isEmpty())
         return;
     load();
-    m_entries.insert(cacheKey(contentHash), Entry{analysis, now});
+    const QString key = cacheKey(contentHash);
+    m_entries.insert(key, Slot{Entry{analysis, now}, encodeMember(key, analysis, now)});
     evictOldest();
     save();
 }
@@ -191,10 +311,20 @@ void AnalysisCache::evictOldest()
 {
     if (m_entries.size() <= maxEntries)
         return;
+    if (m_entries.size() == maxEntries + 1) {
+        // The usual case, one store over a full cache: drop the single oldest without sorting.
+        auto oldest = m_entries.cbegin();
+        for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
+            if (it->entry.storedAt < oldest->entry.storedAt)
+                oldest = it;
+        }
+        m_entries.erase(oldest);
+        return;
+    }
     std::vector<std::pair<QDateTime, QString>> byDate;
     byDate.reserve(size_t(m_entries.size()));
     for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it)
-        byDate.emplace_back(it->storedAt, it.key());
+        byDate.emplace_back(it->entry.storedAt, it.key());
     const auto excess = qsizetype(byDate.size()) - maxEntries;
     std::stable_sort(byDate.begin(), byDate.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -269,15 +399,19 @@ void AnalysisCache::load()
 
 bool AnalysisCache::decodeEntries(const QByteArray& plaintext)
 {
-    QHash<QString, Entry> decoded;
+    const auto members = splitMembers(plaintext);
+    if (!members)
+        return false;
+    QHash<QString, Slot> decoded;
+    decoded.reserve(members->size());
     try {
-        const QJsonObject root = Json::parseObject(plaintext);
-        decoded.reserve(root.size());
-        for (auto it = root.constBegin(); it != root.constEnd(); ++it) {
-            const QJsonObject entry = Json::asObject(it.value());
+        for (const Member& member : *members) {
+            const QJsonObject entry = Json::parseObject(member.value);
             const double storedAt = Json::requireDouble(entry, kStoredAt);
-            decoded.insert(it.key(), Entry{FlowAnalysis::fromJson(entry.value(kAnalysis)),
-                                           fromReferenceSeconds(storedAt)});
+            // The member's text is kept as read, so that the next save does not re-encode it.
+            decoded.insert(member.name, Slot{Entry{FlowAnalysis::fromJson(entry.value(kAnalysis)),
+                                                   fromReferenceSeconds(storedAt)},
+                                             member.text});
         }
     } catch (const Json::DecodeError&) {
         return false;
@@ -288,14 +422,21 @@ bool AnalysisCache::decodeEntries(const QByteArray& plaintext)
 
 QByteArray AnalysisCache::encodeEntries() const
 {
-    QJsonObject root;
-    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
-        QJsonObject entry;
-        entry.insert(kAnalysis, it->analysis.toJson());
-        entry.insert(kStoredAt, referenceSeconds(it->storedAt));
-        root.insert(it.key(), entry);
+    qsizetype size = 2;
+    for (const Slot& slot : m_entries)
+        size += slot.member.size() + 1;
+    QByteArray json;
+    json.reserve(size);
+    json += '{';
+    bool first = true;
+    for (const Slot& slot : m_entries) {
+        if (!first)
+            json += ',';
+        json += slot.member;
+        first = false;
     }
-    return QJsonDocument(root).toJson(QJsonDocument::Compact);
+    json += '}';
+    return json;
 }
 
 void AnalysisCache::save()

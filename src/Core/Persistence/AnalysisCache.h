@@ -81,9 +81,17 @@ private:
     bool decodeEntries(const QByteArray& plaintext);
     void evictOldest();
 
+    // An entry with its member of the file's JSON object ("key":{...}), kept encoded so that the
+    // rewrite after every store only encodes the new entry.
+    struct Slot
+    {
+        Entry entry;
+        QByteArray member;
+    };
+
     QString m_filePath;
     std::shared_ptr<SecretStore> m_secrets;
-    QHash<QString, Entry> m_entries;
+    QHash<QString, Slot> m_entries;
     bool m_loaded = false;
     bool m_writingSuspended = false;
 };

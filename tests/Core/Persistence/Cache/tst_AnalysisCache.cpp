@@ -185,6 +185,32 @@ private Q_SLOTS:
                  QStringLiteral("clientRequest"));
     }
 
+    void fileWithOtherSpacingOrderAndEscapes_isReadAndSurvivesTheNextRewrite()
+    {
+        makeCache()->store(minimal(), QStringLiteral("seed"), at(1)); // creates the key
+        const QByteArray plain =
+            " {\n  \"2|\\u00e9t\\u00e9\" : { \"storedAt\" : 3.25 , \"analysis\" : {\"summary\":\"a \\\"}\\\" b\","
+            "\"urgency\":0,\"reason\":{\"sourceQuote\":\"[{\",\"explanation\":\"\"},\"action\":\"call\","
+            "\"nature\":\"incident\",\"deadline\":null,\"extra\":[1,{\"k\":\"}\"}]} } ,\r\n"
+            "\"2|plain\":{\"analysis\":{\"nature\":\"invoice\",\"action\":\"verify\",\"urgency\":2,"
+            "\"reason\":{\"explanation\":\"x\",\"sourceQuote\":\"\"},\"summary\":\"s\"},\"storedAt\":-7} }\n";
+        writeAll(file(), sealForTest(plain, keyOf(*m_store)));
+
+        auto cache = makeCache();
+        QCOMPARE(cache->count(), 2);
+        const auto accented = cache->analysis(QStringLiteral("été"));
+        QVERIFY(accented);
+        QCOMPARE(accented->summary, QStringLiteral("a \"}\" b"));
+        QCOMPARE(accented->reason.sourceQuote, QStringLiteral("[{"));
+        QVERIFY(!accented->deadline);
+        cache->store(sample(), QStringLiteral("new"), at(10));
+
+        auto restarted = makeCache();
+        QCOMPARE(restarted->count(), 3);
+        QCOMPARE(restarted->analysis(QStringLiteral("été")), accented);
+        QCOMPARE(restarted->analysis(QStringLiteral("plain"))->urgency, Urgency::planned);
+    }
+
     void file_holdsNoReadableTextAndChangesNonceAtEverySave()
     {
         auto cache = makeCache();
@@ -261,6 +287,8 @@ private Q_SLOTS:
         QTest::addRow("empty file") << QStringLiteral("empty");
         QTest::addRow("plaintext is not the entry object") << QStringLiteral("badJson");
         QTest::addRow("one entry does not decode") << QStringLiteral("badEntry");
+        QTest::addRow("entry is not an object") << QStringLiteral("scalarEntry");
+        QTest::addRow("text after the object") << QStringLiteral("trailing");
         QTest::addRow("key is not 32 bytes") << QStringLiteral("shortKey");
         QTest::addRow("key is not Base64") << QStringLiteral("garbageKey");
         QTest::addRow("key missing") << QStringLiteral("noKey");
@@ -292,6 +320,10 @@ private Q_SLOTS:
                                 "\"2|b\":{\"analysis\":{\"nature\":\"unknown\",\"action\":\"call\",\"urgency\":0,"
                                 "\"reason\":{\"explanation\":\"\",\"sourceQuote\":\"\"},\"summary\":\"x\"},\"storedAt\":1}}",
                                 key);
+        else if (damage == QLatin1String("scalarEntry"))
+            bytes = sealForTest("{\"2|a\":1}", key);
+        else if (damage == QLatin1String("trailing"))
+            bytes = sealForTest(*openForTest(bytes, key) + " x", key);
         else if (damage == QLatin1String("shortKey"))
             m_store->save(QString::fromLatin1(QByteArray(16, 'k').toBase64()), account);
         else if (damage == QLatin1String("garbageKey"))
