@@ -6,18 +6,29 @@
 #include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
-
 #include <optional>
 
 namespace Corvelle::DS {
 
-enum class DSButtonKind { primary, secondary, ghost, icon };
+enum class DSButtonKind
+{
+    primary,
+    secondary,
+    ghost,
+    icon
+};
 
 // Which corners are rounded: a button on its own, or one half of a split button.
-enum class DSSegment { whole, leading, trailing };
+enum class DSSegment
+{
+    whole,
+    leading,
+    trailing
+};
 
 // Corner flags for a rounded shape; leading is the left edge.
-enum DSCorner : int {
+enum DSCorner : int
+{
     topLeading = 1,
     bottomLeading = 2,
     topTrailing = 4,

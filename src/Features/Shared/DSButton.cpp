@@ -20,8 +20,8 @@ QColor mix(const QColor& from, const QColor& to, qreal t)
     const QColor a = from.alpha() == 0 ? QColor(to.red(), to.green(), to.blue(), 0) : from;
     const QColor b = to.alpha() == 0 ? QColor(from.red(), from.green(), from.blue(), 0) : to;
     auto lerp = [t](float x, float y) { return x + (y - x) * static_cast<float>(t); };
-    return QColor::fromRgbF(lerp(a.redF(), b.redF()), lerp(a.greenF(), b.greenF()), lerp(a.blueF(), b.blueF()),
-                            lerp(a.alphaF(), b.alphaF()));
+    return QColor::fromRgbF(lerp(a.redF(), b.redF()), lerp(a.greenF(), b.greenF()),
+                            lerp(a.blueF(), b.blueF()), lerp(a.alphaF(), b.alphaF()));
 }
 } // namespace
 
@@ -224,7 +224,8 @@ void DSButton::paintEvent(QPaintEvent*)
         p.setFont(m_style.font());
         p.setPen(content);
         const qreal w = QFontMetricsF(m_style.font()).horizontalAdvance(text());
-        p.drawText(QRectF(x, 0, w + 1, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+        p.drawText(QRectF(x, 0, w + 1, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   text());
         advance(w);
     }
     if (m_menuIndicator)

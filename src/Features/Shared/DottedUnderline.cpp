@@ -18,7 +18,8 @@ QLineF DottedUnderlineRenderer::segment(const QTextLine& line, const QPointF& po
 {
     const qreal x = position.x() + line.x();
     const qreal baseline = position.y() + line.y() + line.ascent();
-    return QLineF(x + 0.75, baseline + baselineOffset, x + line.naturalTextWidth(), baseline + baselineOffset);
+    return QLineF(x + 0.75, baseline + baselineOffset, x + line.naturalTextWidth(),
+                  baseline + baselineOffset);
 }
 
 QList<QLineF> DottedUnderlineRenderer::segments(const QTextLayout& layout, const QPointF& position)
@@ -41,7 +42,8 @@ QPen DottedUnderlineRenderer::pen(const QColor& color)
     return pen;
 }
 
-void DottedUnderlineRenderer::draw(QPainter& painter, const QTextLayout& layout, const QPointF& position) const
+void DottedUnderlineRenderer::draw(QPainter& painter, const QTextLayout& layout,
+                                   const QPointF& position) const
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -167,8 +169,8 @@ void DottedUnderlineLabel::paintEvent(QPaintEvent*)
 DottedUnderlineLabel* dsWarning(const QString& text, const std::optional<QString>& symbol, const QFont& font,
                                 QWidget* parent)
 {
-    auto* label =
-        new DottedUnderlineLabel(text, font, Palette::Token::textSecondary, Palette::Token::textSecondary, parent);
+    auto* label = new DottedUnderlineLabel(text, font, Palette::Token::textSecondary,
+                                           Palette::Token::textSecondary, parent);
     label->setSymbol(symbol, Palette::Token::critical);
     label->setLineSpacing(4);
     return label;

@@ -8,7 +8,6 @@
 #include <QList>
 #include <QPen>
 #include <QWidget>
-
 #include <optional>
 
 class QPainter;
@@ -42,12 +41,13 @@ class DottedUnderlineLabel : public QWidget
 {
     Q_OBJECT
 public:
-    DottedUnderlineLabel(const QString& text, const QFont& font, Palette::Token color, Palette::Token underline,
-                         QWidget* parent = nullptr);
+    DottedUnderlineLabel(const QString& text, const QFont& font, Palette::Token color,
+                         Palette::Token underline, QWidget* parent = nullptr);
 
     QString text() const { return m_text; }
     void setText(const QString& text);
-    void setSymbol(const std::optional<QString>& symbol, Palette::Token symbolColor = Palette::Token::critical);
+    void setSymbol(const std::optional<QString>& symbol,
+                   Palette::Token symbolColor = Palette::Token::critical);
     std::optional<QString> symbol() const { return m_symbol; }
     qreal lineSpacing() const { return m_lineSpacing; }
     void setLineSpacing(qreal extra);

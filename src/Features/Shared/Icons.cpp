@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QPainter>
 #include <QSvgRenderer>
-
 #include <memory>
 
 namespace Corvelle::DS::Icons {
@@ -53,8 +52,9 @@ QByteArray colouredSvg(const Mapping& mapping, const QColor& color)
 QSvgRenderer* rendererFor(const Mapping& mapping, const QColor& color)
 {
     static QHash<QString, std::shared_ptr<QSvgRenderer>> cache;
-    const QString key = mapping.file + QLatin1Char('|') + (mapping.filled ? QLatin1Char('f') : QLatin1Char('o')) +
-                        QLatin1Char('|') + color.name(QColor::HexRgb);
+    const QString key = mapping.file + QLatin1Char('|') +
+                        (mapping.filled ? QLatin1Char('f') : QLatin1Char('o')) + QLatin1Char('|') +
+                        color.name(QColor::HexRgb);
     auto it = cache.find(key);
     if (it == cache.end()) {
         auto renderer = std::make_shared<QSvgRenderer>(colouredSvg(mapping, color));
@@ -109,7 +109,8 @@ void paint(QPainter& painter, const QRectF& rect, const QString& name, const QCo
     QSvgRenderer* renderer = it == table().constEnd() ? nullptr : rendererFor(*it, opaque);
     if (renderer && renderer->isValid()) {
         const qreal side = qMin(rect.width(), rect.height());
-        renderer->render(&painter, QRectF(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side));
+        renderer->render(&painter,
+                         QRectF(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side));
     } else {
         paintFallback(painter, rect, opaque);
     }

@@ -38,7 +38,8 @@ Palette::Token priorityToken(PriorityLevel level)
 
 QString priorityAccessibilityLabel(PriorityLevel level)
 {
-    return QCoreApplication::translate("Localizable", "Priorité %1").arg(PriorityLevels::label(level).toLower());
+    return QCoreApplication::translate("Localizable", "Priorité %1")
+        .arg(PriorityLevels::label(level).toLower());
 }
 
 PriorityMark::PriorityMark(PriorityLevel level, bool showsLabel, QWidget* parent)
@@ -81,11 +82,13 @@ void PriorityMark::paintEvent(QPaintEvent*)
                Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, PriorityLevels::label(m_level));
 }
 
-SimulatedBadge::SimulatedBadge(const QString& title, QWidget* parent) : QWidget(parent), m_title(localized(title))
+SimulatedBadge::SimulatedBadge(const QString& title, QWidget* parent)
+    : QWidget(parent), m_title(localized(title))
 {
     setFont(badgeFont());
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName(QCoreApplication::translate("Localizable", "%1, données de démonstration").arg(m_title));
+    setAccessibleName(
+        QCoreApplication::translate("Localizable", "%1, données de démonstration").arg(m_title));
     connect(&Theme::instance(), &Theme::appearanceChanged, this, qOverload<>(&QWidget::update));
 }
 

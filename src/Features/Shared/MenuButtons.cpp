@@ -25,7 +25,8 @@ void popUnder(QMenu* menu, QWidget* anchor)
 class PillHalf : public QAbstractButton
 {
 public:
-    PillHalf(const QString& title, bool chevron, QWidget* parent) : QAbstractButton(parent), m_chevron(chevron)
+    PillHalf(const QString& title, bool chevron, QWidget* parent)
+        : QAbstractButton(parent), m_chevron(chevron)
     {
         setText(title);
         setFont(Font::dmSans(13, QFont::Normal));
@@ -47,13 +48,14 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QColor content = isEnabled() ? Palette::text(this) : Palette::textTertiary(this);
         if (m_chevron) {
-            Icons::paint(p, QRectF((width() - 10) / 2.0, (height() - 10) / 2.0, 10, 10), QStringLiteral("chevron.down"),
-                         content);
+            Icons::paint(p, QRectF((width() - 10) / 2.0, (height() - 10) / 2.0, 10, 10),
+                         QStringLiteral("chevron.down"), content);
             return;
         }
         p.setFont(font());
         p.setPen(content);
-        p.drawText(QRectF(12, 0, width() - 16, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+        p.drawText(QRectF(12, 0, width() - 16, height()),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
     }
 
 private:
@@ -72,7 +74,8 @@ DSIconButton::DSIconButton(const QString& title, const QString& systemImage, boo
 
 DSMenuButton::DSMenuButton(const QString& title, const std::optional<QString>& systemImage, DSButtonKind kind,
                            bool isSmall, bool iconOnly, QWidget* parent)
-    : DSButton(QString(), DSButtonStyle{kind, isSmall, false, DSSegment::whole}, parent), m_menu(new QMenu(this))
+    : DSButton(QString(), DSButtonStyle{kind, isSmall, false, DSSegment::whole}, parent),
+      m_menu(new QMenu(this))
 {
     const QString shown = localized(title);
     if (iconOnly) {
@@ -112,11 +115,12 @@ DSSplitButton::DSSplitButton(const QString& title, const QString& systemImage, b
     } else {
         // The 1-px gap between the halves shows what lies behind.
         row->setSpacing(1);
-        auto* main = new DSButton(shown, DSButtonStyle{DSButtonKind::primary, isSmall, false, DSSegment::leading}, this);
+        auto* main = new DSButton(
+            shown, DSButtonStyle{DSButtonKind::primary, isSmall, false, DSSegment::leading}, this);
         main->setSymbol(systemImage);
         main->setToolTip(shown);
-        auto* chevron =
-            new DSButton(QString(), DSButtonStyle{DSButtonKind::primary, isSmall, false, DSSegment::trailing}, this);
+        auto* chevron = new DSButton(
+            QString(), DSButtonStyle{DSButtonKind::primary, isSmall, false, DSSegment::trailing}, this);
         chevron->setSymbol(QStringLiteral("chevron.down"));
         m_main = main;
         m_chevron = chevron;

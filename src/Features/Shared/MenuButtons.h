@@ -3,7 +3,6 @@
 #include "Features/Shared/DSButton.h"
 
 #include <QWidget>
-
 #include <optional>
 
 class QMenu;
@@ -26,8 +25,8 @@ class DSMenuButton : public DSButton
 {
     Q_OBJECT
 public:
-    DSMenuButton(const QString& title, const std::optional<QString>& systemImage, DSButtonKind kind, bool isSmall,
-                 bool iconOnly, QWidget* parent = nullptr);
+    DSMenuButton(const QString& title, const std::optional<QString>& systemImage, DSButtonKind kind,
+                 bool isSmall, bool iconOnly, QWidget* parent = nullptr);
     // The menu's items; add actions to it. Owned by the button.
     QMenu* menu() const { return m_menu; }
     // Opens the menu under the button without blocking (also what a click does).

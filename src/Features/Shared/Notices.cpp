@@ -53,8 +53,8 @@ DSSectionHeader::DSSectionHeader(const QString& title, QWidget* trailing, QWidge
         row->addWidget(trailing, 1, Qt::AlignVCenter);
 }
 
-DSEmptyState::DSEmptyState(const QString& systemImage, const QString& title, const std::optional<QString>& message,
-                           QWidget* parent)
+DSEmptyState::DSEmptyState(const QString& systemImage, const QString& title,
+                           const std::optional<QString>& message, QWidget* parent)
     : QWidget(parent), m_symbol(new SymbolView(systemImage, Token::textTertiary, 22, this)),
       m_title(new TokenLabel(localized(title), Token::textSecondary, Font::strong(), this))
 {
@@ -84,8 +84,11 @@ DSNotice::DSNotice(const QString& text, bool isError, std::function<void()> dism
       m_close(new DSIconButton(QStringLiteral("Fermer"), QStringLiteral("xmark"), true, m_box))
 {
     m_text->setWordWrap(true);
+    m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    QSizePolicy textPolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    textPolicy.setHeightForWidth(true);
+    m_text->setSizePolicy(textPolicy);
 
     auto* row = new QHBoxLayout(m_box);
     row->setContentsMargins(12, 8, 12, 8);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QWidget>
-
 #include <functional>
 #include <optional>
 
@@ -48,7 +47,8 @@ class DSNotice : public QWidget
 {
     Q_OBJECT
 public:
-    DSNotice(const QString& text, bool isError, std::function<void()> dismiss = {}, QWidget* parent = nullptr);
+    DSNotice(const QString& text, bool isError, std::function<void()> dismiss = {},
+             QWidget* parent = nullptr);
 
     bool isError() const { return m_isError; }
     QWidget* box() const { return m_box; }

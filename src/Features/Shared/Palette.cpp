@@ -19,7 +19,8 @@ namespace {
 constexpr TokenSpec dynamicAlpha(Token token, const char* name, std::uint32_t dark, double darkOpacity,
                                  std::uint32_t light, double lightOpacity)
 {
-    return TokenSpec{token, QLatin1String(name), TokenValue{dark, darkOpacity}, TokenValue{light, lightOpacity}};
+    return TokenSpec{token, QLatin1String(name), TokenValue{dark, darkOpacity},
+                     TokenValue{light, lightOpacity}};
 }
 
 constexpr TokenSpec dynamic(Token token, const char* name, std::uint32_t dark, std::uint32_t light)

@@ -3,7 +3,6 @@
 #include <QColor>
 #include <QLatin1String>
 #include <QStringView>
-
 #include <array>
 #include <cstdint>
 
@@ -12,7 +11,11 @@ class QWidget;
 namespace Corvelle::DS {
 
 // The two appearances a window can be drawn in.
-enum class Appearance { light, dark };
+enum class Appearance
+{
+    light,
+    dark
+};
 
 // Maps an appearance name to the appearance whose values it draws: "dark" and its high-contrast
 // variant are dark; every other name, known or not, draws the light values.
@@ -21,7 +24,8 @@ Appearance appearanceNamed(QStringView name);
 namespace Palette {
 
 // The colour tokens, in declaration order.
-enum class Token {
+enum class Token
+{
     background,
     sidebar,
     raised,
@@ -80,8 +84,11 @@ QColor resolve(Token token, Appearance appearance);
 QColor color(Token token, const QWidget* widget = nullptr);
 
 // Named accessors, one per token, resolving like color().
-#define CORVELLE_DS_TOKEN(name)                                                                            \
-    inline QColor name(const QWidget* widget = nullptr) { return color(Token::name, widget); }
+#define CORVELLE_DS_TOKEN(name)                                                                              \
+    inline QColor name(const QWidget* widget = nullptr)                                                      \
+    {                                                                                                        \
+        return color(Token::name, widget);                                                                   \
+    }
 CORVELLE_DS_TOKEN(background)
 CORVELLE_DS_TOKEN(sidebar)
 CORVELLE_DS_TOKEN(raised)

@@ -106,8 +106,9 @@ void Theme::setWindowAppearance(QWidget* window, std::optional<Appearance> appea
     if (!window)
         return;
     if (appearance) {
-        window->setProperty(forcedAppearanceProperty,
-                            *appearance == Appearance::dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        window->setProperty(forcedAppearanceProperty, *appearance == Appearance::dark
+                                                          ? QStringLiteral("dark")
+                                                          : QStringLiteral("light"));
         window->setPalette(paletteFor(*appearance));
     } else {
         window->setProperty(forcedAppearanceProperty, QVariant());

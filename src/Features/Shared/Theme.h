@@ -4,7 +4,6 @@
 
 #include <QObject>
 #include <QPalette>
-
 #include <optional>
 
 class QWidget;
@@ -12,7 +11,12 @@ class QWidget;
 namespace Corvelle::DS {
 
 // What the user chose; "automatic" follows the desktop.
-enum class AppearanceSetting { automatic, light, dark };
+enum class AppearanceSetting
+{
+    automatic,
+    light,
+    dark
+};
 
 // Resolves the appearance and applies it to the whole application: a QPalette built from the tokens
 // is installed and every widget is repainted, so controls that read tokens when they paint switch at

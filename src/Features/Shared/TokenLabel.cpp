@@ -24,6 +24,15 @@ void TokenLabel::setToken(Palette::Token token)
     refreshColor();
 }
 
+QSize TokenLabel::minimumSizeHint() const
+{
+    const QSize base = QLabel::minimumSizeHint();
+    if (!wordWrap())
+        return base;
+    // QLabel would ask for the height of its narrowest layout, which leaves a wide box far too tall.
+    return QSize(base.width(), fontMetrics().lineSpacing() + 2 * margin());
+}
+
 void TokenLabel::changeEvent(QEvent* event)
 {
     // A window forced into another appearance hands its children a new palette.

@@ -17,6 +17,9 @@ public:
     Palette::Token token() const { return m_token; }
     void setToken(Palette::Token token);
 
+    // A wrapping label asks for one line at least; its real height comes from heightForWidth().
+    QSize minimumSizeHint() const override;
+
 protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
