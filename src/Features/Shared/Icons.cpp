@@ -26,41 +26,92 @@ QHash<QString, Mapping> loadTable()
         const QStringList cells = line.split(QLatin1Char('\t'), Qt::SkipEmptyParts);
         if (cells.size() < 2)
             continue;
-        const bool filled = cells.size() > 2 && cells.at(2) == QLatin1String("filled");
-        result.insert(cells.at(0), Mapping{cells.at(1), filled});
+        Mapping mapping{cells.at(1)};
+        const QString variant = cells.size() > 2 ? cells.at(2) : QString();
+        mapping.filled = variant == QLatin1String("filled");
+        if (variant.startsWith(QLatin1String("solid:")))
+            mapping.solidPart = variant.mid(6).toInt();
+        result.insert(cells.at(0), mapping);
     }
     return result;
 }
 
-// The SVG text coloured for one use; lucide draws with "currentColor" and no fill.
-QByteArray colouredSvg(const Mapping& mapping, const QColor& color)
+QByteArray sourceOf(const QString& file)
 {
     static QHash<QString, QByteArray> sources;
-    auto it = sources.find(mapping.file);
+    auto it = sources.find(file);
     if (it == sources.end()) {
-        QFile file(QStringLiteral(":/icons/lucide/") + mapping.file + QStringLiteral(".svg"));
-        it = sources.insert(mapping.file, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+        QFile f(QStringLiteral(":/icons/lucide/") + file + QStringLiteral(".svg"));
+        it = sources.insert(file, f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
     }
+    return *it;
+}
+
+bool isShape(const QByteArray& line)
+{
+    const QByteArray t = line.trimmed();
+    for (const char* tag : {"<path", "<circle", "<rect", "<line", "<polyline", "<polygon", "<ellipse"})
+        if (t.startsWith(tag))
+            return true;
+    return false;
+}
+
+enum class Part
+{
+    all,
+    solidOnly,
+    withoutSolid
+};
+
+// The SVG text coloured for one use; lucide draws with "currentColor", no fill, one shape a line.
+QByteArray colouredSvg(const Mapping& mapping, const QColor& color, Part part)
+{
     const QByteArray rgb = color.name(QColor::HexRgb).toLatin1();
-    QByteArray svg = *it;
+    QByteArray svg;
+    int shape = -1;
+    for (const QByteArray& line : sourceOf(mapping.file).split('\n')) {
+        if (isShape(line)) {
+            ++shape;
+            const bool solid = shape == mapping.solidPart;
+            if ((part == Part::solidOnly && !solid) || (part == Part::withoutSolid && solid))
+                continue;
+        }
+        svg += line + '\n';
+    }
     svg.replace("currentColor", rgb);
-    if (mapping.filled)
+    if (mapping.filled || part == Part::solidOnly)
         svg.replace("fill=\"none\"", QByteArray("fill=\"" + rgb + "\""));
     return svg;
 }
 
-QSvgRenderer* rendererFor(const Mapping& mapping, const QColor& color)
+QSvgRenderer* rendererFor(const Mapping& mapping, const QColor& color, Part part)
 {
     static QHash<QString, std::shared_ptr<QSvgRenderer>> cache;
-    const QString key = mapping.file + QLatin1Char('|') +
-                        (mapping.filled ? QLatin1Char('f') : QLatin1Char('o')) + QLatin1Char('|') +
+    const QString key = mapping.file + QLatin1Char('|') + QString::number(int(mapping.filled)) +
+                        QString::number(mapping.solidPart) + QString::number(int(part)) + QLatin1Char('|') +
                         color.name(QColor::HexRgb);
     auto it = cache.find(key);
-    if (it == cache.end()) {
-        auto renderer = std::make_shared<QSvgRenderer>(colouredSvg(mapping, color));
-        it = cache.insert(key, renderer);
-    }
+    if (it == cache.end())
+        it = cache.insert(key, std::make_shared<QSvgRenderer>(colouredSvg(mapping, color, part)));
     return it->get();
+}
+
+// A solid symbol: the filled shape with the other strokes cut out, so what lies behind shows through.
+void paintSolid(QPainter& painter, const QRectF& target, const Mapping& mapping, const QColor& color)
+{
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    QImage layer((target.size() * dpr).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(dpr);
+    layer.fill(Qt::transparent);
+    {
+        QPainter p(&layer);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(QPointF(0, 0), target.size());
+        rendererFor(mapping, color, Part::solidOnly)->render(&p, box);
+        p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        rendererFor(mapping, color, Part::withoutSolid)->render(&p, box);
+    }
+    painter.drawImage(target, layer);
 }
 
 void paintFallback(QPainter& painter, const QRectF& rect, const QColor& color)
@@ -106,14 +157,15 @@ void paint(QPainter& painter, const QRectF& rect, const QString& name, const QCo
     const QColor opaque(color.red(), color.green(), color.blue());
     painter.setOpacity(painter.opacity() * color.alphaF());
     const auto it = table().constFind(name);
-    QSvgRenderer* renderer = it == table().constEnd() ? nullptr : rendererFor(*it, opaque);
-    if (renderer && renderer->isValid()) {
-        const qreal side = qMin(rect.width(), rect.height());
-        renderer->render(&painter,
-                         QRectF(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side));
-    } else {
+    const qreal side = qMin(rect.width(), rect.height());
+    const QRectF target(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side);
+    QSvgRenderer* renderer = it == table().constEnd() ? nullptr : rendererFor(*it, opaque, Part::all);
+    if (!renderer || !renderer->isValid())
         paintFallback(painter, rect, opaque);
-    }
+    else if (it->solidPart >= 0)
+        paintSolid(painter, target, *it, opaque);
+    else
+        renderer->render(&painter, target);
     painter.restore();
 }
 

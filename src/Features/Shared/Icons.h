@@ -12,15 +12,18 @@ class QPainter;
 
 namespace Corvelle::DS::Icons {
 
-// Where a symbol name leads: an SVG under ":/icons/lucide/", drawn as an outline or filled.
+// Where a symbol name leads: an SVG under ":/icons/lucide/", drawn as an outline, with every shape
+// filled, or solid: one shape filled and the other strokes cut out of it.
 struct Mapping
 {
     QString file;
     bool filled = false;
+    int solidPart = -1; // index of the filled shape of a solid symbol
     friend bool operator==(const Mapping&, const Mapping&) = default;
 };
 
-// The symbol table from ":/icons/symbols.tsv" (name, icon file, optional "filled"), read once.
+// The symbol table from ":/icons/symbols.tsv" (name, icon file, optional "filled" or "solid:N"),
+// read once.
 const QHash<QString, Mapping>& table();
 bool isMapped(const QString& name);
 QString resourcePath(const QString& name); // empty when unmapped

@@ -254,6 +254,15 @@ private Q_SLOTS:
         QVERIFY(inkPixels(draw(QStringLiteral("star.fill"))) > inkPixels(draw(QStringLiteral("star"))) + 100);
     }
 
+    void paint_solidVariantCutsItsGlyphOut()
+    {
+        const QImage solid = draw(QStringLiteral("checkmark.circle.fill"));
+        // Inside the disc, away from the tick: ink. On the tick's corner: cut out, the background shows.
+        QCOMPARE(qAlpha(solid.pixel(16, 7)), 255);
+        QVERIFY(qAlpha(solid.pixel(14, 19)) < 60);
+        QCOMPARE(qAlpha(draw(QStringLiteral("checkmark.circle")).pixel(16, 7)), 0);
+    }
+
     void paint_unmappedNameDrawsVisibleFallback()
     {
         QVERIFY(!Icons::isMapped(QStringLiteral("no.such.symbol")));
