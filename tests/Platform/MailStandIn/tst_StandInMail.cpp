@@ -1,0 +1,388 @@
+#include "Core/Mail/MailAutomationService.h"
+#include "Core/Mail/MailSafety.h"
+#include "Platform/MailStandIn/FaultControl.h"
+#include "Platform/MailStandIn/MailStore.h"
+#include "Platform/MailStandIn/StandInScriptHost.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Corvelle;
+using namespace Corvelle::MailStandIn;
+
+namespace {
+
+const QString pro = QStringLiteral("Pro");
+const QString gmail = QStringLiteral("Gmail");
+const QString inbox = QStringLiteral("INBOX");
+
+QByteArray rawMessage(const QByteArray& id, const QByteArray& subject, const QByteArray& from,
+                      const QByteArray& extra = {}, const QByteArray& body = "Bonjour,\r\nune question.\r\n")
+{
+    QByteArray raw = "From: " + from + "\r\nTo: Claire <claire@pro.example>, Paul <paul@pro.example>\r\n"
+                     "Cc: marie@client.example\r\nSubject: " + subject + "\r\n";
+    if (!id.isEmpty())
+        raw += "Message-ID: <" + id + ">\r\n";
+    return raw + extra + "\r\n" + body;
+}
+
+NewMessage at(const QByteArray& raw, qint64 secs)
+{
+    NewMessage m;
+    m.raw = raw;
+    m.dateReceived = QDateTime::fromSecsSinceEpoch(secs, Qt::UTC);
+    return m;
+}
+
+template <typename F>
+std::optional<MailError> errorOf(F&& f)
+{
+    try {
+        f();
+    } catch (const MailError& e) {
+        return e;
+    }
+    return std::nullopt;
+}
+
+MailMessageSnapshot snapshotOf(const QString& id, const QString& account, const QString& folder,
+                               const QString& sender = QStringLiteral("Jean <jean@client.example>"))
+{
+    MailMessageSnapshot m;
+    m.messageID = id;
+    m.accountName = account;
+    m.mailboxName = folder;
+    m.sender = sender;
+    return m;
+}
+
+QString python()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("python3"));
+}
+
+} // namespace
+
+class TestStandInMail : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<MailStore> m_store;
+    std::shared_ptr<StandInScriptHost> m_host;
+    std::unique_ptr<MailAutomationService> m_service;
+    QList<int> m_pauses;
+    QHash<QString, qint64> m_ids;
+
+    void setFaults(const QJsonObject& faults) { FaultControl::write(m_store->root(), faults); }
+
+private Q_SLOTS:
+    void initTestCase() { qputenv("CORVELLE_STANDIN_FAULTS", "1"); }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_store = std::make_unique<MailStore>(m_dir->path() + QStringLiteral("/store"));
+        AccountRecord a;
+        a.name = pro;
+        a.addresses = {QStringLiteral("claire@pro.example")};
+        a.trashFolder = QStringLiteral("Corbeille");
+        a.draftsFolder = QStringLiteral("Brouillons");
+        AccountRecord g;
+        g.name = gmail;
+        g.addresses = {QStringLiteral("claire@gmail.example")};
+        g.trashFolder = QStringLiteral("[Gmail]/Corbeille");
+        g.draftsFolder = QStringLiteral("[Gmail]/Brouillons");
+        AccountRecord local;
+        local.type = QStringLiteral("local");
+        m_store->create({a, g, local});
+        for (const char* f : {"INBOX", "Clients/2024", "Brouillons", "Spam", "Corbeille"})
+            m_store->createFolder(pro, QString::fromUtf8(f));
+        for (const char* f : {"INBOX", "Voyages", "[Gmail]/Corbeille", "[Gmail]/Brouillons", "[Gmail]/Tous les messages"})
+            m_store->createFolder(gmail, QString::fromUtf8(f));
+
+        m_ids.clear();
+        m_ids[QStringLiteral("old")] = m_store->addMessage(pro, inbox, at(rawMessage("old@x", "Ancien", "Jean <jean@client.example>"), 1000));
+        m_ids[QStringLiteral("new")] = m_store->addMessage(
+            pro, inbox,
+            at(rawMessage("new@x", "=?UTF-8?Q?=C3=89t=C3=A9_2024?=", "Jean <jean@client.example>",
+                          "Reply-To: Support <support@client.example>\r\nContent-Type: text/plain; charset=windows-1252\r\n"
+                          "Content-Transfer-Encoding: quoted-printable\r\n",
+                          "Prix : 10 =80, d=E9j=E0 pay=E9.\r\n"),
+               3000));
+        m_ids[QStringLiteral("mid")] = m_store->addMessage(pro, inbox, at(rawMessage("mid@x", "Milieu", "Jean <jean@client.example>"), 2000));
+        m_ids[QStringLiteral("noid")] = m_store->addMessage(pro, inbox, at(rawMessage("", "Sans id", "Jean <jean@client.example>"), 4000));
+        m_ids[QStringLiteral("noreply")] = m_store->addMessage(
+            pro, inbox, at(rawMessage("auto@x", "Colis", "Colis <no-reply@colis.example>"), 500));
+        m_ids[QStringLiteral("spam")] = m_store->addMessage(pro, QStringLiteral("Spam"), at(rawMessage("spam@x", "Promo", "p@x.example"), 10));
+
+        m_host = std::make_shared<StandInScriptHost>(m_store->root());
+        m_pauses.clear();
+        m_host->setPause([this](int ms) { m_pauses.append(ms); });
+        m_service = std::make_unique<MailAutomationService>(m_host);
+        setFaults({});
+    }
+
+    void listAccounts_endsWithLocalAndListsNestedPaths()
+    {
+        const QList<MailAccountInfo> accounts = m_service->listAccounts();
+        QCOMPARE(accounts.size(), 3);
+        QCOMPARE(accounts.at(0).name, pro);
+        QCOMPARE(accounts.at(0).mailboxes,
+                 QStringList({QStringLiteral("Brouillons"), QStringLiteral("Clients/2024"), QStringLiteral("Corbeille"),
+                              QStringLiteral("INBOX"), QStringLiteral("Spam")}));
+        QVERIFY(accounts.at(1).isGmail());
+        QVERIFY(!accounts.at(1).mailboxes.contains(QStringLiteral("[Gmail]")));
+        QVERIFY(accounts.at(1).mailboxes.contains(QStringLiteral("[Gmail]/Tous les messages")));
+        QCOMPARE(accounts.at(2), (MailAccountInfo{QString(), QStringLiteral("local"), true, {}}));
+    }
+
+    void readSelection_readsNewestOfSeveralAndCountsThem()
+    {
+        m_store->setSelection({{m_ids[QStringLiteral("old")], m_ids[QStringLiteral("new")], m_ids[QStringLiteral("mid")]}, {}});
+        const MailMessageSnapshot m = m_service->readSelectedMessage(12);
+        QCOMPARE(m.messageID, QStringLiteral("new@x"));
+        QCOMPARE(m.subject, QStringLiteral("Été 2024"));
+        QCOMPARE(m.sender, QStringLiteral("Jean <jean@client.example>"));
+        QCOMPARE(m.accountName, pro);
+        QCOMPARE(m.mailboxName, inbox);
+        QCOMPARE(m.body, QStringLiteral("Prix : 10 €,"));
+        QVERIFY(m.bodyWasTruncated);
+        QCOMPARE(m.selectedCount, 3);
+        QCOMPARE(m.replyTo, QStringLiteral("Support <support@client.example>"));
+    }
+
+    void readSelection_fallsBackToViewersWhenApplicationSelectionIsEmpty()
+    {
+        m_store->setSelection({{}, {std::nullopt, QList<qint64>{m_ids[QStringLiteral("mid")]}}});
+        const MailMessageSnapshot m = m_service->readSelectedMessage(1000);
+        QCOMPARE(m.messageID, QStringLiteral("mid@x"));
+        QVERIFY(!m.bodyWasTruncated);
+        QCOMPARE(m.selectedCount, 1);
+    }
+
+    void readSelection_withNothingSelectedIsNoSelection_data()
+    {
+        QTest::addColumn<bool>("selectGone");
+        QTest::addRow("empty everywhere") << false;
+        QTest::addRow("selected message deleted since") << true;
+    }
+    void readSelection_withNothingSelectedIsNoSelection()
+    {
+        QFETCH(bool, selectGone);
+        if (selectGone) {
+            m_store->setSelection({{m_ids[QStringLiteral("mid")]}, {std::nullopt}});
+            m_store->deleteMessages(pro, inbox, {m_ids[QStringLiteral("mid")]});
+        } else {
+            m_store->setSelection({{}, {std::nullopt, QList<qint64>{}}});
+        }
+        QCOMPARE(errorOf([&] { m_service->readSelectedMessage(10); }), MailError::noSelection());
+    }
+
+    void readSelection_ofMessageWithoutIdIsUnreadable()
+    {
+        m_store->setSelection({{m_ids[QStringLiteral("noid")]}, {}});
+        QCOMPARE(errorOf([&] { m_service->readSelectedMessage(10); }),
+                 MailError::script(-1, QStringLiteral("réponse de Mail illisible")));
+    }
+
+    void move_refusesForbiddenDestinationsWithoutTouchingTheStore_data()
+    {
+        QTest::addColumn<QString>("destination");
+        QTest::addRow("trash upper case") << QStringLiteral("CORBEILLE");
+        QTest::addRow("gmail all mail") << QStringLiteral("[Gmail]/Tous les messages");
+        QTest::addRow("drafts mixed case") << QStringLiteral("BrouilLons");
+        QTest::addRow("decomposed junk") << QStringLiteral("Indésirables").normalized(QString::NormalizationForm_D);
+    }
+    void move_refusesForbiddenDestinationsWithoutTouchingTheStore()
+    {
+        QFETCH(QString, destination);
+        QCOMPARE(errorOf([&] { m_service->moveMessage(snapshotOf(QStringLiteral("mid@x"), pro, inbox), destination); }),
+                 MailError::forbiddenDestination(destination));
+        QCOMPARE(m_store->messages(pro, inbox).size(), 5);
+    }
+
+    void move_fromJunkIsUnreliable()
+    {
+        QCOMPARE(errorOf([&] {
+                     m_service->moveMessage(snapshotOf(QStringLiteral("spam@x"), pro, QStringLiteral("Spam")),
+                                            QStringLiteral("Clients/2024"));
+                 }),
+                 MailError::unreliableSource(QStringLiteral("Spam")));
+        QCOMPARE(m_store->messages(pro, QStringLiteral("Spam")).size(), 1);
+    }
+
+    void move_arrivesWithANewId()
+    {
+        m_service->moveMessage(snapshotOf(QStringLiteral("mid@x"), pro, inbox), QStringLiteral("Clients/2024"));
+        const QList<MessageRecord> moved = m_store->messages(pro, QStringLiteral("Clients/2024"));
+        QCOMPARE(moved.size(), 1);
+        QCOMPARE(moved.first().messageId, QStringLiteral("mid@x"));
+        QVERIFY(moved.first().id != m_ids[QStringLiteral("mid")]);
+        QCOMPARE(m_store->messages(pro, inbox).size(), 4);
+        QVERIFY(m_pauses.isEmpty());
+    }
+
+    void move_toMissingDestinationNamesThePath_data()
+    {
+        QTest::addColumn<QString>("destination");
+        QTest::addRow("absent") << QStringLiteral("Clients/2025");
+        QTest::addRow("other account's folder") << QStringLiteral("Voyages");
+        QTest::addRow("escape attempt") << QStringLiteral("../Gmail/INBOX");
+        QTest::addRow("container only") << QStringLiteral("Clients");
+    }
+    void move_toMissingDestinationNamesThePath()
+    {
+        QFETCH(QString, destination);
+        QCOMPARE(errorOf([&] { m_service->moveMessage(snapshotOf(QStringLiteral("mid@x"), pro, inbox), destination); }),
+                 MailError::mailboxNotFound(destination));
+        QCOMPARE(m_store->messages(pro, inbox).size(), 5);
+    }
+
+    void move_ofMessageThatLeftItsFolderIsNotFound_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addRow("moved away") << inbox;
+        QTest::addRow("folder gone") << QStringLiteral("Archives");
+    }
+    void move_ofMessageThatLeftItsFolderIsNotFound()
+    {
+        QFETCH(QString, folder);
+        m_store->moveMessage(pro, inbox, m_ids[QStringLiteral("mid")], pro, QStringLiteral("Clients/2024"));
+        QCOMPARE(errorOf([&] { m_service->moveMessage(snapshotOf(QStringLiteral("mid@x"), pro, folder), QStringLiteral("Clients/2024")); }),
+                 MailError::messageNotFound());
+    }
+
+    void move_thatNeverArrivesIsNotConfirmedAfterTwentyChecks()
+    {
+        setFaults({{QStringLiteral("moveCheckIntervalMs"), 7},
+                   {QStringLiteral("inProcess"), QJsonObject{{QStringLiteral("moveNeverArrives"), true}}}});
+        QCOMPARE(errorOf([&] { m_service->moveMessage(snapshotOf(QStringLiteral("mid@x"), pro, inbox), QStringLiteral("Clients/2024")); }),
+                 MailError::moveNotConfirmed());
+        QCOMPARE(m_pauses, QList<int>(20, 7));
+    }
+
+    void faults_mapToMailErrors_data()
+    {
+        QTest::addColumn<QJsonObject>("inProcess");
+        QTest::addColumn<MailError>("expected");
+        QTest::addRow("automation refused") << QJsonObject{{QStringLiteral("automationRefused"), true}}
+                                            << MailError::automationDenied();
+        QTest::addRow("not running") << QJsonObject{{QStringLiteral("error"), QJsonObject{{QStringLiteral("number"), -600}}}}
+                                     << MailError::mailNotRunning();
+        QTest::addRow("any number for this handler")
+            << QJsonObject{{QStringLiteral("error"), QJsonObject{{QStringLiteral("number"), 1234},
+                                                                 {QStringLiteral("message"), QStringLiteral("panne")},
+                                                                 {QStringLiteral("handler"), QStringLiteral("list_accounts")}}}}
+            << MailError::script(1234, QStringLiteral("panne"));
+        QTest::addRow("compile failure") << QJsonObject{{QStringLiteral("compileFails"), true}}
+                                         << MailError::script(-2741, QStringLiteral("Erreur de syntaxe : le script ne peut pas être compilé."));
+    }
+    void faults_mapToMailErrors()
+    {
+        QFETCH(QJsonObject, inProcess);
+        QFETCH(MailError, expected);
+        setFaults({{QStringLiteral("inProcess"), inProcess}});
+        QCOMPARE(errorOf([&] { m_service->listAccounts(); }), expected);
+        // The fault cleared, the same service works again (a failed compilation is retried).
+        setFaults({});
+        QCOMPARE(m_service->listAccounts().size(), 3);
+    }
+
+    void faults_areIgnoredUnlessEnabled()
+    {
+        setFaults({{QStringLiteral("inProcess"), QJsonObject{{QStringLiteral("automationRefused"), true}}}});
+        qputenv("CORVELLE_STANDIN_FAULTS", "0");
+        const auto restore = qScopeGuard([] { qputenv("CORVELLE_STANDIN_FAULTS", "1"); });
+        QCOMPARE(m_service->listAccounts().size(), 3);
+    }
+
+    void missingStore_isMailNotRunning()
+    {
+        MailAutomationService service(std::make_shared<StandInScriptHost>(m_dir->path() + QStringLiteral("/absent")));
+        QCOMPARE(errorOf([&] { service.listAccounts(); }), MailError::mailNotRunning());
+    }
+
+    void unknownProgramText_doesNotCompile()
+    {
+        auto script = m_host->makeScript(QStringLiteral("on run\nend run"));
+        std::optional<QVariantMap> info;
+        QVERIFY(!script->compile(info));
+        QCOMPARE(info->value(ScriptErrorKeys::number).toInt(), -2741);
+    }
+
+    void replyDraft_toNoReplyOnlyTargetOpensNoDraft()
+    {
+        QCOMPARE(errorOf([&] {
+                     m_service->createReplyDraft(
+                         snapshotOf(QStringLiteral("auto@x"), pro, inbox, QStringLiteral("Colis <no-reply@colis.example>")),
+                         QStringLiteral("Merci"), false);
+                 }),
+                 MailError::noReplyAddress(QStringLiteral("Colis <no-reply@colis.example>")));
+        QVERIFY(m_store->messages(pro, QStringLiteral("Brouillons")).isEmpty());
+    }
+
+    void replyDraft_ofVanishedMessageIsNotFound()
+    {
+        m_store->deleteMessages(pro, inbox, {m_ids[QStringLiteral("mid")]});
+        QCOMPARE(errorOf([&] { m_service->createReplyDraft(snapshotOf(QStringLiteral("mid@x"), pro, inbox), QStringLiteral("x"), false); }),
+                 MailError::messageNotFound());
+        QVERIFY(m_store->messages(pro, QStringLiteral("Brouillons")).isEmpty());
+    }
+
+    void replyDraft_isAMessageAStandardParserReads_data()
+    {
+        QTest::addColumn<bool>("replyAll");
+        QTest::addColumn<QString>("cc");
+        QTest::addRow("reply") << false << QString();
+        QTest::addRow("reply all leaves own address out") << true
+                                                          << QStringLiteral("Paul <paul@pro.example>, marie@client.example");
+    }
+    void replyDraft_isAMessageAStandardParserReads()
+    {
+        QFETCH(bool, replyAll);
+        QFETCH(QString, cc);
+        if (python().isEmpty())
+            QSKIP("python3 is not installed");
+        MailMessageSnapshot m = snapshotOf(QStringLiteral("new@x"), pro, inbox);
+        m.replyTo = QStringLiteral("Support <support@client.example>");
+        m.body = QStringLiteral("Prix : 10 €");
+        const QString reply = QStringLiteral("Bonjour,\n\nC'est noté, réglé à 100 %. Une ligne très longue ") +
+                              QString(120, QLatin1Char('x')) + QStringLiteral("\n\nClaire");
+        m_service->createReplyDraft(m, reply, replyAll);
+        const QList<MessageRecord> drafts = m_store->messages(pro, QStringLiteral("Brouillons"));
+        QCOMPARE(drafts.size(), 1);
+        const QByteArray raw = m_store->rawMessage(pro, QStringLiteral("Brouillons"), drafts.first());
+
+        QProcess parser;
+        parser.start(python(), {QStringLiteral("-c"), QStringLiteral(
+                                    "import sys, json, email\n"
+                                    "from email import policy\n"
+                                    "m = email.message_from_bytes(sys.stdin.buffer.read(), policy=policy.strict)\n"
+                                    "print(json.dumps({'to': str(m['To']), 'cc': str(m['Cc'] or ''), 'subject': str(m['Subject']),\n"
+                                    " 'irt': str(m['In-Reply-To']), 'refs': str(m['References']), 'from': str(m['From']),\n"
+                                    " 'defects': len(m.defects), 'body': m.get_body(preferencelist=('plain',)).get_content()}))\n")});
+        QVERIFY(parser.waitForStarted(30000));
+        parser.write(raw);
+        parser.closeWriteChannel();
+        QVERIFY(parser.waitForFinished(30000));
+        QCOMPARE(parser.exitCode(), 0);
+        const QJsonObject parsed = QJsonDocument::fromJson(parser.readAllStandardOutput()).object();
+        QCOMPARE(parsed.value(QStringLiteral("to")).toString(), QStringLiteral("Support <support@client.example>"));
+        QCOMPARE(parsed.value(QStringLiteral("cc")).toString(), cc);
+        QCOMPARE(parsed.value(QStringLiteral("from")).toString(), QStringLiteral("claire@pro.example"));
+        QCOMPARE(parsed.value(QStringLiteral("subject")).toString(), QStringLiteral("Re: Été 2024"));
+        QCOMPARE(parsed.value(QStringLiteral("irt")).toString(), QStringLiteral("<new@x>"));
+        QCOMPARE(parsed.value(QStringLiteral("refs")).toString(), QStringLiteral("<new@x>"));
+        QCOMPARE(parsed.value(QStringLiteral("defects")).toInt(), 0);
+        QCOMPARE(parsed.value(QStringLiteral("body")).toString().replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+                 MailQuote::replyBody(reply, m) + QLatin1Char('\n'));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStandInMail)
+#include "tst_StandInMail.moc"
