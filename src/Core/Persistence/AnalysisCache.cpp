@@ -1,5 +1,7 @@
 #include "Core/Persistence/AnalysisCache.h"
 
+#include "Core/Persistence/PreferencesStore.h"
+#include "Core/Security/KeychainService.h"
 #include "Core/Support/Json.h"
 #include "Core/Support/Text.h"
 
@@ -263,13 +265,13 @@ AnalysisCache::AnalysisCache(QString directory, std::shared_ptr<SecretStore> sec
 
 std::unique_ptr<AnalysisCache> AnalysisCache::makeDefault()
 {
-    if (qEnvironmentVariableIsSet("XCTestConfigurationFilePath")) {
+    if (PreferencesStore::isRunningTests()) {
         const QString folder = QDir(QDir::tempPath()).filePath(QStringLiteral("brivane-tests-") + Text::upperUuid());
         return std::make_unique<AnalysisCache>(folder, std::make_shared<InMemorySecretStore>());
     }
     const QString folder = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
                                .filePath(QStringLiteral("com.lumeroc.Corvelle"));
-    return std::make_unique<AnalysisCache>(folder, std::make_shared<InMemorySecretStore>());
+    return std::make_unique<AnalysisCache>(folder, std::make_shared<KeychainService>());
 }
 
 std::optional<FlowAnalysis> AnalysisCache::analysis(const QString& contentHash)
