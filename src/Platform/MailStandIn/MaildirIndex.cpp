@@ -83,7 +83,8 @@ void MaildirIndex::load()
     }
     for (const char* sub : {"cur", "new"}) {
         const QString subdir = QString::fromLatin1(sub);
-        const QStringList names = QDir(m_dir + QLatin1Char('/') + subdir).entryList(QDir::Files | QDir::NoDotAndDotDot);
+        const QStringList names = QDir(m_dir + QLatin1Char('/') + subdir).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
+        m_onDisk.reserve(m_onDisk.size() + names.size());
         for (const QString& n : names) {
             if (n.startsWith(QLatin1Char('.')) || n.contains(QLatin1Char('\t')) || n.contains(QLatin1Char('\n')))
                 continue;
@@ -217,7 +218,7 @@ std::optional<MessageRecord> MaildirIndex::take(qint64 id)
     return std::nullopt;
 }
 
-void MaildirIndex::prepend(const MessageRecord& r)
+MaildirIndex::Entry MaildirIndex::toEntry(const MessageRecord& r)
 {
     Entry e;
     e.id = r.id;
@@ -226,13 +227,17 @@ void MaildirIndex::prepend(const MessageRecord& r)
         e.received = r.dateReceived->toSecsSinceEpoch();
     e.messageId = r.messageId;
     e.file = r.file;
-    m_entries.prepend(e);
+    return e;
+}
+
+void MaildirIndex::prepend(const MessageRecord& r)
+{
+    m_entries.prepend(toEntry(r));
 }
 
 void MaildirIndex::append(const MessageRecord& r)
 {
-    prepend(r);
-    m_entries.move(0, m_entries.size() - 1);
+    m_entries.append(toEntry(r));
 }
 
 bool MaildirIndex::setFlagged(qint64 id, bool flagged)

@@ -60,6 +60,7 @@ private:
         QString file;
     };
     MessageRecord toRecord(const Entry& e, int position) const;
+    static Entry toEntry(const MessageRecord& r);
     Entry indexNewFile(const QString& relativeFile) const;
 
     QString m_dir;
