@@ -4,7 +4,6 @@
 
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 // The texts sent to a model: system instructions, and untrusted e-mail or draft text framed as data.
@@ -21,10 +20,26 @@ namespace Corvelle {
 struct MailMessageSnapshot;
 
 // Reply styles offered to the user; `professional` is the fallback of the stored default tone.
-enum class ReplyTone { professional, friendly, natural, formal, commercial, brief, detailed };
+enum class ReplyTone
+{
+    professional,
+    friendly,
+    natural,
+    formal,
+    commercial,
+    brief,
+    detailed
+};
 
 // Retouch actions for a draft.
-enum class ReplyTransform { shorten, expand, fixSpelling, moreProfessional, warmer };
+enum class ReplyTransform
+{
+    shorten,
+    expand,
+    fixSpelling,
+    moreProfessional,
+    warmer
+};
 
 namespace ReplyTones {
 const QList<ReplyTone>& allCases();

@@ -4,7 +4,6 @@
 #include "Core/Persistence/Defaults.h"
 
 #include <QObject>
-
 #include <optional>
 
 namespace Corvelle {
@@ -18,8 +17,10 @@ namespace Corvelle {
 class CategoryStore final : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QList<Corvelle::MailCategory> categories READ categories WRITE setCategories NOTIFY categoriesChanged)
-    Q_PROPERTY(Corvelle::StringMap destinations READ destinations WRITE setDestinations NOTIFY destinationsChanged)
+    Q_PROPERTY(
+        QList<Corvelle::MailCategory> categories READ categories WRITE setCategories NOTIFY categoriesChanged)
+    Q_PROPERTY(
+        Corvelle::StringMap destinations READ destinations WRITE setDestinations NOTIFY destinationsChanged)
 
 public:
     // Reads "categories" and "categoryDestinations"; writes nothing. `defaults` must outlive the store.
@@ -37,7 +38,8 @@ public:
 
     std::optional<QString> destination(const QString& category, const QString& account) const;
     // None forgets the destination; the whole map is written either way.
-    void setDestination(const std::optional<QString>& folder, const QString& category, const QString& account);
+    void setDestination(const std::optional<QString>& folder, const QString& category,
+                        const QString& account);
 
     static QString destinationKey(const QString& category, const QString& account);
 

@@ -2,14 +2,19 @@
 
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 // The small records of the flow's reply batches and folder reads. None is stored on disk.
 namespace Corvelle {
 
 // The kind of reply a batch prepares.
-enum class ReplyIntent { acknowledge, requestDocument, proposeSlots, followUp };
+enum class ReplyIntent
+{
+    acknowledge,
+    requestDocument,
+    proposeSlots,
+    followUp
+};
 
 namespace ReplyIntents {
 const QList<ReplyIntent>& allCases();
@@ -26,7 +31,14 @@ struct ReplyProposal
     class Status
     {
     public:
-        enum class Kind { generating, toReview, validated, skipped, failed };
+        enum class Kind
+        {
+            generating,
+            toReview,
+            validated,
+            skipped,
+            failed
+        };
 
         Status() = default;
         static Status generating() { return Status(Kind::generating, {}); }

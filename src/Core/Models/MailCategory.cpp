@@ -87,7 +87,8 @@ const QList<MailCategory>& MailCategory::defaults()
             {"Partenariats", "link", "Proposition ou suivi de partenariat, collaboration."},
             {"Professionnel", "briefcase", "Courrier professionnel qui n'entre dans aucune autre catégorie."},
             {"Personnel", "heart", "Famille, amis, vie privée."},
-            {"Rendez-vous", "calendar", "Proposition, confirmation ou report d'un rendez-vous ou d'une réunion."},
+            {"Rendez-vous", "calendar",
+             "Proposition, confirmation ou report d'un rendez-vous ou d'une réunion."},
             {"Administratif", "building.2", "Administration, impôts, assurances, contrats, démarches."},
             {"Publicité", "megaphone", "Lettre d'information, promotion, démarchage commercial."},
             {"Notifications", "bell", "Message automatique d'un service : alerte, confirmation, code."},
@@ -95,8 +96,8 @@ const QList<MailCategory>& MailCategory::defaults()
         };
         QList<MailCategory> list;
         for (const Row& row : rows) {
-            list.append(MailCategory{QUuid::createUuid(), QString::fromUtf8(row.name), QString::fromUtf8(row.symbol),
-                                     QString::fromUtf8(row.details), true});
+            list.append(MailCategory{QUuid::createUuid(), QString::fromUtf8(row.name),
+                                     QString::fromUtf8(row.symbol), QString::fromUtf8(row.details), true});
         }
         return list;
     }();

@@ -1,6 +1,5 @@
 // The sender split, time of day and received-date label of a work item.
 #include "Core/Models/WorkItem.h"
-
 #include "Core/Persistence/PreferencesStore.h"
 #include "Core/Support/Text.h"
 
@@ -63,9 +62,9 @@ QString WorkItem::receivedLabelFor(qint64 ageSeconds, const QDateTime& now)
         return QCoreApplication::translate("WorkItem", "Hier, %1").arg(time);
 
     // Day and abbreviated month in the locale's own order; the year is never shown.
-    const QString dayMonth = isEnglish()
-        ? QLocale(QLocale::English, QLocale::UnitedStates).toString(day, QStringLiteral("MMM d"))
-        : QLocale(QLocale::French, QLocale::France).toString(day, QStringLiteral("d MMM"));
+    const QString dayMonth =
+        isEnglish() ? QLocale(QLocale::English, QLocale::UnitedStates).toString(day, QStringLiteral("MMM d"))
+                    : QLocale(QLocale::French, QLocale::France).toString(day, QStringLiteral("d MMM"));
     return dayMonth % QStringLiteral(", ") % time;
 }
 

@@ -35,9 +35,9 @@ QStringList bodyLines(const QString& body)
 QString summaryOf(const QString& body)
 {
     static const QStringList greetings{
-        QStringLiteral("bonjour"), QStringLiteral("bonsoir"), QStringLiteral("madame"),
-        QStringLiteral("monsieur"), QStringLiteral("cher "),  QStringLiteral("chère "),
-        QStringLiteral("hello"),   QStringLiteral("salut"),
+        QStringLiteral("bonjour"),  QStringLiteral("bonsoir"), QStringLiteral("madame"),
+        QStringLiteral("monsieur"), QStringLiteral("cher "),   QStringLiteral("chère "),
+        QStringLiteral("hello"),    QStringLiteral("salut"),
     };
     for (const QString& raw : bodyLines(body)) {
         const QString line = Text::trimSpacesAndTabs(raw);
@@ -103,8 +103,8 @@ QString WorkItem::firstName() const
 
 PriorityLevel WorkItem::priorityLevel() const
 {
-    if (!urgencyCorrectedFrom.has_value()
-        && (processing.isNotAnalysed() || (processing.isFailed() && isReal)))
+    if (!urgencyCorrectedFrom.has_value() &&
+        (processing.isNotAnalysed() || (processing.isFailed() && isReal)))
         return PriorityLevel::unknown;
     return PriorityLevels::fromUrgency(urgency);
 }

@@ -6,7 +6,6 @@
 #include <QDateTime>
 #include <QPair>
 #include <QString>
-
 #include <optional>
 
 namespace Corvelle {
@@ -17,10 +16,10 @@ struct ReadMessage;
 // folder merge, the batch analysis and the reply drafts rely on. A plain value; lives in memory only.
 struct WorkItem
 {
-    QString id;            // "mail:<account>|<folder>|<Message-ID>", "id-<n>", or "demo-01"…
-    QString account;       // empty for the local folders
-    QString folder;        // full folder path, components joined with "/"
-    QString senderName;    // may be empty
+    QString id;         // "mail:<account>|<folder>|<Message-ID>", "id-<n>", or "demo-01"…
+    QString account;    // empty for the local folders
+    QString folder;     // full folder path, components joined with "/"
+    QString senderName; // may be empty
     QString senderAddress;
     QString replyTo;       // the whole reply-to text, kept only when it names another address
     QString subject;       // "(sans objet)" when the message has none

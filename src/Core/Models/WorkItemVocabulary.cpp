@@ -8,8 +8,7 @@ namespace Corvelle {
 
 namespace {
 
-template <typename E>
-std::optional<E> findById(const QList<E>& cases, QString (*idOf)(E), const QString& id)
+template <typename E> std::optional<E> findById(const QList<E>& cases, QString (*idOf)(E), const QString& id)
 {
     for (E value : cases) {
         if (idOf(value) == id)
@@ -25,8 +24,8 @@ namespace MailNatures {
 const QList<MailNature>& allCases()
 {
     static const QList<MailNature> cases{
-        MailNature::clientRequest, MailNature::incident,     MailNature::invoice,
-        MailNature::document,      MailNature::appointment,  MailNature::notification,
+        MailNature::clientRequest, MailNature::incident,       MailNature::invoice,
+        MailNature::document,      MailNature::appointment,    MailNature::notification,
         MailNature::advertising,   MailNature::administrative, MailNature::unclassified,
     };
     return cases;
@@ -273,7 +272,8 @@ QString label(WorkState state)
 
 QJsonObject UrgencyReason::toJson() const
 {
-    return QJsonObject{{QStringLiteral("explanation"), explanation}, {QStringLiteral("sourceQuote"), sourceQuote}};
+    return QJsonObject{{QStringLiteral("explanation"), explanation},
+                       {QStringLiteral("sourceQuote"), sourceQuote}};
 }
 
 UrgencyReason UrgencyReason::fromJson(const QJsonValue& value)

@@ -5,7 +5,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <compare>
 #include <optional>
 
@@ -19,7 +18,8 @@
 // the wrong type or an identifier that is not in the table.
 namespace Corvelle {
 
-enum class MailNature {
+enum class MailNature
+{
     clientRequest,
     incident,
     invoice,
@@ -31,13 +31,34 @@ enum class MailNature {
     unclassified,
 };
 
-enum class ExpectedAction { reply, verify, call, delegate, wait, none, toDetermine };
+enum class ExpectedAction
+{
+    reply,
+    verify,
+    call,
+    delegate,
+    wait,
+    none,
+    toDetermine
+};
 
 // Ordered by integer: `now` is the most urgent and sorts first, `unspecified` last.
-enum class Urgency { now = 0, today = 1, planned = 2, unspecified = 3 };
+enum class Urgency
+{
+    now = 0,
+    today = 1,
+    planned = 2,
+    unspecified = 3
+};
 
 // The user's decision on an item. Never stored.
-enum class WorkState { toDecide, draftReady, waiting, done };
+enum class WorkState
+{
+    toDecide,
+    draftReady,
+    waiting,
+    done
+};
 
 namespace MailNatures {
 const QList<MailNature>& allCases();
@@ -118,12 +139,20 @@ struct DossierProposal
 class ProcessingStatus
 {
 public:
-    enum class Kind { notAnalysed, analysed, failed };
+    enum class Kind
+    {
+        notAnalysed,
+        analysed,
+        failed
+    };
 
     ProcessingStatus() = default;
     static ProcessingStatus notAnalysed() { return ProcessingStatus(Kind::notAnalysed, {}); }
     static ProcessingStatus analysed() { return ProcessingStatus(Kind::analysed, {}); }
-    static ProcessingStatus failed(QString reason) { return ProcessingStatus(Kind::failed, std::move(reason)); }
+    static ProcessingStatus failed(QString reason)
+    {
+        return ProcessingStatus(Kind::failed, std::move(reason));
+    }
 
     Kind kind() const { return m_kind; }
     bool isNotAnalysed() const { return m_kind == Kind::notAnalysed; }

@@ -3,7 +3,6 @@
 #include "Core/Mail/MailSafety.h"
 
 #include <QCoreApplication>
-
 #include <algorithm>
 
 namespace Corvelle {
@@ -12,9 +11,9 @@ namespace WorkQueues {
 
 const QList<WorkQueue>& allCases()
 {
-    static const QList<WorkQueue> cases{WorkQueue::toProcess,   WorkQueue::priority, WorkQueue::quickReplies,
-                                        WorkQueue::toVerify,    WorkQueue::draftsReady, WorkQueue::waiting,
-                                        WorkQueue::noAction,    WorkQueue::done,     WorkQueue::all};
+    static const QList<WorkQueue> cases{WorkQueue::toProcess, WorkQueue::priority,    WorkQueue::quickReplies,
+                                        WorkQueue::toVerify,  WorkQueue::draftsReady, WorkQueue::waiting,
+                                        WorkQueue::noAction,  WorkQueue::done,        WorkQueue::all};
     return cases;
 }
 
@@ -86,11 +85,12 @@ bool contains(WorkQueue queue, const WorkItem& item)
     case WorkQueue::priority:
         return toDecide && item.urgency == Urgency::now;
     case WorkQueue::quickReplies:
-        return toDecide && item.action == ExpectedAction::reply && !ReplySafety::isNoReply(replyTarget(item))
-            && !item.processing.isFailed() && item.dossier.isResolved() && !item.uncertainty.has_value();
+        return toDecide && item.action == ExpectedAction::reply &&
+               !ReplySafety::isNoReply(replyTarget(item)) && !item.processing.isFailed() &&
+               item.dossier.isResolved() && !item.uncertainty.has_value();
     case WorkQueue::toVerify:
-        return toDecide
-            && (item.processing.isFailed() || item.dossier.isAmbiguous() || item.uncertainty.has_value());
+        return toDecide &&
+               (item.processing.isFailed() || item.dossier.isAmbiguous() || item.uncertainty.has_value());
     case WorkQueue::draftsReady:
         return item.state == WorkState::draftReady;
     case WorkQueue::waiting:

@@ -4,14 +4,24 @@
 
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 namespace Corvelle {
 
 // The queues of the flow. Queues overlap; only `all` ignores the state. The sidebar lists every
 // queue but `all`.
-enum class WorkQueue { toProcess, priority, quickReplies, toVerify, draftsReady, waiting, noAction, done, all };
+enum class WorkQueue
+{
+    toProcess,
+    priority,
+    quickReplies,
+    toVerify,
+    draftsReady,
+    waiting,
+    noAction,
+    done,
+    all
+};
 
 namespace WorkQueues {
 const QList<WorkQueue>& allCases();

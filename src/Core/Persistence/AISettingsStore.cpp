@@ -57,14 +57,15 @@ QString AISettingsStore::recommendedModel(AIProviderKind provider, Task task)
 {
     if (provider == AIProviderKind::openAI)
         return task == Task::classification ? QStringLiteral("gpt-5.6-luna") : QStringLiteral("gpt-5.5");
-    return task == Task::classification ? QStringLiteral("claude-haiku-5-5") : QStringLiteral("claude-sonnet-5-5");
+    return task == Task::classification ? QStringLiteral("claude-haiku-5-5")
+                                        : QStringLiteral("claude-sonnet-5-5");
 }
 
 AISettingsStore::AISettingsStore(Defaults& defaults, QObject* parent) : QObject(parent), m_defaults(defaults)
 {
     m_defaultProvider = m_defaults.stringValue(kDefaultProvider) == QStringLiteral("openai")
-        ? AIProviderKind::openAI
-        : AIProviderKind::anthropic;
+                            ? AIProviderKind::openAI
+                            : AIProviderKind::anthropic;
     m_writingInstructions = m_defaults.stringValue(kInstructions).value_or(QString());
     m_defaultTone = ReplyTones::fromId(m_defaults.stringValue(kTone).value_or(QString()))
                         .value_or(ReplyTone::professional);
@@ -144,8 +145,8 @@ std::optional<QString> AISettingsStore::model(Task task) const
 {
     const AIProviderKind p = provider(task);
     const QString taskModel = m_taskModels.value(task);
-    if (!taskModel.isEmpty()
-        && taskModel.startsWith(QStringLiteral("claude")) == (p == AIProviderKind::anthropic))
+    if (!taskModel.isEmpty() &&
+        taskModel.startsWith(QStringLiteral("claude")) == (p == AIProviderKind::anthropic))
         return taskModel;
     const QString selected = m_selectedModels.value(p);
     if (!selected.isEmpty())

@@ -7,7 +7,6 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
-
 #include <optional>
 
 namespace Corvelle {
@@ -26,11 +25,16 @@ class AISettingsStore final : public QObject
                    defaultProviderChanged)
     Q_PROPERTY(QString writingInstructions READ writingInstructions WRITE setWritingInstructions NOTIFY
                    writingInstructionsChanged)
-    Q_PROPERTY(Corvelle::ReplyTone defaultTone READ defaultTone WRITE setDefaultTone NOTIFY defaultToneChanged)
+    Q_PROPERTY(
+        Corvelle::ReplyTone defaultTone READ defaultTone WRITE setDefaultTone NOTIFY defaultToneChanged)
 
 public:
     // What a model is used for: the triage analysis and classification, or replies and retouches.
-    enum class Task { classification, writing };
+    enum class Task
+    {
+        classification,
+        writing
+    };
     using TaskProviders = QMap<Task, AIProviderKind>;
     using SelectedModels = QMap<AIProviderKind, QString>;
     using TaskModels = QMap<Task, QString>;

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QLocale>
-
 #include <algorithm>
 #include <mutex>
 
@@ -45,7 +44,8 @@ namespace AppAppearances {
 
 const QList<AppAppearance>& allCases()
 {
-    static const QList<AppAppearance> cases{AppAppearance::automatic, AppAppearance::light, AppAppearance::dark};
+    static const QList<AppAppearance> cases{AppAppearance::automatic, AppAppearance::light,
+                                            AppAppearance::dark};
     return cases;
 }
 
@@ -86,7 +86,8 @@ QString label(AppAppearance appearance)
 
 } // namespace AppAppearances
 
-PreferencesStore::PreferencesStore(Defaults& defaults, QObject* parent) : QObject(parent), m_defaults(defaults)
+PreferencesStore::PreferencesStore(Defaults& defaults, QObject* parent)
+    : QObject(parent), m_defaults(defaults)
 {
     m_ai = new AISettingsStore(m_defaults, this);
     m_categories = new CategoryStore(m_defaults, this);
@@ -235,8 +236,9 @@ std::optional<PreferencesStore::LastRead> PreferencesStore::lastReadFolder() con
 
 void PreferencesStore::saveFavorites()
 {
-    m_defaults.setValue(kFavorites,
-                        QJsonDocument(FolderChoice::toJsonArray(m_favoriteFolders)).toJson(QJsonDocument::Compact));
+    m_defaults.setValue(
+        kFavorites,
+        QJsonDocument(FolderChoice::toJsonArray(m_favoriteFolders)).toJson(QJsonDocument::Compact));
 }
 
 QString PreferencesStore::displayLanguage()

@@ -8,12 +8,16 @@
 
 #include <QDateTime>
 #include <QObject>
-
 #include <optional>
 
 namespace Corvelle {
 
-enum class AppAppearance { automatic, light, dark };
+enum class AppAppearance
+{
+    automatic,
+    light,
+    dark
+};
 
 namespace AppAppearances {
 const QList<AppAppearance>& allCases();
@@ -32,14 +36,15 @@ QString label(AppAppearance appearance);
 class PreferencesStore final : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(Corvelle::AppAppearance appearance READ appearance WRITE setAppearance NOTIFY appearanceChanged)
-    Q_PROPERTY(QList<Corvelle::FolderChoice> favoriteFolders READ favoriteFolders WRITE setFavoriteFolders NOTIFY
-                   favoriteFoldersChanged)
+    Q_PROPERTY(
+        Corvelle::AppAppearance appearance READ appearance WRITE setAppearance NOTIFY appearanceChanged)
+    Q_PROPERTY(QList<Corvelle::FolderChoice> favoriteFolders READ favoriteFolders WRITE setFavoriteFolders
+                   NOTIFY favoriteFoldersChanged)
     Q_PROPERTY(bool onboardingCompleted READ onboardingCompleted WRITE setOnboardingCompleted NOTIFY
                    onboardingCompletedChanged)
     Q_PROPERTY(double flowListWidth READ flowListWidth WRITE setFlowListWidth NOTIFY flowListWidthChanged)
-    Q_PROPERTY(std::optional<QString> interfaceLanguage READ interfaceLanguage WRITE setInterfaceLanguage NOTIFY
-                   interfaceLanguageChanged)
+    Q_PROPERTY(std::optional<QString> interfaceLanguage READ interfaceLanguage WRITE setInterfaceLanguage
+                   NOTIFY interfaceLanguageChanged)
     Q_PROPERTY(int analysisDailyLimit READ analysisDailyLimit WRITE setAnalysisDailyLimit NOTIFY
                    analysisDailyLimitChanged)
 

@@ -7,7 +7,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
-
 #include <optional>
 
 namespace Corvelle {
@@ -93,8 +92,8 @@ std::optional<QVariant> decode(const QJsonValue& json)
     if (tag == QLatin1String("string") && v.isString())
         return QVariant(v.toString());
     if (tag == QLatin1String("data") && v.isString()) {
-        const auto result = QByteArray::fromBase64Encoding(v.toString().toLatin1(),
-                                                           QByteArray::AbortOnBase64DecodingErrors);
+        const auto result =
+            QByteArray::fromBase64Encoding(v.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (!result)
             return std::nullopt;
         return QVariant(*result);
@@ -213,8 +212,8 @@ QSettings::Format SettingsDefaults::format()
 
 QString SettingsDefaults::standardFilePath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-        + QStringLiteral("/com.lumeroc.Corvelle/defaults.json");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/com.lumeroc.Corvelle/defaults.json");
 }
 
 } // namespace Corvelle

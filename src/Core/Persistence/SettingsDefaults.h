@@ -3,7 +3,6 @@
 #include "Core/Persistence/Defaults.h"
 
 #include <QSettings>
-
 #include <memory>
 
 namespace Corvelle {

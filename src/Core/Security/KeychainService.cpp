@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QStringDecoder>
-
 #include <libsecret/secret.h>
 
 namespace Corvelle {
@@ -19,7 +18,14 @@ const SecretSchema* schema()
             {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
             {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
         },
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
     };
     return &s;
 }
@@ -108,10 +114,9 @@ std::optional<QString> KeychainService::read(const QString& account)
     SecretService* service = connectService();
     const Attributes attributes(m_service, account);
     GError* error = nullptr;
-    GList* items = secret_service_search_sync(service, schema(), attributes.table,
-                                              static_cast<SecretSearchFlags>(SECRET_SEARCH_UNLOCK
-                                                                             | SECRET_SEARCH_LOAD_SECRETS),
-                                              nullptr, &error);
+    GList* items = secret_service_search_sync(
+        service, schema(), attributes.table,
+        static_cast<SecretSearchFlags>(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS), nullptr, &error);
     g_object_unref(service);
     if (error) {
         KeychainError failure = toKeychainError(error);
@@ -150,8 +155,8 @@ void KeychainService::save(const QString& secret, const QString& account)
     SecretValue* value = secret_value_new(bytes.constData(), bytes.size(), "text/plain");
 
     GError* error = nullptr;
-    GList* items = secret_service_search_sync(service, schema(), attributes.table, SECRET_SEARCH_UNLOCK, nullptr,
-                                              &error);
+    GList* items = secret_service_search_sync(service, schema(), attributes.table, SECRET_SEARCH_UNLOCK,
+                                              nullptr, &error);
     if (!error && items) {
         // Only the secret changes: the item keeps its label and other attributes.
         secret_item_set_secret_sync(SECRET_ITEM(items->data), value, nullptr, &error);

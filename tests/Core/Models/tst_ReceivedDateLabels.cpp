@@ -19,19 +19,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("raw");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("address");
-        QTest::addRow("quoted name") << QStringLiteral("\"Anne Martin\" <anne@ex.test>") << QStringLiteral("Anne Martin")
-                                     << QStringLiteral("anne@ex.test");
-        QTest::addRow("bare address with spaces") << QStringLiteral(" \tanne@ex.test  ") << QString()
-                                                  << QStringLiteral("anne@ex.test");
-        QTest::addRow("last > before last <") << QStringLiteral(" a > b <c ") << QString()
-                                              << QStringLiteral("a > b <c");
-        QTest::addRow("empty brackets at the end") << QStringLiteral("Anne <>") << QStringLiteral("Anne") << QString();
+        QTest::addRow("quoted name") << QStringLiteral("\"Anne Martin\" <anne@ex.test>")
+                                     << QStringLiteral("Anne Martin") << QStringLiteral("anne@ex.test");
+        QTest::addRow("bare address with spaces")
+            << QStringLiteral(" \tanne@ex.test  ") << QString() << QStringLiteral("anne@ex.test");
+        QTest::addRow("last > before last <")
+            << QStringLiteral(" a > b <c ") << QString() << QStringLiteral("a > b <c");
+        QTest::addRow("empty brackets at the end")
+            << QStringLiteral("Anne <>") << QStringLiteral("Anne") << QString();
         QTest::addRow("address not trimmed") << QStringLiteral("Anne < A@Ex.test >") << QStringLiteral("Anne")
                                              << QStringLiteral(" A@Ex.test ");
         QTest::addRow("only spaces and quotes trimmed from the name")
-            << QStringLiteral("\t\"Anne\" <a@ex.test>") << QStringLiteral("\t\"Anne") << QStringLiteral("a@ex.test");
-        QTest::addRow("newline kept in a bare address") << QStringLiteral("a@ex.test\n") << QString()
-                                                        << QStringLiteral("a@ex.test\n");
+            << QStringLiteral("\t\"Anne\" <a@ex.test>") << QStringLiteral("\t\"Anne")
+            << QStringLiteral("a@ex.test");
+        QTest::addRow("newline kept in a bare address")
+            << QStringLiteral("a@ex.test\n") << QString() << QStringLiteral("a@ex.test\n");
     }
     void splitSender()
     {
@@ -49,12 +51,14 @@ private Q_SLOTS:
         QTest::addColumn<QTime>("time");
         QTest::addColumn<QString>("expected");
         QTest::addRow("fr morning") << QStringLiteral("fr-FR") << QTime(9, 5) << QStringLiteral("9 h 05");
-        QTest::addRow("fr just after midnight") << QStringLiteral("fr") << QTime(0, 3) << QStringLiteral("0 h 03");
+        QTest::addRow("fr just after midnight")
+            << QStringLiteral("fr") << QTime(0, 3) << QStringLiteral("0 h 03");
         QTest::addRow("fr evening") << QStringLiteral("fr") << QTime(23, 59) << QStringLiteral("23 h 59");
-        QTest::addRow("other language is French") << QStringLiteral("de") << QTime(9, 5) << QStringLiteral("9 h 05");
+        QTest::addRow("other language is French")
+            << QStringLiteral("de") << QTime(9, 5) << QStringLiteral("9 h 05");
         QTest::addRow("en morning") << QStringLiteral("en") << QTime(9, 5) << QStringLiteral("9:05 AM");
-        QTest::addRow("en regional afternoon") << QStringLiteral("en-GB") << QTime(14, 30)
-                                               << QStringLiteral("2:30 PM");
+        QTest::addRow("en regional afternoon")
+            << QStringLiteral("en-GB") << QTime(14, 30) << QStringLiteral("2:30 PM");
     }
     void clock()
     {
@@ -72,19 +76,23 @@ private Q_SLOTS:
         QTest::addColumn<QDateTime>("received");
         QTest::addColumn<QString>("expected");
         const QDateTime noon(QDate(2026, 6, 10), QTime(12, 0));
-        QTest::addRow("fr same instant") << QStringLiteral("fr") << noon << noon << QStringLiteral("Aujourd'hui, 12 h 00");
-        QTest::addRow("fr today at 00:00") << QStringLiteral("fr") << noon << QDateTime(QDate(2026, 6, 10), QTime(0, 0))
-                                           << QStringLiteral("Aujourd'hui, 0 h 00");
+        QTest::addRow("fr same instant")
+            << QStringLiteral("fr") << noon << noon << QStringLiteral("Aujourd'hui, 12 h 00");
+        QTest::addRow("fr today at 00:00")
+            << QStringLiteral("fr") << noon << QDateTime(QDate(2026, 6, 10), QTime(0, 0))
+            << QStringLiteral("Aujourd'hui, 0 h 00");
         QTest::addRow("fr yesterday 23:59 across midnight")
             << QStringLiteral("fr") << QDateTime(QDate(2026, 6, 10), QTime(0, 1))
             << QDateTime(QDate(2026, 6, 9), QTime(23, 59)) << QStringLiteral("Hier, 23 h 59");
-        QTest::addRow("fr two days before") << QStringLiteral("fr") << noon << QDateTime(QDate(2026, 6, 8), QTime(18, 7))
-                                            << QStringLiteral("8 juin, 18 h 07");
+        QTest::addRow("fr two days before")
+            << QStringLiteral("fr") << noon << QDateTime(QDate(2026, 6, 8), QTime(18, 7))
+            << QStringLiteral("8 juin, 18 h 07");
         QTest::addRow("fr a year before shows no year")
             << QStringLiteral("fr") << noon << QDateTime(QDate(2025, 6, 10), QTime(12, 0))
             << QStringLiteral("10 juin, 12 h 00");
-        QTest::addRow("fr abbreviated month") << QStringLiteral("fr") << noon << QDateTime(QDate(2026, 2, 3), QTime(9, 5))
-                                              << QStringLiteral("3 févr., 9 h 05");
+        QTest::addRow("fr abbreviated month")
+            << QStringLiteral("fr") << noon << QDateTime(QDate(2026, 2, 3), QTime(9, 5))
+            << QStringLiteral("3 févr., 9 h 05");
         // 29 March has 23 hours: 23 h 45 min before 00:30 on the 30th is still two calendar days back.
         QTest::addRow("fr spring change, under a day but two days back")
             << QStringLiteral("fr") << QDateTime(QDate(2026, 3, 30), QTime(0, 30))
@@ -96,14 +104,15 @@ private Q_SLOTS:
         QTest::addRow("fr autumn change, over a day but yesterday")
             << QStringLiteral("fr") << QDateTime(QDate(2026, 10, 26), QTime(0, 10))
             << QDateTime(QDate(2026, 10, 25), QTime(0, 5)) << QStringLiteral("Hier, 0 h 05");
-        QTest::addRow("en today") << QStringLiteral("en-US") << noon << QDateTime(QDate(2026, 6, 10), QTime(9, 5))
+        QTest::addRow("en today") << QStringLiteral("en-US") << noon
+                                  << QDateTime(QDate(2026, 6, 10), QTime(9, 5))
                                   << QStringLiteral("Aujourd'hui, 9:05 AM");
         QTest::addRow("en yesterday across midnight")
             << QStringLiteral("en") << QDateTime(QDate(2026, 6, 10), QTime(0, 1))
             << QDateTime(QDate(2026, 6, 9), QTime(23, 59)) << QStringLiteral("Hier, 11:59 PM");
-        QTest::addRow("en older, month first") << QStringLiteral("en") << noon
-                                               << QDateTime(QDate(2026, 3, 28), QTime(23, 45))
-                                               << QStringLiteral("Mar 28, 11:45 PM");
+        QTest::addRow("en older, month first")
+            << QStringLiteral("en") << noon << QDateTime(QDate(2026, 3, 28), QTime(23, 45))
+            << QStringLiteral("Mar 28, 11:45 PM");
     }
     void receivedLabel()
     {
@@ -117,7 +126,8 @@ private Q_SLOTS:
 
     void receivedLabel_negativeAgeIsUnknown()
     {
-        QCOMPARE(WorkItem::receivedLabelFor(-1, QDateTime::currentDateTime()), QStringLiteral("Date inconnue"));
+        QCOMPARE(WorkItem::receivedLabelFor(-1, QDateTime::currentDateTime()),
+                 QStringLiteral("Date inconnue"));
     }
 };
 

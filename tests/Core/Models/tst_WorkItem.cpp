@@ -66,9 +66,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("replyTo");
         QTest::addColumn<QString>("expected");
         QTest::addRow("same address, other case") << QStringLiteral("ANNE@Example.test") << QString();
-        QTest::addRow("same address, other name") << QStringLiteral("Compta <anne@example.test>") << QString();
-        QTest::addRow("other address keeps the whole text")
-            << QStringLiteral("Compta <compta@example.test>") << QStringLiteral("Compta <compta@example.test>");
+        QTest::addRow("same address, other name")
+            << QStringLiteral("Compta <anne@example.test>") << QString();
+        QTest::addRow("other address keeps the whole text") << QStringLiteral("Compta <compta@example.test>")
+                                                            << QStringLiteral("Compta <compta@example.test>");
         QTest::addRow("empty") << QString() << QString();
     }
     void fromReading_keepsReplyToOnlyForAnotherAddress()
@@ -99,17 +100,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("summary");
-        QTest::addRow("singular cher skipped") << QStringLiteral("Cher Paul,\r\nVoici le point.")
-                                               << QStringLiteral("Voici le point.");
-        QTest::addRow("plural chers kept") << QStringLiteral("Chers collègues,\nVoici.")
-                                           << QStringLiteral("Chers collègues,");
-        QTest::addRow("capitals skipped") << QStringLiteral("BONSOIR\u2028Salut toi\u2029 Le texte")
-                                          << QStringLiteral("Le texte");
-        QTest::addRow("other English greeting kept") << QStringLiteral("Hi Paul,\nx") << QStringLiteral("Hi Paul,");
+        QTest::addRow("singular cher skipped")
+            << QStringLiteral("Cher Paul,\r\nVoici le point.") << QStringLiteral("Voici le point.");
+        QTest::addRow("plural chers kept")
+            << QStringLiteral("Chers collègues,\nVoici.") << QStringLiteral("Chers collègues,");
+        QTest::addRow("capitals skipped")
+            << QStringLiteral("BONSOIR\u2028Salut toi\u2029 Le texte") << QStringLiteral("Le texte");
+        QTest::addRow("other English greeting kept")
+            << QStringLiteral("Hi Paul,\nx") << QStringLiteral("Hi Paul,");
         QTest::addRow("only greetings") << QStringLiteral("Bonjour\nMadame,\nhello") << QString();
         QTest::addRow("only blank lines") << QStringLiteral("\n \t\n\r\n") << QString();
-        QTest::addRow("chère with accent") << QStringLiteral("Chère Anne,\u0085Texte") << QStringLiteral("Texte");
-        QTest::addRow("long line cut to 160") << QString(300, QLatin1Char('a')) << QString(160, QLatin1Char('a'));
+        QTest::addRow("chère with accent")
+            << QStringLiteral("Chère Anne,\u0085Texte") << QStringLiteral("Texte");
+        QTest::addRow("long line cut to 160")
+            << QString(300, QLatin1Char('a')) << QString(160, QLatin1Char('a'));
     }
     void fromReading_summarySkipsGreetings()
     {
@@ -143,7 +147,8 @@ private Q_SLOTS:
         QTest::addRow("name") << QStringLiteral("Anne Martin") << QStringLiteral("Anne Martin <a@b.test>")
                               << QStringLiteral("Anne");
         QTest::addRow("leading and repeated spaces")
-            << QStringLiteral("  Jean   Dupont") << QStringLiteral("  Jean   Dupont <a@b.test>") << QStringLiteral("Jean");
+            << QStringLiteral("  Jean   Dupont") << QStringLiteral("  Jean   Dupont <a@b.test>")
+            << QStringLiteral("Jean");
         QTest::addRow("spaces only") << QStringLiteral("   ") << QStringLiteral("    <a@b.test>")
                                      << QStringLiteral("   ");
     }

@@ -3,7 +3,6 @@
 
 #include <QJsonArray>
 #include <QtTest>
-
 #include <algorithm>
 
 using namespace Corvelle;
@@ -42,9 +41,10 @@ private Q_SLOTS:
         QStringList actions;
         for (ExpectedAction a : ExpectedActions::allCases())
             actions << ExpectedActions::id(a);
-        QCOMPARE(actions, QStringList({QStringLiteral("reply"), QStringLiteral("verify"), QStringLiteral("call"),
-                                       QStringLiteral("delegate"), QStringLiteral("wait"), QStringLiteral("none"),
-                                       QStringLiteral("toDetermine")}));
+        QCOMPARE(actions,
+                 QStringList({QStringLiteral("reply"), QStringLiteral("verify"), QStringLiteral("call"),
+                              QStringLiteral("delegate"), QStringLiteral("wait"), QStringLiteral("none"),
+                              QStringLiteral("toDetermine")}));
         QStringList states;
         for (WorkState s : WorkStates::allCases())
             states << WorkStates::id(s);
@@ -110,23 +110,25 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("expected");
-        const QStringList natures{QStringLiteral("Demande client"), QStringLiteral("Incident"),
-                                  QStringLiteral("Facture"),        QStringLiteral("Document"),
-                                  QStringLiteral("Rendez-vous"),    QStringLiteral("Notification"),
-                                  QStringLiteral("Publicité"),      QStringLiteral("Administratif"),
-                                  QStringLiteral("Non classé")};
+        const QStringList natures{
+            QStringLiteral("Demande client"), QStringLiteral("Incident"),      QStringLiteral("Facture"),
+            QStringLiteral("Document"),       QStringLiteral("Rendez-vous"),   QStringLiteral("Notification"),
+            QStringLiteral("Publicité"),      QStringLiteral("Administratif"), QStringLiteral("Non classé")};
         for (int i = 0; i < natures.size(); ++i)
-            QTest::addRow("nature %d", i) << MailNatures::label(MailNatures::allCases().at(i)) << natures.at(i);
-        const QStringList actions{QStringLiteral("Répondre"), QStringLiteral("Vérifier"), QStringLiteral("Appeler"),
-                                  QStringLiteral("Déléguer"), QStringLiteral("Attendre"), QStringLiteral("Aucune"),
+            QTest::addRow("nature %d", i)
+                << MailNatures::label(MailNatures::allCases().at(i)) << natures.at(i);
+        const QStringList actions{QStringLiteral("Répondre"),    QStringLiteral("Vérifier"),
+                                  QStringLiteral("Appeler"),     QStringLiteral("Déléguer"),
+                                  QStringLiteral("Attendre"),    QStringLiteral("Aucune"),
                                   QStringLiteral("À déterminer")};
         for (int i = 0; i < actions.size(); ++i)
-            QTest::addRow("action %d", i) << ExpectedActions::label(ExpectedActions::allCases().at(i))
-                                          << actions.at(i);
+            QTest::addRow("action %d", i)
+                << ExpectedActions::label(ExpectedActions::allCases().at(i)) << actions.at(i);
         const QStringList urgencies{QStringLiteral("À examiner maintenant"), QStringLiteral("Aujourd'hui"),
                                     QStringLiteral("Planifié"), QStringLiteral("Non indiquée")};
         for (int i = 0; i < urgencies.size(); ++i)
-            QTest::addRow("urgency %d", i) << Urgencies::label(Urgencies::allCases().at(i)) << urgencies.at(i);
+            QTest::addRow("urgency %d", i)
+                << Urgencies::label(Urgencies::allCases().at(i)) << urgencies.at(i);
         const QStringList states{QStringLiteral("À décider"), QStringLiteral("Brouillon prêt"),
                                  QStringLiteral("En attente"), QStringLiteral("Traité")};
         for (int i = 0; i < states.size(); ++i)
@@ -146,11 +148,12 @@ private Q_SLOTS:
         const Deadline deadline{QStringLiteral("jeudi 12"), QString()};
         QCOMPARE(Deadline::fromJson(deadline.toJson()), deadline);
 
-        QVERIFY_THROWS_EXCEPTION(Json::DecodeError,
-                                 UrgencyReason::fromJson(QJsonObject{{QStringLiteral("explanation"), QStringLiteral("x")}}));
-        QVERIFY_THROWS_EXCEPTION(Json::DecodeError,
-                                 Deadline::fromJson(QJsonObject{{QStringLiteral("label"), QStringLiteral("x")},
-                                                                {QStringLiteral("sourceQuote"), 3}}));
+        QVERIFY_THROWS_EXCEPTION(
+            Json::DecodeError,
+            UrgencyReason::fromJson(QJsonObject{{QStringLiteral("explanation"), QStringLiteral("x")}}));
+        QVERIFY_THROWS_EXCEPTION(
+            Json::DecodeError, Deadline::fromJson(QJsonObject{{QStringLiteral("label"), QStringLiteral("x")},
+                                                              {QStringLiteral("sourceQuote"), 3}}));
         QVERIFY_THROWS_EXCEPTION(Json::DecodeError, Deadline::fromJson(QJsonArray()));
     }
 
@@ -179,8 +182,10 @@ private Q_SLOTS:
 
     void processingStatus_failedComparesItsReason()
     {
-        QVERIFY(ProcessingStatus::failed(QStringLiteral("a")) != ProcessingStatus::failed(QStringLiteral("b")));
-        QVERIFY(ProcessingStatus::failed(QStringLiteral("a")) == ProcessingStatus::failed(QStringLiteral("a")));
+        QVERIFY(ProcessingStatus::failed(QStringLiteral("a")) !=
+                ProcessingStatus::failed(QStringLiteral("b")));
+        QVERIFY(ProcessingStatus::failed(QStringLiteral("a")) ==
+                ProcessingStatus::failed(QStringLiteral("a")));
         QVERIFY(ProcessingStatus::failed(QString()) != ProcessingStatus::notAnalysed());
         QVERIFY(ProcessingStatus() == ProcessingStatus::notAnalysed());
         QVERIFY(ProcessingStatus::analysed() != ProcessingStatus::notAnalysed());

@@ -2,7 +2,6 @@
 #include "Core/Models/WorkQueue.h"
 
 #include <QtTest>
-
 #include <algorithm>
 #include <functional>
 
@@ -66,73 +65,61 @@ private Q_SLOTS:
         QTest::addRow("analysed reply") << Change([](WorkItem&) {}) << "toProcess quickReplies all" << medium;
         QTest::addRow("urgent reply") << Change([](WorkItem& i) { i.urgency = Urgency::now; })
                                       << "toProcess priority quickReplies all" << critical;
-        QTest::addRow("no-reply sender") << Change([](WorkItem& i) { i.senderAddress = QStringLiteral("noreply@shop.test"); })
-                                         << "toProcess all" << medium;
-        QTest::addRow("no-reply sender, ordinary reply-to")
-            << Change([](WorkItem& i) {
-                   i.senderAddress = QStringLiteral("no-reply@shop.test");
-                   i.replyTo = QStringLiteral("Service <service@shop.test>");
-               })
-            << "toProcess quickReplies all" << medium;
+        QTest::addRow("no-reply sender")
+            << Change([](WorkItem& i) { i.senderAddress = QStringLiteral("noreply@shop.test"); })
+            << "toProcess all" << medium;
+        QTest::addRow("no-reply sender, ordinary reply-to") << Change([](WorkItem& i) {
+            i.senderAddress = QStringLiteral("no-reply@shop.test");
+            i.replyTo = QStringLiteral("Service <service@shop.test>");
+        }) << "toProcess quickReplies all" << medium;
         QTest::addRow("ordinary sender, no-reply reply-to")
             << Change([](WorkItem& i) { i.replyTo = QStringLiteral("Robot <ne-pas-repondre@shop.test>"); })
             << "toProcess all" << medium;
         QTest::addRow("failed real analysis")
             << Change([](WorkItem& i) { i.processing = ProcessingStatus::failed(QStringLiteral("x")); })
             << "toProcess toVerify all" << unknown;
-        QTest::addRow("failed demonstration analysis keeps its level")
-            << Change([](WorkItem& i) {
-                   i.processing = ProcessingStatus::failed(QStringLiteral("x"));
-                   i.isReal = false;
-               })
-            << "toProcess toVerify all" << medium;
+        QTest::addRow("failed demonstration analysis keeps its level") << Change([](WorkItem& i) {
+            i.processing = ProcessingStatus::failed(QStringLiteral("x"));
+            i.isReal = false;
+        }) << "toProcess toVerify all" << medium;
         QTest::addRow("ambiguous dossier")
             << Change([](WorkItem& i) { i.dossier.candidates << QStringLiteral("Martin"); })
             << "toProcess toVerify all" << medium;
-        QTest::addRow("ambiguous dossier, one confirmed")
-            << Change([](WorkItem& i) {
-                   i.dossier.candidates << QStringLiteral("Martin");
-                   i.dossier.confirmed = QStringLiteral("Martin");
-               })
-            << "toProcess quickReplies all" << medium;
+        QTest::addRow("ambiguous dossier, one confirmed") << Change([](WorkItem& i) {
+            i.dossier.candidates << QStringLiteral("Martin");
+            i.dossier.confirmed = QStringLiteral("Martin");
+        }) << "toProcess quickReplies all" << medium;
         QTest::addRow("empty uncertainty counts")
             << Change([](WorkItem& i) { i.uncertainty = QString(); }) << "toProcess toVerify all" << medium;
-        QTest::addRow("no action")
-            << Change([](WorkItem& i) { i.action = ExpectedAction::none; }) << "noAction all" << medium;
+        QTest::addRow("no action") << Change([](WorkItem& i) { i.action = ExpectedAction::none; })
+                                   << "noAction all" << medium;
         QTest::addRow("verify action")
             << Change([](WorkItem& i) { i.action = ExpectedAction::verify; }) << "toProcess all" << medium;
         QTest::addRow("draft ready") << Change([](WorkItem& i) { i.state = WorkState::draftReady; })
                                      << "draftsReady all" << medium;
-        QTest::addRow("waiting, even urgent")
-            << Change([](WorkItem& i) {
-                   i.state = WorkState::waiting;
-                   i.urgency = Urgency::now;
-               })
-            << "waiting all" << critical;
-        QTest::addRow("done") << Change([](WorkItem& i) { i.state = WorkState::done; }) << "done all" << medium;
+        QTest::addRow("waiting, even urgent") << Change([](WorkItem& i) {
+            i.state = WorkState::waiting;
+            i.urgency = Urgency::now;
+        }) << "waiting all" << critical;
+        QTest::addRow("done") << Change([](WorkItem& i) { i.state = WorkState::done; }) << "done all"
+                              << medium;
         QTest::addRow("planned is low") << Change([](WorkItem& i) { i.urgency = Urgency::planned; })
                                         << "toProcess quickReplies all" << low;
         QTest::addRow("unspecified is low") << Change([](WorkItem& i) { i.urgency = Urgency::unspecified; })
                                             << "toProcess quickReplies all" << low;
-        QTest::addRow("new item")
-            << Change([](WorkItem& i) {
-                   i = WorkItem();
-                   i.isReal = true;
-               })
-            << "toProcess all" << unknown;
-        QTest::addRow("unanalysed, corrected to now")
-            << Change([](WorkItem& i) {
-                   i.processing = ProcessingStatus::notAnalysed();
-                   i.urgencyCorrectedFrom = i.urgency;
-                   i.urgency = Urgency::now;
-               })
-            << "toProcess priority quickReplies all" << critical;
-        QTest::addRow("failed real analysis, corrected to today")
-            << Change([](WorkItem& i) {
-                   i.processing = ProcessingStatus::failed(QStringLiteral("x"));
-                   i.urgencyCorrectedFrom = Urgency::unspecified;
-               })
-            << "toProcess toVerify all" << medium;
+        QTest::addRow("new item") << Change([](WorkItem& i) {
+            i = WorkItem();
+            i.isReal = true;
+        }) << "toProcess all" << unknown;
+        QTest::addRow("unanalysed, corrected to now") << Change([](WorkItem& i) {
+            i.processing = ProcessingStatus::notAnalysed();
+            i.urgencyCorrectedFrom = i.urgency;
+            i.urgency = Urgency::now;
+        }) << "toProcess priority quickReplies all" << critical;
+        QTest::addRow("failed real analysis, corrected to today") << Change([](WorkItem& i) {
+            i.processing = ProcessingStatus::failed(QStringLiteral("x"));
+            i.urgencyCorrectedFrom = Urgency::unspecified;
+        }) << "toProcess toVerify all" << medium;
     }
     void membershipAndLevel()
     {
@@ -161,8 +148,8 @@ private Q_SLOTS:
         QStringList levels;
         for (PriorityLevel level : PriorityLevels::allCases())
             levels << PriorityLevels::label(level);
-        QCOMPARE(levels, QStringList({QStringLiteral("Critique"), QStringLiteral("Moyenne"), QStringLiteral("Faible"),
-                                      QStringLiteral("Non évaluée")}));
+        QCOMPARE(levels, QStringList({QStringLiteral("Critique"), QStringLiteral("Moyenne"),
+                                      QStringLiteral("Faible"), QStringLiteral("Non évaluée")}));
     }
 
     void flowOrder_data()
@@ -176,11 +163,13 @@ private Q_SLOTS:
                                dated("c", Urgency::today, std::nullopt)}
             << "b c a";
         QTest::addRow("more recent first")
-            << QList<WorkItem>{dated("a", Urgency::today, yesterday), dated("b", Urgency::today, today)} << "b a";
+            << QList<WorkItem>{dated("a", Urgency::today, yesterday), dated("b", Urgency::today, today)}
+            << "b a";
         QTest::addRow("equal dates by id")
             << QList<WorkItem>{dated("b", Urgency::today, today), dated("a", Urgency::today, today)} << "a b";
         QTest::addRow("undated by id, as the demonstration")
-            << QList<WorkItem>{dated("demo-02", Urgency::now, std::nullopt), dated("demo-01", Urgency::now, std::nullopt)}
+            << QList<WorkItem>{dated("demo-02", Urgency::now, std::nullopt),
+                               dated("demo-01", Urgency::now, std::nullopt)}
             << "demo-01 demo-02";
         // By date when both are dated and by id otherwise, these three form a cycle; dated items
         // come first instead.
@@ -194,7 +183,8 @@ private Q_SLOTS:
         QFETCH(QList<WorkItem>, items);
         QFETCH(QString, order);
         // Every permutation sorts to the same order, which a non-transitive comparison cannot promise.
-        std::sort(items.begin(), items.end(), [](const WorkItem& a, const WorkItem& b) { return a.id < b.id; });
+        std::sort(items.begin(), items.end(),
+                  [](const WorkItem& a, const WorkItem& b) { return a.id < b.id; });
         do {
             QList<WorkItem> sorted = items;
             sortInFlowOrder(sorted);
@@ -209,9 +199,12 @@ private Q_SLOTS:
     void flowOrder_isAStrictWeakOrdering()
     {
         const QDateTime t(QDate(2026, 6, 10), QTime(9, 0));
-        const QList<WorkItem> items{dated("a", Urgency::today, t),           dated("b", Urgency::today, std::nullopt),
-                                    dated("c", Urgency::today, t.addSecs(-60)), dated("d", Urgency::now, std::nullopt),
-                                    dated("e", Urgency::today, t),           dated("a", Urgency::today, std::nullopt)};
+        const QList<WorkItem> items{dated("a", Urgency::today, t),
+                                    dated("b", Urgency::today, std::nullopt),
+                                    dated("c", Urgency::today, t.addSecs(-60)),
+                                    dated("d", Urgency::now, std::nullopt),
+                                    dated("e", Urgency::today, t),
+                                    dated("a", Urgency::today, std::nullopt)};
         for (const WorkItem& x : items) {
             QVERIFY(!flowOrderBefore(x, x));
             for (const WorkItem& y : items) {
@@ -231,14 +224,21 @@ private Q_SLOTS:
             QCOMPARE(ReplyIntents::fromId(ReplyIntents::id(intent)), intent);
             labels << ReplyIntents::label(intent);
         }
-        QCOMPARE(labels, QStringList({QStringLiteral("Accuser réception"), QStringLiteral("Demander une pièce"),
-                                      QStringLiteral("Proposer des créneaux"), QStringLiteral("Préparer une relance")}));
+        QCOMPARE(
+            labels,
+            QStringList({QStringLiteral("Accuser réception"), QStringLiteral("Demander une pièce"),
+                         QStringLiteral("Proposer des créneaux"), QStringLiteral("Préparer une relance")}));
         QVERIFY(!ReplyIntents::fromId(QStringLiteral("FollowUp")));
 
-        QVERIFY(ReplyProposal::Status::failed(QStringLiteral("a")) != ReplyProposal::Status::failed(QStringLiteral("b")));
+        QVERIFY(ReplyProposal::Status::failed(QStringLiteral("a")) !=
+                ReplyProposal::Status::failed(QStringLiteral("b")));
         QVERIFY(ReplyProposal::Status::failed(QString()) != ReplyProposal::Status::skipped());
-        ReplyProposal p{QStringLiteral("x"), ReplyIntent::followUp, QStringLiteral("a@b.test"), QString(),
-                        ReplyProposal::Status::generating(), 1};
+        ReplyProposal p{QStringLiteral("x"),
+                        ReplyIntent::followUp,
+                        QStringLiteral("a@b.test"),
+                        QString(),
+                        ReplyProposal::Status::generating(),
+                        1};
         ReplyProposal q = p;
         QVERIFY(p == q);
         q.threadVersion = 2;
@@ -246,8 +246,8 @@ private Q_SLOTS:
 
         QVERIFY(FlowSource::demo() == FlowSource());
         QVERIFY(FlowSource::mail(QString(), QStringLiteral("INBOX")) != FlowSource::demo());
-        QVERIFY(FlowSource::mail(QStringLiteral("A"), QStringLiteral("INBOX"))
-                != FlowSource::mail(QStringLiteral("B"), QStringLiteral("INBOX")));
+        QVERIFY(FlowSource::mail(QStringLiteral("A"), QStringLiteral("INBOX")) !=
+                FlowSource::mail(QStringLiteral("B"), QStringLiteral("INBOX")));
         QVERIFY((MergeReport{1, 2, 3, 4}) != (MergeReport{1, 2, 4, 3}));
     }
 };

@@ -1,5 +1,4 @@
 #include "Core/Persistence/AISettingsStore.h"
-
 #include "RecordingDefaults.h"
 
 #include <QSignalSpy>
@@ -20,7 +19,8 @@ private Q_SLOTS:
         QCOMPARE(store.defaultProvider(), AIProviderKind::anthropic);
         QCOMPARE(store.writingInstructions(), QString());
         QCOMPARE(store.defaultTone(), ReplyTone::professional);
-        QVERIFY(store.taskProviders().isEmpty() && store.selectedModels().isEmpty() && store.taskModels().isEmpty());
+        QVERIFY(store.taskProviders().isEmpty() && store.selectedModels().isEmpty() &&
+                store.taskModels().isEmpty());
         QCOMPARE(store.model(Task::classification), QStringLiteral("claude-haiku-5-5"));
         QCOMPARE(store.model(Task::writing), QStringLiteral("claude-sonnet-5-5"));
         QCOMPARE(defaults.takeWrites(), QStringList());
@@ -32,8 +32,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("tone");
         QTest::addColumn<int>("expectedProvider");
         QTest::addColumn<int>("expectedTone");
-        QTest::addRow("openai") << QStringLiteral("openai") << QStringLiteral("brief") << int(AIProviderKind::openAI)
-                                << int(ReplyTone::brief);
+        QTest::addRow("openai") << QStringLiteral("openai") << QStringLiteral("brief")
+                                << int(AIProviderKind::openAI) << int(ReplyTone::brief);
         QTest::addRow("capitals") << QStringLiteral("OpenAI") << QStringLiteral("Brief")
                                   << int(AIProviderKind::anthropic) << int(ReplyTone::professional);
         QTest::addRow("empty") << QString() << QString() << int(AIProviderKind::anthropic)
@@ -54,9 +54,11 @@ private Q_SLOTS:
         AISettingsStore store(defaults);
         QCOMPARE(int(store.defaultProvider()), expectedProvider);
         QCOMPARE(int(store.defaultTone()), expectedTone);
-        QCOMPARE(store.taskProviders(), (AISettingsStore::TaskProviders{{Task::classification, AIProviderKind::openAI}}));
+        QCOMPARE(store.taskProviders(),
+                 (AISettingsStore::TaskProviders{{Task::classification, AIProviderKind::openAI}}));
         // An empty stored model is loaded and later passed over.
-        QCOMPARE(store.selectedModels().value(AIProviderKind::anthropic, QStringLiteral("absent")), QString());
+        QCOMPARE(store.selectedModels().value(AIProviderKind::anthropic, QStringLiteral("absent")),
+                 QString());
         QCOMPARE(defaults.takeWrites(), QStringList());
     }
 
@@ -79,11 +81,12 @@ private Q_SLOTS:
         defaults.seed(QStringLiteral("ai.model.anthropic"), QStringLiteral("claude-kept"));
         AISettingsStore store(defaults);
         store.applyRecommended(AIProviderKind::openAI);
-        QCOMPARE(defaults.takeWrites(),
-                 QStringList({QStringLiteral("set ai.defaultProvider"), QStringLiteral("remove ai.provider.classification"),
-                              QStringLiteral("remove ai.provider.writing"), QStringLiteral("set ai.model.openai"),
-                              QStringLiteral("set ai.taskModel.classification"),
-                              QStringLiteral("set ai.taskModel.writing")}));
+        QCOMPARE(defaults.takeWrites(), QStringList({QStringLiteral("set ai.defaultProvider"),
+                                                     QStringLiteral("remove ai.provider.classification"),
+                                                     QStringLiteral("remove ai.provider.writing"),
+                                                     QStringLiteral("set ai.model.openai"),
+                                                     QStringLiteral("set ai.taskModel.classification"),
+                                                     QStringLiteral("set ai.taskModel.writing")}));
         QCOMPARE(store.provider(Task::classification), AIProviderKind::openAI);
         QCOMPARE(store.provider(Task::writing), AIProviderKind::openAI);
         QCOMPARE(store.model(Task::classification), QStringLiteral("gpt-5.6-luna"));
@@ -95,7 +98,8 @@ private Q_SLOTS:
         QCOMPARE(defaults.stringValue(QStringLiteral("ai.model.anthropic")), QStringLiteral("claude-kept"));
 
         store.setProvider(AIProviderKind::anthropic, Task::classification);
-        QCOMPARE(defaults.stringValue(QStringLiteral("ai.provider.classification")), QStringLiteral("anthropic"));
+        QCOMPARE(defaults.stringValue(QStringLiteral("ai.provider.classification")),
+                 QStringLiteral("anthropic"));
         QCOMPARE(store.model(Task::classification), QStringLiteral("claude-kept"));
         store.setModel(std::nullopt, AIProviderKind::anthropic);
         QCOMPARE(store.model(Task::classification), QStringLiteral("claude-haiku-5-5"));
@@ -114,9 +118,9 @@ private Q_SLOTS:
         store.setWritingInstructions(QString());
         store.setDefaultTone(ReplyTone::professional);
         store.setDefaultProvider(AIProviderKind::anthropic);
-        QCOMPARE(defaults.takeWrites(), QStringList({QStringLiteral("set writing.instructions"),
-                                                     QStringLiteral("set writing.tone"),
-                                                     QStringLiteral("set ai.defaultProvider")}));
+        QCOMPARE(defaults.takeWrites(),
+                 QStringList({QStringLiteral("set writing.instructions"), QStringLiteral("set writing.tone"),
+                              QStringLiteral("set ai.defaultProvider")}));
         QCOMPARE(instructions.count() + tone.count() + provider.count(), 0);
 
         store.setWritingInstructions(QStringLiteral("Signe Paul."));

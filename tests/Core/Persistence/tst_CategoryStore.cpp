@@ -1,5 +1,4 @@
 #include "Core/Models/CategoryStore.h"
-
 #include "RecordingDefaults.h"
 
 #include <QJsonDocument>
@@ -19,17 +18,18 @@ QStringList names(const QList<MailCategory>& categories)
 }
 
 const QStringList kBuiltIn{
-    QStringLiteral("Immobilier"),    QStringLiteral("Devis"),         QStringLiteral("Factures"),
-    QStringLiteral("Comptabilité"),  QStringLiteral("Banque"),        QStringLiteral("Clients"),
-    QStringLiteral("Fournisseurs"),  QStringLiteral("Partenariats"),  QStringLiteral("Professionnel"),
-    QStringLiteral("Personnel"),     QStringLiteral("Rendez-vous"),   QStringLiteral("Administratif"),
-    QStringLiteral("Publicité"),     QStringLiteral("Notifications"), QStringLiteral("Autres"),
+    QStringLiteral("Immobilier"),   QStringLiteral("Devis"),         QStringLiteral("Factures"),
+    QStringLiteral("Comptabilité"), QStringLiteral("Banque"),        QStringLiteral("Clients"),
+    QStringLiteral("Fournisseurs"), QStringLiteral("Partenariats"),  QStringLiteral("Professionnel"),
+    QStringLiteral("Personnel"),    QStringLiteral("Rendez-vous"),   QStringLiteral("Administratif"),
+    QStringLiteral("Publicité"),    QStringLiteral("Notifications"), QStringLiteral("Autres"),
 };
 
 QByteArray categoryJson(const char* tail)
 {
-    return QByteArray(R"([{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","name":"Perso","symbol":"heart","details":"d")")
-        + tail + "}]";
+    return QByteArray(
+               R"([{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","name":"Perso","symbol":"heart","details":"d")") +
+           tail + "}]";
 }
 
 } // namespace
@@ -46,11 +46,14 @@ private Q_SLOTS:
         QTest::addRow("absent") << QVariant() << kBuiltIn;
         QTest::addRow("empty array") << QVariant(QByteArray("[]")) << kBuiltIn;
         QTest::addRow("not JSON") << QVariant(QByteArray("{")) << kBuiltIn;
-        QTest::addRow("not data") << QVariant(QString::fromLatin1(categoryJson(R"(,"isActive":true)"))) << kBuiltIn;
+        QTest::addRow("not data") << QVariant(QString::fromLatin1(categoryJson(R"(,"isActive":true)")))
+                                  << kBuiltIn;
         QTest::addRow("one element lacks isActive") << QVariant(categoryJson("")) << kBuiltIn;
         QTest::addRow("isActive of another type") << QVariant(categoryJson(R"(,"isActive":1)")) << kBuiltIn;
-        QTest::addRow("bad id") << QVariant(QByteArray(R"([{"id":"x","name":"Perso","symbol":"s","details":"d","isActive":true}])"))
-                                << kBuiltIn;
+        QTest::addRow("bad id")
+            << QVariant(
+                   QByteArray(R"([{"id":"x","name":"Perso","symbol":"s","details":"d","isActive":true}])"))
+            << kBuiltIn;
         QTest::addRow("valid") << QVariant(categoryJson(R"(,"isActive":false)"))
                                << QStringList{QStringLiteral("Perso")};
     }
@@ -77,7 +80,8 @@ private Q_SLOTS:
         }
         QCOMPARE(ids.size(), 15);
         QCOMPARE(all.at(1).symbol, QStringLiteral("doc.text.magnifyingglass"));
-        QCOMPARE(all.at(13).details, QStringLiteral("Message automatique d'un service : alerte, confirmation, code."));
+        QCOMPARE(all.at(13).details,
+                 QStringLiteral("Message automatique d'un service : alerte, confirmation, code."));
         // Same identities for the whole process.
         QCOMPARE(MailCategory::defaults().first().id, all.first().id);
         QCOMPARE(MailCategory::fromJsonArray(MailCategory::toJsonArray(all)), all);
@@ -105,11 +109,16 @@ private Q_SLOTS:
         RecordingDefaults defaults;
         CategoryStore store(defaults);
         store.setDestination(QStringLiteral("Compta/2026"), QStringLiteral("Factures"), QString());
-        store.setDestination(QStringLiteral("Pro/Factures"), QStringLiteral("Factures"), QStringLiteral("Travail"));
+        store.setDestination(QStringLiteral("Pro/Factures"), QStringLiteral("Factures"),
+                             QStringLiteral("Travail"));
         QCOMPARE(defaults.takeWrites(), QStringList(2, QStringLiteral("set categoryDestinations")));
         const StringMap written = *defaults.stringMapValue(QStringLiteral("categoryDestinations"));
-        QCOMPARE(written.value(QStringLiteral("\x1f" "Factures")), QStringLiteral("Compta/2026"));
-        QCOMPARE(written.value(QStringLiteral("Travail\x1f" "Factures")), QStringLiteral("Pro/Factures"));
+        QCOMPARE(written.value(QStringLiteral("\x1f"
+                                              "Factures")),
+                 QStringLiteral("Compta/2026"));
+        QCOMPARE(written.value(QStringLiteral("Travail\x1f"
+                                              "Factures")),
+                 QStringLiteral("Pro/Factures"));
 
         QCOMPARE(store.destination(QStringLiteral("Factures"), QString()), QStringLiteral("Compta/2026"));
         QCOMPARE(store.destination(QStringLiteral("Factures"), QStringLiteral("Autre")), std::nullopt);
@@ -117,7 +126,8 @@ private Q_SLOTS:
         store.setDestination(std::nullopt, QStringLiteral("Factures"), QString());
         QCOMPARE(defaults.takeWrites(), QStringList{QStringLiteral("set categoryDestinations")});
         QCOMPARE(defaults.stringMapValue(QStringLiteral("categoryDestinations"))->keys(),
-                 QStringList{QStringLiteral("Travail\x1f" "Factures")});
+                 QStringList{QStringLiteral("Travail\x1f"
+                                            "Factures")});
         QCOMPARE(CategoryStore(defaults).destination(QStringLiteral("Factures"), QStringLiteral("Travail")),
                  QStringLiteral("Pro/Factures"));
     }
@@ -125,8 +135,12 @@ private Q_SLOTS:
     void destinations_withANonTextValueAreDiscardedWhole()
     {
         RecordingDefaults defaults;
-        defaults.seed(QStringLiteral("categoryDestinations"),
-                      QVariantMap{{QStringLiteral("\x1f" "A"), QStringLiteral("x")}, {QStringLiteral("\x1f" "B"), 3}});
+        defaults.seed(QStringLiteral("categoryDestinations"), QVariantMap{{QStringLiteral("\x1f"
+                                                                                          "A"),
+                                                                           QStringLiteral("x")},
+                                                                          {QStringLiteral("\x1f"
+                                                                                          "B"),
+                                                                           3}});
         QVERIFY(CategoryStore(defaults).destinations().isEmpty());
     }
 };

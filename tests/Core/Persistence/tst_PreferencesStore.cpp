@@ -1,6 +1,5 @@
 #include "Core/Persistence/PreferencesStore.h"
 #include "Core/Persistence/SettingsDefaults.h"
-
 #include "RecordingDefaults.h"
 
 #include <QSignalSpy>
@@ -69,15 +68,18 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<QString>("property");
         QTest::addColumn<QVariant>("expected");
-        QTest::addRow("appearance dark") << "appearance.v1" << QVariant(QStringLiteral("dark")) << "appearance"
-                                         << QVariant::fromValue(AppAppearance::dark);
-        QTest::addRow("appearance capitalised") << "appearance.v1" << QVariant(QStringLiteral("Dark")) << "appearance"
-                                                << QVariant::fromValue(AppAppearance::automatic);
-        QTest::addRow("appearance other word") << "appearance.v1" << QVariant(QStringLiteral("sepia"))
-                                               << "appearance" << QVariant::fromValue(AppAppearance::automatic);
-        QTest::addRow("width as int") << "flow.listWidth" << QVariant(qint64(380)) << "flowListWidth" << QVariant(380.0);
-        QTest::addRow("width as text") << "flow.listWidth" << QVariant(QStringLiteral("380")) << "flowListWidth"
-                                       << QVariant(420.0);
+        QTest::addRow("appearance dark") << "appearance.v1" << QVariant(QStringLiteral("dark"))
+                                         << "appearance" << QVariant::fromValue(AppAppearance::dark);
+        QTest::addRow("appearance capitalised")
+            << "appearance.v1" << QVariant(QStringLiteral("Dark")) << "appearance"
+            << QVariant::fromValue(AppAppearance::automatic);
+        QTest::addRow("appearance other word")
+            << "appearance.v1" << QVariant(QStringLiteral("sepia")) << "appearance"
+            << QVariant::fromValue(AppAppearance::automatic);
+        QTest::addRow("width as int")
+            << "flow.listWidth" << QVariant(qint64(380)) << "flowListWidth" << QVariant(380.0);
+        QTest::addRow("width as text")
+            << "flow.listWidth" << QVariant(QStringLiteral("380")) << "flowListWidth" << QVariant(420.0);
         QTest::addRow("limit") << "analysis.dailyLimit.v1" << QVariant(qint64(1000)) << "analysisDailyLimit"
                                << QVariant(1000);
         QTest::addRow("limit as text") << "analysis.dailyLimit.v1" << QVariant(QStringLiteral("1000"))
@@ -86,11 +88,11 @@ private Q_SLOTS:
                                     << QVariant(true);
         QTest::addRow("favourite lacking mailbox")
             << "mail.favoriteFolders.v1"
-            << QVariant(QByteArray(R"([{"account":"A","mailbox":"INBOX"},{"account":"B"}])")) << "favoriteFolders"
-            << QVariant::fromValue(QList<FolderChoice>());
-        QTest::addRow("favourites")
-            << "mail.favoriteFolders.v1" << QVariant(QByteArray(R"([{"account":"Travail","mailbox":"INBOX"}])"))
-            << "favoriteFolders" << QVariant::fromValue(QList<FolderChoice>{kInbox});
+            << QVariant(QByteArray(R"([{"account":"A","mailbox":"INBOX"},{"account":"B"}])"))
+            << "favoriteFolders" << QVariant::fromValue(QList<FolderChoice>());
+        QTest::addRow("favourites") << "mail.favoriteFolders.v1"
+                                    << QVariant(QByteArray(R"([{"account":"Travail","mailbox":"INBOX"}])"))
+                                    << "favoriteFolders" << QVariant::fromValue(QList<FolderChoice>{kInbox});
     }
     void storedValues_fallBackWhenUnreadable()
     {
@@ -110,7 +112,8 @@ private Q_SLOTS:
         defaults.seed(QStringLiteral("interface.language.v1"), QStringLiteral("en"));
         PreferencesStore store(defaults);
         QCOMPARE(store.interfaceLanguage(), QStringLiteral("en"));
-        QCOMPARE(defaults.stringListValue(QStringLiteral("AppleLanguages")), QStringList{QStringLiteral("en")});
+        QCOMPARE(defaults.stringListValue(QStringLiteral("AppleLanguages")),
+                 QStringList{QStringLiteral("en")});
         QVERIFY(defaults.takeWrites().contains(QStringLiteral("set interface.language.v1")));
 
         QSignalSpy changed(&store, &PreferencesStore::interfaceLanguageChanged);
@@ -138,9 +141,11 @@ private Q_SLOTS:
         store.setFavoriteFolders({});
         QCOMPARE(defaults.takeWrites(),
                  QStringList({QStringLiteral("set appearance.v1"), QStringLiteral("set flow.listWidth"),
-                              QStringLiteral("set analysis.dailyLimit.v1"), QStringLiteral("set onboarding.completed.v1"),
+                              QStringLiteral("set analysis.dailyLimit.v1"),
+                              QStringLiteral("set onboarding.completed.v1"),
                               QStringLiteral("set mail.favoriteFolders.v1")}));
-        QCOMPARE(appearance.count() + width.count() + limit.count() + onboarding.count() + favourites.count(), 0);
+        QCOMPARE(appearance.count() + width.count() + limit.count() + onboarding.count() + favourites.count(),
+                 0);
 
         store.setAppearance(AppAppearance::dark);
         store.setFlowListWidth(12.0); // never bounded
@@ -239,8 +244,9 @@ private Q_SLOTS:
     {
         RecordingDefaults defaults;
         PreferencesStore store(defaults);
-        const QList<CleanupAccount> accounts{{QStringLiteral("Travail"), {QStringLiteral("INBOX"), QStringLiteral("[Gmail]/Tous")}},
-                                             {QString(), {QStringLiteral("Archives")}}};
+        const QList<CleanupAccount> accounts{
+            {QStringLiteral("Travail"), {QStringLiteral("INBOX"), QStringLiteral("[Gmail]/Tous")}},
+            {QString(), {QStringLiteral("Archives")}}};
         store.saveFolders(accounts);
         QCOMPARE(store.cachedFolders(), accounts);
         defaults.seed(QStringLiteral("mailFolders.cache.v1"), QByteArray(R"([{"name":"x"}])"));
@@ -252,11 +258,12 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("preferred");
         QTest::addColumn<QString>("expected");
         QTest::addRow("en") << QStringList{QStringLiteral("en")} << QStringLiteral("en");
-        QTest::addRow("regional English") << QStringList{QStringLiteral("en-GB"), QStringLiteral("fr")}
-                                          << QStringLiteral("en");
+        QTest::addRow("regional English")
+            << QStringList{QStringLiteral("en-GB"), QStringLiteral("fr")} << QStringLiteral("en");
         QTest::addRow("German") << QStringList{QStringLiteral("de")} << QStringLiteral("fr");
         QTest::addRow("empty") << QStringList() << QStringLiteral("fr");
-        QTest::addRow("French first") << QStringList{QStringLiteral("fr"), QStringLiteral("en")} << QStringLiteral("fr");
+        QTest::addRow("French first")
+            << QStringList{QStringLiteral("fr"), QStringLiteral("en")} << QStringLiteral("fr");
     }
     void displayLanguage_followsTheFirstPreferredLocalisation()
     {
@@ -292,7 +299,8 @@ private Q_SLOTS:
             store.saveFolders({{QStringLiteral("Travail"), {QStringLiteral("INBOX")}}});
             store.ai()->setDefaultTone(ReplyTone::brief);
             store.ai()->setModel(QStringLiteral("gpt-5.5"), AIProviderKind::openAI);
-            store.categories()->setDestination(QStringLiteral("Compta"), QStringLiteral("Factures"), QString());
+            store.categories()->setDestination(QStringLiteral("Compta"), QStringLiteral("Factures"),
+                                               QString());
         }
         SettingsDefaults defaults(path);
         PreferencesStore store(defaults);
@@ -301,14 +309,16 @@ private Q_SLOTS:
         QVERIFY(store.onboardingCompleted());
         QCOMPARE(store.flowListWidth(), 512.5);
         QCOMPARE(store.interfaceLanguage(), QStringLiteral("en"));
-        QCOMPARE(defaults.stringListValue(QStringLiteral("AppleLanguages")), QStringList{QStringLiteral("en")});
+        QCOMPARE(defaults.stringListValue(QStringLiteral("AppleLanguages")),
+                 QStringList{QStringLiteral("en")});
         QCOMPARE(store.analysisDailyLimit(), 150);
         QCOMPARE(store.analysesToday(QDateTime(QDate(2026, 3, 15), QTime(23, 0))), 4);
         QCOMPARE(store.lastReadFolder(), (PreferencesStore::LastRead{kInbox, 25}));
         QVERIFY(store.cachedFolders().has_value());
         QCOMPARE(store.ai()->defaultTone(), ReplyTone::brief);
         QCOMPARE(store.ai()->selectedModels().value(AIProviderKind::openAI), QStringLiteral("gpt-5.5"));
-        QCOMPARE(store.categories()->destination(QStringLiteral("Factures"), QString()), QStringLiteral("Compta"));
+        QCOMPARE(store.categories()->destination(QStringLiteral("Factures"), QString()),
+                 QStringLiteral("Compta"));
         QCOMPARE(defaults.intValue(QStringLiteral("preferences.schema")), 1);
     }
 };

@@ -26,10 +26,11 @@ private Q_SLOTS:
         QTest::addRow("bytes") << QVariant(QByteArray("[{\"a\":1}]\0\xff", 11));
         QTest::addRow("string list") << QVariant(QStringList{QStringLiteral("en")});
         QTest::addRow("empty string list") << QVariant(QStringList());
-        QTest::addRow("string map") << QVariant::fromValue(StringMap{{QStringLiteral("\x1f" "Factures"),
-                                                                       QStringLiteral("Compta/2026")}});
-        QTest::addRow("mixed map") << QVariant(QVariantMap{{QStringLiteral("a"), QStringLiteral("x")},
-                                                          {QStringLiteral("b"), qint64(1)}});
+        QTest::addRow("string map") << QVariant::fromValue(StringMap{{QStringLiteral("\x1f"
+                                                                                     "Factures"),
+                                                                      QStringLiteral("Compta/2026")}});
+        QTest::addRow("mixed map") << QVariant(
+            QVariantMap{{QStringLiteral("a"), QStringLiteral("x")}, {QStringLiteral("b"), qint64(1)}});
     }
     void values_keepTheirTypeThroughTheFile()
     {
@@ -84,7 +85,8 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("defaults.json"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(R"({"ok": {"string": "x"}, "untagged": 3, "badint": {"int": 1.5}, "baddata": {"data": "@@"}})");
+        file.write(
+            R"({"ok": {"string": "x"}, "untagged": 3, "badint": {"int": 1.5}, "baddata": {"data": "@@"}})");
         file.close();
         SettingsDefaults defaults(path);
         QCOMPARE(defaults.stringValue(QStringLiteral("ok")), QStringLiteral("x"));

@@ -1,7 +1,6 @@
 #include "Core/Security/KeychainService.h"
 
 #include <QtTest>
-
 #include <libsecret/secret.h>
 
 using namespace Corvelle;
@@ -29,7 +28,8 @@ private:
         const QByteArray s = service.toUtf8(), a = account.toUtf8();
         g_hash_table_insert(attributes, const_cast<char*>("service"), const_cast<char*>(s.constData()));
         g_hash_table_insert(attributes, const_cast<char*>("account"), const_cast<char*>(a.constData()));
-        GList* items = secret_service_search_sync(secrets, nullptr, attributes, SECRET_SEARCH_UNLOCK, nullptr, &error);
+        GList* items =
+            secret_service_search_sync(secrets, nullptr, attributes, SECRET_SEARCH_UNLOCK, nullptr, &error);
         QString label;
         if (!error && items) {
             gchar* raw = secret_item_get_label(SECRET_ITEM(items->data));
@@ -43,15 +43,16 @@ private:
         return label;
     }
 
-#define REQUIRE_KEYRING()                                                                                              \
-    if (!m_available)                                                                                                  \
+#define REQUIRE_KEYRING()                                                                                    \
+    if (!m_available)                                                                                        \
     QSKIP(qPrintable(m_why))
 
 private Q_SLOTS:
     void initTestCase()
     {
         if (qgetenv("CORVELLE_PRIVATE_KEYRING") != "1") {
-            m_why = QStringLiteral("not inside a private keyring session (run through with-private-keyring.sh)");
+            m_why =
+                QStringLiteral("not inside a private keyring session (run through with-private-keyring.sh)");
             return;
         }
         try {
@@ -67,10 +68,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("expected");
-        QTest::addRow("system message") << int(KeychainError::interactionNotAllowed)
-                                        << QStringLiteral("Collection is locked")
-                                        << QStringLiteral("Erreur du trousseau : Collection is locked");
-        QTest::addRow("no message") << -67000 << QString() << QStringLiteral("Erreur du trousseau : code -67000");
+        QTest::addRow("system message")
+            << int(KeychainError::interactionNotAllowed) << QStringLiteral("Collection is locked")
+            << QStringLiteral("Erreur du trousseau : Collection is locked");
+        QTest::addRow("no message") << -67000 << QString()
+                                    << QStringLiteral("Erreur du trousseau : code -67000");
     }
     void error_describesTheStatus()
     {
@@ -123,7 +125,8 @@ private Q_SLOTS:
         const QByteArray s = store.service().toUtf8(), a = account.toUtf8();
         g_hash_table_insert(attributes, const_cast<char*>("service"), const_cast<char*>(s.constData()));
         g_hash_table_insert(attributes, const_cast<char*>("account"), const_cast<char*>(a.constData()));
-        GList* items = secret_service_search_sync(secrets, nullptr, attributes, SECRET_SEARCH_UNLOCK, nullptr, &error);
+        GList* items =
+            secret_service_search_sync(secrets, nullptr, attributes, SECRET_SEARCH_UNLOCK, nullptr, &error);
         QVERIFY(!error && items);
         secret_item_set_label_sync(SECRET_ITEM(items->data), "renamed", nullptr, &error);
         QVERIFY(!error);
