@@ -5,6 +5,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPixmap>
 #include <QVariantAnimation>
 
 namespace Corvelle::DS {
@@ -184,9 +185,21 @@ void DSButton::paintEvent(QPaintEvent*)
         fill = mix(rest, hovered, m_hoverProgress);
     }
 
-    QPainter p(this);
+    // The disabled opacity applies to the button as a whole (content over fill, then faded), so a
+    // faded button is drawn into a layer first.
+    const bool layered = look.opacity < 1.0;
+    QPixmap layer;
+    if (layered) {
+        layer = QPixmap(size() * devicePixelRatioF());
+        layer.setDevicePixelRatio(devicePixelRatioF());
+        layer.fill(Qt::transparent);
+    }
+    QPainter p;
+    if (layered)
+        p.begin(&layer);
+    else
+        p.begin(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setOpacity(look.opacity);
     p.translate(look.offset);
 
     const QRectF frame(0, 0, width(), height());
@@ -231,6 +244,12 @@ void DSButton::paintEvent(QPaintEvent*)
     if (m_menuIndicator)
         Icons::paint(p, QRectF(x, midY - indicatorSize / 2, indicatorSize, indicatorSize),
                      QStringLiteral("chevron.down"), content);
+    p.end();
+    if (layered) {
+        QPainter onWidget(this);
+        onWidget.setOpacity(look.opacity);
+        onWidget.drawPixmap(0, 0, layer);
+    }
 }
 
 } // namespace Corvelle::DS

@@ -3,9 +3,11 @@
 #include "Features/Shared/Theme.h"
 
 #include <QAbstractScrollArea>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QStyleOptionSlider>
 
 namespace Corvelle::DS {
@@ -13,6 +15,72 @@ namespace Corvelle::DS {
 namespace {
 
 const QString probeName = QStringLiteral("dsThinScrollbarProbe");
+
+// Makes the bar an overlay (transient) one with no arrow buttons: the scroll area then lays it over
+// the viewport's edge instead of beside it, and the knob part runs the full length of the bar.
+class ThinScrollerStyle : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_ScrollBar_Transient)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (metric == PM_ScrollBarExtent)
+            return ThinScroller::thickness;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
+                         const QWidget* widget) const override
+    {
+        const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+        if (control != CC_ScrollBar || !bar)
+            return QProxyStyle::subControlRect(control, option, sub, widget);
+        const QRect r = bar->rect;
+        const bool vertical = bar->orientation == Qt::Vertical;
+        const int length = vertical ? r.height() : r.width();
+        const int range = bar->maximum - bar->minimum;
+        const int minimumKnob = 20;
+        const int knob =
+            range <= 0
+                ? length
+                : qBound(minimumKnob, int(qint64(length) * bar->pageStep / (range + bar->pageStep)), length);
+        const int start = range <= 0
+                              ? 0
+                              : sliderPositionFromValue(bar->minimum, bar->maximum, bar->sliderPosition,
+                                                        length - knob, bar->upsideDown);
+        auto span = [&](int from, int size) {
+            return vertical ? QRect(r.left(), r.top() + from, r.width(), size)
+                            : QRect(r.left() + from, r.top(), size, r.height());
+        };
+        switch (sub) {
+        case SC_ScrollBarSlider:
+            return span(start, knob);
+        case SC_ScrollBarGroove:
+            return r;
+        case SC_ScrollBarSubPage:
+            return span(0, start);
+        case SC_ScrollBarAddPage:
+            return span(start + knob, length - start - knob);
+        default:
+            return QRect(); // no arrow buttons
+        }
+    }
+};
+
+QStyle* thinScrollerStyle()
+{
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new ThinScrollerStyle; // proxies whatever the application style is
+        style->setParent(QCoreApplication::instance());
+    }
+    return style;
+}
 
 void installOn(QWidget* content)
 {
@@ -68,6 +136,7 @@ private:
 ThinScroller::ThinScroller(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
+    setStyle(thinScrollerStyle());
     if (orientation == Qt::Vertical)
         setFixedWidth(thickness);
     else

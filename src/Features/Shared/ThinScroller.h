@@ -33,7 +33,7 @@ protected:
 // Gives the scroll area that encloses `content` a ThinScroller as its vertical scroll bar, on a later
 // turn of the event loop and again whenever the content moves into a window; the horizontal bar is
 // left alone. Content outside a scroll area is left unchanged; applying it twice installs nothing
-// more. (Qt has no overlay scroll bars: the thin bar takes its 9 px beside the content.)
+// more. The bar is a transient one, which Qt's scroll areas lay over the viewport's edge.
 void thinScrollbar(QWidget* content);
 
 } // namespace Corvelle::DS

@@ -502,6 +502,9 @@ private Q_SLOTS:
         auto* thin = qobject_cast<ThinScroller*>(area->verticalScrollBar());
         QCOMPARE(area->horizontalScrollBar(), horizontal);
         QTRY_COMPARE_WITH_TIMEOUT(thin->width(), 9, 2000);
+        // An overlay bar: the viewport keeps the full width under it.
+        QCOMPARE(area->viewport()->width(), area->width() - 2 * area->frameWidth());
+        QVERIFY(thin->geometry().intersects(area->viewport()->geometry()));
 
         // Moving the content into another window installs nothing more.
         QScrollArea other;
