@@ -46,7 +46,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QColor content = isEnabled() ? Palette::text(this) : Palette::textTertiary(this);
+        const QColor content = Palette::color(pillContentToken(isEnabled()), this);
         if (m_chevron) {
             Icons::paint(p, QRectF((width() - 10) / 2.0, (height() - 10) / 2.0, 10, 10),
                          QStringLiteral("chevron.down"), content);
@@ -94,6 +94,11 @@ DSMenuButton::DSMenuButton(const QString& title, const std::optional<QString>& s
 void DSMenuButton::showMenu()
 {
     popUnder(m_menu, this);
+}
+
+Palette::Token pillContentToken(bool enabled)
+{
+    return enabled ? Palette::Token::text : Palette::Token::textTertiary;
 }
 
 QString chooseMenuText(const QString& menuTitle)

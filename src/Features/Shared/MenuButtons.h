@@ -36,6 +36,9 @@ private:
     QMenu* m_menu = nullptr;
 };
 
+// Content colour of the pill look: text, or textTertiary when disabled (the fill stays lineStrong).
+Palette::Token pillContentToken(bool enabled);
+
 // "Choisir le " followed by what the chevron menu chooses.
 QString chooseMenuText(const QString& menuTitle);
 

@@ -304,6 +304,8 @@ private Q_SLOTS:
         VERIFY_PIXEL(image, 0, 0, token(Token::background, appearance)); // radius 8
         QVERIFY(pill->mainButton()->toolTip().isEmpty());
         QCOMPARE(pill->menuButton()->toolTip(), QStringLiteral("Choisir le "));
+        QCOMPARE(pillContentToken(true), Token::text);
+        QCOMPARE(pillContentToken(false), Token::textTertiary);
         pill->setEnabled(false);
         const QImage disabled = host.grab(QStringLiteral("pill-button-disabled"), appearance);
         VERIFY_PIXEL(disabled, 3, 14, token(Token::lineStrong, appearance)); // same fill when disabled
