@@ -1,7 +1,6 @@
 // The sender split, time of day and received-date label of a work item.
 #include "Core/Models/WorkItem.h"
 #include "Core/Persistence/PreferencesStore.h"
-#include "Core/Support/Text.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -35,7 +34,7 @@ QPair<QString, QString> WorkItem::splitSender(const QString& raw)
     const qsizetype close = raw.lastIndexOf(QLatin1Char('>'));
     if (open >= 0 && close >= 0 && open < close)
         return {trimSpacesAndQuotes(raw.left(open)), raw.mid(open + 1, close - open - 1)};
-    return {QString(), Text::trimSpacesAndTabs(raw)};
+    return {QString(), trimWhitespaces(raw)};
 }
 
 QString WorkItem::clock(const QDateTime& date)

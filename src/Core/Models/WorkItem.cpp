@@ -40,7 +40,7 @@ QString summaryOf(const QString& body)
         QStringLiteral("hello"),    QStringLiteral("salut"),
     };
     for (const QString& raw : bodyLines(body)) {
-        const QString line = Text::trimSpacesAndTabs(raw);
+        const QString line = trimWhitespaces(raw);
         if (line.isEmpty())
             continue;
         const QString lower = line.toLower();
@@ -53,6 +53,20 @@ QString summaryOf(const QString& body)
 }
 
 } // namespace
+
+QString trimWhitespaces(const QString& text)
+{
+    const auto isWhitespace = [](QChar c) {
+        return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
+    };
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && isWhitespace(text.at(start)))
+        ++start;
+    while (end > start && isWhitespace(text.at(end - 1)))
+        --end;
+    return text.mid(start, end - start);
+}
 
 WorkItem WorkItem::fromReading(const ReadMessage& message, const QDateTime& now)
 {

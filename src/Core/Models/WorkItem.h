@@ -66,4 +66,8 @@ struct WorkItem
     static QString receivedLabelFor(qint64 ageSeconds, const QDateTime& now);
 };
 
+// Trims the platform's "whitespaces" set from both ends: tab and every space separator (Unicode Zs,
+// such as U+0020, U+00A0, U+2003), never line breaks.
+QString trimWhitespaces(const QString& text);
+
 } // namespace Corvelle

@@ -32,6 +32,8 @@ private Q_SLOTS:
         QTest::addRow("only spaces and quotes trimmed from the name")
             << QStringLiteral("\t\"Anne\" <a@ex.test>") << QStringLiteral("\t\"Anne")
             << QStringLiteral("a@ex.test");
+        QTest::addRow("space separators trimmed from a bare address")
+            << QStringLiteral("\u00a0\u2003a@ex.test\t") << QString() << QStringLiteral("a@ex.test");
         QTest::addRow("newline kept in a bare address")
             << QStringLiteral("a@ex.test\n") << QString() << QStringLiteral("a@ex.test\n");
     }

@@ -112,6 +112,10 @@ private Q_SLOTS:
         QTest::addRow("only blank lines") << QStringLiteral("\n \t\n\r\n") << QString();
         QTest::addRow("chère with accent")
             << QStringLiteral("Chère Anne,\u0085Texte") << QStringLiteral("Texte");
+        QTest::addRow("space separators trimmed")
+            << QStringLiteral("\u00a0\tVoici.\u2003\nx") << QStringLiteral("Voici.");
+        QTest::addRow("greeting after a no-break space")
+            << QStringLiteral("\u00a0Bonjour,\nTexte") << QStringLiteral("Texte");
         QTest::addRow("long line cut to 160")
             << QString(300, QLatin1Char('a')) << QString(160, QLatin1Char('a'));
     }
