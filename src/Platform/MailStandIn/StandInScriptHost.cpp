@@ -108,8 +108,11 @@ private:
     {
         QList<ScriptDescriptor> out;
         for (const FolderRecord& f : m_store.folders(account)) {
-            if (!f.isContainer)
-                out.append(ScriptDescriptor::text(f.path));
+            if (f.isContainer)
+                continue;
+            // The library climbs at most 12 containers above a folder, so deeper ancestors are not named.
+            const QStringList components = f.components.mid(std::max<qsizetype>(0, f.components.size() - 13));
+            out.append(ScriptDescriptor::text(components.join(QLatin1Char('/'))));
         }
         return out;
     }

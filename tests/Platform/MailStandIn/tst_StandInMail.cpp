@@ -141,6 +141,18 @@ private Q_SLOTS:
         QCOMPARE(accounts.at(2), (MailAccountInfo{QString(), QStringLiteral("local"), true, {}}));
     }
 
+    void listAccounts_namesAtMostTwelveLevelsAboveAFolder()
+    {
+        QStringList deep;
+        for (int i = 1; i <= 15; ++i)
+            deep.append(QString::number(i));
+        m_store->createFolder(gmail, deep.join(QLatin1Char('/')));
+        m_store->createFolder(gmail, deep.mid(0, 13).join(QLatin1Char('/')));
+        const QStringList boxes = m_service->listAccounts().at(1).mailboxes;
+        QVERIFY(boxes.contains(deep.mid(2).join(QLatin1Char('/'))));
+        QVERIFY(boxes.contains(deep.mid(0, 13).join(QLatin1Char('/'))));
+    }
+
     void readSelection_readsNewestOfSeveralAndCountsThem()
     {
         m_store->setSelection({{m_ids[QStringLiteral("old")], m_ids[QStringLiteral("new")], m_ids[QStringLiteral("mid")]}, {}});
