@@ -1,0 +1,83 @@
+on join_list(theList, sep)
+	set AppleScript's text item delimiters to sep
+	set theText to theList as text
+	set AppleScript's text item delimiters to ""
+	return theText
+end join_list
+
+on report(p)
+	log "PROGRESS " & p
+end report
+
+-- Ne lance jamais Mail : s'il est fermé, l'app le dit.
+on require_mail()
+	if application "Mail" is not running then error "Mail n'est pas ouvert." number -600
+end require_mail
+
+on scrub(t)
+	try
+		set t to t as text
+	on error
+		return ""
+	end try
+	set AppleScript's text item delimiters to {character id 30, character id 31}
+	set parts to text items of t
+	set AppleScript's text item delimiters to " "
+	set t to parts as text
+	set AppleScript's text item delimiters to ""
+	return t
+end scrub
+
+on target_box(acctName, boxPath)
+	tell application "Mail"
+		if acctName is "" then return mailbox boxPath
+		return mailbox boxPath of account acctName
+	end tell
+end target_box
+
+on run argv
+	require_mail()
+	set US to character id 31
+	set RS to character id 30
+	set acctName to item 1 of argv
+	set boxPath to item 2 of argv
+	set cap to (item 3 of argv) as integer
+	set pairCount to (count of argv) - 3
+	set records to {}
+	with timeout of 300 seconds
+		set mb to target_box(acctName, boxPath)
+		repeat with k from 1 to pairCount
+			set AppleScript's text item delimiters to ":"
+			set parts to text items of (item (k + 3) of argv)
+			set AppleScript's text item delimiters to ""
+			set pos to (item 1 of parts) as integer
+			set wanted to (item 2 of parts) as integer
+			set msg to missing value
+			-- Accès direct par position ; si le dossier a bougé, recherche.
+			try
+				tell application "Mail"
+					set candidate to message pos of mb
+					if (id of candidate) is wanted then set msg to candidate
+				end tell
+			end try
+			if msg is missing value then
+				tell application "Mail" to set found to (messages of mb whose id is wanted)
+				if (count of found) is 1 then set msg to item 1 of found
+			end if
+			if msg is not missing value then
+				set src to ""
+				try
+					tell application "Mail" to set src to (source of msg) as text
+				end try
+				set cut to "false"
+				if (length of src) > cap then
+					set src to text 1 thru cap of src
+					set cut to "true"
+				end if
+				set end of records to join_list({wanted as text, cut, scrub(src)}, US)
+			end if
+			report((k * 100) div pairCount)
+		end repeat
+	end timeout
+	return join_list(records, RS)
+end run

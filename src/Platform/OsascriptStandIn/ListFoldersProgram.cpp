@@ -1,0 +1,70 @@
+#include "Platform/OsascriptStandIn/StandInMail.h"
+
+#include "Core/Mail/MailScriptSupport.h"
+
+#include <QSet>
+
+// The fast listing: per enabled account its folder names and their containers' names, with samples
+// of the containers that are not folders themselves; then the local folders. No arguments.
+namespace {
+
+using namespace Corvelle;
+using namespace Corvelle::OsascriptStandIn;
+
+QString listFolders(ProgramContext& context)
+{
+    context.requireMail();
+    const QChar us = MailScripts::unitSeparator;
+    const QChar gs = MailScripts::groupSeparator;
+    const QChar fs = MailScripts::fileSeparator;
+    QStringList records;
+    std::optional<MailStandIn::AccountRecord> local;
+    for (const MailStandIn::AccountRecord& account : context.store().accounts()) {
+        if (account.isLocal()) {
+            local = account;
+            continue;
+        }
+        if (!account.enabled)
+            continue;
+        QStringList names;
+        QStringList parents;
+        QStringList paths;
+        for (const MailStandIn::FolderRecord& folder : context.store().folders(account.name)) {
+            if (folder.isContainer)
+                continue; // container-only nodes are not mailboxes
+            names.append(ProgramContext::cleanName(folder.components.back()));
+            // The container of a top folder is the account itself.
+            parents.append(folder.components.size() > 1 ? ProgramContext::cleanName(folder.components[folder.components.size() - 2])
+                                                        : account.name);
+            paths.append(folder.path);
+        }
+        const QSet<QString> nameSet(names.cbegin(), names.cend());
+        QStringList samples;
+        QSet<QString> seen;
+        for (qsizetype i = 0; i < parents.size(); ++i) {
+            const QString& parent = parents[i];
+            if (parent == u"missing value" || parent == account.name || parent.isEmpty() || nameSet.contains(parent) ||
+                seen.contains(parent))
+                continue;
+            seen.insert(parent);
+            samples.append(parent + fs + names[i] + fs + StandInMail::boxPath(paths[i]));
+        }
+        records.append(account.name + gs + names.join(us) + gs + parents.join(us) + gs + samples.join(us));
+    }
+    QStringList localPaths;
+    QStringList localParents;
+    if (local) {
+        for (const MailStandIn::FolderRecord& folder : context.store().folders(local->name)) {
+            if (folder.isContainer)
+                continue;
+            localPaths.append(StandInMail::boxPath(folder.path));
+            localParents.append(QString());
+        }
+    }
+    records.append(QString() + gs + localPaths.join(us) + gs + localParents.join(us));
+    return records.join(MailScripts::recordSeparator);
+}
+
+} // namespace
+
+CORVELLE_STANDIN_PROGRAM(ListFolders, "ListFolders.applescript", listFolders)

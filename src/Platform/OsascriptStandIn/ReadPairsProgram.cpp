@@ -1,0 +1,56 @@
+#include "Platform/OsascriptStandIn/StandInMail.h"
+
+#include "Core/Mail/MailScriptSupport.h"
+
+// Single messages by position, checked against their id, with a search by id as fallback.
+// Arguments: account, folder path, source cap, then "position:id" per wanted message.
+namespace {
+
+using namespace Corvelle;
+using namespace Corvelle::OsascriptStandIn;
+
+QString readPairs(ProgramContext& context)
+{
+    context.requireMail();
+    const QString account = context.item(1);
+    const QString path = context.item(2);
+    const qint64 cap = ProgramContext::asInteger(context.item(3));
+    const int pairCount = context.argumentCount() - 3;
+    QStringList records;
+    const StandInMail::Box box = StandInMail::targetBox(context, account, path);
+    // One listing serves every request of this run of the program.
+    const QList<MailStandIn::MessageRecord> messages = StandInMail::messages(context, box);
+    for (int k = 1; k <= pairCount; ++k) {
+        const QStringList parts = ProgramContext::textItems(context.item(k + 3), u':');
+        const qint64 position = ProgramContext::asInteger(parts.value(0));
+        if (parts.size() < 2)
+            throw ScriptFailure(-1728, QStringLiteral("Can't get item 2 of {\"%1\"}.").arg(parts.value(0)));
+        const qint64 wanted = ProgramContext::asInteger(parts[1]);
+
+        std::optional<MailStandIn::MessageRecord> found;
+        if (position >= 1 && position <= messages.size() && messages[position - 1].id == wanted)
+            found = messages[position - 1];
+        if (!found) {
+            // The folder moved: search by id, and use the message only when exactly one matches.
+            QList<MailStandIn::MessageRecord> matches;
+            for (const MailStandIn::MessageRecord& message : messages) {
+                if (message.id == wanted)
+                    matches.append(message);
+            }
+            if (matches.size() == 1)
+                found = matches.front();
+        }
+        if (found) {
+            const auto [text, cut] = StandInMail::capped(StandInMail::source(context, box, *found).value_or(QString()), cap);
+            records.append(QString::number(wanted) + MailScripts::unitSeparator +
+                           (cut ? QStringLiteral("true") : QStringLiteral("false")) + MailScripts::unitSeparator +
+                           ProgramContext::scrub(text));
+        }
+        context.report((k * 100) / pairCount);
+    }
+    return records.join(MailScripts::recordSeparator);
+}
+
+} // namespace
+
+CORVELLE_STANDIN_PROGRAM(ReadPairs, "ReadPairs.applescript", readPairs)

@@ -1,0 +1,47 @@
+#include "Platform/OsascriptStandIn/StandInMail.h"
+
+#include "Core/Mail/MailScriptSupport.h"
+
+// The sources of runs of positions. Arguments: account, folder path, source cap, then "a:b" per run.
+namespace {
+
+using namespace Corvelle;
+using namespace Corvelle::OsascriptStandIn;
+
+QString readRuns(ProgramContext& context)
+{
+    context.requireMail();
+    const QString account = context.item(1);
+    const QString path = context.item(2);
+    const qint64 cap = ProgramContext::asInteger(context.item(3));
+    const int runCount = context.argumentCount() - 3;
+    QStringList records;
+    const StandInMail::Box box = StandInMail::targetBox(context, account, path);
+    // One listing serves every request of this run of the program.
+    const QList<MailStandIn::MessageRecord> messages = StandInMail::messages(context, box);
+    for (int k = 1; k <= runCount; ++k) {
+        const QStringList bounds = ProgramContext::textItems(context.item(k + 3), u':');
+        const qint64 a = ProgramContext::asInteger(bounds.value(0));
+        if (bounds.size() < 2)
+            throw ScriptFailure(-1728, QStringLiteral("Can't get item 2 of {\"%1\"}.").arg(bounds.value(0)));
+        const qint64 b = ProgramContext::asInteger(bounds[1]);
+        // "messages a thru b of mb" fails when a position does not exist; the run then adds nothing.
+        const qint64 low = qMin(a, b);
+        const qint64 high = qMax(a, b);
+        if (low >= 1 && high <= messages.size()) {
+            for (qint64 position = low; position <= high; ++position) {
+                const MailStandIn::MessageRecord& message = messages[position - 1];
+                const auto [text, cut] = StandInMail::capped(StandInMail::source(context, box, message).value_or(QString()), cap);
+                records.append(QString::number(message.id) + MailScripts::unitSeparator +
+                               (cut ? QStringLiteral("true") : QStringLiteral("false")) + MailScripts::unitSeparator +
+                               ProgramContext::scrub(text));
+            }
+        }
+        context.report((k * 100) / runCount);
+    }
+    return records.join(MailScripts::recordSeparator);
+}
+
+} // namespace
+
+CORVELLE_STANDIN_PROGRAM(ReadRuns, "ReadRuns.applescript", readRuns)

@@ -1,0 +1,65 @@
+#include "Platform/OsascriptStandIn/StandInMail.h"
+
+#include <QStringDecoder>
+
+namespace Corvelle::OsascriptStandIn::StandInMail {
+
+Box targetBox(ProgramContext& context, const QString& account, const QString& path)
+{
+    const QString description = account.isEmpty()
+        ? QStringLiteral("mailbox \"%1\"").arg(path)
+        : QStringLiteral("mailbox \"%1\" of account \"%2\"").arg(path, account);
+    const QString failure = QStringLiteral("Mail got an error: Can't get %1.").arg(description);
+    try {
+        if (!context.store().account(account))
+            throw ScriptFailure(-1728, failure);
+        if (!context.store().hasFolder(account, path))
+            throw ScriptFailure(-1728, failure);
+    } catch (const MailStandIn::StoreError&) {
+        throw ScriptFailure(-1728, failure);
+    }
+    return Box{account, path};
+}
+
+QList<MailStandIn::MessageRecord> messages(ProgramContext& context, const Box& box)
+{
+    for (const MailStandIn::FolderRecord& folder : context.store().folders(box.account)) {
+        if (folder.path == box.folder && folder.isContainer)
+            return {};
+    }
+    return context.store().messages(box.account, box.folder);
+}
+
+std::optional<QString> source(ProgramContext& context, const Box& box, const MailStandIn::MessageRecord& message)
+{
+    QByteArray raw;
+    try {
+        raw = context.store().rawMessage(box.account, box.folder, message);
+    } catch (const MailStandIn::StoreError&) {
+        return std::nullopt;
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(raw);
+    if (utf8.hasError())
+        text = QString::fromLatin1(raw);
+    return text;
+}
+
+std::pair<QString, bool> capped(const QString& source, qint64 cap)
+{
+    if (source.size() <= cap)
+        return {source, false};
+    return {source.first(qMax<qint64>(cap, 0)), true};
+}
+
+QString boxPath(const QString& folderPath)
+{
+    QStringList components = folderPath.split(u'/');
+    if (components.size() > 13)
+        components = components.mid(components.size() - 13);
+    for (QString& component : components)
+        component = ProgramContext::cleanName(component);
+    return components.join(u'/');
+}
+
+} // namespace Corvelle::OsascriptStandIn::StandInMail
