@@ -125,7 +125,7 @@ QString MailStore::defaultRoot()
     if (!env.isEmpty())
         return env;
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/com.lumeroc.Corvelle/MailStore");
+           QStringLiteral("/com.lumeroc.Corvelle/MailStandIn");
 }
 
 MailStore::MailStore(QString root) : m_root(std::move(root)) {}

@@ -11,7 +11,7 @@
 
 // The local mail store that stands in for Mail on this platform.
 //
-// Layout on disk (root = CORVELLE_MAIL_STORE, or <generic data location>/com.lumeroc.Corvelle/MailStore):
+// Layout on disk (root = CORVELLE_MAIL_STORE, or <generic data location>/com.lumeroc.Corvelle/MailStandIn):
 //
 //   <root>/.corvelle/store.json      accounts in order (name, type, enabled, addresses, trash, drafts,
 //                                    directory) and the next store-wide message id

@@ -37,7 +37,7 @@ QByteArray decodeQuotedPrintable(const QByteArray& in, bool header)
         if (c == '_' && header) {
             out += ' ';
         } else if (c == '=') {
-            if (i + 2 < in.size() + 0 && i + 2 <= in.size() - 1) {
+            if (i + 2 < in.size()) {
                 const QByteArray hex = in.mid(i + 1, 2);
                 bool ok = false;
                 const int v = hex.toInt(&ok, 16);
