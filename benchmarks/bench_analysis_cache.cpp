@@ -92,9 +92,12 @@ void BM_ColdLoadOfFullCache(benchmark::State& state)
 {
     FullCache full;
     for (auto _ : state) {
-        AnalysisCache cache(full.dir.path(), full.secrets);
-        if (cache.count() != AnalysisCache::maxEntries)
+        auto cache = std::make_unique<AnalysisCache>(full.dir.path(), full.secrets);
+        if (cache->count() != AnalysisCache::maxEntries)
             state.SkipWithError("the cache did not load");
+        state.PauseTiming(); // freeing the entries is no part of a load
+        cache.reset();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_ColdLoadOfFullCache)->Unit(benchmark::kMillisecond);

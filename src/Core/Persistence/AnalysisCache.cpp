@@ -132,8 +132,8 @@ QByteArray encodeMember(const QString& key, const FlowAnalysis& analysis, const 
 struct Member
 {
     QString name;
-    QByteArray text;
-    QByteArray value;
+    QByteArray text;        // the whole member, kept for the next save
+    qsizetype valueOffset;  // where the value begins in `text`
 };
 
 // Splits the file's top-level JSON object into its members without building one document for the
@@ -216,7 +216,7 @@ std::optional<QList<Member>> splitMembers(const QByteArray& json)
             }
             if (depth != 0)
                 return std::nullopt;
-            members.append({*name, json.mid(start, i - start), json.mid(valueStart, i - valueStart)});
+            members.append({*name, json.mid(start, i - start), valueStart - start});
             skipSpace();
             if (i < n && p[i] == ',') {
                 ++i;
@@ -408,7 +408,8 @@ bool AnalysisCache::decodeEntries(const QByteArray& plaintext)
     decoded.reserve(members->size());
     try {
         for (const Member& member : *members) {
-            const QJsonObject entry = Json::parseObject(member.value);
+            const QJsonObject entry = Json::parseObject(QByteArray::fromRawData(
+                member.text.constData() + member.valueOffset, member.text.size() - member.valueOffset));
             const double storedAt = Json::requireDouble(entry, kStoredAt);
             // The member's text is kept as read, so that the next save does not re-encode it.
             decoded.insert(member.name, Slot{Entry{FlowAnalysis::fromJson(entry.value(kAnalysis)),
