@@ -1,5 +1,6 @@
 #include "Core/Persistence/AnalysisCache.h"
 #include "Core/Support/Errors.h"
+#include "Core/Support/Json.h"
 
 #include <QDir>
 #include <QFile>
@@ -209,6 +210,48 @@ private Q_SLOTS:
         QCOMPARE(restarted->count(), 3);
         QCOMPARE(restarted->analysis(QStringLiteral("été")), accented);
         QCOMPARE(restarted->analysis(QStringLiteral("plain"))->urgency, Urgency::planned);
+    }
+
+    void analysisJson_readsOnlyWellFormedRecords_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("readable");
+        const auto row = [](const char* name, const QByteArray& json, bool readable) {
+            QTest::addRow("%s", name) << json << readable;
+        };
+        const QByteArray reason = "\"reason\":{\"explanation\":\"e\",\"sourceQuote\":\"\"}";
+        const QByteArray head = "{\"nature\":\"invoice\",\"action\":\"verify\",";
+        const QByteArray base = head + "\"urgency\":2," + reason;
+        row("required fields only", base + ",\"summary\":\"s\"}", true);
+        row("optional fields null",
+            base + ",\"summary\":\"s\",\"deadline\":null,\"missingInfo\":null,\"uncertainty\":null,"
+                   "\"confidence\":null}",
+            true);
+        row("unknown key ignored", base + ",\"summary\":\"s\",\"extra\":[1]}", true);
+        row("unclassified still names a case",
+            "{\"nature\":\"unclassified\",\"action\":\"toDetermine\",\"urgency\":3," + reason +
+                ",\"summary\":\"\"}",
+            true);
+        row("summary missing", base + "}", false);
+        row("urgency out of range", head + "\"urgency\":4," + reason + ",\"summary\":\"s\"}", false);
+        row("urgency as a name", head + "\"urgency\":\"today\"," + reason + ",\"summary\":\"s\"}", false);
+        row("reason without its quotation",
+            head + "\"urgency\":2,\"reason\":{\"explanation\":\"e\"},\"summary\":\"s\"}", false);
+        row("confidence as a string", base + ",\"summary\":\"s\",\"confidence\":\"0.5\"}", false);
+        row("deadline without its label", base + ",\"summary\":\"s\",\"deadline\":{\"sourceQuote\":\"q\"}}",
+            false);
+    }
+    void analysisJson_readsOnlyWellFormedRecords()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, readable);
+        bool decoded = true;
+        try {
+            FlowAnalysis::fromJson(QJsonDocument::fromJson(json).object());
+        } catch (const Json::DecodeError&) {
+            decoded = false;
+        }
+        QCOMPARE(decoded, readable);
     }
 
     void file_holdsNoReadableTextAndChangesNonceAtEverySave()
