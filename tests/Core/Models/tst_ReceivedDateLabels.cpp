@@ -5,13 +5,22 @@
 
 using namespace Corvelle;
 
-// Runs with TZ=Europe/Paris (see CMakeLists.txt): summer time starts on 29 March 2026 and ends on
+// Runs in the Paris time zone (TZ set in CMakeLists.txt): summer time starts on 29 March 2026 and ends on
 // 25 October 2026.
 class TestReceivedDateLabels : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // The daylight-saving rows below prove nothing in a zone without summer time.
+        const QDateTime winter(QDate(2026, 1, 15), QTime(12, 0));
+        const QDateTime summer(QDate(2026, 7, 15), QTime(12, 0));
+        QCOMPARE(winter.offsetFromUtc(), 3600);
+        QCOMPARE(summer.offsetFromUtc(), 7200);
+    }
+
     void cleanup() { PreferencesStore::setPreferredLocalizations(std::nullopt); }
 
     void splitSender_data()
