@@ -17,7 +17,7 @@ bool isLineBreak(QChar c)
     return u == u'\n' || u == u'\r' || u == 0x0085 || u == 0x2028 || u == 0x2029;
 }
 
-// Lines cut at LF, CR, CR LF, U+0085, U+2028 and U+2029, empty pieces dropped.
+// Lines cut at LF, CR, CR LF, U+0085, U+2028 and U+2029, empty lines dropped.
 QStringList bodyLines(const QString& body)
 {
     QStringList lines;
