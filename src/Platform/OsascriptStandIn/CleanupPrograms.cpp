@@ -1,6 +1,10 @@
 #include "Platform/OsascriptStandIn/CleanupPrograms.h"
 
+#include "Platform/MailStandIn/MaildirIndex.h"
 #include "Platform/MailStandIn/MessageText.h"
+#include "Platform/MailStandIn/StorePaths.h"
+
+#include <QFile>
 
 #include <QDateTime>
 #include <QSet>
@@ -88,6 +92,37 @@ QString scrubbed(QString text)
     return text;
 }
 
+// The folder's directory, resolved once per scan through the store's own name checks (the store's
+// per-message calls resolve it again for every message, which a 20,000-message scan cannot afford).
+QString folderDirectory(const MailStore& store, const QString& account, const QString& folder)
+{
+    const std::optional<AccountRecord> record = store.account(account);
+    if (!record || !MailStandIn::StorePaths::isValidComponent(record->directory))
+        return {};
+    try {
+        return MailStandIn::StorePaths::resolveFolder(store.root() + QLatin1Char('/') + record->directory, folder);
+    } catch (const StoreError&) {
+        return {};
+    }
+}
+
+// The header block and the size of a message file, without reading the body.
+bool readHeaders(const QString& path, QByteArray& headers, qint64& size)
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return false;
+    size = file.size();
+    headers.clear();
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine();
+        if (line == "\n" || line == "\r\n")
+            break;
+        headers += line;
+    }
+    return true;
+}
+
 void changeFolder(MailStore& store, const QString& account, const QString& folder, const QString& how)
 {
     try {
@@ -145,17 +180,23 @@ QString scan(const MailStore& store, const QStringList& argv, const QJsonObject&
     senders.reserve(records.size());
     subjects.reserve(records.size());
     sizes.reserve(records.size());
+    const QString folderDir = folderDirectory(store, account, folder);
     for (const MessageRecord& r : records) {
-        QByteArray raw;
-        try {
-            raw = store.rawMessage(account, folder, r);
-        } catch (const StoreError&) {
-            // a file that vanished under the scan answers as an empty message
+        QByteArray headers;
+        qint64 size = 0;
+        if (folderDir.isEmpty() || !readHeaders(MailStandIn::MaildirIndex::filePath(folderDir, r.file), headers, size)) {
+            // renamed since the listing (a flag change): the store finds it again by id
+            try {
+                const QByteArray raw = store.rawMessage(account, folder, r);
+                headers = MailStandIn::MessageText::headerBlock(raw);
+                size = raw.size();
+            } catch (const StoreError&) {
+                // gone under the scan: it answers as an empty message
+            }
         }
-        const QByteArray headers = MailStandIn::MessageText::headerBlock(raw);
         senders.append(scrubbed(MailStandIn::MessageText::header(headers, "From")));
         subjects.append(scrubbed(MailStandIn::MessageText::header(headers, "Subject")));
-        sizes.append(QString::number(raw.size()));
+        sizes.append(QString::number(size));
     }
     report(28);
     report(40);

@@ -133,7 +133,7 @@ int runTool(int argc, char** argv)
         return fail(-2741, QStringLiteral("syntax error: this program is not known to the stand-in."));
 
     ProgramContext context(args.mid(3), MailStandIn::MailStore());
-    if (const std::optional<ProgramFault> fault = loadFault(context.store().metadataDir(), name)) {
+    if (const std::optional<ProgramFault> fault = loadFault(context.store().root(), name)) {
         if (fault->delayMs > 0)
             QThread::msleep(ulong(fault->delayMs));
         if (fault->hang) {

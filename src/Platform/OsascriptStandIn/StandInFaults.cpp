@@ -1,19 +1,14 @@
 #include "Platform/OsascriptStandIn/StandInFaults.h"
 
-#include <QFile>
-#include <QJsonDocument>
+#include "Platform/MailStandIn/FaultControl.h"
+
 #include <QJsonObject>
 
 namespace Corvelle::OsascriptStandIn {
 
-std::optional<ProgramFault> loadFault(const QString& metadataDir, const QString& resourceName)
+std::optional<ProgramFault> loadFault(const QString& storeRoot, const QString& resourceName)
 {
-    if (qEnvironmentVariable("CORVELLE_STANDIN_FAULTS") != u"1")
-        return std::nullopt;
-    QFile file(metadataDir + QStringLiteral("/faults.json"));
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QJsonObject all = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("osascript")).toObject();
+    const QJsonObject all = MailStandIn::FaultControl::load(storeRoot).value(QStringLiteral("osascript")).toObject();
     QJsonValue entry = all.value(resourceName);
     if (!entry.isObject())
         entry = all.value(QStringLiteral("*"));

@@ -5,7 +5,7 @@
 #include <optional>
 
 // Misbehaviour of corvelle-osascript for tests, read only when CORVELLE_STANDIN_FAULTS=1 from the
-// store's fault-control file (<store>/.corvelle/faults.json), key "osascript":
+// store's fault-control file (MailStandIn::FaultControl, <store>/.corvelle/faults.json), key "osascript":
 //
 //   {"osascript": {"<resource name>" or "*": {
 //       "delayMs": 200,          wait before running the program
@@ -31,6 +31,6 @@ struct ProgramFault
 };
 
 // The fault for this program, when faults are enabled and one is set.
-std::optional<ProgramFault> loadFault(const QString& metadataDir, const QString& resourceName);
+std::optional<ProgramFault> loadFault(const QString& storeRoot, const QString& resourceName);
 
 } // namespace Corvelle::OsascriptStandIn
