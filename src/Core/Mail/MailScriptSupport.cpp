@@ -12,7 +12,7 @@ static void initScriptResources()
 
 namespace Corvelle::MailScripts {
 
-QString programText(QStringView resourceName)
+QString programText(const QString& resourceName)
 {
     static const bool initialised = [] {
         initScriptResources();

@@ -33,7 +33,7 @@ inline constexpr QChar groupSeparator{0x1D};  // GS: between the fields of a lis
 inline constexpr QChar fileSeparator{0x1C};   // FS: inside a container sample
 
 // The exact text of a program resource; empty when there is none of that name.
-QString programText(QStringView resourceName);
+QString programText(const QString& resourceName);
 
 // Loads the program and runs it. A missing resource is MailError::script(-1, ...).
 QCoro::Task<QString> runProgram(OsascriptRunner runner, QString resourceName, QStringList arguments,

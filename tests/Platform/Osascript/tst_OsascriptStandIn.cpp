@@ -1,0 +1,281 @@
+#include "Core/Mail/MailScriptSupport.h"
+#include "Core/Mail/Reading/StoreFixture.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <csignal>
+
+using namespace Corvelle;
+
+namespace {
+
+const QChar US(0x1F);
+const QChar RS(0x1E);
+const QString account = QStringLiteral("Travail");
+const QString inbox = QStringLiteral("INBOX");
+
+struct Run
+{
+    QProcess::ExitStatus status = QProcess::NormalExit;
+    int exitCode = 0;
+    QString out;
+    QString err;
+};
+
+Run tool(const QStringList& commandLine)
+{
+    QProcess process;
+    process.start(QStringLiteral(CORVELLE_OSASCRIPT), commandLine);
+    if (!process.waitForFinished(30000))
+        qFatal("corvelle-osascript did not finish");
+    return Run{process.exitStatus(), process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+               QString::fromUtf8(process.readAllStandardError())};
+}
+
+Run program(QLatin1StringView name, const QStringList& arguments)
+{
+    return tool(QStringList{QStringLiteral("-e"), MailScripts::programText(QString(name))} + arguments);
+}
+
+QString errorLine(const Run& run)
+{
+    QStringList lines = run.err.split(u'\n', Qt::SkipEmptyParts);
+    lines.removeIf([](const QString& line) { return line.startsWith(QLatin1String("PROGRESS ")); });
+    return lines.join(u'\n');
+}
+
+} // namespace
+
+class TestOsascriptStandIn : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { QStandardPaths::setTestModeEnabled(true); }
+    void everyProgramResource_isRecognised_data();
+    void everyProgramResource_isRecognised();
+    void unknownOrAlteredText_isRefused_data();
+    void unknownOrAlteredText_isRefused();
+    void index_printsIdsAndAgesWithProgress();
+    void arguments_arePositionalEvenWithALeadingDash();
+    void arguments_areValidatedLikeTheScript_data();
+    void arguments_areValidatedLikeTheScript();
+    void runs_capAndScrubSourcesAndSkipMissingPositions();
+    void pairs_fallBackToTheIdWhenThePositionMoved();
+    void listings_replaceSeparatorsInFolderNames();
+    void faults_data();
+    void faults();
+    void hang_endsOnSigterm();
+};
+
+void TestOsascriptStandIn::everyProgramResource_isRecognised_data()
+{
+    QTest::addColumn<QString>("name");
+    for (QLatin1StringView name : {MailScripts::readIndexProgram, MailScripts::readRunsProgram, MailScripts::readPairsProgram,
+                                   MailScripts::fastListingProgram, MailScripts::slowListingProgram, MailScripts::scanProgram,
+                                   MailScripts::trashProgram})
+        QTest::addRow("%s", name.data()) << QString(name);
+}
+
+void TestOsascriptStandIn::everyProgramResource_isRecognised()
+{
+    QFETCH(QString, name);
+    const QString text = MailScripts::programText(name);
+    QVERIFY2(!text.isEmpty(), "the program resource is missing");
+    Fixture::Store fixture;
+    fixture.closeMail(); // every recognised program then stops at its first check
+    const Run run = tool({QStringLiteral("-e"), text});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(!run.err.contains(QLatin1String("(-2741)")), qPrintable(run.err));
+}
+
+void TestOsascriptStandIn::unknownOrAlteredText_isRefused_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addRow("unknown") << "return 1";
+    QTest::addRow("one character more") << MailScripts::programText(MailScripts::readIndexProgram) + u'\n';
+}
+
+void TestOsascriptStandIn::unknownOrAlteredText_isRefused()
+{
+    QFETCH(QString, text);
+    const Run run = tool({QStringLiteral("-e"), text, account, inbox});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY(run.err.trimmed().endsWith(QLatin1String("(-2741)")));
+    QVERIFY(run.out.isEmpty());
+}
+
+void TestOsascriptStandIn::index_printsIdsAndAgesWithProgress()
+{
+    Fixture::Store fixture;
+    fixture.store().createFolder(account, inbox);
+    const qint64 a = fixture.store().addMessages(account, inbox, {Fixture::received(Fixture::message(QStringLiteral("a")), 3600)}, false).front();
+    const qint64 b = fixture.store().addMessages(account, inbox, {Fixture::received(Fixture::message(QStringLiteral("b")), std::nullopt)}, false).front();
+    const Run run = program(MailScripts::readIndexProgram, {account, inbox});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QStringLiteral("PROGRESS 5\nPROGRESS 40\nPROGRESS 70\nPROGRESS 100\n"));
+    QVERIFY(run.out.endsWith(u'\n'));
+    const QStringList parts = run.out.chopped(1).split(RS);
+    QCOMPARE(parts.size(), 2);
+    QCOMPARE(parts[0], QString::number(a) + US + QString::number(b));
+    const QStringList ages = parts[1].split(US);
+    QCOMPARE(ages.size(), 2);
+    QVERIFY(qAbs(ages[0].toLongLong() - 3600) < 60);
+    QCOMPARE(ages[1], QStringLiteral("-1"));
+}
+
+void TestOsascriptStandIn::arguments_arePositionalEvenWithALeadingDash()
+{
+    Fixture::Store fixture({Fixture::accountNamed(QStringLiteral("-e"))});
+    fixture.store().createFolder(QStringLiteral("-e"), QStringLiteral("--"));
+    const Run run = program(MailScripts::readIndexProgram, {QStringLiteral("-e"), QStringLiteral("--")});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QString(RS) + u'\n'); // an empty folder: no id, one empty age
+}
+
+void TestOsascriptStandIn::arguments_areValidatedLikeTheScript_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("code");
+
+    QTest::addRow("index without folder") << QString(MailScripts::readIndexProgram) << QStringList{account} << -1728;
+    QTest::addRow("runs with a cap that is no number")
+        << QString(MailScripts::readRunsProgram) << QStringList{account, inbox, QStringLiteral("lots")} << -1700;
+    QTest::addRow("run without its upper end")
+        << QString(MailScripts::readRunsProgram) << QStringList{account, inbox, QStringLiteral("10"), QStringLiteral("3")} << -1728;
+    QTest::addRow("pair with a non-numeric id")
+        << QString(MailScripts::readPairsProgram) << QStringList{account, inbox, QStringLiteral("10"), QStringLiteral("1:x")} << -1700;
+    QTest::addRow("unknown account") << QString(MailScripts::readIndexProgram) << QStringList{QStringLiteral("Autre"), inbox} << -1728;
+    QTest::addRow("parent path component refused")
+        << QString(MailScripts::readIndexProgram) << QStringList{account, QStringLiteral("../INBOX")} << -1728;
+}
+
+void TestOsascriptStandIn::arguments_areValidatedLikeTheScript()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    Fixture::Store fixture;
+    fixture.store().createFolder(account, inbox);
+    const Run run = program(QLatin1StringView(name.toLatin1()), arguments);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(errorLine(run).endsWith(QStringLiteral("(%1)").arg(code)), qPrintable(run.err));
+    QVERIFY(run.out.isEmpty());
+}
+
+void TestOsascriptStandIn::runs_capAndScrubSourcesAndSkipMissingPositions()
+{
+    Fixture::Store fixture;
+    fixture.store().createFolder(account, inbox);
+    const qint64 a = fixture.store().addMessages(account, inbox, {Fixture::received(Fixture::message(QStringLiteral("a"), {}, QStringLiteral("x\u001Ey\u001Fz")), 10)}, false).front();
+    const qint64 b = fixture.store().addMessages(account, inbox, {Fixture::received(Fixture::message(QStringLiteral("b")), 20)}, false).front();
+    const Run whole = program(MailScripts::readRunsProgram, {account, inbox, QStringLiteral("300000"), QStringLiteral("1:2"),
+                                                             QStringLiteral("2:9")});
+    QCOMPARE(whole.exitCode, 0);
+    QCOMPARE(whole.err, QStringLiteral("PROGRESS 50\nPROGRESS 100\n"));
+    const QStringList records = whole.out.chopped(1).split(RS);
+    QCOMPARE(records.size(), 2); // the run 2:9 asks for positions that do not exist: nothing
+    QVERIFY(records[0].startsWith(QString::number(a) + US + QStringLiteral("false") + US + QStringLiteral("From: ")));
+    QVERIFY(records[0].contains(QLatin1String("x y z")));
+    QVERIFY(records[1].startsWith(QString::number(b) + US));
+
+    const Run cut = program(MailScripts::readRunsProgram, {account, inbox, QStringLiteral("10"), QStringLiteral("1:1")});
+    QCOMPARE(cut.out, QString::number(a) + US + QStringLiteral("true") + US + QStringLiteral("From: Alic\n"));
+}
+
+void TestOsascriptStandIn::pairs_fallBackToTheIdWhenThePositionMoved()
+{
+    Fixture::Store fixture;
+    fixture.store().createFolder(account, inbox);
+    const qint64 a = fixture.store().addMessages(account, inbox, {Fixture::received(Fixture::message(QStringLiteral("a")), 10)}, false).front();
+    const qint64 b = fixture.store().addMessages(account, inbox, {Fixture::received(Fixture::message(QStringLiteral("b")), 20)}, false).front();
+    const Run run = program(MailScripts::readPairsProgram,
+                            {account, inbox, QStringLiteral("300000"), QStringLiteral("1:%1").arg(b),
+                             QStringLiteral("7:%1").arg(a), QStringLiteral("1:999999")});
+    QCOMPARE(run.exitCode, 0);
+    const QStringList records = run.out.chopped(1).split(RS);
+    QCOMPARE(records.size(), 2);
+    QVERIFY(records[0].startsWith(QString::number(b) + US + QStringLiteral("false") + US));
+    QVERIFY(records[0].contains(QLatin1String("Subject: b")));
+    QVERIFY(records[1].startsWith(QString::number(a) + US));
+    QCOMPARE(run.err, QStringLiteral("PROGRESS 33\nPROGRESS 66\nPROGRESS 100\n"));
+}
+
+void TestOsascriptStandIn::listings_replaceSeparatorsInFolderNames()
+{
+    Fixture::Store fixture({Fixture::accountNamed(account), Fixture::accountNamed(QString())});
+    fixture.store().createFolder(account, QStringLiteral("A\u001CB\u001DC"));
+    fixture.store().createFolder(account, QStringLiteral("A\u001CB\u001DC/D\u001EE\u001FF"));
+    fixture.store().createFolder(QString(), QStringLiteral("Local\u001Fnotes"));
+
+    const Run fast = program(MailScripts::fastListingProgram, {});
+    QCOMPARE(fast.exitCode, 0);
+    const QString expectedFast = account + QChar(0x1D) + QStringLiteral("A B C") + US + QStringLiteral("D E F") + QChar(0x1D) +
+                                 account + US + QStringLiteral("A B C") + QChar(0x1D) + RS + QChar(0x1D) +
+                                 QStringLiteral("Local notes") + QChar(0x1D) + u'\n';
+    QCOMPARE(fast.out, expectedFast);
+
+    const Run slow = program(MailScripts::slowListingProgram, {});
+    QCOMPARE(slow.out, account + US + QStringLiteral("A B C") + US + QStringLiteral("A B C/D E F") + RS + US +
+                           QStringLiteral("Local notes") + u'\n');
+}
+
+void TestOsascriptStandIn::faults_data()
+{
+    QTest::addColumn<QJsonObject>("fault");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("err");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<bool>("crashed");
+
+    QTest::addRow("Mail not running")
+        << QJsonObject{{QStringLiteral("error"), -600}, {QStringLiteral("message"), QStringLiteral("Mail n'est pas ouvert.")}} << 1
+        << "execution error: Mail n'est pas ouvert. (-600)\n" << "" << false;
+    QTest::addRow("automation refused") << QJsonObject{{QStringLiteral("error"), -1743}} << 1
+                                        << QStringLiteral("execution error: Erreur simulée. (-1743)\n") << "" << false;
+    QTest::addRow("malformed output") << QJsonObject{{QStringLiteral("output"), QStringLiteral("garbage")}} << 0 << ""
+                                      << "garbage\n" << false;
+    QTest::addRow("delay then the normal result") << QJsonObject{{QStringLiteral("delayMs"), 20}} << 0
+                                                  << "PROGRESS 5\nPROGRESS 40\nPROGRESS 70\nPROGRESS 100\n" << QString(RS) + u'\n'
+                                                  << false;
+    QTest::addRow("crash by signal") << QJsonObject{{QStringLiteral("signal"), SIGSEGV}} << 0 << "" << "" << true;
+}
+
+void TestOsascriptStandIn::faults()
+{
+    QFETCH(QJsonObject, fault);
+    QFETCH(int, exitCode);
+    QFETCH(QString, err);
+    QFETCH(QString, out);
+    QFETCH(bool, crashed);
+    Fixture::Store fixture;
+    fixture.store().createFolder(account, inbox);
+    fixture.setProgramFaults({{QStringLiteral("*"), fault}});
+    const Run run = program(MailScripts::readIndexProgram, {account, inbox});
+    QCOMPARE(run.status == QProcess::CrashExit, crashed);
+    if (crashed)
+        return;
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(run.err, err);
+    QCOMPARE(run.out, out);
+}
+
+void TestOsascriptStandIn::hang_endsOnSigterm()
+{
+    Fixture::Store fixture;
+    fixture.store().createFolder(account, inbox);
+    fixture.setProgramFaults({{QString(MailScripts::readIndexProgram), QJsonObject{{QStringLiteral("hang"), true}}}});
+    QProcess process;
+    process.start(QStringLiteral(CORVELLE_OSASCRIPT),
+                  {QStringLiteral("-e"), MailScripts::programText(MailScripts::readIndexProgram), account, inbox});
+    QVERIFY(process.waitForStarted(30000));
+    process.terminate();
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+}
+
+QTEST_GUILESS_MAIN(TestOsascriptStandIn)
+#include "tst_OsascriptStandIn.moc"
