@@ -50,6 +50,7 @@ void MaildirIndex::load()
 {
     m_entries.clear();
     m_onDisk.clear();
+    m_diskFiles.clear();
     m_hadIndex = false;
     QFile file(m_dir + QLatin1Char('/') + indexName);
     if (file.open(QIODevice::ReadOnly)) {
@@ -84,22 +85,24 @@ void MaildirIndex::load()
     for (const char* sub : {"cur", "new"}) {
         const QString subdir = QString::fromLatin1(sub);
         const QStringList names = QDir(m_dir + QLatin1Char('/') + subdir).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
-        m_onDisk.reserve(m_onDisk.size() + names.size());
         for (const QString& n : names) {
             if (n.startsWith(QLatin1Char('.')) || n.contains(QLatin1Char('\t')) || n.contains(QLatin1Char('\n')))
                 continue;
-            m_onDisk.insert(uniqueName(n), subdir + QLatin1Char('/') + n);
+            m_diskFiles.append(subdir + QLatin1Char('/') + n);
         }
     }
 }
 
 bool MaildirIndex::needsReconcile() const
 {
-    if (!m_hadIndex || m_entries.size() != m_onDisk.size())
+    if (!m_hadIndex || m_entries.size() != m_diskFiles.size())
+        return true;
+    // Same count and every indexed file present: nothing was added, removed or renamed.
+    const QSet<QString> onDisk(m_diskFiles.cbegin(), m_diskFiles.cend());
+    if (onDisk.size() != m_entries.size())
         return true;
     for (const Entry& e : m_entries) {
-        const auto it = m_onDisk.constFind(uniqueName(baseName(e.file)));
-        if (it == m_onDisk.constEnd() || *it != e.file)
+        if (!onDisk.contains(e.file))
             return true;
     }
     return false;
@@ -107,6 +110,10 @@ bool MaildirIndex::needsReconcile() const
 
 bool MaildirIndex::reconcile(const std::function<qint64()>& nextId)
 {
+    m_onDisk.clear();
+    m_onDisk.reserve(m_diskFiles.size());
+    for (const QString& file : std::as_const(m_diskFiles))
+        m_onDisk.insert(uniqueName(baseName(file)), file);
     bool changed = !m_hadIndex;
     QSet<QString> known;
     QList<Entry> kept;
@@ -274,7 +281,7 @@ MessageRecord MaildirIndex::deliver(qint64 id, const NewMessage& message)
         QFile::remove(tmp);
         throw StoreError(StoreError::Kind::io, QStringLiteral("cannot deliver a message in ") + m_dir);
     }
-    m_onDisk.insert(unique, relative);
+    m_diskFiles.append(relative);
     MessageRecord r;
     r.id = id;
     r.dateReceived = message.dateReceived;

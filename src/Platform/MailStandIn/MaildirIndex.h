@@ -66,7 +66,9 @@ private:
     QString m_dir;
     QList<Entry> m_entries;
     bool m_hadIndex = false;
-    // Unique name -> relative file, as listed on disk.
+    // Relative files ("cur/…", "new/…") as listed on disk.
+    QStringList m_diskFiles;
+    // Unique name -> relative file, built when reconciling.
     QHash<QString, QString> m_onDisk;
 };
 
