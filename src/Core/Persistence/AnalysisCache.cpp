@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace Corvelle {
@@ -149,20 +150,32 @@ std::optional<QList<Member>> splitMembers(const QByteArray& json)
         while (i < n && (p[i] == ' ' || p[i] == '\t' || p[i] == '\n' || p[i] == '\r'))
             ++i;
     };
-    // At an opening quote; moves past the closing one.
+    // At an opening quote; moves past the closing one. Strings are most of the text: memchr finds
+    // each candidate quote, which is escaped when an odd number of backslashes precedes it.
     const auto skipString = [&] {
-        for (++i; i < n; ++i) {
-            if (p[i] == '\\')
-                ++i;
-            else if (p[i] == '"')
-                return ++i, true;
+        const qsizetype first = i + 1;
+        qsizetype from = first;
+        while (from < n) {
+            const auto* quote = static_cast<const char*>(std::memchr(p + from, '"', size_t(n - from)));
+            if (!quote)
+                return false;
+            const qsizetype at = quote - p;
+            qsizetype backslashes = 0;
+            while (at - 1 - backslashes >= first && p[at - 1 - backslashes] == '\\')
+                ++backslashes;
+            if (backslashes % 2 == 0) {
+                i = at + 1;
+                return true;
+            }
+            from = at + 1;
         }
         return false;
     };
     const auto decodeName = [](const QByteArray& raw) -> std::optional<QString> {
+        const char* c = raw.constData();
         bool plain = true;
-        for (qsizetype k = 1; k + 1 < raw.size() && plain; ++k)
-            plain = raw[k] >= 0x20 && raw[k] < 0x7F && raw[k] != '\\';
+        for (qsizetype k = 1, end = raw.size() - 1; k < end && plain; ++k)
+            plain = c[k] >= 0x20 && c[k] < 0x7F && c[k] != '\\';
         if (plain)
             return QString::fromLatin1(raw.constData() + 1, raw.size() - 2);
         const QJsonDocument doc = QJsonDocument::fromJson('[' + raw + ']');
