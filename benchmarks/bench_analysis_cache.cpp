@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
-
 #include <benchmark/benchmark.h>
 
 using namespace Corvelle;
@@ -46,7 +45,8 @@ FlowAnalysis analysisNumber(int i)
                                "et une confirmation des quantités.")
                     .arg(i);
     a.missingInfo = QStringLiteral("Le nombre exact de palettes et l'adresse de livraison.");
-    a.uncertainty = QStringLiteral("Le ton laisse penser que la demande pourrait attendre la semaine prochaine.");
+    a.uncertainty =
+        QStringLiteral("Le ton laisse penser que la demande pourrait attendre la semaine prochaine.");
     a.confidence = 0.81;
     return a;
 }

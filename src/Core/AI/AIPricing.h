@@ -3,7 +3,6 @@
 #include "Core/AI/AIProviderKind.h"
 
 #include <QString>
-
 #include <optional>
 
 namespace Corvelle {

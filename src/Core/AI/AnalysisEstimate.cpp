@@ -7,7 +7,8 @@
 
 namespace Corvelle {
 
-AnalysisEstimate AnalysisEstimate::make(const QList<WorkItem>& items, std::optional<AIPrice> price, int maxBody)
+AnalysisEstimate AnalysisEstimate::make(const QList<WorkItem>& items, std::optional<AIPrice> price,
+                                        int maxBody)
 {
     AnalysisEstimate estimate;
     estimate.price = price;
@@ -17,8 +18,10 @@ AnalysisEstimate AnalysisEstimate::make(const QList<WorkItem>& items, std::optio
     // Only the system text itself: the fields text of unstructured settings is not counted.
     const qint64 systemLength = Text::graphemeCount(FlowAnalysisPrompt::system());
     for (const WorkItem& item : items) {
-        const auto snapshot = FlowAnalysisService::snapshot(item, FlowAnalysisService::cutBody(item.body, maxBody));
-        estimate.characters += systemLength + Text::graphemeCount(EmailPrompt::wrap(snapshot, Text::upperUuid()));
+        const auto snapshot =
+            FlowAnalysisService::snapshot(item, FlowAnalysisService::cutBody(item.body, maxBody));
+        estimate.characters +=
+            systemLength + Text::graphemeCount(EmailPrompt::wrap(snapshot, Text::upperUuid()));
     }
     estimate.messages = items.size();
     estimate.inputTokens = estimate.characters / 3;

@@ -5,7 +5,6 @@
 #include "Core/Models/WorkItem.h"
 
 #include <QList>
-
 #include <optional>
 
 namespace Corvelle {

@@ -8,7 +8,6 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 namespace Corvelle {
@@ -55,9 +54,10 @@ struct AnalysisConfig
 
 inline size_t qHash(const AnalysisConfig& c, size_t seed = 0)
 {
-    return qHashMulti(seed, c.label, int(c.provider), c.model, c.effort.value_or(QString()), c.effort.has_value(),
-                      c.structured, c.maxBodyCharacters, c.escalationModel.value_or(QString()),
-                      c.escalationModel.has_value(), c.escalationThreshold);
+    return qHashMulti(seed, c.label, int(c.provider), c.model, c.effort.value_or(QString()),
+                      c.effort.has_value(), c.structured, c.maxBodyCharacters,
+                      c.escalationModel.value_or(QString()), c.escalationModel.has_value(),
+                      c.escalationThreshold);
 }
 
 // The result of one analysis: the analysis kept and what each call spent, first call first.

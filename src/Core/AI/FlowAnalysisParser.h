@@ -12,11 +12,18 @@ namespace Corvelle {
 class FlowAnalysisError final : public Error
 {
 public:
-    enum class Case { invalidField, notJSON };
+    enum class Case
+    {
+        invalidField,
+        notJSON
+    };
 
     // An identifier outside the allowed ones, or a blank summary; `field` is "nature", "action",
     // "urgency" or "summary".
-    static FlowAnalysisError invalidField(QString field) { return FlowAnalysisError(Case::invalidField, field); }
+    static FlowAnalysisError invalidField(QString field)
+    {
+        return FlowAnalysisError(Case::invalidField, field);
+    }
     // No JSON object, or one with a missing required key or a value of the wrong type.
     static FlowAnalysisError notJSON() { return FlowAnalysisError(Case::notJSON, {}); }
 

@@ -21,9 +21,11 @@ QString templateText()
         QStringLiteral("Urgence : \"now\" = danger, dégât ou blocage en cours ; "
                        "\"today\" = à traiter dans la journée (délai court, rendez-vous imminent) ; "
                        "\"planned\" = date fixée plus lointaine ; \"unspecified\" = aucune."),
-        QStringLiteral("Une publicité ou une newsletter n'est jamais urgente, même si elle écrit « URGENT »."),
-        QStringLiteral("N'invente aucune échéance. Les extraits (reason_quote, deadline_quote) sont copiés mot "
-                       "pour mot, sinon \"\"."),
+        QStringLiteral(
+            "Une publicité ou une newsletter n'est jamais urgente, même si elle écrit « URGENT »."),
+        QStringLiteral(
+            "N'invente aucune échéance. Les extraits (reason_quote, deadline_quote) sont copiés mot "
+            "pour mot, sinon \"\"."),
         QStringLiteral("Textes (reason, summary, missing_info, uncertainty) en LANGUE_INTERFACE, une phrase "
                        "chacun. confidence : 0 à 1, baisse-la si le message est ambigu."),
     };
@@ -70,19 +72,20 @@ QString schema()
         const QJsonObject string{{QStringLiteral("type"), QStringLiteral("string")}};
         QJsonObject properties{
             {QStringLiteral("nature"),
-             stringEnum({QStringLiteral("clientRequest"), QStringLiteral("incident"), QStringLiteral("invoice"),
-                         QStringLiteral("document"), QStringLiteral("appointment"),
+             stringEnum({QStringLiteral("clientRequest"), QStringLiteral("incident"),
+                         QStringLiteral("invoice"), QStringLiteral("document"), QStringLiteral("appointment"),
                          QStringLiteral("notification"), QStringLiteral("advertising"),
                          QStringLiteral("administrative")})},
             {QStringLiteral("action"),
              stringEnum({QStringLiteral("reply"), QStringLiteral("verify"), QStringLiteral("call"),
                          QStringLiteral("delegate"), QStringLiteral("wait"), QStringLiteral("none")})},
-            {QStringLiteral("urgency"), stringEnum({QStringLiteral("now"), QStringLiteral("today"),
-                                                    QStringLiteral("planned"), QStringLiteral("unspecified")})},
+            {QStringLiteral("urgency"),
+             stringEnum({QStringLiteral("now"), QStringLiteral("today"), QStringLiteral("planned"),
+                         QStringLiteral("unspecified")})},
             {QStringLiteral("confidence"), QJsonObject{{QStringLiteral("type"), QStringLiteral("number")}}},
         };
-        for (const char* key :
-             {"reason", "reason_quote", "deadline", "deadline_quote", "summary", "missing_info", "uncertainty"})
+        for (const char* key : {"reason", "reason_quote", "deadline", "deadline_quote", "summary",
+                                "missing_info", "uncertainty"})
             properties.insert(QLatin1String(key), string);
         const QJsonObject root{
             {QStringLiteral("type"), QStringLiteral("object")},

@@ -37,8 +37,8 @@ MailMessageSnapshot FlowAnalysisService::snapshot(const WorkItem& item, const QS
     return s;
 }
 
-AIRequest FlowAnalysisService::request(const WorkItem& item, const AnalysisConfig& config, const QString& model,
-                                       const QString& boundary)
+AIRequest FlowAnalysisService::request(const WorkItem& item, const AnalysisConfig& config,
+                                       const QString& model, const QString& boundary)
 {
     AIRequest r;
     r.model = model;

@@ -7,7 +7,6 @@
 #include "Core/Models/WorkItem.h"
 
 #include <QCoroTask>
-
 #include <stop_token>
 
 namespace Corvelle {
@@ -30,7 +29,8 @@ public:
     // Errors, unchanged: those of AIService::resolve (AIError or the secret store's own error), of
     // the provider (AIError) and of the parser (FlowAnalysisError). A failing second opinion fails
     // the whole analysis.
-    QCoro::Task<AnalysisOutcome> analyse(WorkItem item, AnalysisConfig config, std::stop_token stop = {}) const;
+    QCoro::Task<AnalysisOutcome> analyse(WorkItem item, AnalysisConfig config,
+                                         std::stop_token stop = {}) const;
 
     // The body as sent: above `maxBodyCharacters` (when that is more than 600) the first N - 500
     // characters, a line feed, "[… texte coupé …]", a line feed and the last 500 characters.

@@ -7,20 +7,17 @@
 
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
 #include <QStandardPaths>
-
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace Corvelle {
@@ -100,7 +97,8 @@ std::optional<QByteArray> openBox(const QByteArray& box, const QByteArray& key)
     if (!c.ctx || EVP_DecryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
         EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) != 1 ||
         EVP_DecryptInit_ex(c.ctx, nullptr, nullptr, bytes(key), bytes(box)) != 1 ||
-        EVP_DecryptUpdate(c.ctx, bytes(plaintext), &length, bytes(box) + kNonceBytes, int(cipherLength)) != 1 ||
+        EVP_DecryptUpdate(c.ctx, bytes(plaintext), &length, bytes(box) + kNonceBytes, int(cipherLength)) !=
+            1 ||
         EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, kTagBytes, bytes(tag)) != 1 ||
         EVP_DecryptFinal_ex(c.ctx, bytes(plaintext) + length, &length) != 1)
         return std::nullopt;
@@ -133,8 +131,8 @@ QByteArray encodeMember(const QString& key, const FlowAnalysis& analysis, const 
 struct Member
 {
     QString name;
-    QByteArray text;        // the whole member, kept for the next save
-    qsizetype valueOffset;  // where the value begins in `text`
+    QByteArray text;       // the whole member, kept for the next save
+    qsizetype valueOffset; // where the value begins in `text`
 };
 
 // Splits the file's top-level JSON object into its members without building one document for the
@@ -249,11 +247,18 @@ std::optional<QList<Member>> splitMembers(const QByteArray& json)
     return members;
 }
 
-enum class FileState { missing, present, unreadable };
+enum class FileState
+{
+    missing,
+    present,
+    unreadable
+};
 
 FileState fileState(const QString& path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::stat(QFile::encodeName(path).constData(), &info) == 0)
         return FileState::present;
     return (errno == ENOENT || errno == ENOTDIR) ? FileState::missing : FileState::unreadable;
@@ -279,7 +284,8 @@ AnalysisCache::AnalysisCache(QString directory, std::shared_ptr<SecretStore> sec
 std::unique_ptr<AnalysisCache> AnalysisCache::makeDefault()
 {
     if (PreferencesStore::isRunningTests()) {
-        const QString folder = QDir(QDir::tempPath()).filePath(QStringLiteral("brivane-tests-") + Text::upperUuid());
+        const QString folder =
+            QDir(QDir::tempPath()).filePath(QStringLiteral("brivane-tests-") + Text::upperUuid());
         return std::make_unique<AnalysisCache>(folder, std::make_shared<InMemorySecretStore>());
     }
     const QString folder = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
@@ -474,8 +480,8 @@ void AnalysisCache::save()
     QDir folder = info.absoluteDir();
     if (!folder.exists()) {
         QDir().mkpath(folder.absolutePath());
-        QFile::setPermissions(folder.absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                         QFileDevice::ExeOwner);
+        QFile::setPermissions(folder.absolutePath(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
     QSaveFile file(m_filePath);
     if (!file.open(QIODevice::WriteOnly))

@@ -7,7 +7,6 @@
 #include <QDateTime>
 #include <QHash>
 #include <QString>
-
 #include <memory>
 #include <optional>
 
@@ -67,7 +66,12 @@ public:
     bool isWritingSuspended() const { return m_writingSuspended; }
 
 private:
-    enum class KeyStatus { found, absent, readFailed };
+    enum class KeyStatus
+    {
+        found,
+        absent,
+        readFailed
+    };
     struct KeyLookup
     {
         KeyStatus status = KeyStatus::absent;

@@ -59,8 +59,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("answer");
         const QString object = answerWith({});
         QTest::addRow("bare object") << object;
-        QTest::addRow("prose before and after") << QStringLiteral("Voici l'analyse : ") + object +
-                                                       QStringLiteral("\nBonne journée.");
+        QTest::addRow("prose before and after")
+            << QStringLiteral("Voici l'analyse : ") + object + QStringLiteral("\nBonne journée.");
         QTest::addRow("fenced block") << QStringLiteral("```json\n") + object + QStringLiteral("\n```");
         QTest::addRow("extra keys ignored") << answerWith({{"note", QStringLiteral("x")}});
         QTest::addRow("optional keys missing") << answerWith({{"reason_quote", QJsonValue::Undefined},
@@ -92,31 +92,36 @@ private Q_SLOTS:
         QTest::addRow("no closing brace after the opening one") << QStringLiteral("} puis {") << QString();
         QTest::addRow("a brace in prose before the object")
             << QStringLiteral("Format {nature}: ") + answerWith({}) << QString();
-        QTest::addRow("confidence as a string") << answerWith({{"confidence", QStringLiteral("0.9")}}) << QString();
-        QTest::addRow("required key missing") << answerWith({{"summary", QJsonValue::Undefined}}) << QString();
+        QTest::addRow("confidence as a string")
+            << answerWith({{"confidence", QStringLiteral("0.9")}}) << QString();
+        QTest::addRow("required key missing")
+            << answerWith({{"summary", QJsonValue::Undefined}}) << QString();
         QTest::addRow("required key null") << answerWith({{"reason", QJsonValue::Null}}) << QString();
         QTest::addRow("number for a string") << answerWith({{"nature", 3}}) << QString();
         QTest::addRow("number for an optional string") << answerWith({{"deadline", 3}}) << QString();
 
         QTest::addRow("unknown nature") << answerWith({{"nature", QStringLiteral("spam")}}) << "nature";
-        QTest::addRow("unclassified nature") << answerWith({{"nature", QStringLiteral("unclassified")}})
-                                             << "nature";
-        QTest::addRow("toDetermine action") << answerWith({{"action", QStringLiteral("toDetermine")}}) << "action";
-        QTest::addRow("capitalised urgency") << answerWith({{"urgency", QStringLiteral("Today")}}) << "urgency";
-        QTest::addRow("urgency with a leading space") << answerWith({{"urgency", QStringLiteral(" today")}})
-                                                      << "urgency";
+        QTest::addRow("unclassified nature")
+            << answerWith({{"nature", QStringLiteral("unclassified")}}) << "nature";
+        QTest::addRow("toDetermine action")
+            << answerWith({{"action", QStringLiteral("toDetermine")}}) << "action";
+        QTest::addRow("capitalised urgency")
+            << answerWith({{"urgency", QStringLiteral("Today")}}) << "urgency";
+        QTest::addRow("urgency with a leading space")
+            << answerWith({{"urgency", QStringLiteral(" today")}}) << "urgency";
         QTest::addRow("urgency as its number") << answerWith({{"urgency", QStringLiteral("0")}}) << "urgency";
         QTest::addRow("blank summary") << answerWith({{"summary", QStringLiteral("  \n\t ")}}) << "summary";
-        QTest::addRow("first failing field wins")
-            << answerWith({{"action", QStringLiteral("x")}, {"urgency", QStringLiteral("x")},
-                           {"summary", QStringLiteral("")}})
-            << "action";
+        QTest::addRow("first failing field wins") << answerWith({{"action", QStringLiteral("x")},
+                                                                 {"urgency", QStringLiteral("x")},
+                                                                 {"summary", QStringLiteral("")}})
+                                                  << "action";
     }
     void parse_rejectsUnusableAnswers()
     {
         QFETCH(QString, answer);
         QFETCH(QString, field);
-        const auto expected = field.isEmpty() ? FlowAnalysisError::notJSON() : FlowAnalysisError::invalidField(field);
+        const auto expected =
+            field.isEmpty() ? FlowAnalysisError::notJSON() : FlowAnalysisError::invalidField(field);
         try {
             FlowAnalysisParser::parse(answer, kBody);
             QFAIL("the answer was accepted");
@@ -129,7 +134,8 @@ private Q_SLOTS:
     {
         QCOMPARE(FlowAnalysisError::invalidField(QStringLiteral("urgency")).description(),
                  QStringLiteral("Réponse de l'IA invalide (champ « urgency »)."));
-        QCOMPARE(FlowAnalysisError::notJSON().description(), QStringLiteral("Réponse de l'IA illisible (JSON attendu)."));
+        QCOMPARE(FlowAnalysisError::notJSON().description(),
+                 QStringLiteral("Réponse de l'IA illisible (JSON attendu)."));
     }
 
     void parse_clampsConfidence_data()
@@ -153,7 +159,8 @@ private Q_SLOTS:
     {
         // Decomposed accents: a cut in code units would keep half as many characters.
         const FlowAnalysis a = FlowAnalysisParser::parse(
-            answerWith({{"summary", QString(QStringLiteral("  ") + repeated(kDecomposedE, 500) + QStringLiteral("\n"))},
+            answerWith({{"summary",
+                         QString(QStringLiteral("  ") + repeated(kDecomposedE, 500) + QStringLiteral("\n"))},
                         {"reason", repeated(kDecomposedE, 400)},
                         {"missing_info", repeated(QStringLiteral("m"), 250)},
                         {"uncertainty", QString(QStringLiteral("  ") + repeated(QStringLiteral("u"), 400))}}),
@@ -166,10 +173,10 @@ private Q_SLOTS:
 
     void parse_blankOptionalTextsBecomeAbsent()
     {
-        const FlowAnalysis a = FlowAnalysisParser::parse(
-            answerWith({{"missing_info", QStringLiteral(" \n")}, {"uncertainty", QStringLiteral("\t")},
-                        {"reason", QStringLiteral("  ")}}),
-            kBody);
+        const FlowAnalysis a = FlowAnalysisParser::parse(answerWith({{"missing_info", QStringLiteral(" \n")},
+                                                                     {"uncertainty", QStringLiteral("\t")},
+                                                                     {"reason", QStringLiteral("  ")}}),
+                                                         kBody);
         QCOMPARE(a.missingInfo, std::nullopt);
         QCOMPARE(a.uncertainty, std::nullopt);
         QCOMPARE(a.reason.explanation, QString());
@@ -184,8 +191,8 @@ private Q_SLOTS:
         QTest::addRow("line break in the body") << kBody << QStringLiteral("ce matin. Merci") << true;
         QTest::addRow("repeated spaces") << kBody << QStringLiteral("avant vendredi") << true;
         QTest::addRow("no-break space") << kBody << QStringLiteral("avant\u00a0vendredi 17\u202fh") << true;
-        QTest::addRow("typographic against straight apostrophe") << kBody << QStringLiteral("merci d'intervenir")
-                                                                 << true;
+        QTest::addRow("typographic against straight apostrophe")
+            << kBody << QStringLiteral("merci d'intervenir") << true;
         QTest::addRow("straight against typographic apostrophe")
             << QStringLiteral("l'équipe") << QStringLiteral("l’équipe") << true;
         QTest::addRow("precomposed against decomposed")
@@ -216,17 +223,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<QJsonValue>("modelDoubt");
         QTest::addColumn<QString>("uncertainty");
-        const QString note = QStringLiteral("Citation de l'IA introuvable dans le message : raison à vérifier.");
+        const QString note =
+            QStringLiteral("Citation de l'IA introuvable dans le message : raison à vérifier.");
         QTest::addRow("model had no doubt") << QJsonValue(QJsonValue::Null) << note;
-        QTest::addRow("model's doubt first") << QJsonValue(QStringLiteral(" Date floue. "))
-                                             << QString(QStringLiteral("Date floue. ") + note);
+        QTest::addRow("model's doubt first")
+            << QJsonValue(QStringLiteral(" Date floue. ")) << QString(QStringLiteral("Date floue. ") + note);
     }
     void parse_dropsAReasonQuoteNotInTheMessage()
     {
         QFETCH(QJsonValue, modelDoubt);
         QFETCH(QString, uncertainty);
         const FlowAnalysis a = FlowAnalysisParser::parse(
-            answerWith({{"reason_quote", QStringLiteral("le client menace de partir")}, {"uncertainty", modelDoubt}}),
+            answerWith({{"reason_quote", QStringLiteral("le client menace de partir")},
+                        {"uncertainty", modelDoubt}}),
             kBody);
         QCOMPARE(a.reason.sourceQuote, QString());
         QCOMPARE(a.reason.explanation, QStringLiteral("Panne en cours."));
@@ -241,16 +250,18 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QString>>("uncertainty");
 
         const QString label = QStringLiteral("vendredi 17 h");
-        QTest::addRow("quotation found") << QJsonValue(label) << QJsonValue(QStringLiteral(" avant vendredi 17 h "))
-                                         << std::optional(Deadline{label, QStringLiteral("avant vendredi 17 h")})
-                                         << std::optional<QString>();
-        QTest::addRow("no quotation") << QJsonValue(label) << QJsonValue(QStringLiteral(""))
-                                      << std::optional<Deadline>()
-                                      << std::optional(QStringLiteral(
-                                             "Échéance « vendredi 17 h » non retrouvée dans le message : ignorée."));
+        QTest::addRow("quotation found")
+            << QJsonValue(label) << QJsonValue(QStringLiteral(" avant vendredi 17 h "))
+            << std::optional(Deadline{label, QStringLiteral("avant vendredi 17 h")})
+            << std::optional<QString>();
+        QTest::addRow("no quotation")
+            << QJsonValue(label) << QJsonValue(QStringLiteral("")) << std::optional<Deadline>()
+            << std::optional(
+                   QStringLiteral("Échéance « vendredi 17 h » non retrouvée dans le message : ignorée."));
         QTest::addRow("quotation not in the message")
             << QJsonValue(label) << QJsonValue(QStringLiteral("avant lundi")) << std::optional<Deadline>()
-            << std::optional(QStringLiteral("Échéance « vendredi 17 h » non retrouvée dans le message : ignorée."));
+            << std::optional(
+                   QStringLiteral("Échéance « vendredi 17 h » non retrouvée dans le message : ignorée."));
         QTest::addRow("blank deadline, quotation ignored")
             << QJsonValue(QStringLiteral(" ")) << QJsonValue(QStringLiteral("avant vendredi"))
             << std::optional<Deadline>() << std::optional<QString>();
@@ -259,7 +270,8 @@ private Q_SLOTS:
             << std::optional(Deadline{repeated(kDecomposedE, 80), QStringLiteral("vendredi")})
             << std::optional<QString>();
         QTest::addRow("long deadline dropped: note quotes 60")
-            << QJsonValue(repeated(kDecomposedE, 100)) << QJsonValue(QJsonValue::Null) << std::optional<Deadline>()
+            << QJsonValue(repeated(kDecomposedE, 100)) << QJsonValue(QJsonValue::Null)
+            << std::optional<Deadline>()
             << std::optional(QString(QStringLiteral("Échéance « ") + repeated(kDecomposedE, 60) +
                                      QStringLiteral(" » non retrouvée dans le message : ignorée.")));
     }
@@ -277,14 +289,15 @@ private Q_SLOTS:
 
     void parse_notesFollowTheModelsDoubtInOrder()
     {
-        const FlowAnalysis a = FlowAnalysisParser::parse(
-            answerWith({{"uncertainty", QStringLiteral("Doute.")},
-                        {"reason_quote", QStringLiteral("absent")},
-                        {"deadline", QStringLiteral("lundi")}}),
-            kBody);
+        const FlowAnalysis a =
+            FlowAnalysisParser::parse(answerWith({{"uncertainty", QStringLiteral("Doute.")},
+                                                  {"reason_quote", QStringLiteral("absent")},
+                                                  {"deadline", QStringLiteral("lundi")}}),
+                                      kBody);
         QCOMPARE(a.uncertainty,
-                 std::optional(QStringLiteral("Doute. Citation de l'IA introuvable dans le message : raison à "
-                                              "vérifier. Échéance « lundi » non retrouvée dans le message : ignorée.")));
+                 std::optional(QStringLiteral(
+                     "Doute. Citation de l'IA introuvable dans le message : raison à "
+                     "vérifier. Échéance « lundi » non retrouvée dans le message : ignorée.")));
     }
 };
 

@@ -9,10 +9,8 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <openssl/evp.h>
 #include <openssl/rand.h>
-
 #include <sys/stat.h>
 
 using namespace Corvelle;
@@ -105,8 +103,10 @@ QByteArray sealForTest(const QByteArray& plain, const QByteArray& key)
     RAND_bytes(o, 12);
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     int len = 0;
-    EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, reinterpret_cast<const unsigned char*>(key.data()), o);
-    EVP_EncryptUpdate(ctx, o + 12, &len, reinterpret_cast<const unsigned char*>(plain.data()), int(plain.size()));
+    EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, reinterpret_cast<const unsigned char*>(key.data()),
+                       o);
+    EVP_EncryptUpdate(ctx, o + 12, &len, reinterpret_cast<const unsigned char*>(plain.data()),
+                      int(plain.size()));
     EVP_EncryptFinal_ex(ctx, o + 12 + len, &len);
     EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, 16, o + 12 + plain.size());
     EVP_CIPHER_CTX_free(ctx);
@@ -122,7 +122,8 @@ std::optional<QByteArray> openForTest(const QByteArray& box, const QByteArray& k
     QByteArray tag = box.right(16);
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     int len = 0;
-    EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, reinterpret_cast<const unsigned char*>(key.data()), b);
+    EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, reinterpret_cast<const unsigned char*>(key.data()),
+                       b);
     EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(plain.data()), &len, b + 12, int(plain.size()));
     EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, 16, tag.data());
     const bool ok = EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(plain.data()) + len, &len) == 1;
@@ -141,7 +142,10 @@ class TestAnalysisCache : public QObject
 
     QString folder() const { return m_dir.filePath(QStringLiteral("cache")); }
     QString file() const { return QDir(folder()).filePath(QStringLiteral("analyses.brivane")); }
-    std::unique_ptr<AnalysisCache> makeCache() const { return std::make_unique<AnalysisCache>(folder(), m_store); }
+    std::unique_ptr<AnalysisCache> makeCache() const
+    {
+        return std::make_unique<AnalysisCache>(folder(), m_store);
+    }
 
 private Q_SLOTS:
     void init()
@@ -181,16 +185,19 @@ private Q_SLOTS:
         QCOMPARE(root.keys(), QStringList{QStringLiteral("2|h1")});
         const QJsonObject entry = root.value(QStringLiteral("2|h1")).toObject();
         QCOMPARE(entry.value(QStringLiteral("storedAt")).toDouble(), 100.5);
-        QCOMPARE(entry.value(QStringLiteral("analysis")).toObject().value(QStringLiteral("urgency")).toInt(), 1);
-        QCOMPARE(entry.value(QStringLiteral("analysis")).toObject().value(QStringLiteral("nature")).toString(),
-                 QStringLiteral("clientRequest"));
+        QCOMPARE(entry.value(QStringLiteral("analysis")).toObject().value(QStringLiteral("urgency")).toInt(),
+                 1);
+        QCOMPARE(
+            entry.value(QStringLiteral("analysis")).toObject().value(QStringLiteral("nature")).toString(),
+            QStringLiteral("clientRequest"));
     }
 
     void fileWithOtherSpacingOrderAndEscapes_isReadAndSurvivesTheNextRewrite()
     {
         makeCache()->store(minimal(), QStringLiteral("seed"), at(1)); // creates the key
         const QByteArray plain =
-            " {\n  \"2|\\u00e9t\\u00e9\" : { \"storedAt\" : 3.25 , \"analysis\" : {\"summary\":\"a \\\"}\\\" b\","
+            " {\n  \"2|\\u00e9t\\u00e9\" : { \"storedAt\" : 3.25 , \"analysis\" : {\"summary\":\"a \\\"}\\\" "
+            "b\","
             "\"urgency\":0,\"reason\":{\"sourceQuote\":\"[{\",\"explanation\":\"\"},\"action\":\"call\","
             "\"nature\":\"incident\",\"deadline\":null,\"extra\":[1,{\"k\":\"}\"}]} } ,\r\n"
             "\"2|plain\":{\"analysis\":{\"nature\":\"invoice\",\"action\":\"verify\",\"urgency\":2,"
@@ -293,8 +300,8 @@ private Q_SLOTS:
         QByteArray plain = "{";
         for (int i = 0; i < AnalysisCache::maxEntries; ++i) {
             const int storedAt = i == 2500 ? 5 : 1000 + (i * 7919) % 5000;
-            plain += (i ? "," : "") + QByteArray("\"2|") + QByteArray::number(i) + "\":{\"analysis\":" +
-                     analysis + ",\"storedAt\":" + QByteArray::number(storedAt) + "}";
+            plain += (i ? "," : "") + QByteArray("\"2|") + QByteArray::number(i) +
+                     "\":{\"analysis\":" + analysis + ",\"storedAt\":" + QByteArray::number(storedAt) + "}";
         }
         plain += "}";
         writeAll(file(), sealForTest(plain, keyOf(*m_store)));
@@ -358,11 +365,12 @@ private Q_SLOTS:
         else if (damage == QLatin1String("badJson"))
             bytes = sealForTest("[1,2]", key);
         else if (damage == QLatin1String("badEntry"))
-            bytes = sealForTest("{\"2|a\":{\"analysis\":{\"nature\":\"incident\",\"action\":\"call\",\"urgency\":0,"
-                                "\"reason\":{\"explanation\":\"\",\"sourceQuote\":\"\"},\"summary\":\"x\"},\"storedAt\":1},"
-                                "\"2|b\":{\"analysis\":{\"nature\":\"unknown\",\"action\":\"call\",\"urgency\":0,"
-                                "\"reason\":{\"explanation\":\"\",\"sourceQuote\":\"\"},\"summary\":\"x\"},\"storedAt\":1}}",
-                                key);
+            bytes = sealForTest(
+                "{\"2|a\":{\"analysis\":{\"nature\":\"incident\",\"action\":\"call\",\"urgency\":0,"
+                "\"reason\":{\"explanation\":\"\",\"sourceQuote\":\"\"},\"summary\":\"x\"},\"storedAt\":1},"
+                "\"2|b\":{\"analysis\":{\"nature\":\"unknown\",\"action\":\"call\",\"urgency\":0,"
+                "\"reason\":{\"explanation\":\"\",\"sourceQuote\":\"\"},\"summary\":\"x\"},\"storedAt\":1}}",
+                key);
         else if (damage == QLatin1String("scalarEntry"))
             bytes = sealForTest("{\"2|a\":1}", key);
         else if (damage == QLatin1String("trailing"))
@@ -486,7 +494,9 @@ private Q_SLOTS:
 private:
     static uint modeOf(const QString& path)
     {
-        struct stat info{};
+        struct stat info
+        {
+        };
         return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 07777) : 0;
     }
     static bool decodeKeyText(const std::optional<QString>& text)
