@@ -63,4 +63,18 @@ QString title(CleanupKind kind)
 
 } // namespace CleanupKinds
 
+namespace TrashHooks {
+
+QCoro::Task<bool> answer(bool value)
+{
+    co_return value;
+}
+
+QCoro::Task<void> done()
+{
+    co_return;
+}
+
+} // namespace TrashHooks
+
 } // namespace Corvelle

@@ -77,9 +77,20 @@ struct TrashOutcome
 //
 // Both are called on the thread that runs the trash coroutine (the GUI thread), never concurrently
 // with each other or with a batch, and must not throw. Keep them plain (non-coroutine) callables that
-// return a task made by a free coroutine, so that no lambda capture has to outlive its call.
+// return a task made by a free coroutine (TrashHooks below), so that no lambda capture has to outlive
+// its call:
+//
+//     TrashShouldContinue go = [run] { return TrashHooks::answer(!run->stopRequested); };
+//     TrashProgress shown = [run](qint64 n) { run->submitted = n; return TrashHooks::done(); };
 using TrashShouldContinue = std::function<QCoro::Task<bool>()>;
 using TrashProgress = std::function<QCoro::Task<void>(qint64 submitted)>;
+
+namespace TrashHooks {
+// A finished task holding `value`.
+QCoro::Task<bool> answer(bool value);
+// A finished task.
+QCoro::Task<void> done();
+} // namespace TrashHooks
 
 // The scan's progress, 0...100, reported synchronously while the scan program runs.
 using ScanProgress = std::function<void(int percent)>;

@@ -18,16 +18,6 @@ const QString account = QStringLiteral("Travail");
 const QString inbox = QStringLiteral("INBOX");
 const QString trashFolder = QStringLiteral("Corbeille");
 
-QCoro::Task<bool> yes()
-{
-    co_return true;
-}
-
-QCoro::Task<void> none()
-{
-    co_return;
-}
-
 QSet<QString> messageIds(const MailStore& store, const QString& folder)
 {
     QSet<QString> ids;
@@ -83,10 +73,10 @@ private Q_SLOTS:
 
         QList<qint64> reported;
         const TrashOutcome outcome = Testing::await(m_service.trash(
-            account, inbox, chosen, [] { return yes(); },
+            account, inbox, chosen, [] { return TrashHooks::answer(true); },
             [&reported](qint64 n) {
                 reported.append(n);
-                return none();
+                return TrashHooks::done();
             },
             {}));
         QCOMPARE(outcome.submitted, qint64(chosen.size()));

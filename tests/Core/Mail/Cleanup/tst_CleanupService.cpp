@@ -28,22 +28,12 @@ struct ScreenModel
     QStringList phases;
 };
 
-QCoro::Task<bool> answer(bool value)
-{
-    co_return value;
-}
-
-QCoro::Task<void> nothing()
-{
-    co_return;
-}
-
 // The continuation test: true while the run's stop was not requested.
 TrashShouldContinue continuation(std::shared_ptr<CleanRun> run, int* asked)
 {
     return [run, asked] {
         ++*asked;
-        return answer(!run->stopRequested);
+        return TrashHooks::answer(!run->stopRequested);
     };
 }
 
@@ -57,7 +47,7 @@ TrashProgress progressReport(std::shared_ptr<CleanRun> run, ScreenModel* model)
             model->phases.append(phase + QLatin1Char(' ') + QString::number(submitted) + QLatin1Char('/') +
                                  QString::number(run->total));
         }
-        return nothing();
+        return TrashHooks::done();
     };
 }
 
