@@ -8,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
-
 #include <benchmark/benchmark.h>
 
 using namespace Corvelle::MailStandIn;
@@ -29,7 +28,8 @@ struct Fixture
         a.trashFolder = QStringLiteral("Trash");
         store.create({a});
         store.createFolder(account, QStringLiteral("Archive"));
-        SampleStore::generate(store, account, folder, 20000, QDateTime(QDate(2026, 1, 1), QTime(9, 0), Qt::UTC), 3);
+        SampleStore::generate(store, account, folder, 20000,
+                              QDateTime(QDate(2026, 1, 1), QTime(9, 0), Qt::UTC), 3);
         store.messages(account, folder); // index built once, as on the first listing
     }
 };

@@ -5,7 +5,6 @@
 #include <QCollator>
 #include <QFile>
 #include <QLocale>
-
 #include <algorithm>
 
 // The scripts are compiled into the core library as resources; a static library needs this once.
@@ -136,9 +135,10 @@ void MailAutomationService::moveMessage(const MailMessageSnapshot& message, cons
         throw MailError::unreliableSource(message.mailboxName);
     ScriptDescriptor arrived;
     try {
-        arrived = call(QStringLiteral("move_message"),
-                       {ScriptDescriptor::text(message.messageID), ScriptDescriptor::text(message.accountName),
-                        ScriptDescriptor::text(message.mailboxName), ScriptDescriptor::text(toMailbox)});
+        arrived =
+            call(QStringLiteral("move_message"),
+                 {ScriptDescriptor::text(message.messageID), ScriptDescriptor::text(message.accountName),
+                  ScriptDescriptor::text(message.mailboxName), ScriptDescriptor::text(toMailbox)});
     } catch (const MailError& e) {
         if (e.kind() == MailError::Case::mailboxNotFound)
             throw MailError::mailboxNotFound(toMailbox);
@@ -148,7 +148,8 @@ void MailAutomationService::moveMessage(const MailMessageSnapshot& message, cons
         throw MailError::moveNotConfirmed();
 }
 
-void MailAutomationService::createReplyDraft(const MailMessageSnapshot& to, const QString& body, bool replyAll)
+void MailAutomationService::createReplyDraft(const MailMessageSnapshot& to, const QString& body,
+                                             bool replyAll)
 {
     if (ReplySafety::replyUnavailable(to))
         throw MailError::noReplyAddress(ReplySafety::replyTarget(to));

@@ -6,14 +6,14 @@
 #include <QList>
 #include <QString>
 #include <QVariantMap>
-
 #include <memory>
 #include <optional>
 
 namespace Corvelle {
 
-// Drives Mail from inside the application's process: one library of handlers (":/scripts/MailLibrary.applescript")
-// is compiled once through the script host and each operation calls one handler of it.
+// Drives Mail from inside the application's process: one library of handlers
+// (":/scripts/MailLibrary.applescript") is compiled once through the script host and each operation calls one
+// handler of it.
 //
 // Lives on the main thread and runs every operation there synchronously: the caller waits for the
 // handler's answer (a move waits up to 20 checks for the message to show up in its destination). One

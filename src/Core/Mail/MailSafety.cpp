@@ -43,9 +43,9 @@ namespace MailSafety {
 
 const QSet<QString>& forbiddenNames()
 {
-    static const QSet<QString> names = nfcSet({u"trash", u"corbeille", u"deleted messages", u"deleted items",
-                                               u"éléments supprimés", u"junk", u"spam", u"indésirables",
-                                               u"courrier indésirable", u"junk e-mail", u"junk email"});
+    static const QSet<QString> names =
+        nfcSet({u"trash", u"corbeille", u"deleted messages", u"deleted items", u"éléments supprimés", u"junk",
+                u"spam", u"indésirables", u"courrier indésirable", u"junk e-mail", u"junk email"});
     return names;
 }
 
@@ -53,8 +53,8 @@ const QSet<QString>& systemNames()
 {
     static const QSet<QString> names =
         nfcSet({u"drafts", u"brouillons", u"sent", u"sent messages", u"sent items", u"messages envoyés",
-                u"éléments envoyés", u"envoyés", u"outbox", u"boîte d'envoi", u"all mail", u"tous les messages",
-                u"important", u"starred", u"suivis", u"sendlater"});
+                u"éléments envoyés", u"envoyés", u"outbox", u"boîte d'envoi", u"all mail",
+                u"tous les messages", u"important", u"starred", u"suivis", u"sendlater"});
     return names;
 }
 
@@ -128,7 +128,8 @@ bool isNoReply(const QString& address)
             kept.append(folded.mid(i, width));
         i += width - 1;
     }
-    static const char* const prefixes[] = {"noreply", "donotreply", "nepasrepondre", "nepasreponse", "nepasrepond"};
+    static const char* const prefixes[] = {"noreply", "donotreply", "nepasrepondre", "nepasreponse",
+                                           "nepasrepond"};
     for (const char* p : prefixes) {
         if (kept.startsWith(QLatin1String(p)))
             return true;

@@ -28,7 +28,8 @@ QString MailError::description() const
 {
     switch (m_case) {
     case Case::forbiddenDestination:
-        return QCoreApplication::translate("MailError", "Le déplacement automatique vers « %1 » est interdit.")
+        return QCoreApplication::translate("MailError",
+                                           "Le déplacement automatique vers « %1 » est interdit.")
             .arg(m_text);
     case Case::unreliableSource:
         return QCoreApplication::translate(
@@ -37,11 +38,13 @@ QString MailError::description() const
             .arg(m_text);
     case Case::noReplyAddress:
         return QCoreApplication::translate(
-                   "MailError", "« %1 » est une adresse automatique sans réponse. Aucun brouillon créé : utilisez "
-                                "le canal de contact indiqué dans le message.")
+                   "MailError",
+                   "« %1 » est une adresse automatique sans réponse. Aucun brouillon créé : utilisez "
+                   "le canal de contact indiqué dans le message.")
             .arg(m_text);
     case Case::mailboxNotFound:
-        return QCoreApplication::translate("MailError", "Dossier « %1 » introuvable dans ce compte.").arg(m_text);
+        return QCoreApplication::translate("MailError", "Dossier « %1 » introuvable dans ce compte.")
+            .arg(m_text);
     case Case::script:
         return QCoreApplication::translate("MailError", "Erreur Mail (%1) : %2")
             .arg(QString::number(m_code), m_text);
@@ -61,11 +64,12 @@ QString MailError::description() const
             "MailError", "Le message n'est plus dans le dossier où il a été lu. Opération annulée.");
     case Case::crossAccount:
         return QCoreApplication::translate(
-            "MailError", "Le dossier de destination n'appartient pas au compte du message. Opération annulée.");
+            "MailError",
+            "Le dossier de destination n'appartient pas au compte du message. Opération annulée.");
     case Case::moveNotConfirmed:
-        return QCoreApplication::translate("MailError",
-                                           "Mail a accepté l'ordre, mais le message n'a pas été retrouvé dans le "
-                                           "dossier de destination. Vérifiez à la main.");
+        return QCoreApplication::translate(
+            "MailError", "Mail a accepté l'ordre, mais le message n'a pas été retrouvé dans le "
+                         "dossier de destination. Vérifiez à la main.");
     }
     return {};
 }
@@ -74,7 +78,8 @@ QString CleanupError::description() const
 {
     switch (m_case) {
     case Case::unreadableScan:
-        return QCoreApplication::translate("CleanupError", "Mail a renvoyé une liste de messages illisible. Réessayez.");
+        return QCoreApplication::translate("CleanupError",
+                                           "Mail a renvoyé une liste de messages illisible. Réessayez.");
     case Case::mailboxChanged:
         return QCoreApplication::translate(
             "CleanupError", "Le dossier a changé pendant l'analyse (nouveau message ?). Relancez l'analyse.");

@@ -59,7 +59,8 @@ size_t qHash(const MailMessageSnapshot& message, size_t seed = 0);
 class MailError final : public Error
 {
 public:
-    enum class Case {
+    enum class Case
+    {
         forbiddenDestination, // payload: destination folder path
         unreliableSource,     // payload: source folder path
         noReplyAddress,       // payload: the reply target
@@ -74,10 +75,22 @@ public:
         moveNotConfirmed,
     };
 
-    static MailError forbiddenDestination(QString path) { return MailError(Case::forbiddenDestination, std::move(path)); }
-    static MailError unreliableSource(QString path) { return MailError(Case::unreliableSource, std::move(path)); }
-    static MailError noReplyAddress(QString target) { return MailError(Case::noReplyAddress, std::move(target)); }
-    static MailError mailboxNotFound(QString name) { return MailError(Case::mailboxNotFound, std::move(name)); }
+    static MailError forbiddenDestination(QString path)
+    {
+        return MailError(Case::forbiddenDestination, std::move(path));
+    }
+    static MailError unreliableSource(QString path)
+    {
+        return MailError(Case::unreliableSource, std::move(path));
+    }
+    static MailError noReplyAddress(QString target)
+    {
+        return MailError(Case::noReplyAddress, std::move(target));
+    }
+    static MailError mailboxNotFound(QString name)
+    {
+        return MailError(Case::mailboxNotFound, std::move(name));
+    }
     static MailError script(int code, QString message)
     {
         MailError e(Case::script, std::move(message));
@@ -118,7 +131,8 @@ private:
 class CleanupError final : public Error
 {
 public:
-    enum class Case {
+    enum class Case
+    {
         unreadableScan, // the scan program's output does not have the expected shape
         mailboxChanged, // script error 9010: the folder changed while it was being scanned
     };

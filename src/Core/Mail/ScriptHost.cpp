@@ -75,7 +75,8 @@ bool ScriptDescriptor::booleanValue() const
 qint32 ScriptDescriptor::int32Value() const
 {
     auto clamp = [](qint64 v) {
-        return qint32(std::clamp<qint64>(v, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
+        return qint32(
+            std::clamp<qint64>(v, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
     };
     switch (m_type) {
     case Type::integer:

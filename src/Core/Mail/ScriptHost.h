@@ -3,7 +3,6 @@
 #include <QList>
 #include <QString>
 #include <QVariantMap>
-
 #include <memory>
 #include <optional>
 
@@ -16,7 +15,15 @@ namespace Corvelle {
 class ScriptDescriptor
 {
 public:
-    enum class Type { missing, boolean, integer, real, text, list };
+    enum class Type
+    {
+        missing,
+        boolean,
+        integer,
+        real,
+        text,
+        list
+    };
 
     ScriptDescriptor() = default; // missing value
     static ScriptDescriptor missing() { return {}; }
@@ -70,7 +77,8 @@ public:
     // Runs the subroutine `handler` with the arguments of the list descriptor `arguments` (the
     // AppleScript subroutine call event). Returns the handler's result, or nullopt on failure with
     // `errorInfo` filled when the host knows the error.
-    virtual std::optional<ScriptDescriptor> executeSubroutine(const QString& handler, const ScriptDescriptor& arguments,
+    virtual std::optional<ScriptDescriptor> executeSubroutine(const QString& handler,
+                                                              const ScriptDescriptor& arguments,
                                                               std::optional<QVariantMap>& errorInfo) = 0;
 };
 

@@ -31,7 +31,8 @@ QByteArray reply(const QByteArray& original, const AccountRecord& account, const
 {
     const QByteArray headers = MessageText::headerBlock(original);
     const QByteArray replyTo = MessageText::rawHeader(headers, "Reply-To").value_or(QByteArray()).trimmed();
-    const QByteArray to = replyTo.isEmpty() ? MessageText::rawHeader(headers, "From").value_or(QByteArray()) : replyTo;
+    const QByteArray to =
+        replyTo.isEmpty() ? MessageText::rawHeader(headers, "From").value_or(QByteArray()) : replyTo;
 
     QSet<QString> own;
     for (const QString& a : account.addresses)
@@ -43,7 +44,8 @@ QByteArray reply(const QByteArray& original, const AccountRecord& account, const
     QStringList cc;
     if (toAll) {
         for (const char* name : {"To", "Cc"}) {
-            const QString list = QString::fromLatin1(MessageText::rawHeader(headers, name).value_or(QByteArray()));
+            const QString list =
+                QString::fromLatin1(MessageText::rawHeader(headers, name).value_or(QByteArray()));
             for (const QString& a : ReplySafety::splitAddresses(list)) {
                 const QString key = addressKey(a);
                 if (own.contains(key) || seen.contains(key))
@@ -61,10 +63,12 @@ QByteArray reply(const QByteArray& original, const AccountRecord& account, const
     const QString originalId = MessageText::messageId(headers);
     QByteArray references = MessageText::rawHeader(headers, "References").value_or(QByteArray()).trimmed();
     if (!originalId.isEmpty())
-        references = (references.isEmpty() ? QByteArray() : references + ' ') + '<' + originalId.toUtf8() + '>';
+        references =
+            (references.isEmpty() ? QByteArray() : references + ' ') + '<' + originalId.toUtf8() + '>';
 
     const QString from = account.addresses.value(0);
-    const QString domain = from.contains(QLatin1Char('@')) ? from.section(QLatin1Char('@'), -1) : QStringLiteral("corvelle.invalid");
+    const QString domain = from.contains(QLatin1Char('@')) ? from.section(QLatin1Char('@'), -1)
+                                                           : QStringLiteral("corvelle.invalid");
 
     QByteArray out;
     if (!from.isEmpty())
@@ -73,7 +77,8 @@ QByteArray reply(const QByteArray& original, const AccountRecord& account, const
     if (!cc.isEmpty())
         out += "Cc: " + oneLine(cc.join(QStringLiteral(", ")).toLatin1()) + "\r\n";
     out += "Subject: " + MessageText::encodeWords(subject) + "\r\n";
-    out += "Date: " + QLocale::c().toString(now.toUTC(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss")).toLatin1() +
+    out += "Date: " +
+           QLocale::c().toString(now.toUTC(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss")).toLatin1() +
            " +0000\r\n";
     out += "Message-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + '@' +
            oneLine(domain.toUtf8()) + ">\r\n";

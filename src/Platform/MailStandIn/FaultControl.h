@@ -2,7 +2,6 @@
 
 #include <QJsonObject>
 #include <QString>
-
 #include <optional>
 
 // Fault control of the Mail stand-in, for tests only. The control file is <store>/.corvelle/faults.json

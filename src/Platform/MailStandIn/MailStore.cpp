@@ -12,7 +12,6 @@
 #include <QLockFile>
 #include <QSaveFile>
 #include <QStandardPaths>
-
 #include <algorithm>
 #include <functional>
 
@@ -61,7 +60,8 @@ AccountRecord accountFromJson(const QJsonObject& o)
 {
     AccountRecord a;
     a.name = o.value(QStringLiteral("name")).toString();
-    a.type = o.value(QStringLiteral("type")).toString(a.name.isEmpty() ? QStringLiteral("local") : QStringLiteral("imap"));
+    a.type = o.value(QStringLiteral("type"))
+                 .toString(a.name.isEmpty() ? QStringLiteral("local") : QStringLiteral("imap"));
     a.enabled = o.value(QStringLiteral("enabled")).toBool(true);
     for (const QJsonValue& v : o.value(QStringLiteral("addresses")).toArray())
         a.addresses.append(v.toString());
@@ -164,7 +164,8 @@ AccountRecord MailStore::addAccount(const AccountRecord& account)
     for (const QJsonValue& v : list) {
         const AccountRecord existing = accountFromJson(v.toObject());
         if (existing.name == account.name)
-            throw StoreError(StoreError::Kind::invalidName, QStringLiteral("account exists: ") + account.name);
+            throw StoreError(StoreError::Kind::invalidName,
+                             QStringLiteral("account exists: ") + account.name);
         used.append(existing.directory.toLower());
     }
     AccountRecord stored = account;
@@ -230,7 +231,8 @@ QString accountDirectory(const MailStore& store, const QString& name)
         throw StoreError(StoreError::Kind::accountNotFound, QStringLiteral("no account named ") + name);
     const QString dir = StorePaths::resolveChild(store.root(), a->directory);
     if (dir.isEmpty())
-        throw StoreError(StoreError::Kind::accountNotFound, QStringLiteral("account folder missing: ") + name);
+        throw StoreError(StoreError::Kind::accountNotFound,
+                         QStringLiteral("account folder missing: ") + name);
     return dir;
 }
 
@@ -249,7 +251,8 @@ QList<FolderRecord> MailStore::folders(const QString& account) const
 {
     QList<FolderRecord> out;
     const QString dir = accountDirectory(*this, account);
-    std::function<void(const QString&, const QStringList&)> walk = [&](const QString& at, const QStringList& parents) {
+    std::function<void(const QString&, const QStringList&)> walk = [&](const QString& at,
+                                                                       const QStringList& parents) {
         for (const QString& name : StorePaths::childDirectories(at)) {
             const QString child = at + QLatin1Char('/') + name;
             FolderRecord f;
@@ -313,7 +316,8 @@ QList<MessageRecord> MailStore::messages(const QString& account, const QString& 
     return index.records();
 }
 
-QByteArray MailStore::rawMessage(const QString& account, const QString& folder, const MessageRecord& message) const
+QByteArray MailStore::rawMessage(const QString& account, const QString& folder,
+                                 const MessageRecord& message) const
 {
     const QString dir = folderDirectory(*this, account, folder);
     QFile file(MaildirIndex::filePath(dir, message.file));
@@ -335,7 +339,8 @@ QByteArray MailStore::rawMessage(const QString& account, const QString& folder, 
             break;
         }
     }
-    throw StoreError(StoreError::Kind::messageNotFound, QStringLiteral("no message with id ") + QString::number(id));
+    throw StoreError(StoreError::Kind::messageNotFound,
+                     QStringLiteral("no message with id ") + QString::number(id));
 }
 
 std::optional<MessageLocation> MailStore::locate(qint64 id) const
@@ -353,8 +358,8 @@ std::optional<MessageLocation> MailStore::locate(qint64 id) const
     return std::nullopt;
 }
 
-QList<qint64> MailStore::addMessages(const QString& account, const QString& folder, const QList<NewMessage>& messages,
-                                     bool atTop)
+QList<qint64> MailStore::addMessages(const QString& account, const QString& folder,
+                                     const QList<NewMessage>& messages, bool atTop)
 {
     const QString dir = folderDirectory(*this, account, folder);
     StoreLock lock(metadataDir());
@@ -434,13 +439,14 @@ QList<qint64> MailStore::moveMessages(const QString& account, const QString& fol
     return out;
 }
 
-qint64 MailStore::moveMessage(const QString& account, const QString& folder, qint64 id, const QString& toAccount,
-                              const QString& toFolder)
+qint64 MailStore::moveMessage(const QString& account, const QString& folder, qint64 id,
+                              const QString& toAccount, const QString& toFolder)
 {
     return moveMessages(account, folder, {id}, toAccount, toFolder).value(0);
 }
 
-QList<qint64> MailStore::deleteMessages(const QString& account, const QString& folder, const QList<qint64>& ids)
+QList<qint64> MailStore::deleteMessages(const QString& account, const QString& folder,
+                                        const QList<qint64>& ids)
 {
     const std::optional<AccountRecord> a = this->account(account);
     if (!a)
@@ -458,7 +464,8 @@ qint64 MailStore::writeDraft(const QString& account, const QByteArray& raw)
     if (!a)
         throw StoreError(StoreError::Kind::accountNotFound, QStringLiteral("no account named ") + account);
     if (a->draftsFolder.isEmpty())
-        throw StoreError(StoreError::Kind::folderNotFound, QStringLiteral("the account has no drafts folder"));
+        throw StoreError(StoreError::Kind::folderNotFound,
+                         QStringLiteral("the account has no drafts folder"));
     if (!hasFolder(a->name, a->draftsFolder))
         createFolder(a->name, a->draftsFolder);
     NewMessage m;
@@ -478,7 +485,8 @@ void MailStore::setFlagged(const QString& account, const QString& folder, qint64
     if (index.reconcile([&ids] { return ids.next(); }))
         ids.commit();
     if (!index.setFlagged(id, flagged))
-        throw StoreError(StoreError::Kind::messageNotFound, QStringLiteral("no message with id ") + QString::number(id));
+        throw StoreError(StoreError::Kind::messageNotFound,
+                         QStringLiteral("no message with id ") + QString::number(id));
     index.save();
 }
 

@@ -5,7 +5,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 #include <stdexcept>
 
@@ -48,7 +47,15 @@ namespace Corvelle::MailStandIn {
 class StoreError : public std::runtime_error
 {
 public:
-    enum class Kind { noStore, accountNotFound, folderNotFound, messageNotFound, invalidName, io };
+    enum class Kind
+    {
+        noStore,
+        accountNotFound,
+        folderNotFound,
+        messageNotFound,
+        invalidName,
+        io
+    };
     StoreError(Kind kind, const QString& message);
     Kind kind() const { return m_kind; }
     QString message() const { return QString::fromUtf8(what()); }
@@ -167,8 +174,8 @@ public:
 
     // Delivers messages at the top of the folder, in the given order (the first ends at position 1 when
     // `atTop`, otherwise they are appended at the end). Returns their new ids.
-    QList<qint64> addMessages(const QString& account, const QString& folder, const QList<NewMessage>& messages,
-                              bool atTop = true);
+    QList<qint64> addMessages(const QString& account, const QString& folder,
+                              const QList<NewMessage>& messages, bool atTop = true);
     qint64 addMessage(const QString& account, const QString& folder, const NewMessage& message);
 
     // Moves messages of a folder to another folder (any account); each gets a new id, as in Mail, and

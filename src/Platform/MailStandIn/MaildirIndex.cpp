@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-
 #include <algorithm>
 
 namespace Corvelle::MailStandIn {
@@ -84,9 +83,11 @@ void MaildirIndex::load()
     }
     for (const char* sub : {"cur", "new"}) {
         const QString subdir = QString::fromLatin1(sub);
-        const QStringList names = QDir(m_dir + QLatin1Char('/') + subdir).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
+        const QStringList names = QDir(m_dir + QLatin1Char('/') + subdir)
+                                      .entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
         for (const QString& n : names) {
-            if (n.startsWith(QLatin1Char('.')) || n.contains(QLatin1Char('\t')) || n.contains(QLatin1Char('\n')))
+            if (n.startsWith(QLatin1Char('.')) || n.contains(QLatin1Char('\t')) ||
+                n.contains(QLatin1Char('\n')))
                 continue;
             m_diskFiles.append(subdir + QLatin1Char('/') + n);
         }
@@ -263,14 +264,16 @@ MessageRecord MaildirIndex::deliver(qint64 id, const NewMessage& message)
     QDir().mkpath(m_dir + QStringLiteral("/tmp"));
     const qint64 secs =
         message.dateReceived ? message.dateReceived->toSecsSinceEpoch() : QDateTime::currentSecsSinceEpoch();
-    const QString unique = QString::number(secs) + QStringLiteral(".C") + QString::number(id) + QStringLiteral(".corvelle");
+    const QString unique =
+        QString::number(secs) + QStringLiteral(".C") + QString::number(id) + QStringLiteral(".corvelle");
     QString flags;
     if (message.flagged)
         flags += QLatin1Char('F');
     if (message.seen)
         flags += QLatin1Char('S');
-    const QString relative = message.seen ? QString(QStringLiteral("cur/") + unique + QStringLiteral(":2,") + flags)
-                                          : QString(QStringLiteral("new/") + unique);
+    const QString relative = message.seen
+                                 ? QString(QStringLiteral("cur/") + unique + QStringLiteral(":2,") + flags)
+                                 : QString(QStringLiteral("new/") + unique);
     const QString tmp = m_dir + QStringLiteral("/tmp/") + unique;
     {
         QFile file(tmp);
@@ -296,7 +299,8 @@ QString MaildirIndex::filePath(const QString& folderDir, const QString& relative
     if (!(relativeFile.startsWith(QLatin1String("cur/")) || relativeFile.startsWith(QLatin1String("new/"))))
         return {};
     const QString name = relativeFile.mid(4);
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QChar(0)) || name.startsWith(QLatin1Char('.')))
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QChar(0)) ||
+        name.startsWith(QLatin1Char('.')))
         return {};
     return folderDir + QLatin1Char('/') + relativeFile;
 }

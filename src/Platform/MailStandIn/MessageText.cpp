@@ -83,15 +83,17 @@ QByteArray parameter(const QByteArray& value, const QByteArray& name)
     const auto m = re.match(QString::fromLatin1(value));
     if (!m.hasMatch())
         return {};
-    return (m.capturedLength(2) > 0 || m.captured(1).startsWith(QLatin1Char('"')) ? m.captured(2) : m.captured(1))
+    return (m.capturedLength(2) > 0 || m.captured(1).startsWith(QLatin1Char('"')) ? m.captured(2)
+                                                                                  : m.captured(1))
         .toLatin1();
 }
 
 QString stripHtml(const QString& html)
 {
     QString text = html;
-    text.replace(QRegularExpression(QStringLiteral("<(br|/p|/div)[^>]*>"), QRegularExpression::CaseInsensitiveOption),
-                 QStringLiteral("\n"));
+    text.replace(
+        QRegularExpression(QStringLiteral("<(br|/p|/div)[^>]*>"), QRegularExpression::CaseInsensitiveOption),
+        QStringLiteral("\n"));
     text.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
     text.replace(QLatin1String("&nbsp;"), QLatin1String(" "));
     text.replace(QLatin1String("&lt;"), QLatin1String("<"));
@@ -112,7 +114,8 @@ Part textOf(const QByteArray& raw, int depth)
     const QByteArray headers = headerBlock(raw);
     const QByteArray body = raw.mid(bodyOffset(raw));
     const QByteArray type = rawHeader(headers, "Content-Type").value_or(QByteArray("text/plain")).trimmed();
-    const QByteArray mime = type.left(type.indexOf(';') < 0 ? type.size() : type.indexOf(';')).trimmed().toLower();
+    const QByteArray mime =
+        type.left(type.indexOf(';') < 0 ? type.size() : type.indexOf(';')).trimmed().toLower();
     if (mime.startsWith("multipart/") && depth < 8) {
         const QByteArray boundary = parameter(type, "boundary");
         if (boundary.isEmpty())

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
-
 #include <optional>
 
 // Just enough RFC 822 / MIME reading for the stand-in to answer what Mail's scripting answers about a

@@ -10,7 +10,13 @@ namespace Corvelle::MailStandIn::SampleStore {
 
 namespace {
 
-enum class Transfer { sevenBit, eightBit, quotedPrintable, base64 };
+enum class Transfer
+{
+    sevenBit,
+    eightBit,
+    quotedPrintable,
+    base64
+};
 
 struct Mail
 {
@@ -75,7 +81,8 @@ QByteArray mailbox(const QString& name, const QString& address, const QByteArray
 
 QByteArray rfcDate(const QDateTime& d)
 {
-    return QLocale::c().toString(d.toUTC(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss")).toLatin1() + " +0000";
+    return QLocale::c().toString(d.toUTC(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss")).toLatin1() +
+           " +0000";
 }
 
 QByteArray wrap76(const QByteArray& base64)
@@ -89,7 +96,8 @@ QByteArray wrap76(const QByteArray& base64)
 QByteArray encodedBody(const QString& text, const QByteArray& charset, Transfer transfer)
 {
     QString crlf = text;
-    crlf.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    crlf.replace(QLatin1String("\r\n"), QLatin1String("\n"))
+        .replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     const QByteArray bytes = encodeText(crlf, charset);
     switch (transfer) {
     case Transfer::quotedPrintable:
@@ -120,8 +128,9 @@ QByteArray transferName(Transfer t)
 
 QByteArray textPart(const Mail& m, const QByteArray& subtype, const QString& text)
 {
-    return "Content-Type: text/" + subtype + "; charset=" + m.charset + "\r\nContent-Transfer-Encoding: " +
-           transferName(m.transfer) + "\r\n\r\n" + encodedBody(text, m.charset, m.transfer);
+    return "Content-Type: text/" + subtype + "; charset=" + m.charset +
+           "\r\nContent-Transfer-Encoding: " + transferName(m.transfer) + "\r\n\r\n" +
+           encodedBody(text, m.charset, m.transfer);
 }
 
 QByteArray render(const Mail& m, quint32 salt)
@@ -158,7 +167,8 @@ QByteArray render(const Mail& m, quint32 salt)
         QString html = m.body.toHtmlEscaped();
         html.replace(QLatin1Char('\n'), QLatin1String("<br>\n"));
         out += "--" + boundary + "\r\n" +
-               textPart(m, "html", QStringLiteral("<html><body><p>") + html + QStringLiteral("</p></body></html>"));
+               textPart(m, "html",
+                        QStringLiteral("<html><body><p>") + html + QStringLiteral("</p></body></html>"));
     }
     if (m.attachmentBytes > 0) {
         QRandomGenerator random(salt);
@@ -169,7 +179,8 @@ QByteArray render(const Mail& m, quint32 salt)
                 payload[i + k] = char((v >> (8 * k)) & 0xFF);
         }
         out += "--" + boundary +
-               "\r\nContent-Type: application/octet-stream; name=\"plans.bin\"\r\nContent-Disposition: attachment; "
+               "\r\nContent-Type: application/octet-stream; name=\"plans.bin\"\r\nContent-Disposition: "
+               "attachment; "
                "filename=\"plans.bin\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
                wrap76(payload.toBase64());
     }
@@ -211,24 +222,36 @@ struct Template
 };
 
 const Template personal[] = {
-    {u"Point sur le chantier de la rue des Tilleuls", u"Bonjour Claire,\n\nPouvez-vous me confirmer la date de livraison des menuiseries ?\nJ'aurais besoin d'une réponse avant vendredi.\n\nMerci,\n"},
-    {u"Devis cuisine – version 2", u"Bonjour,\n\nVoici la version révisée du devis, avec le plan de travail en chêne.\nDites-moi si cela vous convient.\n\nBien à vous,\n"},
-    {u"Réunion de lundi", u"Salut Claire,\n\nOn décale la réunion de lundi à 14 h ? Le client ne peut pas le matin.\n\nÀ plus,\n"},
-    {u"Photos de la terrasse", u"Bonjour,\n\nJe vous envoie les photos prises ce matin. L'étanchéité semble bonne.\n\nCordialement,\n"},
-    {u"Question sur la facture d'acompte", u"Bonjour,\n\nJe ne retrouve pas le numéro de commande sur la facture d'acompte.\nPourriez-vous me le renvoyer ?\n\nMerci d'avance,\n"},
-    {u"Dîner samedi ?", u"Coucou,\n\nTu es libre samedi soir ? On pensait faire un dîner à la maison.\n\nBises,\n"},
+    {u"Point sur le chantier de la rue des Tilleuls",
+     u"Bonjour Claire,\n\nPouvez-vous me confirmer la date de livraison des menuiseries ?\nJ'aurais besoin "
+     u"d'une réponse avant vendredi.\n\nMerci,\n"},
+    {u"Devis cuisine – version 2", u"Bonjour,\n\nVoici la version révisée du devis, avec le plan de travail "
+                                   u"en chêne.\nDites-moi si cela vous convient.\n\nBien à vous,\n"},
+    {u"Réunion de lundi",
+     u"Salut Claire,\n\nOn décale la réunion de lundi à 14 h ? Le client ne peut pas le matin.\n\nÀ plus,\n"},
+    {u"Photos de la terrasse",
+     u"Bonjour,\n\nJe vous envoie les photos prises ce matin. L'étanchéité semble bonne.\n\nCordialement,\n"},
+    {u"Question sur la facture d'acompte",
+     u"Bonjour,\n\nJe ne retrouve pas le numéro de commande sur la facture d'acompte.\nPourriez-vous me le "
+     u"renvoyer ?\n\nMerci d'avance,\n"},
+    {u"Dîner samedi ?",
+     u"Coucou,\n\nTu es libre samedi soir ? On pensait faire un dîner à la maison.\n\nBises,\n"},
 };
 
 const Template promotions[] = {
-    {u"-40 % sur toute la collection été", u"Profitez de -40 % sur toute la collection jusqu'à dimanche.\nLivraison offerte dès 50 €.\n"},
-    {u"Votre newsletter de mars", u"Au sommaire ce mois-ci : nos nouveautés, un atelier bois et nos bons plans.\n"},
-    {u"Ventes privées : dernières heures", u"Dernière chance pour profiter des ventes privées réservées aux membres.\n"},
+    {u"-40 % sur toute la collection été",
+     u"Profitez de -40 % sur toute la collection jusqu'à dimanche.\nLivraison offerte dès 50 €.\n"},
+    {u"Votre newsletter de mars",
+     u"Au sommaire ce mois-ci : nos nouveautés, un atelier bois et nos bons plans.\n"},
+    {u"Ventes privées : dernières heures",
+     u"Dernière chance pour profiter des ventes privées réservées aux membres.\n"},
     {u"Nouvelle collection disponible", u"Découvrez notre nouvelle collection de luminaires.\n"},
 };
 
 const Template notifications[] = {
     {u"Votre colis a été expédié", u"Votre commande n° 48213 a été expédiée. Suivi : 6A1234567890.\n"},
-    {u"Nouvelle connexion à votre compte", u"Une nouvelle connexion a été détectée depuis Firefox sur Linux.\n"},
+    {u"Nouvelle connexion à votre compte",
+     u"Une nouvelle connexion a été détectée depuis Firefox sur Linux.\n"},
     {u"Rappel : rendez-vous demain à 9 h", u"Ceci est un rappel automatique de votre rendez-vous.\n"},
     {u"Votre relevé est disponible", u"Votre relevé mensuel est disponible dans votre espace client.\n"},
 };
@@ -253,7 +276,8 @@ const Sender notificationSenders[] = {
     {u"Banque Azur", "noreply@banque-azur.example"},
 };
 
-Mail personMail(const Person& p, const Template& t, const QString& to, const QDateTime& date, const QString& id)
+Mail personMail(const Person& p, const Template& t, const QString& to, const QDateTime& date,
+                const QString& id)
 {
     Mail m;
     m.fromName = QString::fromUtf16(p.name);
@@ -266,7 +290,8 @@ Mail personMail(const Person& p, const Template& t, const QString& to, const QDa
     return m;
 }
 
-Mail bulkMail(const Sender& s, const Template& t, const QString& to, const QDateTime& date, const QString& id, bool promo)
+Mail bulkMail(const Sender& s, const Template& t, const QString& to, const QDateTime& date, const QString& id,
+              bool promo)
 {
     Mail m;
     m.fromName = QString::fromUtf16(s.name);
@@ -278,14 +303,15 @@ Mail bulkMail(const Sender& s, const Template& t, const QString& to, const QDate
     m.messageId = id;
     m.html = promo;
     if (promo)
-        m.extraHeaders.append("List-Unsubscribe: <mailto:desabonnement@" + m.from.section(QLatin1Char('@'), 1).toLatin1() + ">");
+        m.extraHeaders.append("List-Unsubscribe: <mailto:desabonnement@" +
+                              m.from.section(QLatin1Char('@'), 1).toLatin1() + ">");
     return m;
 }
 
 } // namespace
 
-QList<qint64> generate(MailStore& store, const QString& account, const QString& folder, int count, const QDateTime& now,
-                       quint32 seed)
+QList<qint64> generate(MailStore& store, const QString& account, const QString& folder, int count,
+                       const QDateTime& now, quint32 seed)
 {
     if (!store.hasFolder(account, folder))
         store.createFolder(account, folder);
@@ -350,17 +376,20 @@ void seed(MailStore& store, const QDateTime& now)
     local.draftsFolder = QStringLiteral("Brouillons");
     store.create({work, gmail, local});
 
-    for (const char* f : {"INBOX", "Envoyés", "Brouillons", "Corbeille", "Indésirables", "Archives/2023", "Archives/2024",
-                          "Factures", "Projets/Clients/Océane", "Projets/Clients/Batiplus", "Projets/Interne"})
+    for (const char* f :
+         {"INBOX", "Envoyés", "Brouillons", "Corbeille", "Indésirables", "Archives/2023", "Archives/2024",
+          "Factures", "Projets/Clients/Océane", "Projets/Clients/Batiplus", "Projets/Interne"})
         store.createFolder(work.name, QString::fromUtf8(f));
-    for (const char* f : {"INBOX", "[Gmail]/Tous les messages", "[Gmail]/Messages envoyés", "[Gmail]/Brouillons",
-                          "[Gmail]/Corbeille", "[Gmail]/Spam", "[Gmail]/Important", "[Gmail]/Suivis", "Voyages",
-                          "Newsletters"})
+    for (const char* f : {"INBOX", "[Gmail]/Tous les messages", "[Gmail]/Messages envoyés",
+                          "[Gmail]/Brouillons", "[Gmail]/Corbeille", "[Gmail]/Spam", "[Gmail]/Important",
+                          "[Gmail]/Suivis", "Voyages", "Newsletters"})
         store.createFolder(gmail.name, QString::fromUtf8(f));
     for (const char* f : {"Archives locales/2022", "Corbeille", "Brouillons"})
         store.createFolder(local.name, QString::fromUtf8(f));
 
-    auto day = [&](int days, int hours = 0) { return now.addSecs(-qint64(days) * 86400 - qint64(hours) * 3600); };
+    auto day = [&](int days, int hours = 0) {
+        return now.addSecs(-qint64(days) * 86400 - qint64(hours) * 3600);
+    };
     quint32 salt = 7;
     auto add = [&](const QString& account, const QString& folder, const Mail& m, bool flagged = false,
                    bool receivedKnown = true) {
@@ -376,9 +405,11 @@ void seed(MailStore& store, const QDateTime& now)
 
     // A conversation: three messages, the newest on top.
     const QString inbox = QStringLiteral("INBOX");
-    Mail a = personMail(people[0], personal[0], self, day(3, 5), QStringLiteral("fil-1@studio-ardoise.example"));
+    Mail a =
+        personMail(people[0], personal[0], self, day(3, 5), QStringLiteral("fil-1@studio-ardoise.example"));
     add(work.name, inbox, a);
-    Mail b = personMail(people[0], personal[0], self, day(1, 2), QStringLiteral("fil-2@studio-ardoise.example"));
+    Mail b =
+        personMail(people[0], personal[0], self, day(1, 2), QStringLiteral("fil-2@studio-ardoise.example"));
     b.subject = QStringLiteral("Re: ") + a.subject;
     b.inReplyTo = a.messageId;
     b.references = QStringLiteral("<") + a.messageId + QStringLiteral(">");
@@ -389,26 +420,32 @@ void seed(MailStore& store, const QDateTime& now)
     c.date = day(0, 1);
     c.inReplyTo = b.messageId;
     c.references = b.references + QStringLiteral(" <") + b.messageId + QStringLiteral(">");
-    c.body = QStringLiteral("Bonjour Claire,\n\nPetite relance : la date de livraison est-elle confirmée ?\n\nLéa");
+    c.body = QStringLiteral(
+        "Bonjour Claire,\n\nPetite relance : la date de livraison est-elle confirmée ?\n\nLéa");
     add(work.name, inbox, c, true);
 
     // Reply-To: a no-reply sender that names a human, and one that does not.
-    Mail r = bulkMail(notificationSenders[3], notifications[3], self, day(2), QStringLiteral("releve-1@banque-azur.example"), false);
+    Mail r = bulkMail(notificationSenders[3], notifications[3], self, day(2),
+                      QStringLiteral("releve-1@banque-azur.example"), false);
     r.replyTo = QStringLiteral("Conseillère Azur <conseil@banque-azur.example>");
     add(work.name, inbox, r);
-    add(work.name, inbox, bulkMail(notificationSenders[0], notifications[0], self, day(0, 3), QStringLiteral("colis-1@colis.example"), false));
+    add(work.name, inbox,
+        bulkMail(notificationSenders[0], notifications[0], self, day(0, 3),
+                 QStringLiteral("colis-1@colis.example"), false));
 
     // Charsets and transfer encodings.
     Mail latin = personMail(people[5], personal[1], self, day(4), QStringLiteral("latin1@holzbau.example"));
     latin.subject = QStringLiteral("Größe der Fenster – Übersicht");
     latin.subject.replace(QStringLiteral("–"), QStringLiteral("-"));
-    latin.body = QStringLiteral("Grüß Gott Claire,\n\nanbei die Maße für die Fenster (Flügel à 80 cm).\n\nThomas Müller");
+    latin.body = QStringLiteral(
+        "Grüß Gott Claire,\n\nanbei die Maße für die Fenster (Flügel à 80 cm).\n\nThomas Müller");
     latin.charset = "ISO-8859-1";
     latin.transfer = Transfer::eightBit;
     add(work.name, inbox, latin);
     Mail cp = personMail(people[7], personal[4], self, day(5), QStringLiteral("cp1252@orange.example"));
     cp.subject = QStringLiteral("Facture n° 2024-118 – 1 250 €");
-    cp.body = QStringLiteral("Bonjour,\n\nCi-joint la facture d’un montant de 1 250 € “toutes taxes comprises”.\n\nJérôme");
+    cp.body = QStringLiteral(
+        "Bonjour,\n\nCi-joint la facture d’un montant de 1 250 € “toutes taxes comprises”.\n\nJérôme");
     cp.charset = "windows-1252";
     cp.transfer = Transfer::quotedPrintable;
     add(work.name, QStringLiteral("Factures"), cp, true);
@@ -419,24 +456,29 @@ void seed(MailStore& store, const QDateTime& now)
     add(gmail.name, inbox, b64);
     Mail ascii = personMail(people[1], personal[2], self, day(6), QStringLiteral("ascii@batiplus.example"));
     ascii.subject = QStringLiteral("Planning semaine 12");
-    ascii.body = QStringLiteral("Hello Claire,\n\nPlanning attached as text:\nMon: site A\nTue: site B\n\nMarc");
+    ascii.body =
+        QStringLiteral("Hello Claire,\n\nPlanning attached as text:\nMon: site A\nTue: site B\n\nMarc");
     ascii.transfer = Transfer::sevenBit;
     add(work.name, QStringLiteral("Projets/Clients/Batiplus"), ascii);
 
     // Without Message-ID, without Date header, without date received.
     Mail noId = personMail(people[2], personal[3], self, day(7), QString());
     add(work.name, inbox, noId);
-    Mail noDate = personMail(people[4], personal[2], self, day(8), QStringLiteral("sans-date@mairie-valbrune.example"));
+    Mail noDate =
+        personMail(people[4], personal[2], self, day(8), QStringLiteral("sans-date@mairie-valbrune.example"));
     noDate.dateHeader = false;
     add(work.name, inbox, noDate);
-    Mail unknownReceived = personMail(people[6], personal[3], self, day(9), QStringLiteral("sans-reception@roux-paysages.example"));
+    Mail unknownReceived = personMail(people[6], personal[3], self, day(9),
+                                      QStringLiteral("sans-reception@roux-paysages.example"));
     add(work.name, QStringLiteral("Projets/Clients/Océane"), unknownReceived, false, false);
 
     // Exact duplicates: same bytes, same date received.
-    const Mail dup = bulkMail(promoSenders[0], promotions[1], gmailSelf, day(10), QStringLiteral("doublon@news.maison-boreale.example"), true);
+    const Mail dup = bulkMail(promoSenders[0], promotions[1], gmailSelf, day(10),
+                              QStringLiteral("doublon@news.maison-boreale.example"), true);
     const NewMessage dupMessage = toNew(dup, 991);
     store.addMessages(gmail.name, QStringLiteral("Newsletters"), {dupMessage, dupMessage, dupMessage});
-    const Mail dup2 = personMail(people[1], personal[1], self, day(12), QStringLiteral("devis-v2@batiplus.example"));
+    const Mail dup2 =
+        personMail(people[1], personal[1], self, day(12), QStringLiteral("devis-v2@batiplus.example"));
     const NewMessage dup2Message = toNew(dup2, 992);
     store.addMessages(work.name, inbox, {dup2Message, dup2Message});
 
@@ -444,31 +486,38 @@ void seed(MailStore& store, const QDateTime& now)
     qsizetype heavy[] = {3200000, 4100000, 6500000};
     int h = 0;
     for (const qsizetype size : heavy) {
-        Mail m = personMail(people[h % 8], personal[1], self, day(30 + 90 * h), QStringLiteral("lourd-%1@corvelle.example").arg(h));
+        Mail m = personMail(people[h % 8], personal[1], self, day(30 + 90 * h),
+                            QStringLiteral("lourd-%1@corvelle.example").arg(h));
         m.subject = QStringLiteral("Plans et relevés (%1 Mo)").arg(size / 1000000);
         m.attachmentBytes = size * 3 / 4; // base64 grows it back above the size
-        add(h == 2 ? gmail.name : work.name, h == 2 ? QStringLiteral("Voyages") : QStringLiteral("Projets/Interne"), m, h == 1);
+        add(h == 2 ? gmail.name : work.name,
+            h == 2 ? QStringLiteral("Voyages") : QStringLiteral("Projets/Interne"), m, h == 1);
         ++h;
     }
     for (int years = 2; years <= 6; ++years) {
-        Mail m = bulkMail(notificationSenders[years % 4], notifications[years % 4], self, day(365 * years + 17),
-                          QStringLiteral("ancien-%1@corvelle.example").arg(years), false);
+        Mail m =
+            bulkMail(notificationSenders[years % 4], notifications[years % 4], self, day(365 * years + 17),
+                     QStringLiteral("ancien-%1@corvelle.example").arg(years), false);
         add(work.name, QStringLiteral("Archives/2023"), m, years == 4);
     }
 
     // Sensitive subjects and flagged messages.
-    Mail code = bulkMail(notificationSenders[1], notifications[1], self, day(0, 6), QStringLiteral("code@compte.example"), false);
+    Mail code = bulkMail(notificationSenders[1], notifications[1], self, day(0, 6),
+                         QStringLiteral("code@compte.example"), false);
     code.subject = QStringLiteral("Votre code de sécurité : 482913");
     add(work.name, inbox, code);
-    Mail tax = personMail(people[2], personal[4], gmailSelf, day(20), QStringLiteral("impots@cabinet-nguyen.example"));
+    Mail tax = personMail(people[2], personal[4], gmailSelf, day(20),
+                          QStringLiteral("impots@cabinet-nguyen.example"));
     tax.subject = QStringLiteral("Déclaration d'impôts 2025 – pièces manquantes");
     add(gmail.name, QStringLiteral("[Gmail]/Important"), tax, true);
 
     // Promotions and junk in the Gmail folders; a message in the trash and one in spam.
     add(gmail.name, QStringLiteral("[Gmail]/Spam"),
-        bulkMail(promoSenders[3], promotions[0], gmailSelf, day(2), QStringLiteral("spam-1@velo-express.example"), true));
+        bulkMail(promoSenders[3], promotions[0], gmailSelf, day(2),
+                 QStringLiteral("spam-1@velo-express.example"), true));
     add(gmail.name, QStringLiteral("[Gmail]/Corbeille"),
-        bulkMail(promoSenders[1], promotions[2], gmailSelf, day(15), QStringLiteral("corbeille-1@brico-club.example"), true));
+        bulkMail(promoSenders[1], promotions[2], gmailSelf, day(15),
+                 QStringLiteral("corbeille-1@brico-club.example"), true));
     add(gmail.name, QStringLiteral("[Gmail]/Tous les messages"),
         personMail(people[3], personal[5], gmailSelf, day(1), QStringLiteral("b64@gmail.example")));
 

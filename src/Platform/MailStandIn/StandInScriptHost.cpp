@@ -52,7 +52,8 @@ public:
     {
         const InProcessFaults faults = InProcessFaults::load(m_store.root());
         if (faults.compileFails || m_source != MailAutomationService::libraryText()) {
-            info = errorInfo(-2741, QStringLiteral("Erreur de syntaxe : le script ne peut pas être compilé."));
+            info =
+                errorInfo(-2741, QStringLiteral("Erreur de syntaxe : le script ne peut pas être compilé."));
             return false;
         }
         m_compiled = true;
@@ -84,7 +85,8 @@ public:
     }
 
 private:
-    ScriptDescriptor dispatch(const QString& handler, const ScriptDescriptor& args, const InProcessFaults& faults)
+    ScriptDescriptor dispatch(const QString& handler, const ScriptDescriptor& args,
+                              const InProcessFaults& faults)
     {
         if (handler == QLatin1String("list_accounts"))
             return listAccounts();
@@ -101,7 +103,8 @@ private:
         if (handler == QLatin1String("echo_text"))
             return ScriptDescriptor::text(textArgument(args, 1));
         // Handlers that take Mail objects cannot be reached with plain values from outside.
-        throw ScriptFailure{-1708, QStringLiteral("« ") + handler + QStringLiteral(" » ne comprend pas ce message.")};
+        throw ScriptFailure{-1708, QStringLiteral("« ") + handler +
+                                       QStringLiteral(" » ne comprend pas ce message.")};
     }
 
     QList<ScriptDescriptor> boxPaths(const QString& account)
@@ -126,13 +129,14 @@ private:
                 local = a;
                 continue;
             }
-            rows.append(ScriptDescriptor::list({ScriptDescriptor::text(a.name), ScriptDescriptor::text(a.type),
-                                                ScriptDescriptor::boolean(a.enabled),
-                                                ScriptDescriptor::list(boxPaths(a.name))}));
+            rows.append(ScriptDescriptor::list(
+                {ScriptDescriptor::text(a.name), ScriptDescriptor::text(a.type),
+                 ScriptDescriptor::boolean(a.enabled), ScriptDescriptor::list(boxPaths(a.name))}));
         }
-        rows.append(ScriptDescriptor::list({ScriptDescriptor::text(QString()), ScriptDescriptor::text(QStringLiteral("local")),
-                                            ScriptDescriptor::boolean(true),
-                                            ScriptDescriptor::list(local ? boxPaths(local->name) : QList<ScriptDescriptor>{})}));
+        rows.append(ScriptDescriptor::list(
+            {ScriptDescriptor::text(QString()), ScriptDescriptor::text(QStringLiteral("local")),
+             ScriptDescriptor::boolean(true),
+             ScriptDescriptor::list(local ? boxPaths(local->name) : QList<ScriptDescriptor>{})}));
         return ScriptDescriptor::list(rows);
     }
 
@@ -235,7 +239,8 @@ private:
         if (!destinationExists)
             throw ScriptFailure{9005, QStringLiteral("MAILBOX_NOT_FOUND")};
         if (!faults.moveNeverArrives)
-            m_store.moveMessage(found.account.name, found.folder, found.record.id, found.account.name, destination);
+            m_store.moveMessage(found.account.name, found.folder, found.record.id, found.account.name,
+                                destination);
         for (int attempt = 0; attempt < 20; ++attempt) {
             for (const MessageRecord& r : m_store.messages(found.account.name, destination)) {
                 if (r.messageId == expectedId)

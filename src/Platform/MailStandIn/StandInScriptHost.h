@@ -3,7 +3,6 @@
 #include "Core/Mail/ScriptHost.h"
 
 #include <QString>
-
 #include <functional>
 
 // The in-process script host of this platform: it compiles only the application's own Mail library

@@ -32,7 +32,8 @@ void sortLikeFinder(QStringList& names)
 QStringList childDirectories(const QString& dir)
 {
     QStringList out;
-    const QStringList entries = QDir(dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Unsorted);
+    const QStringList entries =
+        QDir(dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Unsorted);
     for (const QString& e : entries) {
         if (e.startsWith(QLatin1Char('.')) || e == QLatin1String("cur") || e == QLatin1String("new") ||
             e == QLatin1String("tmp"))

@@ -42,7 +42,8 @@ QStringList fingerprint(const QString& dir)
     const QStringList files = [&] {
         QStringList all;
         std::function<void(const QString&)> walk = [&](const QString& at) {
-            for (const QFileInfo& fi : QDir(at).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+            for (const QFileInfo& fi :
+                 QDir(at).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
                 if (fi.isDir())
                     walk(fi.filePath());
                 else
@@ -54,10 +55,12 @@ QStringList fingerprint(const QString& dir)
     }();
     for (const QString& f : files) {
         QFile file(f);
-        if (f.endsWith(QLatin1String(".corvelle-index")) || f.contains(QLatin1String("/.corvelle/")) || !file.open(QIODevice::ReadOnly))
+        if (f.endsWith(QLatin1String(".corvelle-index")) || f.contains(QLatin1String("/.corvelle/")) ||
+            !file.open(QIODevice::ReadOnly))
             continue;
         out.append(base.relativeFilePath(f) + QLatin1Char(' ') +
-                   QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex()));
+                   QString::fromLatin1(
+                       QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex()));
     }
     out.sort();
     return out;
@@ -121,8 +124,9 @@ private Q_SLOTS:
             if (f.isContainer)
                 containers.append(f.path);
         }
-        QCOMPARE(paths, QStringList({QStringLiteral("INBOX"), QStringLiteral("Projets"), QStringLiteral("Projets/2024"),
-                                     QStringLiteral("Projets/2024/Clients")}));
+        QCOMPARE(paths,
+                 QStringList({QStringLiteral("INBOX"), QStringLiteral("Projets"),
+                              QStringLiteral("Projets/2024"), QStringLiteral("Projets/2024/Clients")}));
         QCOMPARE(containers, QStringList({QStringLiteral("Projets"), QStringLiteral("Projets/2024")}));
     }
 
@@ -157,10 +161,11 @@ private Q_SLOTS:
     void messages_newestArrivalOnTopAndIdsNeverReused()
     {
         const QString acc = QStringLiteral("Travail / Pro");
-        const QList<qint64> first = m_store->addMessages(acc, QStringLiteral("INBOX"),
-                                                         {newMessage("1@x", "one"), newMessage("2@x", "two")});
+        const QList<qint64> first = m_store->addMessages(
+            acc, QStringLiteral("INBOX"), {newMessage("1@x", "one"), newMessage("2@x", "two")});
         const qint64 third = m_store->addMessage(acc, QStringLiteral("INBOX"), newMessage("3@x", "three"));
-        QCOMPARE(ids(m_store->messages(acc, QStringLiteral("INBOX"))), (QList<qint64>{third, first.at(0), first.at(1)}));
+        QCOMPARE(ids(m_store->messages(acc, QStringLiteral("INBOX"))),
+                 (QList<qint64>{third, first.at(0), first.at(1)}));
 
         const qint64 moved = m_store->moveMessage(acc, QStringLiteral("INBOX"), first.at(0), acc,
                                                   QStringLiteral("Projets/2024/Clients"));

@@ -19,16 +19,19 @@ private Q_SLOTS:
             << QByteArray("Content-Type: text/plain; charset=\"windows-1252\"\r\nContent-Transfer-Encoding: "
                           "quoted-printable\r\n\r\n10 =80 l=92=\r\nun\r\n")
             << QStringLiteral("10 € l’un\n");
-        QTest::addRow("utf-8 base64") << QByteArray("Content-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: "
-                                                    "base64\n\nw6l0w6k=\n")
-                                      << QStringLiteral("été");
+        QTest::addRow("utf-8 base64")
+            << QByteArray("Content-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: "
+                          "base64\n\nw6l0w6k=\n")
+            << QStringLiteral("été");
         QTest::addRow("alternative prefers plain")
-            << QByteArray("Content-Type: multipart/alternative; boundary=b\r\n\r\n--b\r\nContent-Type: text/html\r\n\r\n"
+            << QByteArray("Content-Type: multipart/alternative; boundary=b\r\n\r\n--b\r\nContent-Type: "
+                          "text/html\r\n\r\n"
                           "<p>html</p>\r\n--b\r\nContent-Type: text/plain\r\n\r\nplain\r\n--b--\r\n")
             << QStringLiteral("plain");
         QTest::addRow("html only is stripped")
-            << QByteArray("Content-Type: multipart/mixed; boundary=\"x y\"\r\n\r\n--x y\r\nContent-Type: text/html; "
-                          "charset=utf-8\r\n\r\n<p>a &amp; b</p><br>c\r\n--x y--\r\n")
+            << QByteArray(
+                   "Content-Type: multipart/mixed; boundary=\"x y\"\r\n\r\n--x y\r\nContent-Type: text/html; "
+                   "charset=utf-8\r\n\r\n<p>a &amp; b</p><br>c\r\n--x y--\r\n")
             << QStringLiteral("a & b\n\nc");
         QTest::addRow("no content type") << QByteArray("Subject: x\n\nbody\n") << QStringLiteral("body\n");
     }
@@ -43,9 +46,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("headers");
         QTest::addColumn<QString>("subject");
-        QTest::addRow("folded") << QByteArray("Subject: une\r\n  suite\r\nFrom: a\r\n") << QStringLiteral("une  suite");
-        QTest::addRow("adjacent words join") << QByteArray("subject: =?UTF-8?B?w6k=?= =?ISO-8859-1?Q?t=E9_!?=\n")
-                                             << QStringLiteral("été !");
+        QTest::addRow("folded") << QByteArray("Subject: une\r\n  suite\r\nFrom: a\r\n")
+                                << QStringLiteral("une  suite");
+        QTest::addRow("adjacent words join")
+            << QByteArray("subject: =?UTF-8?B?w6k=?= =?ISO-8859-1?Q?t=E9_!?=\n") << QStringLiteral("été !");
         QTest::addRow("absent") << QByteArray("From: a\n") << QString();
     }
     void header_unfoldsAndDecodesEncodedWords()
@@ -57,7 +61,8 @@ private Q_SLOTS:
 
     void encodeWords_roundTripsAndNeverBreaksALine()
     {
-        const QString subject = QStringLiteral("Re: Été à Étretat 🌊 ") + QString(60, QChar(0xE9)) + QStringLiteral("\r\nBcc: x@y");
+        const QString subject = QStringLiteral("Re: Été à Étretat 🌊 ") + QString(60, QChar(0xE9)) +
+                                QStringLiteral("\r\nBcc: x@y");
         const QByteArray encoded = MessageText::encodeWords(subject);
         for (const QByteArray& line : encoded.split('\n'))
             QVERIFY(line.size() <= 78);

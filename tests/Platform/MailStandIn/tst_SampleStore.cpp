@@ -25,9 +25,11 @@ QStringList content(const MailStore& store)
             if (f.isContainer)
                 continue;
             for (const MessageRecord& r : store.messages(a.name, f.path))
-                out.append(a.name + QLatin1Char('/') + f.path + QLatin1Char(' ') + r.messageId + QLatin1Char(' ') +
+                out.append(a.name + QLatin1Char('/') + f.path + QLatin1Char(' ') + r.messageId +
+                           QLatin1Char(' ') +
                            QString::fromLatin1(QCryptographicHash::hash(store.rawMessage(a.name, f.path, r),
-                                                                        QCryptographicHash::Sha1).toHex()));
+                                                                        QCryptographicHash::Sha1)
+                                                   .toHex()));
         }
     }
     return out;
@@ -97,7 +99,8 @@ private Q_SLOTS:
         QCOMPARE(charsets.size(), 3);
         QCOMPARE(encodings.size(), 3);
         QVERIFY(m_store->hasFolder(QStringLiteral("Gmail perso"), QStringLiteral("[Gmail]/Corbeille")));
-        QVERIFY(m_store->hasFolder(QStringLiteral("Atelier Lumeroc"), QStringLiteral("Projets/Clients/Océane")));
+        QVERIFY(
+            m_store->hasFolder(QStringLiteral("Atelier Lumeroc"), QStringLiteral("Projets/Clients/Océane")));
         QVERIFY(!m_store->selection().application.isEmpty());
     }
 
@@ -110,23 +113,26 @@ private Q_SLOTS:
         for (const AccountRecord& a : m_store->accounts()) {
             for (const FolderRecord& f : m_store->folders(a.name)) {
                 if (!f.isContainer)
-                    expected.insert(a.directory + QLatin1Char('/') + f.path, m_store->messages(a.name, f.path).size());
+                    expected.insert(a.directory + QLatin1Char('/') + f.path,
+                                    m_store->messages(a.name, f.path).size());
             }
         }
         QProcess reader;
-        reader.start(python, {QStringLiteral("-c"), QStringLiteral(
-                                  "import sys, os, json, mailbox, email\n"
-                                  "from email import policy\n"
-                                  "root = sys.argv[1]; counts = {}\n"
-                                  "for rel in json.loads(sys.stdin.read()):\n"
-                                  "    box = mailbox.Maildir(os.path.join(root, rel), create=False)\n"
-                                  "    n = 0\n"
-                                  "    for key in box.iterkeys():\n"
-                                  "        m = email.message_from_bytes(box.get_bytes(key), policy=policy.default)\n"
-                                  "        str(m['Subject']); n += 1\n"
-                                  "    counts[rel] = n\n"
-                                  "print(json.dumps(counts))\n"),
-                              m_store->root()});
+        reader.start(python,
+                     {QStringLiteral("-c"),
+                      QStringLiteral(
+                          "import sys, os, json, mailbox, email\n"
+                          "from email import policy\n"
+                          "root = sys.argv[1]; counts = {}\n"
+                          "for rel in json.loads(sys.stdin.read()):\n"
+                          "    box = mailbox.Maildir(os.path.join(root, rel), create=False)\n"
+                          "    n = 0\n"
+                          "    for key in box.iterkeys():\n"
+                          "        m = email.message_from_bytes(box.get_bytes(key), policy=policy.default)\n"
+                          "        str(m['Subject']); n += 1\n"
+                          "    counts[rel] = n\n"
+                          "print(json.dumps(counts))\n"),
+                      m_store->root()});
         QVERIFY(reader.waitForStarted(30000));
         reader.write(QJsonDocument(QJsonArray::fromStringList(expected.keys())).toJson());
         reader.closeWriteChannel();
@@ -140,7 +146,8 @@ private Q_SLOTS:
         const QList<qint64> ids = SampleStore::generate(*m_store, QStringLiteral("Atelier Lumeroc"),
                                                         QStringLiteral("Bench/Gros"), 500, now, 5);
         QCOMPARE(ids.size(), 500);
-        const QList<MessageRecord> listed = m_store->messages(QStringLiteral("Atelier Lumeroc"), QStringLiteral("Bench/Gros"));
+        const QList<MessageRecord> listed =
+            m_store->messages(QStringLiteral("Atelier Lumeroc"), QStringLiteral("Bench/Gros"));
         QCOMPARE(listed.size(), 500);
         QVERIFY(listed.first().dateReceived >= listed.last().dateReceived);
     }
@@ -150,8 +157,9 @@ private Q_SLOTS:
         if (!QFileInfo::exists(tool()))
             QSKIP("corvelle-mail is not built");
         QProcess p;
-        p.start(tool(), {QStringLiteral("--store"), m_store->root(), QStringLiteral("select"), QStringLiteral("--viewer"),
-                         QStringLiteral("2"), QStringLiteral("--message-id"), QStringLiteral("b64@gmail.example")});
+        p.start(tool(), {QStringLiteral("--store"), m_store->root(), QStringLiteral("select"),
+                         QStringLiteral("--viewer"), QStringLiteral("2"), QStringLiteral("--message-id"),
+                         QStringLiteral("b64@gmail.example")});
         QVERIFY(p.waitForFinished(30000));
         QCOMPARE(p.exitCode(), 0);
         const Selection s = m_store->selection();

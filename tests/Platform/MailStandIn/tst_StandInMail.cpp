@@ -23,8 +23,10 @@ const QString inbox = QStringLiteral("INBOX");
 QByteArray rawMessage(const QByteArray& id, const QByteArray& subject, const QByteArray& from,
                       const QByteArray& extra = {}, const QByteArray& body = "Bonjour,\r\nune question.\r\n")
 {
-    QByteArray raw = "From: " + from + "\r\nTo: Claire <claire@pro.example>, Paul <paul@pro.example>\r\n"
-                     "Cc: marie@client.example\r\nSubject: " + subject + "\r\n";
+    QByteArray raw = "From: " + from +
+                     "\r\nTo: Claire <claire@pro.example>, Paul <paul@pro.example>\r\n"
+                     "Cc: marie@client.example\r\nSubject: " +
+                     subject + "\r\n";
     if (!id.isEmpty())
         raw += "Message-ID: <" + id + ">\r\n";
     return raw + extra + "\r\n" + body;
@@ -38,8 +40,7 @@ NewMessage at(const QByteArray& raw, qint64 secs)
     return m;
 }
 
-template <typename F>
-std::optional<MailError> errorOf(F&& f)
+template <typename F> std::optional<MailError> errorOf(F&& f)
 {
     try {
         f();
@@ -102,23 +103,29 @@ private Q_SLOTS:
         m_store->create({a, g, local});
         for (const char* f : {"INBOX", "Clients/2024", "Brouillons", "Spam", "Corbeille"})
             m_store->createFolder(pro, QString::fromUtf8(f));
-        for (const char* f : {"INBOX", "Voyages", "[Gmail]/Corbeille", "[Gmail]/Brouillons", "[Gmail]/Tous les messages"})
+        for (const char* f :
+             {"INBOX", "Voyages", "[Gmail]/Corbeille", "[Gmail]/Brouillons", "[Gmail]/Tous les messages"})
             m_store->createFolder(gmail, QString::fromUtf8(f));
 
         m_ids.clear();
-        m_ids[QStringLiteral("old")] = m_store->addMessage(pro, inbox, at(rawMessage("old@x", "Ancien", "Jean <jean@client.example>"), 1000));
+        m_ids[QStringLiteral("old")] = m_store->addMessage(
+            pro, inbox, at(rawMessage("old@x", "Ancien", "Jean <jean@client.example>"), 1000));
         m_ids[QStringLiteral("new")] = m_store->addMessage(
             pro, inbox,
             at(rawMessage("new@x", "=?UTF-8?Q?=C3=89t=C3=A9_2024?=", "Jean <jean@client.example>",
-                          "Reply-To: Support <support@client.example>\r\nContent-Type: text/plain; charset=windows-1252\r\n"
+                          "Reply-To: Support <support@client.example>\r\nContent-Type: text/plain; "
+                          "charset=windows-1252\r\n"
                           "Content-Transfer-Encoding: quoted-printable\r\n",
                           "Prix : 10 =80, d=E9j=E0 pay=E9.\r\n"),
                3000));
-        m_ids[QStringLiteral("mid")] = m_store->addMessage(pro, inbox, at(rawMessage("mid@x", "Milieu", "Jean <jean@client.example>"), 2000));
-        m_ids[QStringLiteral("noid")] = m_store->addMessage(pro, inbox, at(rawMessage("", "Sans id", "Jean <jean@client.example>"), 4000));
+        m_ids[QStringLiteral("mid")] = m_store->addMessage(
+            pro, inbox, at(rawMessage("mid@x", "Milieu", "Jean <jean@client.example>"), 2000));
+        m_ids[QStringLiteral("noid")] = m_store->addMessage(
+            pro, inbox, at(rawMessage("", "Sans id", "Jean <jean@client.example>"), 4000));
         m_ids[QStringLiteral("noreply")] = m_store->addMessage(
             pro, inbox, at(rawMessage("auto@x", "Colis", "Colis <no-reply@colis.example>"), 500));
-        m_ids[QStringLiteral("spam")] = m_store->addMessage(pro, QStringLiteral("Spam"), at(rawMessage("spam@x", "Promo", "p@x.example"), 10));
+        m_ids[QStringLiteral("spam")] = m_store->addMessage(
+            pro, QStringLiteral("Spam"), at(rawMessage("spam@x", "Promo", "p@x.example"), 10));
 
         m_host = std::make_shared<StandInScriptHost>(m_store->root());
         m_pauses.clear();
@@ -133,8 +140,8 @@ private Q_SLOTS:
         QCOMPARE(accounts.size(), 3);
         QCOMPARE(accounts.at(0).name, pro);
         QCOMPARE(accounts.at(0).mailboxes,
-                 QStringList({QStringLiteral("Brouillons"), QStringLiteral("Clients/2024"), QStringLiteral("Corbeille"),
-                              QStringLiteral("INBOX"), QStringLiteral("Spam")}));
+                 QStringList({QStringLiteral("Brouillons"), QStringLiteral("Clients/2024"),
+                              QStringLiteral("Corbeille"), QStringLiteral("INBOX"), QStringLiteral("Spam")}));
         QVERIFY(accounts.at(1).isGmail());
         QVERIFY(!accounts.at(1).mailboxes.contains(QStringLiteral("[Gmail]")));
         QVERIFY(accounts.at(1).mailboxes.contains(QStringLiteral("[Gmail]/Tous les messages")));
@@ -155,7 +162,8 @@ private Q_SLOTS:
 
     void readSelection_readsNewestOfSeveralAndCountsThem()
     {
-        m_store->setSelection({{m_ids[QStringLiteral("old")], m_ids[QStringLiteral("new")], m_ids[QStringLiteral("mid")]}, {}});
+        m_store->setSelection(
+            {{m_ids[QStringLiteral("old")], m_ids[QStringLiteral("new")], m_ids[QStringLiteral("mid")]}, {}});
         const MailMessageSnapshot m = m_service->readSelectedMessage(12);
         QCOMPARE(m.messageID, QStringLiteral("new@x"));
         QCOMPARE(m.subject, QStringLiteral("Été 2024"));
@@ -208,12 +216,15 @@ private Q_SLOTS:
         QTest::addRow("trash upper case") << QStringLiteral("CORBEILLE");
         QTest::addRow("gmail all mail") << QStringLiteral("[Gmail]/Tous les messages");
         QTest::addRow("drafts mixed case") << QStringLiteral("BrouilLons");
-        QTest::addRow("decomposed junk") << QStringLiteral("Indésirables").normalized(QString::NormalizationForm_D);
+        QTest::addRow("decomposed junk")
+            << QStringLiteral("Indésirables").normalized(QString::NormalizationForm_D);
     }
     void move_refusesForbiddenDestinationsWithoutTouchingTheStore()
     {
         QFETCH(QString, destination);
-        QCOMPARE(errorOf([&] { m_service->moveMessage(snapshotOf(QStringLiteral("mid@x"), pro, inbox), destination); }),
+        QCOMPARE(errorOf([&] {
+                     m_service->moveMessage(snapshotOf(QStringLiteral("mid@x"), pro, inbox), destination);
+                 }),
                  MailError::forbiddenDestination(destination));
         QCOMPARE(m_store->messages(pro, inbox).size(), 5);
     }
@@ -230,7 +241,8 @@ private Q_SLOTS:
 
     void move_arrivesWithANewId()
     {
-        m_service->moveMessage(snapshotOf(QStringLiteral("mid@x"), pro, inbox), QStringLiteral("Clients/2024"));
+        m_service->moveMessage(snapshotOf(QStringLiteral("mid@x"), pro, inbox),
+                               QStringLiteral("Clients/2024"));
         const QList<MessageRecord> moved = m_store->messages(pro, QStringLiteral("Clients/2024"));
         QCOMPARE(moved.size(), 1);
         QCOMPARE(moved.first().messageId, QStringLiteral("mid@x"));
@@ -250,7 +262,9 @@ private Q_SLOTS:
     void move_toMissingDestinationNamesThePath()
     {
         QFETCH(QString, destination);
-        QCOMPARE(errorOf([&] { m_service->moveMessage(snapshotOf(QStringLiteral("mid@x"), pro, inbox), destination); }),
+        QCOMPARE(errorOf([&] {
+                     m_service->moveMessage(snapshotOf(QStringLiteral("mid@x"), pro, inbox), destination);
+                 }),
                  MailError::mailboxNotFound(destination));
         QCOMPARE(m_store->messages(pro, inbox).size(), 5);
     }
@@ -265,7 +279,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, folder);
         m_store->moveMessage(pro, inbox, m_ids[QStringLiteral("mid")], pro, QStringLiteral("Clients/2024"));
-        QCOMPARE(errorOf([&] { m_service->moveMessage(snapshotOf(QStringLiteral("mid@x"), pro, folder), QStringLiteral("Clients/2024")); }),
+        QCOMPARE(errorOf([&] {
+                     m_service->moveMessage(snapshotOf(QStringLiteral("mid@x"), pro, folder),
+                                            QStringLiteral("Clients/2024"));
+                 }),
                  MailError::messageNotFound());
     }
 
@@ -273,7 +290,10 @@ private Q_SLOTS:
     {
         setFaults({{QStringLiteral("moveCheckIntervalMs"), 7},
                    {QStringLiteral("inProcess"), QJsonObject{{QStringLiteral("moveNeverArrives"), true}}}});
-        QCOMPARE(errorOf([&] { m_service->moveMessage(snapshotOf(QStringLiteral("mid@x"), pro, inbox), QStringLiteral("Clients/2024")); }),
+        QCOMPARE(errorOf([&] {
+                     m_service->moveMessage(snapshotOf(QStringLiteral("mid@x"), pro, inbox),
+                                            QStringLiteral("Clients/2024"));
+                 }),
                  MailError::moveNotConfirmed());
         QCOMPARE(m_pauses, QList<int>(20, 7));
     }
@@ -282,17 +302,21 @@ private Q_SLOTS:
     {
         QTest::addColumn<QJsonObject>("inProcess");
         QTest::addColumn<MailError>("expected");
-        QTest::addRow("automation refused") << QJsonObject{{QStringLiteral("automationRefused"), true}}
-                                            << MailError::automationDenied();
-        QTest::addRow("not running") << QJsonObject{{QStringLiteral("error"), QJsonObject{{QStringLiteral("number"), -600}}}}
+        QTest::addRow("automation refused")
+            << QJsonObject{{QStringLiteral("automationRefused"), true}} << MailError::automationDenied();
+        QTest::addRow("not running") << QJsonObject{{QStringLiteral("error"),
+                                                     QJsonObject{{QStringLiteral("number"), -600}}}}
                                      << MailError::mailNotRunning();
         QTest::addRow("any number for this handler")
-            << QJsonObject{{QStringLiteral("error"), QJsonObject{{QStringLiteral("number"), 1234},
-                                                                 {QStringLiteral("message"), QStringLiteral("panne")},
-                                                                 {QStringLiteral("handler"), QStringLiteral("list_accounts")}}}}
+            << QJsonObject{{QStringLiteral("error"),
+                            QJsonObject{{QStringLiteral("number"), 1234},
+                                        {QStringLiteral("message"), QStringLiteral("panne")},
+                                        {QStringLiteral("handler"), QStringLiteral("list_accounts")}}}}
             << MailError::script(1234, QStringLiteral("panne"));
-        QTest::addRow("compile failure") << QJsonObject{{QStringLiteral("compileFails"), true}}
-                                         << MailError::script(-2741, QStringLiteral("Erreur de syntaxe : le script ne peut pas être compilé."));
+        QTest::addRow("compile failure")
+            << QJsonObject{{QStringLiteral("compileFails"), true}}
+            << MailError::script(-2741,
+                                 QStringLiteral("Erreur de syntaxe : le script ne peut pas être compilé."));
     }
     void faults_mapToMailErrors()
     {
@@ -315,7 +339,8 @@ private Q_SLOTS:
 
     void missingStore_isMailNotRunning()
     {
-        MailAutomationService service(std::make_shared<StandInScriptHost>(m_dir->path() + QStringLiteral("/absent")));
+        MailAutomationService service(
+            std::make_shared<StandInScriptHost>(m_dir->path() + QStringLiteral("/absent")));
         QCOMPARE(errorOf([&] { service.listAccounts(); }), MailError::mailNotRunning());
     }
 
@@ -330,9 +355,9 @@ private Q_SLOTS:
     void replyDraft_toNoReplyOnlyTargetOpensNoDraft()
     {
         QCOMPARE(errorOf([&] {
-                     m_service->createReplyDraft(
-                         snapshotOf(QStringLiteral("auto@x"), pro, inbox, QStringLiteral("Colis <no-reply@colis.example>")),
-                         QStringLiteral("Merci"), false);
+                     m_service->createReplyDraft(snapshotOf(QStringLiteral("auto@x"), pro, inbox,
+                                                            QStringLiteral("Colis <no-reply@colis.example>")),
+                                                 QStringLiteral("Merci"), false);
                  }),
                  MailError::noReplyAddress(QStringLiteral("Colis <no-reply@colis.example>")));
         QVERIFY(m_store->messages(pro, QStringLiteral("Brouillons")).isEmpty());
@@ -341,7 +366,10 @@ private Q_SLOTS:
     void replyDraft_ofVanishedMessageIsNotFound()
     {
         m_store->deleteMessages(pro, inbox, {m_ids[QStringLiteral("mid")]});
-        QCOMPARE(errorOf([&] { m_service->createReplyDraft(snapshotOf(QStringLiteral("mid@x"), pro, inbox), QStringLiteral("x"), false); }),
+        QCOMPARE(errorOf([&] {
+                     m_service->createReplyDraft(snapshotOf(QStringLiteral("mid@x"), pro, inbox),
+                                                 QStringLiteral("x"), false);
+                 }),
                  MailError::messageNotFound());
         QVERIFY(m_store->messages(pro, QStringLiteral("Brouillons")).isEmpty());
     }
@@ -351,8 +379,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("replyAll");
         QTest::addColumn<QString>("cc");
         QTest::addRow("reply") << false << QString();
-        QTest::addRow("reply all leaves own address out") << true
-                                                          << QStringLiteral("Paul <paul@pro.example>, marie@client.example");
+        QTest::addRow("reply all leaves own address out")
+            << true << QStringLiteral("Paul <paul@pro.example>, marie@client.example");
     }
     void replyDraft_isAMessageAStandardParserReads()
     {
@@ -363,35 +391,44 @@ private Q_SLOTS:
         MailMessageSnapshot m = snapshotOf(QStringLiteral("new@x"), pro, inbox);
         m.replyTo = QStringLiteral("Support <support@client.example>");
         m.body = QStringLiteral("Prix : 10 €");
-        const QString reply = QStringLiteral("Bonjour,\n\nC'est noté, réglé à 100 %. Une ligne très longue ") +
-                              QString(120, QLatin1Char('x')) + QStringLiteral("\n\nClaire");
+        const QString reply =
+            QStringLiteral("Bonjour,\n\nC'est noté, réglé à 100 %. Une ligne très longue ") +
+            QString(120, QLatin1Char('x')) + QStringLiteral("\n\nClaire");
         m_service->createReplyDraft(m, reply, replyAll);
         const QList<MessageRecord> drafts = m_store->messages(pro, QStringLiteral("Brouillons"));
         QCOMPARE(drafts.size(), 1);
         const QByteArray raw = m_store->rawMessage(pro, QStringLiteral("Brouillons"), drafts.first());
 
         QProcess parser;
-        parser.start(python(), {QStringLiteral("-c"), QStringLiteral(
-                                    "import sys, json, email\n"
-                                    "from email import policy\n"
-                                    "m = email.message_from_bytes(sys.stdin.buffer.read(), policy=policy.strict)\n"
-                                    "print(json.dumps({'to': str(m['To']), 'cc': str(m['Cc'] or ''), 'subject': str(m['Subject']),\n"
-                                    " 'irt': str(m['In-Reply-To']), 'refs': str(m['References']), 'from': str(m['From']),\n"
-                                    " 'defects': len(m.defects), 'body': m.get_body(preferencelist=('plain',)).get_content()}))\n")});
+        parser.start(
+            python(),
+            {QStringLiteral("-c"),
+             QStringLiteral(
+                 "import sys, json, email\n"
+                 "from email import policy\n"
+                 "m = email.message_from_bytes(sys.stdin.buffer.read(), policy=policy.strict)\n"
+                 "print(json.dumps({'to': str(m['To']), 'cc': str(m['Cc'] or ''), 'subject': "
+                 "str(m['Subject']),\n"
+                 " 'irt': str(m['In-Reply-To']), 'refs': str(m['References']), 'from': str(m['From']),\n"
+                 " 'defects': len(m.defects), 'body': "
+                 "m.get_body(preferencelist=('plain',)).get_content()}))\n")});
         QVERIFY(parser.waitForStarted(30000));
         parser.write(raw);
         parser.closeWriteChannel();
         QVERIFY(parser.waitForFinished(30000));
         QCOMPARE(parser.exitCode(), 0);
         const QJsonObject parsed = QJsonDocument::fromJson(parser.readAllStandardOutput()).object();
-        QCOMPARE(parsed.value(QStringLiteral("to")).toString(), QStringLiteral("Support <support@client.example>"));
+        QCOMPARE(parsed.value(QStringLiteral("to")).toString(),
+                 QStringLiteral("Support <support@client.example>"));
         QCOMPARE(parsed.value(QStringLiteral("cc")).toString(), cc);
         QCOMPARE(parsed.value(QStringLiteral("from")).toString(), QStringLiteral("claire@pro.example"));
         QCOMPARE(parsed.value(QStringLiteral("subject")).toString(), QStringLiteral("Re: Été 2024"));
         QCOMPARE(parsed.value(QStringLiteral("irt")).toString(), QStringLiteral("<new@x>"));
         QCOMPARE(parsed.value(QStringLiteral("refs")).toString(), QStringLiteral("<new@x>"));
         QCOMPARE(parsed.value(QStringLiteral("defects")).toInt(), 0);
-        QCOMPARE(parsed.value(QStringLiteral("body")).toString().replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+        QCOMPARE(parsed.value(QStringLiteral("body"))
+                     .toString()
+                     .replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
                  MailQuote::replyBody(reply, m) + QLatin1Char('\n'));
     }
 };

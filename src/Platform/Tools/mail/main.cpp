@@ -6,7 +6,8 @@
 //                                                                add generated messages to one folder
 //   corvelle-mail select [--viewer <n>] [--message-id <id>]... [<id>]...
 //                                                                set the application selection, or viewer n's
-//   corvelle-mail list <account> <folder>                        ids, dates, flags and Message-IDs of a folder
+//   corvelle-mail list <account> <folder>                        ids, dates, flags and Message-IDs of a
+//   folder
 //
 // Every command takes --store <dir>; otherwise CORVELLE_MAIL_STORE or the default store is used.
 
@@ -16,7 +17,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTextStream>
-
 #include <cstdio>
 
 using namespace Corvelle::MailStandIn;
@@ -37,7 +37,8 @@ QTextStream& out()
 
 int usage()
 {
-    err() << "usage: corvelle-mail [--store <dir>] seed [--now <date>] [--account <name> --folder <path> --count <n> "
+    err() << "usage: corvelle-mail [--store <dir>] seed [--now <date>] [--account <name> --folder <path> "
+             "--count <n> "
              "[--seed <s>]]\n"
              "       corvelle-mail [--store <dir>] select [--viewer <n>] [--message-id <id>]... [<id>]...\n"
              "       corvelle-mail [--store <dir>] list <account> <folder>\n";
@@ -56,9 +57,10 @@ struct Options
 std::optional<Options> parse(const QStringList& args)
 {
     Options o;
-    static const QStringList valued = {QStringLiteral("--store"), QStringLiteral("--now"), QStringLiteral("--account"),
-                                       QStringLiteral("--folder"), QStringLiteral("--count"), QStringLiteral("--seed"),
-                                       QStringLiteral("--viewer"), QStringLiteral("--message-id")};
+    static const QStringList valued = {QStringLiteral("--store"),   QStringLiteral("--now"),
+                                       QStringLiteral("--account"), QStringLiteral("--folder"),
+                                       QStringLiteral("--count"),   QStringLiteral("--seed"),
+                                       QStringLiteral("--viewer"),  QStringLiteral("--message-id")};
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString& a = args.at(i);
         if (a == QLatin1String("--")) {
@@ -106,9 +108,11 @@ int seed(MailStore& store, const Options& o)
         const int count = o.named.value(QStringLiteral("--count")).toInt(&ok);
         if (!ok || count < 0 || !o.named.contains(QStringLiteral("--account")))
             return usage();
-        const quint32 s = o.named.contains(QStringLiteral("--seed")) ? o.named.value(QStringLiteral("--seed")).toUInt() : 1;
-        const QList<qint64> ids = SampleStore::generate(store, o.named.value(QStringLiteral("--account")),
-                                                        o.named.value(QStringLiteral("--folder")), count, now, s);
+        const quint32 s =
+            o.named.contains(QStringLiteral("--seed")) ? o.named.value(QStringLiteral("--seed")).toUInt() : 1;
+        const QList<qint64> ids =
+            SampleStore::generate(store, o.named.value(QStringLiteral("--account")),
+                                  o.named.value(QStringLiteral("--folder")), count, now, s);
         out() << ids.size() << " messages added\n";
         return 0;
     }
@@ -168,7 +172,8 @@ int list(MailStore& store, const Options& o)
     if (o.positional.size() != 2)
         return usage();
     for (const MessageRecord& r : store.messages(o.positional.at(0), o.positional.at(1))) {
-        out() << r.id << '\t' << (r.dateReceived ? r.dateReceived->toString(Qt::ISODate) : QStringLiteral("-")) << '\t'
+        out() << r.id << '\t'
+              << (r.dateReceived ? r.dateReceived->toString(Qt::ISODate) : QStringLiteral("-")) << '\t'
               << (r.flagged ? "flagged" : "-") << '\t' << r.messageId << '\n';
     }
     return 0;

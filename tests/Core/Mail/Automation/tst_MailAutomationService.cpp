@@ -1,7 +1,6 @@
 #include "Core/Mail/MailAutomationService.h"
 
 #include <QTest>
-
 #include <functional>
 
 using namespace Corvelle;
@@ -39,7 +38,8 @@ struct FakeScript : HostScript
         }
         return true;
     }
-    std::optional<D> executeSubroutine(const QString& handler, const D& args, std::optional<QVariantMap>& info) override
+    std::optional<D> executeSubroutine(const QString& handler, const D& args,
+                                       std::optional<QVariantMap>& info) override
     {
         host->calls.append({handler, args.items()});
         return host->answer ? host->answer(handler, info) : std::optional<D>(D::boolean(true));
@@ -81,8 +81,7 @@ MailMessageSnapshot message(const QString& folder = QStringLiteral("INBOX"))
     return m;
 }
 
-template <typename F>
-std::optional<MailError> errorOf(F&& f)
+template <typename F> std::optional<MailError> errorOf(F&& f)
 {
     try {
         f();
@@ -111,10 +110,11 @@ private Q_SLOTS:
     void library_isBundledAndNamesEveryHandler()
     {
         const QString text = MailAutomationService::libraryText();
-        for (const char* handler : {"box_path", "box_paths", "list_accounts", "account_name_of", "selected_message",
-                                    "selection_count", "read_selection", "find_message", "move_message", "echo_text",
-                                    "reply_draft"})
-            QVERIFY2(text.contains(QStringLiteral("on ") + QLatin1String(handler) + QLatin1Char('(')), handler);
+        for (const char* handler : {"box_path", "box_paths", "list_accounts", "account_name_of",
+                                    "selected_message", "selection_count", "read_selection", "find_message",
+                                    "move_message", "echo_text", "reply_draft"})
+            QVERIFY2(text.contains(QStringLiteral("on ") + QLatin1String(handler) + QLatin1Char('(')),
+                     handler);
     }
 
     void mapError_table_data()
@@ -142,11 +142,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<std::optional<QVariantMap>>("info");
         QTest::addColumn<MailError>("expected");
-        QTest::addRow("none") << std::optional<QVariantMap>() << MailError::script(-1, QStringLiteral("erreur inconnue"));
-        QTest::addRow("number and text") << std::optional(errorInfo(9001, QStringLiteral("x"))) << MailError::noSelection();
+        QTest::addRow("none") << std::optional<QVariantMap>()
+                              << MailError::script(-1, QStringLiteral("erreur inconnue"));
+        QTest::addRow("number and text")
+            << std::optional(errorInfo(9001, QStringLiteral("x"))) << MailError::noSelection();
         QTest::addRow("number as text is ignored")
-            << std::optional(errorInfo(QStringLiteral("9001"), QStringLiteral("x"))) << MailError::script(-1, QStringLiteral("x"));
-        QTest::addRow("message not text") << std::optional(errorInfo(-50, 12)) << MailError::script(-50, QStringLiteral("erreur inconnue"));
+            << std::optional(errorInfo(QStringLiteral("9001"), QStringLiteral("x")))
+            << MailError::script(-1, QStringLiteral("x"));
+        QTest::addRow("message not text")
+            << std::optional(errorInfo(-50, 12)) << MailError::script(-50, QStringLiteral("erreur inconnue"));
     }
     void mapError_dictionary()
     {
@@ -159,20 +163,25 @@ private Q_SLOTS:
     {
         m_host->answer = [](const QString&, std::optional<QVariantMap>&) -> std::optional<D> {
             return D::list({
-                D::list({D::text(QString()), D::text(QStringLiteral("local")), D::boolean(true), D::list({})}),
+                D::list(
+                    {D::text(QString()), D::text(QStringLiteral("local")), D::boolean(true), D::list({})}),
                 D::list({D::text(QStringLiteral("Pro")), D::text(QStringLiteral("imap")), D::boolean(true),
-                         texts({QStringLiteral("dossier 10"), QStringLiteral("Dossier 9"), QStringLiteral("archive")})}),
-                D(),                                                            // missing row
-                D::list({D::text(QStringLiteral("three items")), D(), D()}),   // wrong size
-                D::list({D(), D::text(QStringLiteral("imap")), D::boolean(true), D::list({})}), // missing name
-                D::list({D::text(QStringLiteral("Perso")), D(), D(), D::list({D::text(QStringLiteral("INBOX")), D::list({})})}),
+                         texts({QStringLiteral("dossier 10"), QStringLiteral("Dossier 9"),
+                                QStringLiteral("archive")})}),
+                D(),                                                         // missing row
+                D::list({D::text(QStringLiteral("three items")), D(), D()}), // wrong size
+                D::list(
+                    {D(), D::text(QStringLiteral("imap")), D::boolean(true), D::list({})}), // missing name
+                D::list({D::text(QStringLiteral("Perso")), D(), D(),
+                         D::list({D::text(QStringLiteral("INBOX")), D::list({})})}),
             });
         };
         const QList<MailAccountInfo> accounts = m_service->listAccounts();
         QCOMPARE(accounts.size(), 3);
         QCOMPARE(accounts.at(0).name, QStringLiteral("Pro"));
         QCOMPARE(accounts.at(0).mailboxes,
-                 QStringList({QStringLiteral("archive"), QStringLiteral("Dossier 9"), QStringLiteral("dossier 10")}));
+                 QStringList(
+                     {QStringLiteral("archive"), QStringLiteral("Dossier 9"), QStringLiteral("dossier 10")}));
         QCOMPARE(accounts.at(1).name, QStringLiteral("Perso"));
         QCOMPARE(accounts.at(1).type, QString());
         QVERIFY(!accounts.at(1).isEnabled);
@@ -185,8 +194,9 @@ private Q_SLOTS:
     void readSelectedMessage_readsNineItemsWithDefaults()
     {
         m_host->answer = [](const QString&, std::optional<QVariantMap>&) -> std::optional<D> {
-            return D::list({D::text(QStringLiteral("id@x")), D::text(QStringLiteral("Objet")), D(), D::text(QString()),
-                            D::text(QStringLiteral("INBOX")), D::text(QStringLiteral("corps")), D(), D(), D()});
+            return D::list({D::text(QStringLiteral("id@x")), D::text(QStringLiteral("Objet")), D(),
+                            D::text(QString()), D::text(QStringLiteral("INBOX")),
+                            D::text(QStringLiteral("corps")), D(), D(), D()});
         };
         const MailMessageSnapshot m = m_service->readSelectedMessage(4000);
         QCOMPARE(m.messageID, QStringLiteral("id@x"));
@@ -215,7 +225,9 @@ private Q_SLOTS:
     void readSelectedMessage_refusesUnreadableAnswers()
     {
         QFETCH(D, answer);
-        m_host->answer = [answer](const QString&, std::optional<QVariantMap>&) -> std::optional<D> { return answer; };
+        m_host->answer = [answer](const QString&, std::optional<QVariantMap>&) -> std::optional<D> {
+            return answer;
+        };
         QCOMPARE(errorOf([&] { m_service->readSelectedMessage(10); }),
                  MailError::script(-1, QStringLiteral("réponse de Mail illisible")));
     }
@@ -225,16 +237,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("destination");
         QTest::addColumn<MailError>("expected");
-        QTest::addRow("trash any case") << QStringLiteral("INBOX") << QStringLiteral("[Gmail]/CORBEILLE")
-                                        << MailError::forbiddenDestination(QStringLiteral("[Gmail]/CORBEILLE"));
+        QTest::addRow("trash any case")
+            << QStringLiteral("INBOX") << QStringLiteral("[Gmail]/CORBEILLE")
+            << MailError::forbiddenDestination(QStringLiteral("[Gmail]/CORBEILLE"));
         QTest::addRow("sent") << QStringLiteral("INBOX") << QStringLiteral("Sent")
                               << MailError::forbiddenDestination(QStringLiteral("Sent"));
         QTest::addRow("all mail") << QStringLiteral("INBOX") << QStringLiteral("[Gmail]/Tous les messages")
-                                  << MailError::forbiddenDestination(QStringLiteral("[Gmail]/Tous les messages"));
+                                  << MailError::forbiddenDestination(
+                                         QStringLiteral("[Gmail]/Tous les messages"));
         const QString nfd = QStringLiteral("Éléments supprimés").normalized(QString::NormalizationForm_D);
-        QTest::addRow("decomposed accents") << QStringLiteral("INBOX") << nfd << MailError::forbiddenDestination(nfd);
-        QTest::addRow("destination checked first") << QStringLiteral("Spam") << QStringLiteral("Drafts")
-                                                   << MailError::forbiddenDestination(QStringLiteral("Drafts"));
+        QTest::addRow("decomposed accents")
+            << QStringLiteral("INBOX") << nfd << MailError::forbiddenDestination(nfd);
+        QTest::addRow("destination checked first")
+            << QStringLiteral("Spam") << QStringLiteral("Drafts")
+            << MailError::forbiddenDestination(QStringLiteral("Drafts"));
         QTest::addRow("from spam") << QStringLiteral("Spam") << QStringLiteral("Factures")
                                    << MailError::unreliableSource(QStringLiteral("Spam"));
     }
@@ -271,11 +287,12 @@ private Q_SLOTS:
             }
             return answer;
         };
-        QCOMPARE(errorOf([&] { m_service->moveMessage(message(), QStringLiteral("Clients/2024")); }), expected);
+        QCOMPARE(errorOf([&] { m_service->moveMessage(message(), QStringLiteral("Clients/2024")); }),
+                 expected);
         QCOMPARE(m_host->calls.size(), 1);
         QCOMPARE(m_host->calls.first().arguments,
-                 (QList<D>{D::text(QStringLiteral("abc@x")), D::text(QStringLiteral("Pro")), D::text(QStringLiteral("INBOX")),
-                           D::text(QStringLiteral("Clients/2024"))}));
+                 (QList<D>{D::text(QStringLiteral("abc@x")), D::text(QStringLiteral("Pro")),
+                           D::text(QStringLiteral("INBOX")), D::text(QStringLiteral("Clients/2024"))}));
     }
 
     void createReplyDraft_refusesNoReplyTargetWithoutCallingMail()
@@ -296,16 +313,20 @@ private Q_SLOTS:
         const QList<D>& args = m_host->calls.first().arguments;
         QCOMPARE(m_host->calls.first().handler, QStringLiteral("reply_draft"));
         QCOMPARE(args.size(), 5);
-        QCOMPARE(args.at(3), D::text(QStringLiteral("Réponse\n\nJean <jean@x.fr> a écrit :\n> Question ?\n\n")));
+        QCOMPARE(args.at(3),
+                 D::text(QStringLiteral("Réponse\n\nJean <jean@x.fr> a écrit :\n> Question ?\n\n")));
         QCOMPARE(args.at(4), D::boolean(true));
     }
 
     void compile_failureIsMappedAndRetriedNextCall()
     {
         m_host->compileError = errorInfo(-2741, QStringLiteral("syntaxe"));
-        QCOMPARE(errorOf([&] { m_service->listAccounts(); }), MailError::script(-2741, QStringLiteral("syntaxe")));
+        QCOMPARE(errorOf([&] { m_service->listAccounts(); }),
+                 MailError::script(-2741, QStringLiteral("syntaxe")));
         m_host->compileError.reset();
-        m_host->answer = [](const QString&, std::optional<QVariantMap>&) -> std::optional<D> { return D::list({}); };
+        m_host->answer = [](const QString&, std::optional<QVariantMap>&) -> std::optional<D> {
+            return D::list({});
+        };
         QVERIFY(m_service->listAccounts().isEmpty());
         m_service->listAccounts();
         QCOMPARE(m_host->compiles, 2);
@@ -314,7 +335,8 @@ private Q_SLOTS:
     void script_thatCannotBeCreatedIsUnreadable()
     {
         m_host->refuseCreation = true;
-        QCOMPARE(errorOf([&] { m_service->listAccounts(); }), MailError::script(-1, QStringLiteral("script illisible")));
+        QCOMPARE(errorOf([&] { m_service->listAccounts(); }),
+                 MailError::script(-1, QStringLiteral("script illisible")));
     }
 };
 

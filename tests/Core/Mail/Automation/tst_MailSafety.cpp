@@ -30,7 +30,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("leaf");
         QTest::addRow("nested with slash") << QStringLiteral("INBOX/Factures/") << QStringLiteral("factures");
         QTest::addRow("gmail trash") << QStringLiteral("[Gmail]/Corbeille") << QStringLiteral("corbeille");
-        QTest::addRow("year suffix") << QStringLiteral("Archives/Envoyés 2023") << QStringLiteral("envoyés 2023");
+        QTest::addRow("year suffix") << QStringLiteral("Archives/Envoyés 2023")
+                                     << QStringLiteral("envoyés 2023");
         QTest::addRow("only slashes") << QStringLiteral("//") << QStringLiteral("//");
         QTest::addRow("empty") << QString() << QString();
     }
@@ -48,13 +49,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("system");
         QTest::addRow("trash upper") << QStringLiteral("[Gmail]/CORBEILLE") << true << false;
         QTest::addRow("spam") << QStringLiteral("Spam") << true << false;
-        QTest::addRow("decomposed accent") << QStringLiteral("Indésirables").normalized(QString::NormalizationForm_D)
-                                           << true << false;
+        QTest::addRow("decomposed accent")
+            << QStringLiteral("Indésirables").normalized(QString::NormalizationForm_D) << true << false;
         QTest::addRow("sent") << QStringLiteral("Sent") << false << true;
         QTest::addRow("all mail french") << QStringLiteral("[Gmail]/Tous les messages") << false << true;
-        QTest::addRow("envoyés decomposed") << QStringLiteral("Envoyés").normalized(QString::NormalizationForm_D)
-                                            << false << true;
-        QTest::addRow("envoyés 2023 is ordinary") << QStringLiteral("Archives/Envoyés 2023") << false << false;
+        QTest::addRow("envoyés decomposed")
+            << QStringLiteral("Envoyés").normalized(QString::NormalizationForm_D) << false << true;
+        QTest::addRow("envoyés 2023 is ordinary")
+            << QStringLiteral("Archives/Envoyés 2023") << false << false;
         QTest::addRow("ordinary") << QStringLiteral("Factures") << false << false;
     }
     void folderRules_matchLeafInAnyCaseAndNormalization()
@@ -71,13 +73,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("local");
         QTest::addColumn<QString>("domain");
-        QTest::addRow("display name ignored") << QStringLiteral("\"No Reply\" <Jean@Example.org>") << QStringLiteral("jean")
-                                              << QStringLiteral("example.org");
-        QTest::addRow("spaces trimmed") << QStringLiteral("  a@b.c\t") << QStringLiteral("a") << QStringLiteral("b.c");
-        QTest::addRow("two at signs") << QStringLiteral("a@b@c") << QStringLiteral("a") << QStringLiteral("b@c");
-        QTest::addRow("no at keeps untrimmed") << QStringLiteral(" NoReply ") << QStringLiteral(" noreply ") << QString();
+        QTest::addRow("display name ignored") << QStringLiteral("\"No Reply\" <Jean@Example.org>")
+                                              << QStringLiteral("jean") << QStringLiteral("example.org");
+        QTest::addRow("spaces trimmed")
+            << QStringLiteral("  a@b.c\t") << QStringLiteral("a") << QStringLiteral("b.c");
+        QTest::addRow("two at signs")
+            << QStringLiteral("a@b@c") << QStringLiteral("a") << QStringLiteral("b@c");
+        QTest::addRow("no at keeps untrimmed")
+            << QStringLiteral(" NoReply ") << QStringLiteral(" noreply ") << QString();
         QTest::addRow("nothing before at") << QStringLiteral("@b") << QStringLiteral("@b") << QString();
-        QTest::addRow("brackets reversed") << QStringLiteral("a@b > c <") << QStringLiteral("a") << QStringLiteral("b > c <");
+        QTest::addRow("brackets reversed")
+            << QStringLiteral("a@b > c <") << QStringLiteral("a") << QStringLiteral("b > c <");
     }
     void addressParts_takeTheBracketedAddress()
     {
@@ -125,14 +131,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sender");
         QTest::addColumn<QString>("replyTo");
         QTest::addColumn<bool>("unavailable");
-        QTest::addRow("one ordinary address among no-reply") << QStringLiteral("x@y.z")
-                                                             << QStringLiteral("no-reply@a.com, jean@b.com") << false;
-        QTest::addRow("all no-reply") << QStringLiteral("x@y.z") << QStringLiteral("noreply@a.com, ne-pas-repondre@b.fr")
-                                      << true;
-        QTest::addRow("blank reply-to falls back to sender") << QStringLiteral("Service <noreply@a.com>")
-                                                             << QStringLiteral("  \n ") << true;
-        QTest::addRow("reply-to wins over no-reply sender") << QStringLiteral("noreply@a.com")
-                                                            << QStringLiteral("support@a.com") << false;
+        QTest::addRow("one ordinary address among no-reply")
+            << QStringLiteral("x@y.z") << QStringLiteral("no-reply@a.com, jean@b.com") << false;
+        QTest::addRow("all no-reply")
+            << QStringLiteral("x@y.z") << QStringLiteral("noreply@a.com, ne-pas-repondre@b.fr") << true;
+        QTest::addRow("blank reply-to falls back to sender")
+            << QStringLiteral("Service <noreply@a.com>") << QStringLiteral("  \n ") << true;
+        QTest::addRow("reply-to wins over no-reply sender")
+            << QStringLiteral("noreply@a.com") << QStringLiteral("support@a.com") << false;
         QTest::addRow("empty target") << QString() << QString() << false;
     }
     void replyUnavailable()
@@ -147,9 +153,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("draft");
         QTest::addColumn<QStringList>("fields");
-        QTest::addRow("placeholders in order") << QStringLiteral("Bonjour [Prénom],\nle [date] ?")
-                                               << QStringList({QStringLiteral("[Prénom]"), QStringLiteral("[date]")});
-        QTest::addRow("no line-spanning or empty brackets") << QStringLiteral("[a\nb] [] [\r]") << QStringList();
+        QTest::addRow("placeholders in order")
+            << QStringLiteral("Bonjour [Prénom],\nle [date] ?")
+            << QStringList({QStringLiteral("[Prénom]"), QStringLiteral("[date]")});
+        QTest::addRow("no line-spanning or empty brackets")
+            << QStringLiteral("[a\nb] [] [\r]") << QStringList();
     }
     void unfilledFields()
     {
@@ -164,11 +172,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("truncated");
         QTest::addColumn<QString>("expected");
         const QString head = QStringLiteral("Merci.\n\nJean <j@x.fr> a écrit :\n");
-        QTest::addRow("blank runs collapse")
-            << QStringLiteral("\n\nBonjour\n\n\n\n  Merci \t\r\n\n") << false
-            << head + QStringLiteral("> Bonjour\n>\n> Merci\n\n");
-        QTest::addRow("unicode breaks") << QStringLiteral("a\u2028b\u0085c") << false
-                                        << head + QStringLiteral("> a\n> b\n> c\n\n");
+        QTest::addRow("blank runs collapse") << QStringLiteral("\n\nBonjour\n\n\n\n  Merci \t\r\n\n") << false
+                                             << head + QStringLiteral("> Bonjour\n>\n> Merci\n\n");
+        QTest::addRow("unicode breaks")
+            << QStringLiteral("a\u2028b\u0085c") << false << head + QStringLiteral("> a\n> b\n> c\n\n");
         QTest::addRow("truncated") << QStringLiteral("a") << true << head + QStringLiteral("> a\n> […]\n\n");
         QTest::addRow("empty body") << QString() << false << head + QStringLiteral("\n\n");
     }
@@ -177,7 +184,8 @@ private Q_SLOTS:
         QFETCH(QString, body);
         QFETCH(bool, truncated);
         QFETCH(QString, expected);
-        QCOMPARE(MailQuote::replyBody(QStringLiteral("  Merci.\n"), snapshot(QStringLiteral("Jean <j@x.fr>"), {}, body, truncated)),
+        QCOMPARE(MailQuote::replyBody(QStringLiteral("  Merci.\n"),
+                                      snapshot(QStringLiteral("Jean <j@x.fr>"), {}, body, truncated)),
                  expected);
     }
 
@@ -185,7 +193,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("boxes");
         QTest::addColumn<bool>("gmail");
-        QTest::addRow("gmail") << QStringList({QStringLiteral("INBOX"), QStringLiteral("[Gmail]/Spam")}) << true;
+        QTest::addRow("gmail") << QStringList({QStringLiteral("INBOX"), QStringLiteral("[Gmail]/Spam")})
+                               << true;
         QTest::addRow("google mail") << QStringList({QStringLiteral("[Google Mail]/Sent Mail")}) << true;
         QTest::addRow("without brackets") << QStringList({QStringLiteral("Gmail/Sent")}) << false;
         QTest::addRow("lower case") << QStringList({QStringLiteral("[gmail]/Sent")}) << false;
@@ -204,17 +213,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("description");
         QTest::addColumn<QString>("expected");
-        QTest::addRow("forbidden") << MailError::forbiddenDestination(QStringLiteral("Corbeille")).description()
-                                   << QStringLiteral("Le déplacement automatique vers « Corbeille » est interdit.");
-        QTest::addRow("path with percent") << MailError::mailboxNotFound(QStringLiteral("100%1")).description()
-                                           << QStringLiteral("Dossier « 100%1 » introuvable dans ce compte.");
+        QTest::addRow("forbidden")
+            << MailError::forbiddenDestination(QStringLiteral("Corbeille")).description()
+            << QStringLiteral("Le déplacement automatique vers « Corbeille » est interdit.");
+        QTest::addRow("path with percent")
+            << MailError::mailboxNotFound(QStringLiteral("100%1")).description()
+            << QStringLiteral("Dossier « 100%1 » introuvable dans ce compte.");
         QTest::addRow("script") << MailError::script(-1728, QStringLiteral("%1 boom")).description()
                                 << QStringLiteral("Erreur Mail (-1728) : %1 boom");
         QTest::addRow("automation") << MailError::automationDenied().description()
-                                    << QStringLiteral("Brivane n'est pas autorisé à piloter Mail. Réglages Système › "
-                                                      "Confidentialité et sécurité › Automatisation.");
-        QTest::addRow("scan changed") << CleanupError::mailboxChanged().description()
-                                      << QStringLiteral("Le dossier a changé pendant l'analyse (nouveau message ?). Relancez l'analyse.");
+                                    << QStringLiteral(
+                                           "Brivane n'est pas autorisé à piloter Mail. Réglages Système › "
+                                           "Confidentialité et sécurité › Automatisation.");
+        QTest::addRow("scan changed")
+            << CleanupError::mailboxChanged().description()
+            << QStringLiteral(
+                   "Le dossier a changé pendant l'analyse (nouveau message ?). Relancez l'analyse.");
     }
     void errors_describeInFrench()
     {
