@@ -20,6 +20,8 @@ using MailStandIn::MailStore;
 using MailStandIn::MessageRecord;
 using MailStandIn::NewMessage;
 using MailStandIn::StoreError;
+using OsascriptStandIn::ProgramContext;
+using OsascriptStandIn::ScriptFailure;
 
 constexpr int errNoSuchObject = -1728;
 constexpr int errCantCoerce = -1700;
@@ -35,9 +37,9 @@ const QString& argument(const QStringList& argv, int index)
         QStringList items;
         for (const QString& a : argv)
             items.append(quoted(a));
-        throw ScriptError{errNoSuchObject, QStringLiteral("Can\u2019t get item ") + QString::number(index + 1) +
+        throw ScriptFailure(errNoSuchObject, QStringLiteral("Can\u2019t get item ") + QString::number(index + 1) +
                                                QStringLiteral(" of {") + items.join(QStringLiteral(", ")) +
-                                               QStringLiteral("}.")};
+                                               QStringLiteral("}."));
     }
     return argv.at(index);
 }
@@ -47,17 +49,17 @@ void requireFolder(const MailStore& store, const QString& account, const QString
 {
     try {
         if (!account.isEmpty() && !store.account(account))
-            throw ScriptError{errNoSuchObject, QStringLiteral("Mail got an error: Can\u2019t get account ") +
-                                                   quoted(account) + QStringLiteral(".")};
+            throw ScriptFailure(errNoSuchObject, QStringLiteral("Mail got an error: Can\u2019t get account ") +
+                                                   quoted(account) + QStringLiteral("."));
         if (!store.hasFolder(account, folder)) {
             QString where = QStringLiteral("mailbox ") + quoted(folder);
             if (!account.isEmpty())
                 where += QStringLiteral(" of account ") + quoted(account);
-            throw ScriptError{errNoSuchObject, QStringLiteral("Mail got an error: Can\u2019t get ") + where +
-                                                   QStringLiteral(".")};
+            throw ScriptFailure(errNoSuchObject, QStringLiteral("Mail got an error: Can\u2019t get ") + where +
+                                                   QStringLiteral("."));
         }
     } catch (const StoreError& e) {
-        throw ScriptError{errNoSuchObject, QStringLiteral("Mail got an error: ") + e.message()};
+        throw ScriptFailure(errNoSuchObject, QStringLiteral("Mail got an error: ") + e.message());
     }
 }
 
@@ -69,7 +71,7 @@ QList<MessageRecord> folderMessages(const MailStore& store, const QString& accou
         // a container-only node holds no messages of its own
         if (e.kind() == StoreError::Kind::folderNotFound)
             return {};
-        throw ScriptError{-10000, QStringLiteral("Mail got an error: ") + e.message()};
+        throw ScriptFailure(-10000, QStringLiteral("Mail got an error: ") + e.message());
     }
 }
 
@@ -83,13 +85,9 @@ QList<qint64> idsOf(const QList<MessageRecord>& records)
 }
 
 // Separators inside a sender or a subject would shift the scan's lists: they become spaces.
-QString scrubbed(QString text)
+QString scrubbed(const QString& text)
 {
-    for (QChar& c : text) {
-        if (c.unicode() >= 0x1C && c.unicode() <= 0x1F)
-            c = QLatin1Char(' ');
-    }
-    return text;
+    return ProgramContext::cleanName(text);
 }
 
 // The folder's directory, resolved once per scan through the store's own name checks (the store's
@@ -152,8 +150,8 @@ qint64 integerArgument(const QString& text)
     const double real = text.toDouble(&ok);
     if (ok && std::isfinite(real) && std::fabs(real) < 9.0e18)
         return std::llround(real);
-    throw ScriptError{errCantCoerce, QStringLiteral("Can\u2019t make ") + quoted(text) +
-                                         QStringLiteral(" into type integer.")};
+    throw ScriptFailure(errCantCoerce, QStringLiteral("Can\u2019t make ") + quoted(text) +
+                                         QStringLiteral(" into type integer."));
 }
 
 } // namespace
@@ -161,7 +159,7 @@ qint64 integerArgument(const QString& text)
 QString scan(const MailStore& store, const QStringList& argv, const QJsonObject& faults, const Progress& progress)
 {
     if (!store.exists())
-        throw ScriptError{-600, QStringLiteral("Mail n'est pas ouvert.")};
+        throw ScriptFailure(-600, QStringLiteral("Mail n'est pas ouvert."));
     const QString& account = argument(argv, 0);
     const QString& folder = argument(argv, 1);
     auto report = [&](int p) {
@@ -211,7 +209,7 @@ QString scan(const MailStore& store, const QStringList& argv, const QJsonObject&
     report(88);
     const QList<qint64> ids = idsOf(records);
     if (idCheck != ids)
-        throw ScriptError{9010, QStringLiteral("MAILBOX_CHANGED")};
+        throw ScriptFailure(9010, QStringLiteral("MAILBOX_CHANGED"));
 
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const qsizetype total = records.size();
@@ -242,8 +240,8 @@ int trash(MailStore& store, const QStringList& argv, const QJsonObject& faults)
     const QString& account = argument(argv, 0);
     const QString& folder = argument(argv, 1);
     if (!store.exists())
-        throw ScriptError{errNoSuchObject, QStringLiteral("Mail got an error: Can\u2019t get mailbox ") + quoted(folder) +
-                                               QStringLiteral(".")};
+        throw ScriptFailure(errNoSuchObject, QStringLiteral("Mail got an error: Can\u2019t get mailbox ") + quoted(folder) +
+                                               QStringLiteral("."));
     requireFolder(store, account, folder);
 
     const QJsonObject injected = faults.value(QStringLiteral("cleanup")).toObject().value(QStringLiteral("trashError")).toObject();
@@ -259,8 +257,8 @@ int trash(MailStore& store, const QStringList& argv, const QJsonObject& faults)
             const int number = injected.value(QStringLiteral("number")).toInt(-1712);
             if (number == errNoSuchObject)
                 continue; // vanished between the lookup and the delete: skipped
-            throw ScriptError{number, injected.value(QStringLiteral("message")).toString(
-                                          QStringLiteral("Mail got an error: AppleEvent timed out."))};
+            throw ScriptFailure(number, injected.value(QStringLiteral("message")).toString(
+                                          QStringLiteral("Mail got an error: AppleEvent timed out.")));
         }
         try {
             // `delete` moves the message to its own account's trash folder, never anywhere else.
@@ -270,7 +268,7 @@ int trash(MailStore& store, const QStringList& argv, const QJsonObject& faults)
                 ++deleted;
             present.remove(id);
         } catch (const StoreError& e) {
-            throw ScriptError{-10000, QStringLiteral("Mail got an error: ") + e.message()};
+            throw ScriptFailure(-10000, QStringLiteral("Mail got an error: ") + e.message());
         }
     }
     return deleted;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/MailStandIn/MailStore.h"
+#include "Platform/OsascriptStandIn/StandInProgram.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -24,22 +25,15 @@
 //   }
 namespace Corvelle::OsascriptStandIn::CleanupPrograms {
 
-// A program stopped with a script error: "<message> (<number>)" on standard error, exit status 1.
-struct ScriptError
-{
-    int number = 0;
-    QString message;
-};
-
 using Progress = std::function<void(int percent)>;
 
 // argv: account name (empty for the local folders), folder path. Returns the program's result text.
-// Throws ScriptError.
+// Throws ScriptFailure.
 QString scan(const MailStandIn::MailStore& store, const QStringList& argv, const QJsonObject& faults,
              const Progress& progress);
 
 // argv: account name, folder path, then one id per argument. Returns the number of messages deleted.
-// Throws ScriptError.
+// Throws ScriptFailure.
 int trash(MailStandIn::MailStore& store, const QStringList& argv, const QJsonObject& faults);
 
 } // namespace Corvelle::OsascriptStandIn::CleanupPrograms

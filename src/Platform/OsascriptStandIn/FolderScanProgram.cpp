@@ -11,12 +11,8 @@ using namespace Corvelle::OsascriptStandIn;
 QString folderScan(ProgramContext& context)
 {
     const QJsonObject faults = MailStandIn::FaultControl::load(context.store().root());
-    try {
-        return CleanupPrograms::scan(context.store(), context.arguments(), faults,
-                                     [&context](int percent) { context.report(percent); });
-    } catch (const CleanupPrograms::ScriptError& e) {
-        throw ScriptFailure(e.number, e.message);
-    }
+    return CleanupPrograms::scan(context.store(), context.arguments(), faults,
+                                 [&context](int percent) { context.report(percent); });
 }
 
 } // namespace

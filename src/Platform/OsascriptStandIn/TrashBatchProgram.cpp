@@ -11,11 +11,7 @@ using namespace Corvelle::OsascriptStandIn;
 QString trashBatch(ProgramContext& context)
 {
     const QJsonObject faults = MailStandIn::FaultControl::load(context.store().root());
-    try {
-        return QString::number(CleanupPrograms::trash(context.store(), context.arguments(), faults));
-    } catch (const CleanupPrograms::ScriptError& e) {
-        throw ScriptFailure(e.number, e.message);
-    }
+    return QString::number(CleanupPrograms::trash(context.store(), context.arguments(), faults));
 }
 
 } // namespace

@@ -26,8 +26,8 @@ int scriptErrorOf(const std::function<void()>& run)
 {
     try {
         run();
-    } catch (const Programs::ScriptError& e) {
-        return e.number;
+    } catch (const OsascriptStandIn::ScriptFailure& e) {
+        return e.code();
     }
     return 0;
 }
