@@ -6,7 +6,6 @@
 
 #include <QFile>
 #include <QStringList>
-
 #include <benchmark/benchmark.h>
 
 using namespace Corvelle;
@@ -52,13 +51,14 @@ QString generatedScan(int count)
         const QString& pattern = subjects.at((k / 3) % subjects.size());
         subject.append(pattern.contains(QLatin1String("%1")) ? pattern.arg(k % 997) : pattern);
         sizes.append(QString::number((k * 7919) % 6'000'000 + 800));
-        ages.append(k % 211 == 0 ? QStringLiteral("missing value") : QString::number(qint64(k) * 613 % 94'608'000));
+        ages.append(k % 211 == 0 ? QStringLiteral("missing value")
+                                 : QString::number(qint64(k) * 613 % 94'608'000));
         flags.append(k % 37 == 0 ? QStringLiteral("true") : QStringLiteral("false"));
     }
     const QChar us = CleanupAnalyzer::unitSeparator;
     const QChar rs = CleanupAnalyzer::recordSeparator;
-    return ids.join(us) + rs + from.join(us) + rs + subject.join(us) + rs + sizes.join(us) + rs + ages.join(us) + rs +
-           flags.join(us) + QLatin1Char('\n');
+    return ids.join(us) + rs + from.join(us) + rs + subject.join(us) + rs + sizes.join(us) + rs +
+           ages.join(us) + rs + flags.join(us) + QLatin1Char('\n');
 }
 
 // Peak resident memory of the process so far, in MB.

@@ -11,9 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
 #include <benchmark/benchmark.h>
-
 #include <memory>
 
 using namespace Corvelle;
@@ -31,7 +29,8 @@ QString standInTool()
     const QString env = qEnvironmentVariable("CORVELLE_OSASCRIPT");
     if (!env.isEmpty())
         return env;
-    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../src/corvelle-osascript"));
+    return QDir(QCoreApplication::applicationDirPath())
+        .absoluteFilePath(QStringLiteral("../src/corvelle-osascript"));
 }
 
 QByteArray generatedMessage(int i)
@@ -44,10 +43,8 @@ QByteArray generatedMessage(int i)
         "\"Martin, Claire\" <claire.martin@bureau.example>",
     };
     static const QByteArray subjects[] = {
-        "Re: =?utf-8?q?R=C3=A9union_de_jeudi?=",
-        "Soldes d'hiver : -50 % sur tout le site",
-        "[corvelle/core] Pull request merged",
-        "=?utf-8?b?QWxlcnRlIDogbm91dmVhdSBkw6liaXQ=?=",
+        "Re: =?utf-8?q?R=C3=A9union_de_jeudi?=", "Soldes d'hiver : -50 % sur tout le site",
+        "[corvelle/core] Pull request merged",   "=?utf-8?b?QWxlcnRlIDogbm91dmVhdSBkw6liaXQ=?=",
         "Compte rendu du comite de pilotage",
     };
     const QByteArray body(200 + (i * 37) % 3000, 'x');
@@ -55,8 +52,10 @@ QByteArray generatedMessage(int i)
                       "Mon, 1 Jan 2024 10:00:00 +0000\r\nFrom: ") +
            senders[i % 5] + "\r\nTo: moi@exemple.fr\r\nSubject: " + subjects[(i / 5) % 5] + " " +
            QByteArray::number(i) + "\r\nDate: Mon, 1 Jan 2024 10:00:00 +0000\r\nMessage-ID: <bench" +
-           QByteArray::number(i) + "@exemple.fr>\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n"
-           "Content-Transfer-Encoding: 8bit\r\n\r\n" + body + "\r\n";
+           QByteArray::number(i) +
+           "@exemple.fr>\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n"
+           "Content-Transfer-Encoding: 8bit\r\n\r\n" +
+           body + "\r\n";
 }
 
 struct Fixture
@@ -77,7 +76,8 @@ struct Fixture
         QList<NewMessage> messages;
         messages.reserve(folderSize);
         for (int i = 0; i < folderSize; ++i)
-            messages.append(NewMessage{generatedMessage(i), now.addSecs(-qint64(i) * 3607), i % 41 == 0, true});
+            messages.append(
+                NewMessage{generatedMessage(i), now.addSecs(-qint64(i) * 3607), i % 41 == 0, true});
         store.addMessages(account, inbox, messages, false);
         store.messages(account, inbox); // index settled before timing
         qputenv("CORVELLE_MAIL_STORE", root.toUtf8());

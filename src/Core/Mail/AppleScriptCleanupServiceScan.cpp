@@ -1,5 +1,4 @@
 #include "Core/Mail/AppleScriptCleanupService.h"
-
 #include "Core/Mail/CleanupAnalyzer.h"
 #include "Core/Mail/MailSafety.h"
 #include "Core/Mail/MailScriptSupport.h"
@@ -16,7 +15,9 @@ constexpr qsizetype trashBatchSize = 20;
 
 QString trimSpacesTabsAndLineBreaks(const QString& text)
 {
-    auto trimmed = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t') || Text::isNewline(c.unicode()); };
+    auto trimmed = [](QChar c) {
+        return c == QLatin1Char(' ') || c == QLatin1Char('\t') || Text::isNewline(c.unicode());
+    };
     qsizetype begin = 0;
     qsizetype end = text.size();
     while (begin < end && trimmed(text.at(begin)))
@@ -28,8 +29,8 @@ QString trimSpacesTabsAndLineBreaks(const QString& text)
 
 } // namespace
 
-QCoro::Task<QList<MailboxMessage>> AppleScriptCleanupService::scan(QString account, QString mailbox,
-                                                                  ScanProgress progress, std::stop_token stop)
+QCoro::Task<QList<MailboxMessage>>
+AppleScriptCleanupService::scan(QString account, QString mailbox, ScanProgress progress, std::stop_token stop)
 {
     QStringList arguments{account, mailbox};
     const QString output = co_await MailScripts::runProgram(m_runner, QString(MailScripts::scanProgram),
@@ -42,9 +43,10 @@ QCoro::Task<QList<MailboxMessage>> AppleScriptCleanupService::scan(QString accou
 // after each one. A cancellation of `stop` terminates the running batch's child or is noticed before
 // the next batch; a failing batch ends the run with its error (earlier counts were reported through
 // `progress`).
-QCoro::Task<TrashOutcome> AppleScriptCleanupService::trash(QString account, QString mailbox, QList<qint64> ids,
-                                                          TrashShouldContinue shouldContinue, TrashProgress progress,
-                                                          std::stop_token stop)
+QCoro::Task<TrashOutcome> AppleScriptCleanupService::trash(QString account, QString mailbox,
+                                                           QList<qint64> ids,
+                                                           TrashShouldContinue shouldContinue,
+                                                           TrashProgress progress, std::stop_token stop)
 {
     // A move out of the trash or the junk folder is not reliable: nothing is sent to Mail.
     if (MailSafety::isForbidden(mailbox))
@@ -60,8 +62,9 @@ QCoro::Task<TrashOutcome> AppleScriptCleanupService::trash(QString account, QStr
         QStringList arguments{account, mailbox};
         for (qint64 id : batch)
             arguments.append(QString::number(id));
-        const QString output = co_await MailScripts::runProgram(m_runner, QString(MailScripts::trashProgram),
-                                                                std::move(arguments), OsascriptRunner::Progress(), stop);
+        const QString output =
+            co_await MailScripts::runProgram(m_runner, QString(MailScripts::trashProgram),
+                                             std::move(arguments), OsascriptRunner::Progress(), stop);
 
         // An empty or unreadable answer counts as nothing deleted.
         outcome.deleted += Text::parseStrictInt(trimSpacesTabsAndLineBreaks(output)).value_or(0);

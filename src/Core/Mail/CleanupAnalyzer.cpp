@@ -4,7 +4,6 @@
 #include "Core/Support/Text.h"
 
 #include <QSet>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -24,7 +23,9 @@ std::optional<qint64> readNumber(const QString& text)
     // sign, digits, optional fraction, optional exponent; nothing else (no spaces, no "inf"/"nan")
     qsizetype i = 0;
     const qsizetype n = real.size();
-    auto isDigit = [&](qsizetype k) { return k < n && real.at(k) >= QLatin1Char('0') && real.at(k) <= QLatin1Char('9'); };
+    auto isDigit = [&](qsizetype k) {
+        return k < n && real.at(k) >= QLatin1Char('0') && real.at(k) <= QLatin1Char('9');
+    };
     if (i < n && (real.at(i) == QLatin1Char('+') || real.at(i) == QLatin1Char('-')))
         ++i;
     qsizetype digits = 0;
@@ -223,8 +224,7 @@ bool isProtectedSubject(const QString& subject)
     return protectedRegex().match(detail::fold(subject)).hasMatch();
 }
 
-template <typename Key>
-void stableSortBy(QList<MailboxMessage>& list, Key key, bool descending)
+template <typename Key> void stableSortBy(QList<MailboxMessage>& list, Key key, bool descending)
 {
     std::stable_sort(list.begin(), list.end(), [&](const MailboxMessage& a, const MailboxMessage& b) {
         return descending ? key(a) > key(b) : key(a) < key(b);
@@ -292,12 +292,12 @@ QString fold(const QString& text)
 const QStringList& notificationSender()
 {
     static const QStringList list{
-        QStringLiteral("noreply"),       QStringLiteral("no-reply"),        QStringLiteral("no_reply"),
-        QStringLiteral("donotreply"),    QStringLiteral("do-not-reply"),    QStringLiteral("ne-pas-repondre"),
-        QStringLiteral("nepasrepondre"), QStringLiteral("notification"),    QStringLiteral("notifications"),
-        QStringLiteral("notify"),        QStringLiteral("alert"),           QStringLiteral("alerts"),
-        QStringLiteral("alerte"),        QStringLiteral("mailer-daemon"),   QStringLiteral("postmaster"),
-        QStringLiteral("automated"),     QStringLiteral("auto-confirm"),    QStringLiteral("bounce"),
+        QStringLiteral("noreply"),       QStringLiteral("no-reply"),      QStringLiteral("no_reply"),
+        QStringLiteral("donotreply"),    QStringLiteral("do-not-reply"),  QStringLiteral("ne-pas-repondre"),
+        QStringLiteral("nepasrepondre"), QStringLiteral("notification"),  QStringLiteral("notifications"),
+        QStringLiteral("notify"),        QStringLiteral("alert"),         QStringLiteral("alerts"),
+        QStringLiteral("alerte"),        QStringLiteral("mailer-daemon"), QStringLiteral("postmaster"),
+        QStringLiteral("automated"),     QStringLiteral("auto-confirm"),  QStringLiteral("bounce"),
     };
     return list;
 }
@@ -305,10 +305,12 @@ const QStringList& notificationSender()
 const QStringList& promoSenderStrong()
 {
     static const QStringList list{
-        QStringLiteral("newsletter"), QStringLiteral("news"),    QStringLiteral("promo"),    QStringLiteral("marketing"),
-        QStringLiteral("offers"),     QStringLiteral("offres"),  QStringLiteral("deals"),    QStringLiteral("mailing"),
-        QStringLiteral("campaign"),   QStringLiteral("campagne"), QStringLiteral("pub"),     QStringLiteral("ventes"),
-        QStringLiteral("sales"),      QStringLiteral("shop"),    QStringLiteral("boutique"), QStringLiteral("store"),
+        QStringLiteral("newsletter"), QStringLiteral("news"),    QStringLiteral("promo"),
+        QStringLiteral("marketing"),  QStringLiteral("offers"),  QStringLiteral("offres"),
+        QStringLiteral("deals"),      QStringLiteral("mailing"), QStringLiteral("campaign"),
+        QStringLiteral("campagne"),   QStringLiteral("pub"),     QStringLiteral("ventes"),
+        QStringLiteral("sales"),      QStringLiteral("shop"),    QStringLiteral("boutique"),
+        QStringLiteral("store"),
     };
     return list;
 }
@@ -316,8 +318,9 @@ const QStringList& promoSenderStrong()
 const QStringList& promoSenderWeak()
 {
     static const QStringList list{
-        QStringLiteral("hello"), QStringLiteral("bonjour"), QStringLiteral("info"),    QStringLiteral("infos"),
-        QStringLiteral("team"),  QStringLiteral("equipe"),  QStringLiteral("contact"), QStringLiteral("club"),
+        QStringLiteral("hello"),   QStringLiteral("bonjour"), QStringLiteral("info"),
+        QStringLiteral("infos"),   QStringLiteral("team"),    QStringLiteral("equipe"),
+        QStringLiteral("contact"), QStringLiteral("club"),
     };
     return list;
 }
@@ -325,9 +328,9 @@ const QStringList& promoSenderWeak()
 const QStringList& promoDomainMarkers()
 {
     static const QStringList list{
-        QStringLiteral("email."),   QStringLiteral("e-mail."),     QStringLiteral("em."),
-        QStringLiteral("mail."),    QStringLiteral("news."),       QStringLiteral("newsletter."),
-        QStringLiteral("mailing."), QStringLiteral("marketing."),  QStringLiteral("promo."),
+        QStringLiteral("email."),   QStringLiteral("e-mail."),    QStringLiteral("em."),
+        QStringLiteral("mail."),    QStringLiteral("news."),      QStringLiteral("newsletter."),
+        QStringLiteral("mailing."), QStringLiteral("marketing."), QStringLiteral("promo."),
         QStringLiteral("info."),
     };
     return list;
@@ -371,25 +374,40 @@ const QString& protectedPattern()
 {
     static const QString pattern = []() -> QString {
         const QStringList stems{
-            QStringLiteral("facture"),          QStringLiteral("invoice"),
-            QStringLiteral("receipt"),          QStringLiteral("paiement"),
-            QStringLiteral("payment"),          QStringLiteral("contrat"),
-            QStringLiteral("contract"),         QStringLiteral("devis"),
-            QStringLiteral("security"),         QStringLiteral("securite"),
-            QStringLiteral("verification"),     QStringLiteral("verify"),
-            QStringLiteral("mot de passe"),     QStringLiteral("password"),
-            QStringLiteral("authentification"), QStringLiteral("authentication"),
-            QStringLiteral("connexion"),        QStringLiteral("sign-in"),
-            QStringLiteral("login"),            QStringLiteral("code temporaire"),
-            QStringLiteral("code de connexion"), QStringLiteral("code de securite"),
-            QStringLiteral("one-time"),         QStringLiteral("urssaf"),
-            QStringLiteral("imposition"),       QStringLiteral("passeport"),
-            QStringLiteral("carte d'identite"), QStringLiteral("piece d'identite"),
+            QStringLiteral("facture"),
+            QStringLiteral("invoice"),
+            QStringLiteral("receipt"),
+            QStringLiteral("paiement"),
+            QStringLiteral("payment"),
+            QStringLiteral("contrat"),
+            QStringLiteral("contract"),
+            QStringLiteral("devis"),
+            QStringLiteral("security"),
+            QStringLiteral("securite"),
+            QStringLiteral("verification"),
+            QStringLiteral("verify"),
+            QStringLiteral("mot de passe"),
+            QStringLiteral("password"),
+            QStringLiteral("authentification"),
+            QStringLiteral("authentication"),
+            QStringLiteral("connexion"),
+            QStringLiteral("sign-in"),
+            QStringLiteral("login"),
+            QStringLiteral("code temporaire"),
+            QStringLiteral("code de connexion"),
+            QStringLiteral("code de securite"),
+            QStringLiteral("one-time"),
+            QStringLiteral("urssaf"),
+            QStringLiteral("imposition"),
+            QStringLiteral("passeport"),
+            QStringLiteral("carte d'identite"),
+            QStringLiteral("piece d'identite"),
         };
         const QStringList words{
-            QStringLiteral("recu"),  QStringLiteral("recus"),  QStringLiteral("recue"), QStringLiteral("recues"),
-            QStringLiteral("quote"), QStringLiteral("quotes"), QStringLiteral("2fa"),   QStringLiteral("otp"),
-            QStringLiteral("rib"),   QStringLiteral("iban"),   QStringLiteral("impot"), QStringLiteral("impots"),
+            QStringLiteral("recu"),   QStringLiteral("recus"), QStringLiteral("recue"),
+            QStringLiteral("recues"), QStringLiteral("quote"), QStringLiteral("quotes"),
+            QStringLiteral("2fa"),    QStringLiteral("otp"),   QStringLiteral("rib"),
+            QStringLiteral("iban"),   QStringLiteral("impot"), QStringLiteral("impots"),
         };
         auto escaped = [](const QStringList& list) {
             QStringList out;
@@ -433,8 +451,8 @@ QList<MailboxMessage> parse(const QString& output)
     const QStringList ages = fields.at(4).split(unitSeparator);
     const QStringList flags = fields.at(5).split(unitSeparator);
     const qsizetype count = ids.size();
-    if (senders.size() != count || subjects.size() != count || sizes.size() != count || ages.size() != count ||
-        flags.size() != count)
+    if (senders.size() != count || subjects.size() != count || sizes.size() != count ||
+        ages.size() != count || flags.size() != count)
         throw CleanupError::unreadableScan();
 
     QList<MailboxMessage> messages;
@@ -521,17 +539,20 @@ QList<CleanupGroup> groups(const QList<MailboxMessage>& messages, const CleanupS
             result.append(CleanupGroup{kind, std::move(list), std::move(detail)});
     };
     add(CleanupKind::promotions, promotions,
-        QStringLiteral("Repérés à l'expéditeur et à l'objet. Relisez : une offre peut cacher un vrai courrier."));
+        QStringLiteral(
+            "Repérés à l'expéditeur et à l'objet. Relisez : une offre peut cacher un vrai courrier."));
     add(CleanupKind::notifications, notifications,
-        QStringLiteral("Adresses automatiques. Les messages reconnus comme sensibles sont exclus ; relisez les "
-                       "autres avant sélection."));
+        QStringLiteral(
+            "Adresses automatiques. Les messages reconnus comme sensibles sont exclus ; relisez les "
+            "autres avant sélection."));
     add(CleanupKind::heavy, heavy,
         QStringLiteral("Plus de ") + QString::number(settings.heavyBytes / 1'000'000) +
             QStringLiteral(" Mo chacun, le plus lourd d'abord."));
     add(CleanupKind::duplicates, duplicates,
         QStringLiteral("Exemplaires en trop d'un message déjà présent dans ce dossier."));
     add(CleanupKind::old, old,
-        QStringLiteral("Reçus il y a plus de ") + QString::number(settings.oldDays / 365) + QStringLiteral(" ans."));
+        QStringLiteral("Reçus il y a plus de ") + QString::number(settings.oldDays / 365) +
+            QStringLiteral(" ans."));
     return result;
 }
 

@@ -13,8 +13,8 @@ namespace CleanupKinds {
 
 const QList<CleanupKind>& allCases()
 {
-    static const QList<CleanupKind> cases{CleanupKind::promotions, CleanupKind::notifications, CleanupKind::heavy,
-                                          CleanupKind::duplicates, CleanupKind::old};
+    static const QList<CleanupKind> cases{CleanupKind::promotions, CleanupKind::notifications,
+                                          CleanupKind::heavy, CleanupKind::duplicates, CleanupKind::old};
     return cases;
 }
 

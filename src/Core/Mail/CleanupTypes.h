@@ -3,11 +3,9 @@
 #include <QHashFunctions>
 #include <QList>
 #include <QString>
-
-#include <qcoro/qcorotask.h>
-
 #include <functional>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 // The values that cross the clean-up service: one message of a scanned folder, the candidate
 // groups the analyser builds from a scan, its thresholds, and the counts of a trash run.
@@ -16,13 +14,13 @@ namespace Corvelle {
 // One message of a scanned folder.
 struct MailboxMessage
 {
-    qint64 id = 0;          // Mail's numeric id of the message in its folder
-    QString sender;         // as Mail gives it
+    qint64 id = 0;  // Mail's numeric id of the message in its folder
+    QString sender; // as Mail gives it
     QString subject;
-    qint64 sizeBytes = 0;   // 0 when unreadable
-    qint64 ageDays = -1;    // whole days since received; -1 when the scan had no age
+    qint64 sizeBytes = 0; // 0 when unreadable
+    qint64 ageDays = -1;  // whole days since received; -1 when the scan had no age
     bool isFlagged = false;
-    QString duplicateKey;   // sender, subject, age in seconds and size joined by U+001F
+    QString duplicateKey; // sender, subject, age in seconds and size joined by U+001F
 
     bool operator==(const MailboxMessage&) const = default;
 };
@@ -30,7 +28,14 @@ struct MailboxMessage
 size_t qHash(const MailboxMessage& message, size_t seed = 0) noexcept;
 
 // The groups of candidates, in display order.
-enum class CleanupKind { promotions, notifications, heavy, duplicates, old };
+enum class CleanupKind
+{
+    promotions,
+    notifications,
+    heavy,
+    duplicates,
+    old
+};
 
 namespace CleanupKinds {
 // promotions, notifications, heavy, duplicates, old.

@@ -4,11 +4,9 @@
 #include "Platform/MailStandIn/MessageText.h"
 #include "Platform/MailStandIn/StorePaths.h"
 
-#include <QFile>
-
 #include <QDateTime>
+#include <QFile>
 #include <QSet>
-
 #include <cmath>
 
 namespace Corvelle::OsascriptStandIn::CleanupPrograms {
@@ -37,9 +35,9 @@ const QString& argument(const QStringList& argv, int index)
         QStringList items;
         for (const QString& a : argv)
             items.append(quoted(a));
-        throw ScriptFailure(errNoSuchObject, QStringLiteral("Can\u2019t get item ") + QString::number(index + 1) +
-                                               QStringLiteral(" of {") + items.join(QStringLiteral(", ")) +
-                                               QStringLiteral("}."));
+        throw ScriptFailure(errNoSuchObject, QStringLiteral("Can\u2019t get item ") +
+                                                 QString::number(index + 1) + QStringLiteral(" of {") +
+                                                 items.join(QStringLiteral(", ")) + QStringLiteral("}."));
     }
     return argv.at(index);
 }
@@ -49,14 +47,15 @@ void requireFolder(const MailStore& store, const QString& account, const QString
 {
     try {
         if (!account.isEmpty() && !store.account(account))
-            throw ScriptFailure(errNoSuchObject, QStringLiteral("Mail got an error: Can\u2019t get account ") +
-                                                   quoted(account) + QStringLiteral("."));
+            throw ScriptFailure(errNoSuchObject,
+                                QStringLiteral("Mail got an error: Can\u2019t get account ") +
+                                    quoted(account) + QStringLiteral("."));
         if (!store.hasFolder(account, folder)) {
             QString where = QStringLiteral("mailbox ") + quoted(folder);
             if (!account.isEmpty())
                 where += QStringLiteral(" of account ") + quoted(account);
-            throw ScriptFailure(errNoSuchObject, QStringLiteral("Mail got an error: Can\u2019t get ") + where +
-                                                   QStringLiteral("."));
+            throw ScriptFailure(errNoSuchObject, QStringLiteral("Mail got an error: Can\u2019t get ") +
+                                                     where + QStringLiteral("."));
         }
     } catch (const StoreError& e) {
         throw ScriptFailure(errNoSuchObject, QStringLiteral("Mail got an error: ") + e.message());
@@ -98,7 +97,8 @@ QString folderDirectory(const MailStore& store, const QString& account, const QS
     if (!record || !MailStandIn::StorePaths::isValidComponent(record->directory))
         return {};
     try {
-        return MailStandIn::StorePaths::resolveFolder(store.root() + QLatin1Char('/') + record->directory, folder);
+        return MailStandIn::StorePaths::resolveFolder(store.root() + QLatin1Char('/') + record->directory,
+                                                      folder);
     } catch (const StoreError&) {
         return {};
     }
@@ -126,8 +126,9 @@ void changeFolder(MailStore& store, const QString& account, const QString& folde
     try {
         if (how == QLatin1String("add")) {
             NewMessage m;
-            m.raw = QByteArrayLiteral("From: Arrivée <arrivee@example.org>\r\nSubject: Nouveau message\r\n"
-                                      "Message-ID: <arrivee-pendant-analyse@example.org>\r\n\r\nBonjour.\r\n");
+            m.raw =
+                QByteArrayLiteral("From: Arrivée <arrivee@example.org>\r\nSubject: Nouveau message\r\n"
+                                  "Message-ID: <arrivee-pendant-analyse@example.org>\r\n\r\nBonjour.\r\n");
             m.dateReceived = QDateTime::currentDateTimeUtc();
             store.addMessage(account, folder, m);
         } else if (how == QLatin1String("remove")) {
@@ -151,12 +152,13 @@ qint64 integerArgument(const QString& text)
     if (ok && std::isfinite(real) && std::fabs(real) < 9.0e18)
         return std::llround(real);
     throw ScriptFailure(errCantCoerce, QStringLiteral("Can\u2019t make ") + quoted(text) +
-                                         QStringLiteral(" into type integer."));
+                                           QStringLiteral(" into type integer."));
 }
 
 } // namespace
 
-QString scan(const MailStore& store, const QStringList& argv, const QJsonObject& faults, const Progress& progress)
+QString scan(const MailStore& store, const QStringList& argv, const QJsonObject& faults,
+             const Progress& progress)
 {
     if (!store.exists())
         throw ScriptFailure(-600, QStringLiteral("Mail n'est pas ouvert."));
@@ -182,7 +184,8 @@ QString scan(const MailStore& store, const QStringList& argv, const QJsonObject&
     for (const MessageRecord& r : records) {
         QByteArray headers;
         qint64 size = 0;
-        if (folderDir.isEmpty() || !readHeaders(MailStandIn::MaildirIndex::filePath(folderDir, r.file), headers, size)) {
+        if (folderDir.isEmpty() ||
+            !readHeaders(MailStandIn::MaildirIndex::filePath(folderDir, r.file), headers, size)) {
             // renamed since the listing (a flag change): the store finds it again by id
             try {
                 const QByteArray raw = store.rawMessage(account, folder, r);
@@ -202,7 +205,8 @@ QString scan(const MailStore& store, const QStringList& argv, const QJsonObject&
     report(64);
     report(76);
 
-    const QString change = faults.value(QStringLiteral("cleanup")).toObject().value(QStringLiteral("scanChange")).toString();
+    const QString change =
+        faults.value(QStringLiteral("cleanup")).toObject().value(QStringLiteral("scanChange")).toString();
     if (!change.isEmpty())
         changeFolder(const_cast<MailStore&>(store), account, folder, change);
     const QList<qint64> idCheck = idsOf(folderMessages(store, account, folder));
@@ -240,11 +244,12 @@ int trash(MailStore& store, const QStringList& argv, const QJsonObject& faults)
     const QString& account = argument(argv, 0);
     const QString& folder = argument(argv, 1);
     if (!store.exists())
-        throw ScriptFailure(errNoSuchObject, QStringLiteral("Mail got an error: Can\u2019t get mailbox ") + quoted(folder) +
-                                               QStringLiteral("."));
+        throw ScriptFailure(errNoSuchObject, QStringLiteral("Mail got an error: Can\u2019t get mailbox ") +
+                                                 quoted(folder) + QStringLiteral("."));
     requireFolder(store, account, folder);
 
-    const QJsonObject injected = faults.value(QStringLiteral("cleanup")).toObject().value(QStringLiteral("trashError")).toObject();
+    const QJsonObject injected =
+        faults.value(QStringLiteral("cleanup")).toObject().value(QStringLiteral("trashError")).toObject();
     QSet<qint64> present;
     for (const MessageRecord& r : folderMessages(store, account, folder))
         present.insert(r.id);
@@ -257,8 +262,9 @@ int trash(MailStore& store, const QStringList& argv, const QJsonObject& faults)
             const int number = injected.value(QStringLiteral("number")).toInt(-1712);
             if (number == errNoSuchObject)
                 continue; // vanished between the lookup and the delete: skipped
-            throw ScriptFailure(number, injected.value(QStringLiteral("message")).toString(
-                                          QStringLiteral("Mail got an error: AppleEvent timed out.")));
+            throw ScriptFailure(number,
+                                injected.value(QStringLiteral("message"))
+                                    .toString(QStringLiteral("Mail got an error: AppleEvent timed out.")));
         }
         try {
             // `delete` moves the message to its own account's trash folder, never anywhere else.

@@ -6,7 +6,6 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 
 // The folder scan and the trash batch of the clean-up screen, answered over the stand-in mail store

@@ -61,8 +61,8 @@ inline QList<qint64> createStore(MailStore& store, int count)
 }
 
 // The folder's message count and a checksum over every message's id, position and bytes.
-inline QPair<qsizetype, QByteArray> folderState(const MailStore& store, const QString& account, const QString& folder,
-                                                const QSet<qint64>& leaveOut = {})
+inline QPair<qsizetype, QByteArray> folderState(const MailStore& store, const QString& account,
+                                                const QString& folder, const QSet<qint64>& leaveOut = {})
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     qsizetype count = 0;

@@ -16,8 +16,8 @@ QString operator""_q(const char* text, size_t size)
 const QChar US{0x1F};
 const QChar RS{0x1E};
 
-MailboxMessage msg(qint64 id, const QString& sender, const QString& subject, qint64 size = 1000, qint64 ageDays = 10,
-                   bool flagged = false)
+MailboxMessage msg(qint64 id, const QString& sender, const QString& subject, qint64 size = 1000,
+                   qint64 ageDays = 10, bool flagged = false)
 {
     MailboxMessage m;
     m.id = id;
@@ -27,7 +27,8 @@ MailboxMessage msg(qint64 id, const QString& sender, const QString& subject, qin
     m.ageDays = ageDays;
     m.isFlagged = flagged;
     // distinct per id unless a test gives two messages the same key on purpose
-    m.duplicateKey = sender + US + subject + US + QString::number(ageDays * 86400 + id) + US + QString::number(size);
+    m.duplicateKey =
+        sender + US + subject + US + QString::number(ageDays * 86400 + id) + US + QString::number(size);
     return m;
 }
 
@@ -79,11 +80,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("output");
         QTest::addRow("five fields") << scan({{"1"_q}, {"a"_q}, {"s"_q}, {"1"_q}, {"1"_q}});
-        QTest::addRow("seven fields") << scan({{"1"_q}, {"a"_q}, {"s"_q}, {"1"_q}, {"1"_q}, {"true"_q}, {"x"_q}});
-        QTest::addRow("lists of different lengths") << scan({{"1"_q, "2"_q}, {"a"_q, "b"_q}, {"s"_q}, {"1"_q, "2"_q}, {"1"_q, "2"_q}, {"true"_q, "false"_q}});
+        QTest::addRow("seven fields")
+            << scan({{"1"_q}, {"a"_q}, {"s"_q}, {"1"_q}, {"1"_q}, {"true"_q}, {"x"_q}});
+        QTest::addRow("lists of different lengths") << scan(
+            {{"1"_q, "2"_q}, {"a"_q, "b"_q}, {"s"_q}, {"1"_q, "2"_q}, {"1"_q, "2"_q}, {"true"_q, "false"_q}});
         QTest::addRow("unit separator inside a subject shifts the lists")
-            << scan({{"1"_q}, {"a"_q}, {QStringLiteral("x") + US + QStringLiteral("y")}, {"1"_q}, {"1"_q}, {"false"_q}});
-        QTest::addRow("record separator inside a sender") << scan({{"1"_q}, {QStringLiteral("a") + RS + QStringLiteral("b")}, {"s"_q}, {"1"_q}, {"1"_q}, {"false"_q}});
+            << scan({{"1"_q},
+                     {"a"_q},
+                     {QStringLiteral("x") + US + QStringLiteral("y")},
+                     {"1"_q},
+                     {"1"_q},
+                     {"false"_q}});
+        QTest::addRow("record separator inside a sender")
+            << scan({{"1"_q},
+                     {QStringLiteral("a") + RS + QStringLiteral("b")},
+                     {"s"_q},
+                     {"1"_q},
+                     {"1"_q},
+                     {"false"_q}});
         QTest::addRow("empty text") << QString();
     }
     void parse_rejectsMalformedScans()
@@ -115,21 +129,69 @@ private Q_SLOTS:
         QTest::addColumn<bool>("expectedFlag");
         QTest::addColumn<QString>("keyTail"); // age seconds and size as they enter the fingerprint
 
-        QTest::addRow("plain") << "42" << "1200" << "172800" << "true" << true << 42LL << 1200LL << 2LL << true << "172800|1200";
-        QTest::addRow("just under a day") << "1" << "0" << "86399" << "false" << true << 1LL << 0LL << 0LL << false << "86399|0";
-        QTest::addRow("signed id") << "+7" << "1" << "0" << "false" << true << 7LL << 1LL << 0LL << false << "0|1";
-        QTest::addRow("real id truncated") << "12.9" << "1" << "1" << "false" << true << 12LL << 1LL << 0LL << false << "1|1";
-        QTest::addRow("comma decimal with exponent") << "3" << "1,5e3" << "1" << "false" << true << 3LL << 1500LL << 0LL << false << "1|1500";
-        QTest::addRow("negative real truncates toward zero") << "4" << "1" << "-0.5" << "false" << true << 4LL << 1LL << 0LL << false << "0|1";
-        QTest::addRow("unreadable size is zero") << "5" << "big" << "1" << "false" << true << 5LL << 0LL << 0LL << false << "1|0";
-        QTest::addRow("missing age is -1") << "6" << "1" << "" << "false" << true << 6LL << 1LL << -1LL << false << "-1|1";
-        QTest::addRow("negative age has no days") << "6" << "1" << "-1" << "false" << true << 6LL << 1LL << -1LL << false << "-1|1";
-        QTest::addRow("flag must be exactly true") << "8" << "1" << "1" << "True" << true << 8LL << 1LL << 0LL << false << "1|1";
-        QTest::addRow("missing value flag") << "8" << "1" << "1" << "missing value" << true << 8LL << 1LL << 0LL << false << "1|1";
-        QTest::addRow("unreadable id drops the message") << "abc" << "1" << "1" << "true" << false << 0LL << 0LL << 0LL << false << "";
-        QTest::addRow("infinite id drops the message") << "inf" << "1" << "1" << "true" << false << 0LL << 0LL << 0LL << false << "";
-        QTest::addRow("id beyond the integer range") << "1e30" << "1" << "1" << "true" << false << 0LL << 0LL << 0LL << false << "";
-        QTest::addRow("id with a space") << " 9" << "1" << "1" << "true" << false << 0LL << 0LL << 0LL << false << "";
+        QTest::addRow("plain") << "42"
+                               << "1200"
+                               << "172800"
+                               << "true" << true << 42LL << 1200LL << 2LL << true << "172800|1200";
+        QTest::addRow("just under a day") << "1"
+                                          << "0"
+                                          << "86399"
+                                          << "false" << true << 1LL << 0LL << 0LL << false << "86399|0";
+        QTest::addRow("signed id") << "+7"
+                                   << "1"
+                                   << "0"
+                                   << "false" << true << 7LL << 1LL << 0LL << false << "0|1";
+        QTest::addRow("real id truncated") << "12.9"
+                                           << "1"
+                                           << "1"
+                                           << "false" << true << 12LL << 1LL << 0LL << false << "1|1";
+        QTest::addRow("comma decimal with exponent")
+            << "3"
+            << "1,5e3"
+            << "1"
+            << "false" << true << 3LL << 1500LL << 0LL << false << "1|1500";
+        QTest::addRow("negative real truncates toward zero")
+            << "4"
+            << "1"
+            << "-0.5"
+            << "false" << true << 4LL << 1LL << 0LL << false << "0|1";
+        QTest::addRow("unreadable size is zero") << "5"
+                                                 << "big"
+                                                 << "1"
+                                                 << "false" << true << 5LL << 0LL << 0LL << false << "1|0";
+        QTest::addRow("missing age is -1") << "6"
+                                           << "1"
+                                           << ""
+                                           << "false" << true << 6LL << 1LL << -1LL << false << "-1|1";
+        QTest::addRow("negative age has no days") << "6"
+                                                  << "1"
+                                                  << "-1"
+                                                  << "false" << true << 6LL << 1LL << -1LL << false << "-1|1";
+        QTest::addRow("flag must be exactly true") << "8"
+                                                   << "1"
+                                                   << "1"
+                                                   << "True" << true << 8LL << 1LL << 0LL << false << "1|1";
+        QTest::addRow("missing value flag") << "8"
+                                            << "1"
+                                            << "1"
+                                            << "missing value" << true << 8LL << 1LL << 0LL << false << "1|1";
+        QTest::addRow("unreadable id drops the message")
+            << "abc"
+            << "1"
+            << "1"
+            << "true" << false << 0LL << 0LL << 0LL << false << "";
+        QTest::addRow("infinite id drops the message") << "inf"
+                                                       << "1"
+                                                       << "1"
+                                                       << "true" << false << 0LL << 0LL << 0LL << false << "";
+        QTest::addRow("id beyond the integer range") << "1e30"
+                                                     << "1"
+                                                     << "1"
+                                                     << "true" << false << 0LL << 0LL << 0LL << false << "";
+        QTest::addRow("id with a space") << " 9"
+                                         << "1"
+                                         << "1"
+                                         << "true" << false << 0LL << 0LL << 0LL << false << "";
     }
     void parse_readsItemsWithDefaults()
     {
@@ -140,7 +202,12 @@ private Q_SLOTS:
         QFETCH(bool, kept);
         // a second, ordinary message after the one under test keeps the lists non-trivial
         const QString out = QStringLiteral("\r\n") +
-                            scan({{id, "100"_q}, {"Ann <a@x.fr>"_q, "b@y"_q}, {"Hi"_q, "Yo"_q}, {size, "5"_q}, {age, "0"_q}, {flag, "false"_q}}) +
+                            scan({{id, "100"_q},
+                                  {"Ann <a@x.fr>"_q, "b@y"_q},
+                                  {"Hi"_q, "Yo"_q},
+                                  {size, "5"_q},
+                                  {age, "0"_q},
+                                  {flag, "false"_q}}) +
                             QStringLiteral("\n");
         const QList<MailboxMessage> messages = CleanupAnalyzer::parse(out);
         QCOMPARE(messages.size(), kept ? 2 : 1);
@@ -155,7 +222,8 @@ private Q_SLOTS:
         QCOMPARE(m.sender, QStringLiteral("Ann <a@x.fr>"));
         QCOMPARE(m.subject, QStringLiteral("Hi"));
         QFETCH(QString, keyTail);
-        QCOMPARE(m.duplicateKey, QStringLiteral("Ann <a@x.fr>") + US + QStringLiteral("Hi") + US + keyTail.replace(QLatin1Char('|'), US));
+        QCOMPARE(m.duplicateKey, QStringLiteral("Ann <a@x.fr>") + US + QStringLiteral("Hi") + US +
+                                     keyTail.replace(QLatin1Char('|'), US));
     }
 
     void isPromotion_data()
@@ -163,20 +231,32 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sender");
         QTest::addColumn<QString>("subject");
         QTest::addColumn<bool>("expected");
-        QTest::addRow("strong token alone") << "Shop <newsletter@brand.fr>" << "Bonjour" << true;
-        QTest::addRow("strong token among digits") << "news42@brand.fr" << "Bonjour" << true;
-        QTest::addRow("strong token after a dot") << "hi.store@brand.fr" << "Bonjour" << true;
-        QTest::addRow("word containing a strong token is not one") << "newsroom@brand.fr" << "Bonjour" << false;
-        QTest::addRow("weak token alone") << "hello@brand.fr" << "Bonjour" << false;
-        QTest::addRow("marketing domain alone") << "jean@news.brand.fr" << "Bonjour" << false;
-        QTest::addRow("weak token and marketing domain") << "hello@news.brand.fr" << "Bonjour" << true;
-        QTest::addRow("two weak tokens count once") << "hello-team@brand.fr" << "Bonjour" << false;
-        QTest::addRow("percent sign in subject") << "jean@ami.fr" << "Gagnez 10%" << true;
-        QTest::addRow("subject fragment with accent") << "jean@ami.fr" << "DERNIÈRE CHANCE avant minuit" << true;
+        QTest::addRow("strong token alone") << "Shop <newsletter@brand.fr>"
+                                            << "Bonjour" << true;
+        QTest::addRow("strong token among digits") << "news42@brand.fr"
+                                                   << "Bonjour" << true;
+        QTest::addRow("strong token after a dot") << "hi.store@brand.fr"
+                                                  << "Bonjour" << true;
+        QTest::addRow("word containing a strong token is not one") << "newsroom@brand.fr"
+                                                                   << "Bonjour" << false;
+        QTest::addRow("weak token alone") << "hello@brand.fr"
+                                          << "Bonjour" << false;
+        QTest::addRow("marketing domain alone") << "jean@news.brand.fr"
+                                                << "Bonjour" << false;
+        QTest::addRow("weak token and marketing domain") << "hello@news.brand.fr"
+                                                         << "Bonjour" << true;
+        QTest::addRow("two weak tokens count once") << "hello-team@brand.fr"
+                                                    << "Bonjour" << false;
+        QTest::addRow("percent sign in subject") << "jean@ami.fr"
+                                                 << "Gagnez 10%" << true;
+        QTest::addRow("subject fragment with accent") << "jean@ami.fr"
+                                                      << "DERNIÈRE CHANCE avant minuit" << true;
         QTest::addRow("decomposed accent in subject")
             << "jean@ami.fr" << QStringLiteral("Vente prive\u0301e ce soir") << true;
-        QTest::addRow("plain personal mail") << "Jean <jean@ami.fr>" << "Dîner samedi ?" << false;
-        QTest::addRow("display name is ignored") << "Newsletter Fan <jean@ami.fr>" << "Dîner" << false;
+        QTest::addRow("plain personal mail") << "Jean <jean@ami.fr>"
+                                             << "Dîner samedi ?" << false;
+        QTest::addRow("display name is ignored") << "Newsletter Fan <jean@ami.fr>"
+                                                 << "Dîner" << false;
     }
     void isPromotion()
     {
@@ -208,7 +288,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, subject);
         QFETCH(bool, flagged);
-        QTEST(CleanupAnalyzer::isProtected(msg(1, QStringLiteral("x@y.fr"), subject, 1000, 10, flagged)), "expected");
+        QTEST(CleanupAnalyzer::isProtected(msg(1, QStringLiteral("x@y.fr"), subject, 1000, 10, flagged)),
+              "expected");
     }
 
     void groups_placeEachMessage_data()
@@ -220,25 +301,36 @@ private Q_SLOTS:
         QTest::addColumn<bool>("flagged");
         QTest::addColumn<QStringList>("kinds");
         const QStringList none;
-        QTest::addRow("flagged invoice") << "factures@edf.fr" << "Facture" << 5'000'000LL << 900LL << true << none;
-        QTest::addRow("flagged heavy promotion") << "promo@shop.fr" << "Soldes" << 5'000'000LL << 900LL << true << none;
+        QTest::addRow("flagged invoice") << "factures@edf.fr"
+                                         << "Facture" << 5'000'000LL << 900LL << true << none;
+        QTest::addRow("flagged heavy promotion") << "promo@shop.fr"
+                                                 << "Soldes" << 5'000'000LL << 900LL << true << none;
         QTest::addRow("unflagged protected heavy old")
-            << "noreply@impots.gouv.fr" << "Votre avis d'IMPÔT" << 5'000'000LL << 900LL << false << none;
+            << "noreply@impots.gouv.fr"
+            << "Votre avis d'IMPÔT" << 5'000'000LL << 900LL << false << none;
         QTest::addRow("no-reply sender with promo subject")
-            << "no-reply@shop.fr" << "Code promo" << 1000LL << 1LL << false << QStringList{"promotions"_q};
-        QTest::addRow("no-reply sender") << "no-reply@bank.fr" << "Nouveau document" << 1000LL << 1LL << false
-                                         << QStringList{"notifications"_q};
-        QTest::addRow("marker inside local part") << "github-notifications@gh.com" << "PR merged" << 1000LL << 1LL
-                                                  << false << QStringList{"notifications"_q};
-        QTest::addRow("heavy at the threshold") << "jean@ami.fr" << "Photos" << 3'000'000LL << 1LL << false
-                                                << QStringList{"heavy"_q};
-        QTest::addRow("just under heavy") << "jean@ami.fr" << "Photos" << 2'999'999LL << 1LL << false << none;
-        QTest::addRow("old at the threshold") << "jean@ami.fr" << "Salut" << 10LL << 730LL << false << QStringList{"old"_q};
-        QTest::addRow("just under old") << "jean@ami.fr" << "Salut" << 10LL << 729LL << false << none;
-        QTest::addRow("no age is never old") << "jean@ami.fr" << "Salut" << 10LL << -1LL << false << none;
-        QTest::addRow("heavy old promotion is in three")
-            << "newsletter@shop.fr" << "Nouveautés" << 4'000'000LL << 800LL << false
-            << QStringList{"promotions"_q, "heavy"_q, "old"_q};
+            << "no-reply@shop.fr"
+            << "Code promo" << 1000LL << 1LL << false << QStringList{"promotions"_q};
+        QTest::addRow("no-reply sender")
+            << "no-reply@bank.fr"
+            << "Nouveau document" << 1000LL << 1LL << false << QStringList{"notifications"_q};
+        QTest::addRow("marker inside local part")
+            << "github-notifications@gh.com"
+            << "PR merged" << 1000LL << 1LL << false << QStringList{"notifications"_q};
+        QTest::addRow("heavy at the threshold")
+            << "jean@ami.fr"
+            << "Photos" << 3'000'000LL << 1LL << false << QStringList{"heavy"_q};
+        QTest::addRow("just under heavy") << "jean@ami.fr"
+                                          << "Photos" << 2'999'999LL << 1LL << false << none;
+        QTest::addRow("old at the threshold") << "jean@ami.fr"
+                                              << "Salut" << 10LL << 730LL << false << QStringList{"old"_q};
+        QTest::addRow("just under old") << "jean@ami.fr"
+                                        << "Salut" << 10LL << 729LL << false << none;
+        QTest::addRow("no age is never old") << "jean@ami.fr"
+                                             << "Salut" << 10LL << -1LL << false << none;
+        QTest::addRow("heavy old promotion is in three") << "newsletter@shop.fr"
+                                                         << "Nouveautés" << 4'000'000LL << 800LL << false
+                                                         << QStringList{"promotions"_q, "heavy"_q, "old"_q};
     }
     void groups_placeEachMessage()
     {
@@ -254,8 +346,9 @@ private Q_SLOTS:
     void groups_leaveOutExactlyTheProtectedMessages()
     {
         // every message here is heavy, so only the protection test keeps one out
-        const QStringList subjects{"Facture"_q, "Refacturation"_q, "Reçu"_q, "Recueil"_q, "Mot de passe"_q,
-                                   "Motdepasse"_q, "IBAN"_q, "Ibanez"_q, "Code 2FA"_q, "Soldes"_q};
+        const QStringList subjects{"Facture"_q,      "Refacturation"_q, "Reçu"_q, "Recueil"_q,
+                                   "Mot de passe"_q, "Motdepasse"_q,    "IBAN"_q, "Ibanez"_q,
+                                   "Code 2FA"_q,     "Soldes"_q};
         QList<MailboxMessage> messages;
         QSet<qint64> expected;
         for (qsizetype i = 0; i < subjects.size() * 2; ++i) {
@@ -295,9 +388,12 @@ private Q_SLOTS:
         const QString promo = QStringLiteral("promo@shop.fr");
         const QString notif = QStringLiteral("alerts@bank.fr");
         const QList<MailboxMessage> messages{
-            msg(1, promo, QStringLiteral("A"), 4'000'000, 30),  msg(2, promo, QStringLiteral("B"), 5'000'000, -1),
-            msg(3, promo, QStringLiteral("C"), 4'000'000, 800), msg(4, promo, QStringLiteral("D"), 10, 30),
-            msg(5, notif, QStringLiteral("E"), 10, 900),        msg(6, notif, QStringLiteral("F"), 10, 2),
+            msg(1, promo, QStringLiteral("A"), 4'000'000, 30),
+            msg(2, promo, QStringLiteral("B"), 5'000'000, -1),
+            msg(3, promo, QStringLiteral("C"), 4'000'000, 800),
+            msg(4, promo, QStringLiteral("D"), 10, 30),
+            msg(5, notif, QStringLiteral("E"), 10, 900),
+            msg(6, notif, QStringLiteral("F"), 10, 2),
             msg(7, notif, QStringLiteral("G"), 10, 900),
         };
         const auto g = grouped(messages);
@@ -321,27 +417,38 @@ private Q_SLOTS:
         for (const auto& g : groups)
             kinds.append(g.kind);
         QCOMPARE(kinds, CleanupKinds::allCases());
-        QCOMPARE(groups.at(0).detail, QStringLiteral("Repérés à l'expéditeur et à l'objet. Relisez : une offre peut cacher un vrai courrier."));
-        QCOMPARE(groups.at(1).detail, QStringLiteral("Adresses automatiques. Les messages reconnus comme sensibles sont exclus ; relisez les autres avant sélection."));
+        QCOMPARE(
+            groups.at(0).detail,
+            QStringLiteral(
+                "Repérés à l'expéditeur et à l'objet. Relisez : une offre peut cacher un vrai courrier."));
+        QCOMPARE(groups.at(1).detail,
+                 QStringLiteral("Adresses automatiques. Les messages reconnus comme sensibles sont exclus ; "
+                                "relisez les autres avant sélection."));
         QCOMPARE(groups.at(2).detail, QStringLiteral("Plus de 5 Mo chacun, le plus lourd d'abord."));
-        QCOMPARE(groups.at(3).detail, QStringLiteral("Exemplaires en trop d'un message déjà présent dans ce dossier."));
+        QCOMPARE(groups.at(3).detail,
+                 QStringLiteral("Exemplaires en trop d'un message déjà présent dans ce dossier."));
         QCOMPARE(groups.at(4).detail, QStringLiteral("Reçus il y a plus de 3 ans."));
-        QCOMPARE(CleanupAnalyzer::groups({msg(1, QStringLiteral("a@b.fr"), QString(), 9'000'000)}, screenSettings).first().detail,
-                 QStringLiteral("Plus de 3 Mo chacun, le plus lourd d'abord."));
+        QCOMPARE(
+            CleanupAnalyzer::groups({msg(1, QStringLiteral("a@b.fr"), QString(), 9'000'000)}, screenSettings)
+                .first()
+                .detail,
+            QStringLiteral("Plus de 3 Mo chacun, le plus lourd d'abord."));
     }
 
     void groups_emptyInputsGiveNoGroup()
     {
         QVERIFY(CleanupAnalyzer::groups({}, screenSettings).isEmpty());
-        QVERIFY(CleanupAnalyzer::groups({msg(1, QStringLiteral("a@b.fr"), QStringLiteral("Facture"), 9'000'000, 900),
-                                         msg(2, QStringLiteral("news@b.fr"), QStringLiteral("Hi"), 10, 1, true)},
-                                        screenSettings)
+        QVERIFY(CleanupAnalyzer::groups(
+                    {msg(1, QStringLiteral("a@b.fr"), QStringLiteral("Facture"), 9'000'000, 900),
+                     msg(2, QStringLiteral("news@b.fr"), QStringLiteral("Hi"), 10, 1, true)},
+                    screenSettings)
                     .isEmpty());
     }
 
     void fastCaseHelpers_agreeWithTheGeneralOnes()
     {
-        QStringList samples{"Reçu n° 12 — Ÿ ǅ ß İ ŉ ǰ"_q, "Facturé ÀÉÎÕÜ"_q, QStringLiteral("e\u0301 \u212B"), "📷 Photos"_q};
+        QStringList samples{"Reçu n° 12 — Ÿ ǅ ß İ ŉ ǰ"_q, "Facturé ÀÉÎÕÜ"_q, QStringLiteral("e\u0301 \u212B"),
+                            "📷 Photos"_q};
         for (char16_t c = 0; c < 0x320; ++c)
             samples.append(QStringLiteral("A") + QChar(c) + QStringLiteral("z"));
         for (char16_t c = 0x2000; c < 0x2080; ++c)
@@ -354,7 +461,8 @@ private Q_SLOTS:
 
     void kindTitles()
     {
-        QCOMPARE(CleanupKinds::title(CleanupKind::promotions), QStringLiteral("Publicités et lettres d'information"));
+        QCOMPARE(CleanupKinds::title(CleanupKind::promotions),
+                 QStringLiteral("Publicités et lettres d'information"));
         QCOMPARE(CleanupKinds::title(CleanupKind::old), QStringLiteral("Anciens messages"));
         for (CleanupKind kind : CleanupKinds::allCases())
             QCOMPARE(CleanupKinds::fromRawValue(CleanupKinds::rawValue(kind)), kind);

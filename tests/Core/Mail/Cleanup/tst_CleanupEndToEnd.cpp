@@ -1,9 +1,8 @@
 #include "CleanupFixture.h"
-#include "support/AwaitTask.h"
-
 #include "Core/Mail/AppleScriptCleanupService.h"
 #include "Core/Mail/MailTypes.h"
 #include "Platform/MailStandIn/FaultControl.h"
+#include "support/AwaitTask.h"
 
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -96,10 +95,11 @@ private Q_SLOTS:
         const QSet<qint64> chosenSet(chosen.cbegin(), chosen.cend());
         const auto untouched = CleanupFixture::folderState(store, account, inbox, chosenSet);
         // the 25th id times out: the first batch went through, the second stops there
-        FaultControl::write(m_root, QJsonObject{{QStringLiteral("cleanup"),
-                                                 QJsonObject{{QStringLiteral("trashError"),
-                                                              QJsonObject{{QStringLiteral("id"), chosen.at(24)},
-                                                                          {QStringLiteral("number"), -1712}}}}}});
+        FaultControl::write(m_root,
+                            QJsonObject{{QStringLiteral("cleanup"),
+                                         QJsonObject{{QStringLiteral("trashError"),
+                                                      QJsonObject{{QStringLiteral("id"), chosen.at(24)},
+                                                                  {QStringLiteral("number"), -1712}}}}}});
         try {
             Testing::await(m_service.trash(account, inbox, chosen, {}, {}, {}));
             QFAIL("no error thrown");
@@ -149,9 +149,11 @@ private Q_SLOTS:
         try {
             Testing::await(m_service.scan(account, inbox, {}, {}));
         } catch (const CleanupError& e) {
-            got = e.kind() == CleanupError::Case::mailboxChanged ? QStringLiteral("mailboxChanged") : e.description();
+            got = e.kind() == CleanupError::Case::mailboxChanged ? QStringLiteral("mailboxChanged")
+                                                                 : e.description();
         } catch (const MailError& e) {
-            got = e.kind() == MailError::Case::mailNotRunning ? QStringLiteral("mailNotRunning") : e.description();
+            got = e.kind() == MailError::Case::mailNotRunning ? QStringLiteral("mailNotRunning")
+                                                              : e.description();
         }
         QTEST(got, "expected");
     }

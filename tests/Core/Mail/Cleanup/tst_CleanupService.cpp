@@ -1,12 +1,10 @@
-#include "support/AwaitTask.h"
-
 #include "Core/Mail/AppleScriptCleanupService.h"
 #include "Core/Mail/MailTypes.h"
+#include "support/AwaitTask.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <memory>
 
 using namespace Corvelle;
@@ -43,7 +41,8 @@ TrashProgress progressReport(std::shared_ptr<CleanRun> run, ScreenModel* model)
     return [run, model](qint64 submitted) {
         run->submitted = submitted;
         if (model->current == run) {
-            const QString phase = run->stopRequested ? QStringLiteral("stopping") : QStringLiteral("cleaning");
+            const QString phase =
+                run->stopRequested ? QStringLiteral("stopping") : QStringLiteral("cleaning");
             model->phases.append(phase + QLatin1Char(' ') + QString::number(submitted) + QLatin1Char('/') +
                                  QString::number(run->total));
         }
@@ -89,7 +88,8 @@ private:
     {
         QList<int> sizes;
         for (const QString& line : lines)
-            sizes.append(int(line.section(QLatin1Char('|'), 2).split(QLatin1Char(' '), Qt::SkipEmptyParts).size()));
+            sizes.append(
+                int(line.section(QLatin1Char('|'), 2).split(QLatin1Char(' '), Qt::SkipEmptyParts).size()));
         return sizes;
     }
 
@@ -97,7 +97,9 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(m_dir.isValid());
-        m_log = m_dir.filePath(QStringLiteral("runs-") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
+        m_log = m_dir.filePath(
+            QStringLiteral("runs-") +
+            QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
         QFile::remove(m_log);
         qputenv("CLEANUP_FAKE_LOG", m_log.toUtf8());
         qputenv("CLEANUP_FAKE_MODE", "count");
@@ -115,23 +117,23 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("expectedDeleted");
         QTest::addColumn<int>("expectedAsks");
 
-        QTest::addRow("45 ids in 20, 20, 5") << 45 << -1 << QByteArray("count") << QList<int>{20, 20, 5}
-                                             << texts({"cleaning 20/45", "cleaning 40/45", "cleaning 45/45"})
-                                             << 45LL << 45LL << 3;
+        QTest::addRow("45 ids in 20, 20, 5")
+            << 45 << -1 << QByteArray("count") << QList<int>{20, 20, 5}
+            << texts({"cleaning 20/45", "cleaning 40/45", "cleaning 45/45"}) << 45LL << 45LL << 3;
         QTest::addRow("exactly one batch") << 20 << -1 << QByteArray("count") << QList<int>{20}
                                            << texts({"cleaning 20/20"}) << 20LL << 20LL << 1;
-        QTest::addRow("stop before the run") << 45 << 0 << QByteArray("count") << QList<int>{} << QStringList{}
-                                             << 0LL << 0LL << 1;
+        QTest::addRow("stop before the run")
+            << 45 << 0 << QByteArray("count") << QList<int>{} << QStringList{} << 0LL << 0LL << 1;
         QTest::addRow("stop during the first batch") << 45 << 1 << QByteArray("count") << QList<int>{20}
                                                      << texts({"stopping 20/45"}) << 20LL << 20LL << 2;
-        QTest::addRow("stop during the last batch") << 45 << 3 << QByteArray("count") << QList<int>{20, 20, 5}
-                                                    << texts({"cleaning 20/45", "cleaning 40/45", "stopping 45/45"})
-                                                    << 45LL << 45LL << 3;
+        QTest::addRow("stop during the last batch")
+            << 45 << 3 << QByteArray("count") << QList<int>{20, 20, 5}
+            << texts({"cleaning 20/45", "cleaning 40/45", "stopping 45/45"}) << 45LL << 45LL << 3;
         QTest::addRow("unreadable answer counts nothing deleted")
             << 25 << -1 << QByteArray("garbage") << QList<int>{20, 5}
             << texts({"cleaning 20/25", "cleaning 25/25"}) << 25LL << 0LL << 2;
-        QTest::addRow("empty list asks nothing") << 0 << -1 << QByteArray("count") << QList<int>{} << QStringList{}
-                                                 << 0LL << 0LL << 0;
+        QTest::addRow("empty list asks nothing")
+            << 0 << -1 << QByteArray("count") << QList<int>{} << QStringList{} << 0LL << 0LL << 0;
     }
     void trash_runsBatchesAndHonoursStops()
     {
@@ -156,9 +158,9 @@ private Q_SLOTS:
         };
 
         AppleScriptCleanupService service{OsascriptRunner(QStringLiteral(CLEANUP_FAKE_CHILD))};
-        const TrashOutcome outcome = Testing::await(service.trash(QStringLiteral("Travail"), QStringLiteral("INBOX"),
-                                                                  idRange(idCount), shouldContinue,
-                                                                  progressReport(run, &model), {}));
+        const TrashOutcome outcome =
+            Testing::await(service.trash(QStringLiteral("Travail"), QStringLiteral("INBOX"), idRange(idCount),
+                                         shouldContinue, progressReport(run, &model), {}));
         QTEST(batchSizes(batches()), "expectedBatches");
         QTEST(model.phases, "expectedPhases");
         QTEST(outcome.submitted, "expectedSubmitted");
@@ -203,7 +205,8 @@ private Q_SLOTS:
         auto run = std::make_shared<CleanRun>();
         AppleScriptCleanupService service{OsascriptRunner(QStringLiteral(CLEANUP_FAKE_CHILD))};
         try {
-            Testing::await(service.trash(QStringLiteral("Travail"), folder, idRange(3), continuation(run, &asked), {}, {}));
+            Testing::await(service.trash(QStringLiteral("Travail"), folder, idRange(3),
+                                         continuation(run, &asked), {}, {}));
             QFAIL("no error thrown");
         } catch (const MailError& e) {
             QCOMPARE(e.kind(), MailError::Case::unreliableSource);
@@ -241,9 +244,10 @@ private Q_SLOTS:
         int asked = 0;
         auto run = std::make_shared<CleanRun>();
         AppleScriptCleanupService service{OsascriptRunner(QStringLiteral(CLEANUP_FAKE_CHILD))};
-        QVERIFY_THROWS_EXCEPTION(Cancelled, Testing::await(service.trash(QStringLiteral("Travail"), QStringLiteral("INBOX"),
-                                                                         idRange(5), continuation(run, &asked), {},
-                                                                         source.get_token())));
+        QVERIFY_THROWS_EXCEPTION(
+            Cancelled,
+            Testing::await(service.trash(QStringLiteral("Travail"), QStringLiteral("INBOX"), idRange(5),
+                                         continuation(run, &asked), {}, source.get_token())));
         QVERIFY(batches().isEmpty());
     }
 };

@@ -1,5 +1,4 @@
 #include "CleanupFixture.h"
-
 #include "Core/Mail/CleanupAnalyzer.h"
 #include "Platform/MailStandIn/FaultControl.h"
 #include "Platform/OsascriptStandIn/CleanupPrograms.h"
@@ -46,7 +45,8 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(m_dir.isValid());
-        m_root = m_dir.path() + QStringLiteral("/store-") + QString::fromLatin1(QTest::currentTestFunction()) +
+        m_root = m_dir.path() + QStringLiteral("/store-") +
+                 QString::fromLatin1(QTest::currentTestFunction()) +
                  QString::fromLatin1(QTest::currentDataTag());
     }
 
@@ -82,7 +82,8 @@ private Q_SLOTS:
                          NewMessage{CleanupFixture::rawMessage(50, "=?utf-8?q?Avant=1Fapr=C3=A8s?=",
                                                                "=?utf-8?q?Nom=1Ebizarre?= <x@exemple.fr>"),
                                     QDateTime::currentDateTimeUtc(), false, true});
-        const QList<MailboxMessage> messages = CleanupAnalyzer::parse(Programs::scan(store, {account, inbox}, {}, {}));
+        const QList<MailboxMessage> messages =
+            CleanupAnalyzer::parse(Programs::scan(store, {account, inbox}, {}, {}));
         QCOMPARE(messages.size(), 4);
         QCOMPARE(messages.first().subject, QStringLiteral("Avant après"));
         QCOMPARE(messages.first().sender, QStringLiteral("Nom bizarre <x@exemple.fr>"));
@@ -112,7 +113,8 @@ private Q_SLOTS:
         QTest::addRow("Mail not running") << false << QStringList{account, inbox} << -600;
         QTest::addRow("unknown account") << true << QStringList{QStringLiteral("Nope"), inbox} << -1728;
         QTest::addRow("unknown folder") << true << QStringList{account, QStringLiteral("Nope")} << -1728;
-        QTest::addRow("folder path escaping the store") << true << QStringList{account, QStringLiteral("../Perso/INBOX")} << -1728;
+        QTest::addRow("folder path escaping the store")
+            << true << QStringList{account, QStringLiteral("../Perso/INBOX")} << -1728;
         QTest::addRow("missing folder argument") << true << QStringList{account} << -1728;
     }
     void scan_refusals()
@@ -129,7 +131,8 @@ private Q_SLOTS:
     {
         MailStore store(m_root);
         CleanupFixture::createStore(store, 2);
-        QVERIFY(CleanupAnalyzer::parse(Programs::scan(store, {account, QStringLiteral("Archives")}, {}, {})).isEmpty());
+        QVERIFY(CleanupAnalyzer::parse(Programs::scan(store, {account, QStringLiteral("Archives")}, {}, {}))
+                    .isEmpty());
     }
 
     void trash_movesOnlyTheGivenIdsIntoTheAccountsTrash()
@@ -140,10 +143,11 @@ private Q_SLOTS:
         const auto before = CleanupFixture::folderState(store, account, inbox, chosen);
         const auto otherBefore = CleanupFixture::folderState(store, QStringLiteral("Perso"), inbox);
         const qint64 unknown = 999'999;
-        const int deleted = Programs::trash(
-            store, {account, inbox, QString::number(ids.at(1)), QString::number(unknown), QString::number(ids.at(4)),
-                    QString::number(ids.at(7)), QString::number(ids.at(4))},
-            {});
+        const int deleted = Programs::trash(store,
+                                            {account, inbox, QString::number(ids.at(1)),
+                                             QString::number(unknown), QString::number(ids.at(4)),
+                                             QString::number(ids.at(7)), QString::number(ids.at(4))},
+                                            {});
         QCOMPARE(deleted, 3); // the unknown id and the repeated one are not deleted
         QCOMPARE(CleanupFixture::folderState(store, account, inbox), before);
         QCOMPARE(CleanupFixture::folderState(store, QStringLiteral("Perso"), inbox), otherBefore);
@@ -166,12 +170,14 @@ private Q_SLOTS:
         QFETCH(int, number);
         MailStore store(m_root);
         const QList<qint64> ids = CleanupFixture::createStore(store, 5);
-        const QJsonObject faults = cleanupFaults(
-            {{QStringLiteral("trashError"), QJsonObject{{QStringLiteral("id"), ids.at(1)}, {QStringLiteral("number"), number}}}});
+        const QJsonObject faults =
+            cleanupFaults({{QStringLiteral("trashError"), QJsonObject{{QStringLiteral("id"), ids.at(1)},
+                                                                      {QStringLiteral("number"), number}}}});
         int deleted = -1;
         const int error = scriptErrorOf([&] {
-            deleted = Programs::trash(store, {account, inbox, QString::number(ids.at(0)), QString::number(ids.at(1)),
-                                              QString::number(ids.at(2))},
+            deleted = Programs::trash(store,
+                                      {account, inbox, QString::number(ids.at(0)), QString::number(ids.at(1)),
+                                       QString::number(ids.at(2))},
                                       faults);
         });
         QTEST(error, "expectedError");
@@ -184,7 +190,10 @@ private Q_SLOTS:
     {
         MailStore store(m_root);
         const QList<qint64> ids = CleanupFixture::createStore(store, 3);
-        QCOMPARE(scriptErrorOf([&] { Programs::trash(store, {account, inbox, QStringLiteral("douze")}, {}); }), -1700);
+        QCOMPARE(scriptErrorOf([&] {
+                     Programs::trash(store, {account, inbox, QStringLiteral("douze")}, {});
+                 }),
+                 -1700);
         QCOMPARE(store.messages(account, inbox).size(), 3);
     }
 };
