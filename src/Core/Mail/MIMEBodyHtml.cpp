@@ -24,27 +24,36 @@ bool matchesAt(QStringView text, qsizetype at, const char* lowerLiteral)
     return true;
 }
 
+// The next "<" at or after `from` that starts `lowerLiteral` (ASCII, case-insensitive); -1 when none.
+qsizetype findTag(QStringView text, qsizetype from, const char* lowerLiteral)
+{
+    qsizetype at = text.indexOf(u'<', from);
+    while (at >= 0 && !matchesAt(text, at, lowerLiteral))
+        at = text.indexOf(u'<', at + 1);
+    return at;
+}
+
 // "<tag[^>]*>[\s\S]*?</tag>", case-insensitive: the element with its content.
 QString removeElements(const QString& html, const char* open, const char* close)
 {
     const QStringView text(html);
-    const QLatin1StringView openView(open);
-    const QLatin1StringView closeView(close);
+    const qsizetype openLength = qsizetype(qstrlen(open));
+    const qsizetype closeLength = qsizetype(qstrlen(close));
     QString out;
     qsizetype copied = 0;
     qsizetype from = 0;
     while (true) {
-        const qsizetype at = text.indexOf(openView, from, Qt::CaseInsensitive);
+        const qsizetype at = findTag(text, from, open);
         if (at < 0)
             break;
-        const qsizetype gt = text.indexOf(u'>', at + openView.size());
+        const qsizetype gt = text.indexOf(u'>', at + openLength);
         if (gt < 0)
             break; // no later start can find a ">" either
-        const qsizetype end = text.indexOf(closeView, gt + 1, Qt::CaseInsensitive);
+        const qsizetype end = findTag(text, gt + 1, close);
         if (end < 0)
             break; // nor a closing tag
         out += text.sliced(copied, at - copied);
-        copied = end + closeView.size();
+        copied = end + closeLength;
         from = copied;
     }
     if (copied == 0)
