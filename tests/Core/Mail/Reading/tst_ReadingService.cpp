@@ -67,6 +67,7 @@ private Q_SLOTS:
     void emptyFolder_reportsHundredAndReturnsNothing();
     void folderChangedBetweenPrograms_missingOnesComeThroughThePairs();
     void messageGoneBetweenPrograms_isLeftOut();
+    void sourceOverTheCap_decodesWhatArrivedAndKeepsTheCutFlag();
     void failures_data();
     void failures();
     void cancelledDuringTheRead_throwsCancelled();
@@ -184,6 +185,28 @@ void TestReadingService::messageGoneBetweenPrograms_isLeftOut()
     QList<int> progress;
     const QList<ReadMessage> messages = Testing::await(read(5, 8000, &progress, moveAway));
     QCOMPARE(idsOf(messages), (QList<qint64>{ids[0], ids[2], ids[3], ids[4]}));
+}
+
+void TestReadingService::sourceOverTheCap_decodesWhatArrivedAndKeepsTheCutFlag()
+{
+    Fixture::Store fixture;
+    fixture.store().createFolder(account, inbox);
+    QByteArray text;
+    for (int i = 0; i < 9000; ++i)
+        text += "Ligne " + QByteArray::number(i) + " du tr\xc3\xa8s long message.\n";
+    const QByteArray encoded = text.toBase64();
+    QByteArray raw = "From: a@x\r\nSubject: long\r\nContent-Type: text/plain; charset=utf-8\r\n"
+                     "Content-Transfer-Encoding: base64\r\n\r\n";
+    for (qsizetype i = 0; i < encoded.size(); i += 76)
+        raw += encoded.mid(i, 76) + "\r\n";
+    QVERIFY(raw.size() > AppleScriptReadingService::sourceCap);
+    fixture.store().addMessage(account, inbox, Fixture::received(raw, 10));
+    QList<int> progress;
+    const QList<ReadMessage> messages = Testing::await(read(5, 8000, &progress));
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.front().body.startsWith(QStringLiteral("Ligne 0 du tr\u00E8s long message.\nLigne 1 ")),
+             qPrintable(messages.front().body.left(40)));
+    QVERIFY(messages.front().bodyWasTruncated);
 }
 
 void TestReadingService::failures_data()
