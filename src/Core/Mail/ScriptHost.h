@@ -50,7 +50,8 @@ public:
     std::optional<ScriptDescriptor> atIndex(qsizetype oneBased) const;
     const QList<ScriptDescriptor>& items() const { return m_items; }
 
-    bool operator==(const ScriptDescriptor&) const = default;
+    // Defined out of line: QList's own comparison needs the element type complete.
+    bool operator==(const ScriptDescriptor& other) const;
 
 private:
     Type m_type = Type::missing;
