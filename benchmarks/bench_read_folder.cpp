@@ -13,9 +13,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-
 #include <benchmark/benchmark.h>
-
 #include <sys/resource.h>
 
 using namespace Corvelle;
@@ -38,7 +36,8 @@ QByteArray rawMessage(int i, QRandomGenerator& random)
     QByteArray body;
     const int lines = 10 + int(random.bounded(80));
     for (int l = 0; l < lines; ++l)
-        body += "Ligne " + QByteArray::number(l) + " du message " + QByteArray::number(i) + ", texte de remplissage.\r\n";
+        body += "Ligne " + QByteArray::number(l) + " du message " + QByteArray::number(i) +
+                ", texte de remplissage.\r\n";
     return "From: Expéditeur " + QByteArray::number(i % 97) + " <s" + QByteArray::number(i % 97) +
            "@example.org>\r\nMessage-ID: <m" + QByteArray::number(i) + "@example.org>\r\nSubject: Message " +
            QByteArray::number(i) + "\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" + body;

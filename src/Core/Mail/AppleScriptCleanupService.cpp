@@ -4,7 +4,6 @@
 
 #include <QCollator>
 #include <QSet>
-
 #include <algorithm>
 #include <functional>
 
@@ -45,17 +44,19 @@ QCoro::Task<QList<CleanupAccount>> AppleScriptCleanupService::accounts(std::stop
     co_return merge(fast.accounts, slow, fast.order);
 }
 
-QCoro::Task<AppleScriptCleanupService::FastListing> AppleScriptCleanupService::accountsFastDetailed(std::stop_token stop) const
+QCoro::Task<AppleScriptCleanupService::FastListing>
+AppleScriptCleanupService::accountsFastDetailed(std::stop_token stop) const
 {
-    const QString output = co_await MailScripts::runProgram(m_runner, QString(MailScripts::fastListingProgram), QStringList(),
-                                                                OsascriptRunner::Progress(), stop);
+    const QString output = co_await MailScripts::runProgram(
+        m_runner, QString(MailScripts::fastListingProgram), QStringList(), OsascriptRunner::Progress(), stop);
     co_return parseFastListing(MailScripts::trimLineBreaks(output));
 }
 
-QCoro::Task<QList<CleanupAccount>> AppleScriptCleanupService::accountsSlow(QStringList only, std::stop_token stop) const
+QCoro::Task<QList<CleanupAccount>> AppleScriptCleanupService::accountsSlow(QStringList only,
+                                                                           std::stop_token stop) const
 {
-    const QString output = co_await MailScripts::runProgram(m_runner, QString(MailScripts::slowListingProgram), only,
-                                                                OsascriptRunner::Progress(), stop);
+    const QString output = co_await MailScripts::runProgram(
+        m_runner, QString(MailScripts::slowListingProgram), only, OsascriptRunner::Progress(), stop);
     QList<CleanupAccount> result;
     for (const QString& record : MailScripts::trimLineBreaks(output).split(MailScripts::recordSeparator)) {
         const QStringList pieces = record.split(MailScripts::unitSeparator);
@@ -131,7 +132,8 @@ QHash<QString, QString> AppleScriptCleanupService::containerPaths(const QString&
 }
 
 QStringList AppleScriptCleanupService::folderPaths(const QStringList& names, const QStringList& parents,
-                                                   const QString& account, const QHash<QString, QString>& containers)
+                                                   const QString& account,
+                                                   const QHash<QString, QString>& containers)
 {
     QHash<QString, QList<qsizetype>> positions;
     for (qsizetype i = 0; i < names.size(); ++i)
@@ -169,7 +171,8 @@ QStringList AppleScriptCleanupService::folderPaths(const QStringList& names, con
 }
 
 QList<CleanupAccount> AppleScriptCleanupService::merge(const QList<CleanupAccount>& fast,
-                                                       const QList<CleanupAccount>& slow, const QStringList& order)
+                                                       const QList<CleanupAccount>& slow,
+                                                       const QStringList& order)
 {
     QHash<QString, CleanupAccount> byName;
     for (const QList<CleanupAccount>* list : {&fast, &slow}) {

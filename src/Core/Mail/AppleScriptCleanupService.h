@@ -5,14 +5,13 @@
 
 #include <QHash>
 #include <QStringList>
-
 #include <exception>
 
 namespace Corvelle {
 
 // MailCleanupService over script programs run by an OsascriptRunner. The listing (accounts and the
 // helpers below) lives in AppleScriptCleanupService.cpp; the scan and trash operations in their own
-// source file.
+// source file. The service must outlive the calls it runs (the application state owns it).
 class AppleScriptCleanupService final : public MailCleanupService
 {
 public:
@@ -54,8 +53,8 @@ public:
     // Container name -> container path, from the samples field of an account record.
     static QHash<QString, QString> containerPaths(const QString& samples);
     // The full path of each folder, in the order of `names`. Throws AmbiguousFolders.
-    static QStringList folderPaths(const QStringList& names, const QStringList& parents, const QString& account,
-                                   const QHash<QString, QString>& containers);
+    static QStringList folderPaths(const QStringList& names, const QStringList& parents,
+                                   const QString& account, const QHash<QString, QString>& containers);
     static QList<CleanupAccount> merge(const QList<CleanupAccount>& fast, const QList<CleanupAccount>& slow,
                                        const QStringList& order);
     // Folder paths in the Finder's order (numeric, case-insensitive).

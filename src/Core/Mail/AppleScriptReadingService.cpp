@@ -7,7 +7,6 @@
 
 #include <QLocale>
 #include <QSet>
-
 #include <algorithm>
 #include <cmath>
 
@@ -98,7 +97,8 @@ QList<qint64> AppleScriptReadingService::newestIDs(const QString& indexOutput, i
     return ids;
 }
 
-QList<AppleScriptReadingService::IndexEntry> AppleScriptReadingService::newestEntries(const QString& indexOutput, int limit)
+QList<AppleScriptReadingService::IndexEntry>
+AppleScriptReadingService::newestEntries(const QString& indexOutput, int limit)
 {
     const std::optional<ParsedIndex> index = parseIndex(indexOutput);
     if (!index)
@@ -115,7 +115,8 @@ QList<AppleScriptReadingService::IndexEntry> AppleScriptReadingService::newestEn
     return entries;
 }
 
-QList<AppleScriptReadingService::PositionRange> AppleScriptReadingService::runs(QList<qint64> positions, qint64 maxGap)
+QList<AppleScriptReadingService::PositionRange> AppleScriptReadingService::runs(QList<qint64> positions,
+                                                                                qint64 maxGap)
 {
     std::sort(positions.begin(), positions.end());
     positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
@@ -129,12 +130,14 @@ QList<AppleScriptReadingService::PositionRange> AppleScriptReadingService::runs(
     return result;
 }
 
-QList<ReadMessage> AppleScriptReadingService::parseDetails(const QString& output, const QHash<qint64, qint64>& ages,
+QList<ReadMessage> AppleScriptReadingService::parseDetails(const QString& output,
+                                                           const QHash<qint64, qint64>& ages,
                                                            const QString& account, const QString& mailbox,
                                                            int maxBodyCharacters)
 {
     QList<ReadMessage> messages;
-    for (const QString& record : Text::trimNewlines(output).split(MailScripts::recordSeparator, Qt::SkipEmptyParts)) {
+    for (const QString& record :
+         Text::trimNewlines(output).split(MailScripts::recordSeparator, Qt::SkipEmptyParts)) {
         // At most three fields: the source itself never holds a separator (the programs scrub it),
         // but whatever follows the second one belongs to it.
         const qsizetype first = record.indexOf(MailScripts::unitSeparator);
@@ -160,7 +163,8 @@ QList<ReadMessage> AppleScriptReadingService::parseDetails(const QString& output
         message.subject = headers.value(QStringLiteral("subject"));
         message.ageSeconds = ages.value(*id, -1);
         // A text is never longer in user-perceived characters than in code units: count only when needed.
-        const bool longer = readable.size() > maxBodyCharacters && Text::graphemeCount(readable) > maxBodyCharacters;
+        const bool longer =
+            readable.size() > maxBodyCharacters && Text::graphemeCount(readable) > maxBodyCharacters;
         message.body = longer ? Text::graphemePrefix(readable, maxBodyCharacters) : readable;
         message.bodyWasTruncated = cutFlag == u"true" || longer;
         messages.append(std::move(message));
@@ -168,11 +172,13 @@ QList<ReadMessage> AppleScriptReadingService::parseDetails(const QString& output
     return messages;
 }
 
-QCoro::Task<QList<ReadMessage>> AppleScriptReadingService::recentMessages(QString account, QString mailbox, int limit,
-                                                                          int maxBodyCharacters, Progress progress,
+QCoro::Task<QList<ReadMessage>> AppleScriptReadingService::recentMessages(QString account, QString mailbox,
+                                                                          int limit, int maxBodyCharacters,
+                                                                          Progress progress,
                                                                           std::stop_token stop)
 {
     const QDateTime readTime = QDateTime::currentDateTimeUtc();
+    const OsascriptRunner runner = m_runner; // the frame keeps its own copy across suspensions
     const Progress report = [progress](int value) {
         if (progress)
             progress(value);
@@ -181,7 +187,7 @@ QCoro::Task<QList<ReadMessage>> AppleScriptReadingService::recentMessages(QStrin
     const OsascriptRunner::Progress indexProgress = [report](int p) { report(p / 5); };
     // (Argument lists are built outside the co_await: GCC 12 cannot keep an initializer list across it.)
     const QStringList indexArguments{account, mailbox};
-    const QString index = co_await MailScripts::runProgram(m_runner, QString(MailScripts::readIndexProgram),
+    const QString index = co_await MailScripts::runProgram(runner, QString(MailScripts::readIndexProgram),
                                                            indexArguments, indexProgress, stop);
 
     const int count = std::clamp(limit, minimumCount, maximumCount);
@@ -207,7 +213,7 @@ QCoro::Task<QList<ReadMessage>> AppleScriptReadingService::recentMessages(QStrin
     for (const PositionRange& range : runs(positions, largestGap))
         runArguments.append(QString::number(range.first) + u':' + QString::number(range.last));
     const OsascriptRunner::Progress runProgress = [report](int p) { report(20 + (p * 70) / 100); };
-    const QString runOutput = co_await MailScripts::runProgram(m_runner, QString(MailScripts::readRunsProgram),
+    const QString runOutput = co_await MailScripts::runProgram(runner, QString(MailScripts::readRunsProgram),
                                                                runArguments, runProgress, stop);
 
     QList<ReadMessage> kept;
@@ -227,8 +233,8 @@ QCoro::Task<QList<ReadMessage>> AppleScriptReadingService::recentMessages(QStrin
     if (pairArguments.size() > 3) {
         throwIfStopped(stop);
         const OsascriptRunner::Progress pairProgress = [report](int p) { report(90 + p / 10); };
-        const QString pairOutput = co_await MailScripts::runProgram(m_runner, QString(MailScripts::readPairsProgram),
-                                                                    pairArguments, pairProgress, stop);
+        const QString pairOutput = co_await MailScripts::runProgram(
+            runner, QString(MailScripts::readPairsProgram), pairArguments, pairProgress, stop);
         kept += parseDetails(pairOutput, ages, account, mailbox, maxBodyCharacters);
     }
 

@@ -42,8 +42,9 @@ public:
 
     const OsascriptRunner& runner() const { return m_runner; }
 
-    QCoro::Task<QList<ReadMessage>> recentMessages(QString account, QString mailbox, int limit, int maxBodyCharacters,
-                                                   Progress progress, std::stop_token stop) override;
+    QCoro::Task<QList<ReadMessage>> recentMessages(QString account, QString mailbox, int limit,
+                                                   int maxBodyCharacters, Progress progress,
+                                                   std::stop_token stop) override;
 
     // Mail ids of the newest messages of an index output, newest first.
     static QList<qint64> newestIDs(const QString& indexOutput, int limit);
@@ -53,7 +54,8 @@ public:
     static QList<PositionRange> runs(QList<qint64> positions, qint64 maxGap);
     // Decodes a runs or pairs output. `readAt` stays empty.
     static QList<ReadMessage> parseDetails(const QString& output, const QHash<qint64, qint64>& ages,
-                                           const QString& account, const QString& mailbox, int maxBodyCharacters);
+                                           const QString& account, const QString& mailbox,
+                                           int maxBodyCharacters);
 
 private:
     OsascriptRunner m_runner;

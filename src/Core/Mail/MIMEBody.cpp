@@ -4,7 +4,6 @@
 
 #include <QRegularExpression>
 #include <QStringDecoder>
-
 #include <array>
 
 namespace Corvelle::MIMEBody {
@@ -116,8 +115,8 @@ bool charsetIsUtf8Path(const std::optional<QString>& charset)
     if (!charset)
         return true;
     static const QStringList others = {
-        QStringLiteral("iso-8859-1"), QStringLiteral("latin1"),  QStringLiteral("iso8859-1"),
-        QStringLiteral("windows-1252"), QStringLiteral("cp1252"), QStringLiteral("us-ascii"),
+        QStringLiteral("iso-8859-1"),   QStringLiteral("latin1"),      QStringLiteral("iso8859-1"),
+        QStringLiteral("windows-1252"), QStringLiteral("cp1252"),      QStringLiteral("us-ascii"),
         QStringLiteral("ascii"),        QStringLiteral("iso-8859-15"),
     };
     return !others.contains(*charset);
@@ -339,14 +338,17 @@ std::optional<QString> Entity::readableText(int depth) const
     if (depth >= 8)
         return std::nullopt;
     const auto ct = headers.constFind(QStringLiteral("content-type"));
-    const Parameters content = parseParameters(ct == headers.cend() ? QStringLiteral("text/plain") : ct.value());
+    const Parameters content =
+        parseParameters(ct == headers.cend() ? QStringLiteral("text/plain") : ct.value());
 
     const QString boundary = content.params.value(QStringLiteral("boundary"));
     if (content.type.startsWith(QLatin1String("multipart/")) && !boundary.isEmpty()) {
         QList<Entity> parts;
         for (const QString& raw : splitMultipart(body, boundary)) {
             Entity part = fromText(raw);
-            if (part.headers.value(QStringLiteral("content-disposition")).toLower().startsWith(QLatin1String("attachment")))
+            if (part.headers.value(QStringLiteral("content-disposition"))
+                    .toLower()
+                    .startsWith(QLatin1String("attachment")))
                 continue;
             parts.append(std::move(part));
         }
@@ -377,7 +379,8 @@ std::optional<QString> Entity::readableText(int depth) const
 
 QString Entity::decodedText() const
 {
-    const QString encoding = trimSpacesAndTabs(headers.value(QStringLiteral("content-transfer-encoding"))).toString().toLower();
+    const QString encoding =
+        trimSpacesAndTabs(headers.value(QStringLiteral("content-transfer-encoding"))).toString().toLower();
     std::optional<QString> charset;
     const auto ct = headers.constFind(QStringLiteral("content-type"));
     if (ct != headers.cend()) {
@@ -506,7 +509,14 @@ QByteArray decodeQuotedPrintable(QStringView text)
 
 QString string(const QByteArray& bytes, const std::optional<QString>& charset)
 {
-    enum class First { utf8, latin1, windows1252, ascii, latin9 };
+    enum class First
+    {
+        utf8,
+        latin1,
+        windows1252,
+        ascii,
+        latin9
+    };
     First first = First::utf8;
     if (charset) {
         const QString& name = *charset;

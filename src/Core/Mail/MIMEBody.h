@@ -4,7 +4,6 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 // Decoding of raw mail sources as Mail hands them over: header values with encoded words, the
@@ -40,7 +39,7 @@ struct Entity
 
 struct Parameters
 {
-    QString type;                 // lower-cased, trimmed
+    QString type;                   // lower-cased, trimmed
     QHash<QString, QString> params; // lower-cased names; values trimmed, one pair of quotes dropped
 };
 

@@ -140,12 +140,25 @@ void replaceNamedEntities(QString& text)
 {
     if (!text.contains(u'&'))
         return;
-    struct Named { const char* name; char16_t value; };
+    struct Named
+    {
+        const char* name;
+        char16_t value;
+    };
     // "&amp;" goes last, so an escaped entity ("&amp;lt;") stays as the text it spells.
     static constexpr std::array<Named, 12> named{{
-        {"&nbsp;", u' '},    {"&lt;", u'<'},      {"&gt;", u'>'},     {"&quot;", u'"'},
-        {"&#39;", u'\''},    {"&apos;", u'\''},   {"&eacute;", u'é'}, {"&egrave;", u'è'},
-        {"&agrave;", u'à'},  {"&ccedil;", u'ç'},  {"&euro;", u'€'},   {"&amp;", u'&'},
+        {"&nbsp;", u' '},
+        {"&lt;", u'<'},
+        {"&gt;", u'>'},
+        {"&quot;", u'"'},
+        {"&#39;", u'\''},
+        {"&apos;", u'\''},
+        {"&eacute;", u'é'},
+        {"&egrave;", u'è'},
+        {"&agrave;", u'à'},
+        {"&ccedil;", u'ç'},
+        {"&euro;", u'€'},
+        {"&amp;", u'&'},
     }};
     for (const Named& entity : named)
         text.replace(QLatin1StringView(entity.name), QString(QChar(entity.value)));

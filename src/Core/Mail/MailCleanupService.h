@@ -5,9 +5,7 @@
 
 #include <QList>
 #include <QString>
-
 #include <qcoro/qcorotask.h>
-
 #include <stop_token>
 
 namespace Corvelle {

@@ -4,10 +4,8 @@
 
 #include <QList>
 #include <QString>
-
-#include <qcoro/qcorotask.h>
-
 #include <functional>
+#include <qcoro/qcorotask.h>
 #include <stop_token>
 
 namespace Corvelle {

@@ -1,8 +1,8 @@
 #include "Core/Mail/OsascriptRunner.h"
 
+#include "Core/Mail/MailAutomationService.h"
 #include "Core/Support/Cancellation.h"
 #include "Core/Support/Text.h"
-#include "Core/Mail/MailAutomationService.h"
 
 #include <QCoreApplication>
 #include <QCoroSignal>
@@ -22,8 +22,10 @@ class RunBox final : public QObject
 public:
     explicit RunBox(OsascriptRunner::Progress progress) : m_progress(std::move(progress))
     {
-        connect(&m_process, &QProcess::readyReadStandardError, this, [this] { absorb(m_process.readAllStandardError()); });
-        connect(&m_process, &QProcess::readyReadStandardOutput, this, [this] { m_output += m_process.readAllStandardOutput(); });
+        connect(&m_process, &QProcess::readyReadStandardError, this,
+                [this] { absorb(m_process.readAllStandardError()); });
+        connect(&m_process, &QProcess::readyReadStandardOutput, this,
+                [this] { m_output += m_process.readAllStandardOutput(); });
         connect(&m_process, &QProcess::finished, this, [this] {
             m_exited = true;
             announceEnd();
@@ -70,7 +72,8 @@ private:
     // destroys the process when it returns.
     void announceEnd()
     {
-        QMetaObject::invokeMethod(this, [this] { Q_EMIT ended(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { Q_EMIT ended(); }, Qt::QueuedConnection);
     }
 
     void absorb(const QByteArray& chunk)

@@ -4,10 +4,8 @@
 
 #include <QString>
 #include <QStringList>
-
-#include <qcoro/qcorotask.h>
-
 #include <functional>
+#include <qcoro/qcorotask.h>
 #include <stop_token>
 #include <variant>
 
@@ -48,7 +46,8 @@ public:
     const QString& executable() const { return m_executable; }
 
     // Throws MailError or CleanupError for a failing program, Cancelled for a cancellation.
-    QCoro::Task<QString> run(QString program, QStringList arguments, Progress progress, std::stop_token stop) const;
+    QCoro::Task<QString> run(QString program, QStringList arguments, Progress progress,
+                             std::stop_token stop) const;
 
     // The error a failing program's standard-error text stands for.
     static Failure error(const QString& errorText);

@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QString>
-
 #include <optional>
 
 namespace Corvelle {
@@ -10,15 +9,15 @@ namespace Corvelle {
 // One message read in bulk from a Mail folder, decoded and ready for the flow.
 struct ReadMessage
 {
-    qint64 mailID = 0;          // Mail's numeric id of the message
-    QString messageID;          // Message-ID without "<", ">", spaces and tabs at both ends; empty when missing
-    QString account;            // empty for the local folders
-    QString mailbox;            // folder path, components joined with "/"
-    QString sender;             // decoded From, empty when missing
-    QString replyTo;            // decoded Reply-To, empty when missing
-    QString subject;            // decoded Subject, empty when missing
-    qint64 ageSeconds = -1;     // seconds since the date received when the index ran; -1 when unknown
-    QString body;               // readable text, at most the requested number of characters
+    qint64 mailID = 0;      // Mail's numeric id of the message
+    QString messageID;      // Message-ID without "<", ">", spaces and tabs at both ends; empty when missing
+    QString account;        // empty for the local folders
+    QString mailbox;        // folder path, components joined with "/"
+    QString sender;         // decoded From, empty when missing
+    QString replyTo;        // decoded Reply-To, empty when missing
+    QString subject;        // decoded Subject, empty when missing
+    qint64 ageSeconds = -1; // seconds since the date received when the index ran; -1 when unknown
+    QString body;           // readable text, at most the requested number of characters
     bool bodyWasTruncated = false;
     std::optional<QDateTime> readAt; // the moment the read started; none straight out of the parser
 

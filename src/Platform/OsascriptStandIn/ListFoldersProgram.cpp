@@ -1,6 +1,5 @@
-#include "Platform/OsascriptStandIn/StandInMail.h"
-
 #include "Core/Mail/MailScriptSupport.h"
+#include "Platform/OsascriptStandIn/StandInMail.h"
 
 #include <QSet>
 
@@ -34,8 +33,9 @@ QString listFolders(ProgramContext& context)
                 continue; // container-only nodes are not mailboxes
             names.append(ProgramContext::cleanName(folder.components.back()));
             // The container of a top folder is the account itself.
-            parents.append(folder.components.size() > 1 ? ProgramContext::cleanName(folder.components[folder.components.size() - 2])
-                                                        : account.name);
+            parents.append(folder.components.size() > 1
+                               ? ProgramContext::cleanName(folder.components[folder.components.size() - 2])
+                               : account.name);
             paths.append(folder.path);
         }
         const QSet<QString> nameSet(names.cbegin(), names.cend());
@@ -43,8 +43,8 @@ QString listFolders(ProgramContext& context)
         QSet<QString> seen;
         for (qsizetype i = 0; i < parents.size(); ++i) {
             const QString& parent = parents[i];
-            if (parent == u"missing value" || parent == account.name || parent.isEmpty() || nameSet.contains(parent) ||
-                seen.contains(parent))
+            if (parent == u"missing value" || parent == account.name || parent.isEmpty() ||
+                nameSet.contains(parent) || seen.contains(parent))
                 continue;
             seen.insert(parent);
             samples.append(parent + fs + names[i] + fs + StandInMail::boxPath(paths[i]));

@@ -1,6 +1,5 @@
-#include "Platform/OsascriptStandIn/StandInMail.h"
-
 #include "Core/Mail/MailScriptSupport.h"
+#include "Platform/OsascriptStandIn/StandInMail.h"
 
 // The slow listing: the path of every folder of the named enabled accounts (of every enabled account
 // and then the local folders when no name is given). Arguments: account names.
@@ -36,7 +35,8 @@ QString listFoldersSlow(ProgramContext& context)
         records.append((QStringList{account.name} + boxPaths(context, account.name)).join(us));
     }
     if (only.isEmpty()) {
-        records.append((QStringList{QString()} + (hasLocal ? boxPaths(context, QString()) : QStringList{})).join(us));
+        records.append(
+            (QStringList{QString()} + (hasLocal ? boxPaths(context, QString()) : QStringList{})).join(us));
     }
     return records.join(MailScripts::recordSeparator);
 }

@@ -1,13 +1,11 @@
+#include "Core/Mail/MailScriptSupport.h"
 #include "Platform/OsascriptStandIn/StandInFaults.h"
 #include "Platform/OsascriptStandIn/StandInProgram.h"
-
-#include "Core/Mail/MailScriptSupport.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QMap>
 #include <QThread>
-
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>

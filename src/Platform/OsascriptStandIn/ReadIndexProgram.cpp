@@ -1,6 +1,5 @@
-#include "Platform/OsascriptStandIn/StandInMail.h"
-
 #include "Core/Mail/MailScriptSupport.h"
+#include "Platform/OsascriptStandIn/StandInMail.h"
 
 // The index: Mail ids and ages of every message of a folder. Arguments: account, folder path.
 namespace {
@@ -31,7 +30,8 @@ QString readIndex(ProgramContext& context)
             ages.append(QStringLiteral("-1"));
     }
     context.report(100);
-    return ids.join(MailScripts::unitSeparator) + MailScripts::recordSeparator + ages.join(MailScripts::unitSeparator);
+    return ids.join(MailScripts::unitSeparator) + MailScripts::recordSeparator +
+           ages.join(MailScripts::unitSeparator);
 }
 
 } // namespace

@@ -1,6 +1,5 @@
-#include "Platform/OsascriptStandIn/StandInMail.h"
-
 #include "Core/Mail/MailScriptSupport.h"
+#include "Platform/OsascriptStandIn/StandInMail.h"
 
 // Single messages by position, checked against their id, with a search by id as fallback.
 // Arguments: account, folder path, source cap, then "position:id" per wanted message.
@@ -41,10 +40,11 @@ QString readPairs(ProgramContext& context)
                 found = matches.front();
         }
         if (found) {
-            const auto [text, cut] = StandInMail::capped(StandInMail::source(context, box, *found).value_or(QString()), cap);
+            const auto [text, cut] =
+                StandInMail::capped(StandInMail::source(context, box, *found).value_or(QString()), cap);
             records.append(QString::number(wanted) + MailScripts::unitSeparator +
-                           (cut ? QStringLiteral("true") : QStringLiteral("false")) + MailScripts::unitSeparator +
-                           ProgramContext::scrub(text));
+                           (cut ? QStringLiteral("true") : QStringLiteral("false")) +
+                           MailScripts::unitSeparator + ProgramContext::scrub(text));
         }
         context.report((k * 100) / pairCount);
     }

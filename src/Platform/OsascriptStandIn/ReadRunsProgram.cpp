@@ -1,6 +1,5 @@
-#include "Platform/OsascriptStandIn/StandInMail.h"
-
 #include "Core/Mail/MailScriptSupport.h"
+#include "Platform/OsascriptStandIn/StandInMail.h"
 
 // The sources of runs of positions. Arguments: account, folder path, source cap, then "a:b" per run.
 namespace {
@@ -31,10 +30,11 @@ QString readRuns(ProgramContext& context)
         if (low >= 1 && high <= messages.size()) {
             for (qint64 position = low; position <= high; ++position) {
                 const MailStandIn::MessageRecord& message = messages[position - 1];
-                const auto [text, cut] = StandInMail::capped(StandInMail::source(context, box, message).value_or(QString()), cap);
+                const auto [text, cut] =
+                    StandInMail::capped(StandInMail::source(context, box, message).value_or(QString()), cap);
                 records.append(QString::number(message.id) + MailScripts::unitSeparator +
-                               (cut ? QStringLiteral("true") : QStringLiteral("false")) + MailScripts::unitSeparator +
-                               ProgramContext::scrub(text));
+                               (cut ? QStringLiteral("true") : QStringLiteral("false")) +
+                               MailScripts::unitSeparator + ProgramContext::scrub(text));
             }
         }
         context.report((k * 100) / runCount);

@@ -8,7 +8,8 @@ namespace Corvelle::OsascriptStandIn {
 
 std::optional<ProgramFault> loadFault(const QString& storeRoot, const QString& resourceName)
 {
-    const QJsonObject all = MailStandIn::FaultControl::load(storeRoot).value(QStringLiteral("osascript")).toObject();
+    const QJsonObject all =
+        MailStandIn::FaultControl::load(storeRoot).value(QStringLiteral("osascript")).toObject();
     QJsonValue entry = all.value(resourceName);
     if (!entry.isObject())
         entry = all.value(QStringLiteral("*"));

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <optional>
 
 // Misbehaviour of corvelle-osascript for tests, read only when CORVELLE_STANDIN_FAULTS=1 from the

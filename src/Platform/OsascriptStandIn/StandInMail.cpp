@@ -7,8 +7,8 @@ namespace Corvelle::OsascriptStandIn::StandInMail {
 Box targetBox(ProgramContext& context, const QString& account, const QString& path)
 {
     const QString description = account.isEmpty()
-        ? QStringLiteral("mailbox \"%1\"").arg(path)
-        : QStringLiteral("mailbox \"%1\" of account \"%2\"").arg(path, account);
+                                    ? QStringLiteral("mailbox \"%1\"").arg(path)
+                                    : QStringLiteral("mailbox \"%1\" of account \"%2\"").arg(path, account);
     const QString failure = QStringLiteral("Mail got an error: Can't get %1.").arg(description);
     try {
         if (!context.store().account(account))
@@ -30,7 +30,8 @@ QList<MailStandIn::MessageRecord> messages(ProgramContext& context, const Box& b
     return context.store().messages(box.account, box.folder);
 }
 
-std::optional<QString> source(ProgramContext& context, const Box& box, const MailStandIn::MessageRecord& message)
+std::optional<QString> source(ProgramContext& context, const Box& box,
+                              const MailStandIn::MessageRecord& message)
 {
     QByteArray raw;
     try {

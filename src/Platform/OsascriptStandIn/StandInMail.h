@@ -20,7 +20,8 @@ QList<MailStandIn::MessageRecord> messages(ProgramContext& context, const Box& b
 
 // `source of message`: the raw message as text (UTF-8, or Latin-1 when the bytes are not UTF-8);
 // nullopt when it cannot be read.
-std::optional<QString> source(ProgramContext& context, const Box& box, const MailStandIn::MessageRecord& message);
+std::optional<QString> source(ProgramContext& context, const Box& box,
+                              const MailStandIn::MessageRecord& message);
 
 // The record's source cut to `cap` characters: (text, cut flag).
 std::pair<QString, bool> capped(const QString& source, qint64 cap);

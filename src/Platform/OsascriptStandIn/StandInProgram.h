@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <exception>
 #include <functional>
 
@@ -82,8 +81,9 @@ int runTool(int argc, char** argv);
 
 } // namespace Corvelle::OsascriptStandIn
 
-#define CORVELLE_STANDIN_PROGRAM(Tag, resourceName, handler)                                                     \
-    extern "C" {                                                                                                 \
-    extern const int corvelleStandInProgram_##Tag;                                                               \
-    const int corvelleStandInProgram_##Tag = ::Corvelle::OsascriptStandIn::registerProgram(resourceName, handler); \
+#define CORVELLE_STANDIN_PROGRAM(Tag, resourceName, handler)                                                 \
+    extern "C" {                                                                                             \
+    extern const int corvelleStandInProgram_##Tag;                                                           \
+    const int corvelleStandInProgram_##Tag =                                                                 \
+        ::Corvelle::OsascriptStandIn::registerProgram(resourceName, handler);                                \
     }

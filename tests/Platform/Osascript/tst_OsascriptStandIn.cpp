@@ -4,7 +4,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
-
 #include <csignal>
 
 using namespace Corvelle;
@@ -73,9 +72,10 @@ private Q_SLOTS:
 void TestOsascriptStandIn::everyProgramResource_isRecognised_data()
 {
     QTest::addColumn<QString>("name");
-    for (QLatin1StringView name : {MailScripts::readIndexProgram, MailScripts::readRunsProgram, MailScripts::readPairsProgram,
-                                   MailScripts::fastListingProgram, MailScripts::slowListingProgram, MailScripts::scanProgram,
-                                   MailScripts::trashProgram})
+    for (QLatin1StringView name :
+         {MailScripts::readIndexProgram, MailScripts::readRunsProgram, MailScripts::readPairsProgram,
+          MailScripts::fastListingProgram, MailScripts::slowListingProgram, MailScripts::scanProgram,
+          MailScripts::trashProgram})
         QTest::addRow("%s", name.data()) << QString(name);
 }
 
@@ -111,8 +111,15 @@ void TestOsascriptStandIn::index_printsIdsAndAgesWithProgress()
 {
     Fixture::Store fixture;
     fixture.store().createFolder(account, inbox);
-    const qint64 a = fixture.store().addMessages(account, inbox, {Fixture::received(Fixture::message(QStringLiteral("a")), 3600)}, false).front();
-    const qint64 b = fixture.store().addMessages(account, inbox, {Fixture::received(Fixture::message(QStringLiteral("b")), std::nullopt)}, false).front();
+    const qint64 a = fixture.store()
+                         .addMessages(account, inbox,
+                                      {Fixture::received(Fixture::message(QStringLiteral("a")), 3600)}, false)
+                         .front();
+    const qint64 b =
+        fixture.store()
+            .addMessages(account, inbox,
+                         {Fixture::received(Fixture::message(QStringLiteral("b")), std::nullopt)}, false)
+            .front();
     const Run run = program(MailScripts::readIndexProgram, {account, inbox});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.err, QStringLiteral("PROGRESS 5\nPROGRESS 40\nPROGRESS 70\nPROGRESS 100\n"));
@@ -141,16 +148,22 @@ void TestOsascriptStandIn::arguments_areValidatedLikeTheScript_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("code");
 
-    QTest::addRow("index without folder") << QString(MailScripts::readIndexProgram) << QStringList{account} << -1728;
+    QTest::addRow("index without folder")
+        << QString(MailScripts::readIndexProgram) << QStringList{account} << -1728;
     QTest::addRow("runs with a cap that is no number")
-        << QString(MailScripts::readRunsProgram) << QStringList{account, inbox, QStringLiteral("lots")} << -1700;
+        << QString(MailScripts::readRunsProgram) << QStringList{account, inbox, QStringLiteral("lots")}
+        << -1700;
     QTest::addRow("run without its upper end")
-        << QString(MailScripts::readRunsProgram) << QStringList{account, inbox, QStringLiteral("10"), QStringLiteral("3")} << -1728;
+        << QString(MailScripts::readRunsProgram)
+        << QStringList{account, inbox, QStringLiteral("10"), QStringLiteral("3")} << -1728;
     QTest::addRow("pair with a non-numeric id")
-        << QString(MailScripts::readPairsProgram) << QStringList{account, inbox, QStringLiteral("10"), QStringLiteral("1:x")} << -1700;
-    QTest::addRow("unknown account") << QString(MailScripts::readIndexProgram) << QStringList{QStringLiteral("Autre"), inbox} << -1728;
+        << QString(MailScripts::readPairsProgram)
+        << QStringList{account, inbox, QStringLiteral("10"), QStringLiteral("1:x")} << -1700;
+    QTest::addRow("unknown account") << QString(MailScripts::readIndexProgram)
+                                     << QStringList{QStringLiteral("Autre"), inbox} << -1728;
     QTest::addRow("parent path component refused")
-        << QString(MailScripts::readIndexProgram) << QStringList{account, QStringLiteral("../INBOX")} << -1728;
+        << QString(MailScripts::readIndexProgram) << QStringList{account, QStringLiteral("../INBOX")}
+        << -1728;
 }
 
 void TestOsascriptStandIn::arguments_areValidatedLikeTheScript()
@@ -170,19 +183,30 @@ void TestOsascriptStandIn::runs_capAndScrubSourcesAndSkipMissingPositions()
 {
     Fixture::Store fixture;
     fixture.store().createFolder(account, inbox);
-    const qint64 a = fixture.store().addMessages(account, inbox, {Fixture::received(Fixture::message(QStringLiteral("a"), {}, QStringLiteral("x\u001Ey\u001Fz")), 10)}, false).front();
-    const qint64 b = fixture.store().addMessages(account, inbox, {Fixture::received(Fixture::message(QStringLiteral("b")), 20)}, false).front();
-    const Run whole = program(MailScripts::readRunsProgram, {account, inbox, QStringLiteral("300000"), QStringLiteral("1:2"),
-                                                             QStringLiteral("2:9")});
+    const qint64 a = fixture.store()
+                         .addMessages(account, inbox,
+                                      {Fixture::received(Fixture::message(QStringLiteral("a"), {},
+                                                                          QStringLiteral("x\u001Ey\u001Fz")),
+                                                         10)},
+                                      false)
+                         .front();
+    const qint64 b = fixture.store()
+                         .addMessages(account, inbox,
+                                      {Fixture::received(Fixture::message(QStringLiteral("b")), 20)}, false)
+                         .front();
+    const Run whole = program(MailScripts::readRunsProgram, {account, inbox, QStringLiteral("300000"),
+                                                             QStringLiteral("1:2"), QStringLiteral("2:9")});
     QCOMPARE(whole.exitCode, 0);
     QCOMPARE(whole.err, QStringLiteral("PROGRESS 50\nPROGRESS 100\n"));
     const QStringList records = whole.out.chopped(1).split(RS);
     QCOMPARE(records.size(), 2); // the run 2:9 asks for positions that do not exist: nothing
-    QVERIFY(records[0].startsWith(QString::number(a) + US + QStringLiteral("false") + US + QStringLiteral("From: ")));
+    QVERIFY(records[0].startsWith(QString::number(a) + US + QStringLiteral("false") + US +
+                                  QStringLiteral("From: ")));
     QVERIFY(records[0].contains(QLatin1String("x y z")));
     QVERIFY(records[1].startsWith(QString::number(b) + US));
 
-    const Run cut = program(MailScripts::readRunsProgram, {account, inbox, QStringLiteral("10"), QStringLiteral("1:1")});
+    const Run cut =
+        program(MailScripts::readRunsProgram, {account, inbox, QStringLiteral("10"), QStringLiteral("1:1")});
     QCOMPARE(cut.out, QString::number(a) + US + QStringLiteral("true") + US + QStringLiteral("From: Alic\n"));
 }
 
@@ -190,8 +214,14 @@ void TestOsascriptStandIn::pairs_fallBackToTheIdWhenThePositionMoved()
 {
     Fixture::Store fixture;
     fixture.store().createFolder(account, inbox);
-    const qint64 a = fixture.store().addMessages(account, inbox, {Fixture::received(Fixture::message(QStringLiteral("a")), 10)}, false).front();
-    const qint64 b = fixture.store().addMessages(account, inbox, {Fixture::received(Fixture::message(QStringLiteral("b")), 20)}, false).front();
+    const qint64 a = fixture.store()
+                         .addMessages(account, inbox,
+                                      {Fixture::received(Fixture::message(QStringLiteral("a")), 10)}, false)
+                         .front();
+    const qint64 b = fixture.store()
+                         .addMessages(account, inbox,
+                                      {Fixture::received(Fixture::message(QStringLiteral("b")), 20)}, false)
+                         .front();
     const Run run = program(MailScripts::readPairsProgram,
                             {account, inbox, QStringLiteral("300000"), QStringLiteral("1:%1").arg(b),
                              QStringLiteral("7:%1").arg(a), QStringLiteral("1:999999")});
@@ -213,8 +243,9 @@ void TestOsascriptStandIn::listings_replaceSeparatorsInFolderNames()
 
     const Run fast = program(MailScripts::fastListingProgram, {});
     QCOMPARE(fast.exitCode, 0);
-    const QString expectedFast = account + QChar(0x1D) + QStringLiteral("A B C") + US + QStringLiteral("D E F") + QChar(0x1D) +
-                                 account + US + QStringLiteral("A B C") + QChar(0x1D) + RS + QChar(0x1D) +
+    const QString expectedFast = account + QChar(0x1D) + QStringLiteral("A B C") + US +
+                                 QStringLiteral("D E F") + QChar(0x1D) + account + US +
+                                 QStringLiteral("A B C") + QChar(0x1D) + RS + QChar(0x1D) +
                                  QStringLiteral("Local notes") + QChar(0x1D) + u'\n';
     QCOMPARE(fast.out, expectedFast);
 
@@ -232,16 +263,22 @@ void TestOsascriptStandIn::faults_data()
     QTest::addColumn<bool>("crashed");
 
     QTest::addRow("Mail not running")
-        << QJsonObject{{QStringLiteral("error"), -600}, {QStringLiteral("message"), QStringLiteral("Mail n'est pas ouvert.")}} << 1
-        << "execution error: Mail n'est pas ouvert. (-600)\n" << "" << false;
-    QTest::addRow("automation refused") << QJsonObject{{QStringLiteral("error"), -1743}} << 1
-                                        << QStringLiteral("execution error: Erreur simulée. (-1743)\n") << "" << false;
-    QTest::addRow("malformed output") << QJsonObject{{QStringLiteral("output"), QStringLiteral("garbage")}} << 0 << ""
-                                      << "garbage\n" << false;
+        << QJsonObject{{QStringLiteral("error"), -600},
+                       {QStringLiteral("message"), QStringLiteral("Mail n'est pas ouvert.")}}
+        << 1 << "execution error: Mail n'est pas ouvert. (-600)\n"
+        << "" << false;
+    QTest::addRow("automation refused")
+        << QJsonObject{{QStringLiteral("error"), -1743}} << 1
+        << QStringLiteral("execution error: Erreur simulée. (-1743)\n") << "" << false;
+    QTest::addRow("malformed output")
+        << QJsonObject{{QStringLiteral("output"), QStringLiteral("garbage")}} << 0 << ""
+        << "garbage\n"
+        << false;
     QTest::addRow("delay then the normal result") << QJsonObject{{QStringLiteral("delayMs"), 20}} << 0
-                                                  << "PROGRESS 5\nPROGRESS 40\nPROGRESS 70\nPROGRESS 100\n" << QString(RS) + u'\n'
-                                                  << false;
-    QTest::addRow("crash by signal") << QJsonObject{{QStringLiteral("signal"), SIGSEGV}} << 0 << "" << "" << true;
+                                                  << "PROGRESS 5\nPROGRESS 40\nPROGRESS 70\nPROGRESS 100\n"
+                                                  << QString(RS) + u'\n' << false;
+    QTest::addRow("crash by signal") << QJsonObject{{QStringLiteral("signal"), SIGSEGV}} << 0 << ""
+                                     << "" << true;
 }
 
 void TestOsascriptStandIn::faults()
@@ -267,10 +304,12 @@ void TestOsascriptStandIn::hang_endsOnSigterm()
 {
     Fixture::Store fixture;
     fixture.store().createFolder(account, inbox);
-    fixture.setProgramFaults({{QString(MailScripts::readIndexProgram), QJsonObject{{QStringLiteral("hang"), true}}}});
+    fixture.setProgramFaults(
+        {{QString(MailScripts::readIndexProgram), QJsonObject{{QStringLiteral("hang"), true}}}});
     QProcess process;
-    process.start(QStringLiteral(CORVELLE_OSASCRIPT),
-                  {QStringLiteral("-e"), MailScripts::programText(MailScripts::readIndexProgram), account, inbox});
+    process.start(
+        QStringLiteral(CORVELLE_OSASCRIPT),
+        {QStringLiteral("-e"), MailScripts::programText(MailScripts::readIndexProgram), account, inbox});
     QVERIFY(process.waitForStarted(30000));
     process.terminate();
     QVERIFY(process.waitForFinished(30000));

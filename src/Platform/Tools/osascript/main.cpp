@@ -23,14 +23,15 @@ CORVELLE_LINK_PROGRAM(TrashBatch)
 
 int main(int argc, char** argv)
 {
-    [[maybe_unused]] volatile int linked = corvelleStandInProgram_ReadIndex + corvelleStandInProgram_ReadRuns +
-                                          corvelleStandInProgram_ReadPairs + corvelleStandInProgram_ListFolders +
-                                          corvelleStandInProgram_ListFoldersSlow
+    [[maybe_unused]] volatile int linked =
+        corvelleStandInProgram_ReadIndex + corvelleStandInProgram_ReadRuns +
+        corvelleStandInProgram_ReadPairs + corvelleStandInProgram_ListFolders +
+        corvelleStandInProgram_ListFoldersSlow
 #ifdef CORVELLE_HAS_FOLDER_SCAN
-                                          + corvelleStandInProgram_FolderScan
+        + corvelleStandInProgram_FolderScan
 #endif
 #ifdef CORVELLE_HAS_TRASH_BATCH
-                                          + corvelleStandInProgram_TrashBatch
+        + corvelleStandInProgram_TrashBatch
 #endif
         ;
     return Corvelle::OsascriptStandIn::runTool(argc, argv);

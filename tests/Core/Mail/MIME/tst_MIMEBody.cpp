@@ -18,9 +18,12 @@ QString nestedMessage(int levels)
     QString body = QStringLiteral("Content-Type: text/plain\n\ndeep text");
     for (int level = levels - 1; level >= 1; --level) {
         const QString b = QStringLiteral("b%1").arg(level);
-        body = QStringLiteral("Content-Type: multipart/mixed; boundary=\"%1\"\n\n--%1\n%2\n--%1--\n").arg(b, body);
+        body = QStringLiteral("Content-Type: multipart/mixed; boundary=\"%1\"\n\n--%1\n%2\n--%1--\n")
+                   .arg(b, body);
     }
-    return QStringLiteral("Subject: deep\nContent-Type: multipart/mixed; boundary=\"b0\"\n\n--b0\n%1\n--b0--\n").arg(body);
+    return QStringLiteral(
+               "Subject: deep\nContent-Type: multipart/mixed; boundary=\"b0\"\n\n--b0\n%1\n--b0--\n")
+        .arg(body);
 }
 
 } // namespace
@@ -59,19 +62,28 @@ void TestMIMEBody::headers_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("value");
 
-    QTest::addRow("name matched whatever its case") << lf("SUBJECT: Hello\n\nbody") << "subject" << "Hello";
-    QTest::addRow("first of two headers wins") << lf("Subject: one\nSubject: two\n\n") << "subject" << "one";
+    QTest::addRow("name matched whatever its case") << lf("SUBJECT: Hello\n\nbody") << "subject"
+                                                    << "Hello";
+    QTest::addRow("first of two headers wins") << lf("Subject: one\nSubject: two\n\n") << "subject"
+                                               << "one";
     QTest::addRow("folded value joined with one space")
-        << lf("Subject: first line\n     second   \n\nbody") << "subject" << "first line second";
-    QTest::addRow("tab continuation") << lf("Subject: a\n\tb\n\n") << "subject" << "a b";
-    QTest::addRow("CR LF line ends") << lf("Subject: x\r\nFrom: a@b.c\r\n\r\nbody") << "from" << "a@b.c";
+        << lf("Subject: first line\n     second   \n\nbody") << "subject"
+        << "first line second";
+    QTest::addRow("tab continuation") << lf("Subject: a\n\tb\n\n") << "subject"
+                                      << "a b";
+    QTest::addRow("CR LF line ends") << lf("Subject: x\r\nFrom: a@b.c\r\n\r\nbody") << "from"
+                                     << "a@b.c";
     QTest::addRow("line without colon ignored, header stays open")
-        << lf("Subject: a\ngarbage line\n more\n\n") << "subject" << "a more";
-    QTest::addRow("headers stop at the blank line") << lf("Subject: a\n\nFrom: not a header") << "from" << "";
+        << lf("Subject: a\ngarbage line\n more\n\n") << "subject"
+        << "a more";
+    QTest::addRow("headers stop at the blank line") << lf("Subject: a\n\nFrom: not a header") << "from"
+                                                    << "";
     QTest::addRow("UTF-8 read one byte per character is repaired")
         << QStringLiteral("Subject: caf\u00C3\u00A9\n\n") << "subject" << QStringLiteral("caf\u00E9");
-    QTest::addRow("encoded word decoded") << lf("Subject: =?UTF-8?B?Q2Fmw6k=?=\n\n") << "subject" << QStringLiteral("Caf\u00E9");
-    QTest::addRow("source without blank line is all headers") << lf("Subject: only") << "subject" << "only";
+    QTest::addRow("encoded word decoded")
+        << lf("Subject: =?UTF-8?B?Q2Fmw6k=?=\n\n") << "subject" << QStringLiteral("Caf\u00E9");
+    QTest::addRow("source without blank line is all headers") << lf("Subject: only") << "subject"
+                                                              << "only";
 }
 
 void TestMIMEBody::headers()
@@ -94,19 +106,27 @@ void TestMIMEBody::decodeHeaderValue_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("decoded");
 
-    QTest::addRow("no encoded word") << "plain = text ?" << "plain = text ?";
-    QTest::addRow("adjacent Q words lose the space between")
-        << "=?utf-8?Q?Bon?= =?utf-8?Q?jour?=" << "Bonjour";
-    QTest::addRow("underscore in Q word is a space") << "=?iso-8859-1?Q?caf=E9_cr=E8me?=" << QStringLiteral("caf\u00E9 cr\u00E8me");
-    QTest::addRow("lower-case q and b") << "=?utf-8?q?a=C3=A9?= =?utf-8?b?w6k=?=" << QStringLiteral("a\u00E9\u00E9");
-    QTest::addRow("text around words kept") << "Re: =?UTF-8?B?w6l0w6k=?= (2)" << QStringLiteral("Re: \u00E9t\u00E9 (2)");
-    QTest::addRow("undecodable base64 word stays as written") << "=?utf-8?B?abc?=" << "=?utf-8?B?abc?=";
+    QTest::addRow("no encoded word") << "plain = text ?"
+                                     << "plain = text ?";
+    QTest::addRow("adjacent Q words lose the space between") << "=?utf-8?Q?Bon?= =?utf-8?Q?jour?="
+                                                             << "Bonjour";
+    QTest::addRow("underscore in Q word is a space")
+        << "=?iso-8859-1?Q?caf=E9_cr=E8me?=" << QStringLiteral("caf\u00E9 cr\u00E8me");
+    QTest::addRow("lower-case q and b")
+        << "=?utf-8?q?a=C3=A9?= =?utf-8?b?w6k=?=" << QStringLiteral("a\u00E9\u00E9");
+    QTest::addRow("text around words kept")
+        << "Re: =?UTF-8?B?w6l0w6k=?= (2)" << QStringLiteral("Re: \u00E9t\u00E9 (2)");
+    QTest::addRow("undecodable base64 word stays as written") << "=?utf-8?B?abc?="
+                                                              << "=?utf-8?B?abc?=";
     QTest::addRow("windows-1252 euro") << "=?windows-1252?Q?5_=80?=" << QStringLiteral("5 \u20AC");
     QTest::addRow("iso-8859-15 euro") << "=?ISO-8859-15?Q?=A4?=" << QStringLiteral("\u20AC");
     QTest::addRow("unknown charset read as UTF-8") << "=?x-unknown?B?w6k=?=" << QStringLiteral("\u00E9");
-    QTest::addRow("invalid UTF-8 falls back to Latin-1") << "=?utf-8?Q?=E9t=E9?=" << QStringLiteral("\u00E9t\u00E9");
-    QTest::addRow("folded words across a line break") << "=?utf-8?Q?a?=\n =?utf-8?Q?b?=" << "ab";
-    QTest::addRow("unknown mode letter left alone") << "=?utf-8?X?abc?=" << "=?utf-8?X?abc?=";
+    QTest::addRow("invalid UTF-8 falls back to Latin-1")
+        << "=?utf-8?Q?=E9t=E9?=" << QStringLiteral("\u00E9t\u00E9");
+    QTest::addRow("folded words across a line break") << "=?utf-8?Q?a?=\n =?utf-8?Q?b?="
+                                                      << "ab";
+    QTest::addRow("unknown mode letter left alone") << "=?utf-8?X?abc?="
+                                                    << "=?utf-8?X?abc?=";
 }
 
 void TestMIMEBody::decodeHeaderValue()
@@ -144,25 +164,39 @@ void TestMIMEBody::htmlToText_data()
 
     QTest::addRow("decimal entity") << "&#233;" << QStringLiteral("\u00E9");
     QTest::addRow("hexadecimal entity") << "&#xE9;" << QStringLiteral("\u00E9");
-    QTest::addRow("upper-case X is no entity") << "&#XE9;" << "&#XE9;";
-    QTest::addRow("surrogate entity removed") << "a&#xD800;b" << "ab";
-    QTest::addRow("decimal with hex letters removed") << "a&#12a;b" << "ab";
-    QTest::addRow("entity above 32 bits removed") << "a&#x100000000;b" << "ab";
-    QTest::addRow("entity above Unicode removed") << "a&#x110000;b" << "ab";
+    QTest::addRow("upper-case X is no entity") << "&#XE9;"
+                                               << "&#XE9;";
+    QTest::addRow("surrogate entity removed") << "a&#xD800;b"
+                                              << "ab";
+    QTest::addRow("decimal with hex letters removed") << "a&#12a;b"
+                                                      << "ab";
+    QTest::addRow("entity above 32 bits removed") << "a&#x100000000;b"
+                                                  << "ab";
+    QTest::addRow("entity above Unicode removed") << "a&#x110000;b"
+                                                  << "ab";
     QTest::addRow("astral entity") << "&#x1F600;" << QStringLiteral("\U0001F600");
     QTest::addRow("named entities") << "&lt;a&gt; &quot;x&quot; &#39;y&apos; caf&eacute; &euro;&nbsp;!"
                                     << QStringLiteral("<a> \"x\" 'y' caf\u00E9 \u20AC !");
-    QTest::addRow("escaped named entity stays spelled") << "&amp;lt;" << "&lt;";
+    QTest::addRow("escaped named entity stays spelled") << "&amp;lt;"
+                                                        << "&lt;";
     QTest::addRow("escaped numeric entity decodes") << "&amp;#233;" << QStringLiteral("\u00E9");
     QTest::addRow("style script and head removed")
-        << "<HEAD><title>t</title></head><Style type=x>p{}</STYLE>a<script>x<y</script>b" << "ab";
-    QTest::addRow("line-ending tags") << "a<br>b<BR />c</p>d</div>e</li>f</tr>g</h3>h" << "a\nb\nc\nd\ne\nf\ng\nh";
-    QTest::addRow("br with attributes is only removed") << "a<br class=x>b" << "ab";
-    QTest::addRow("h7 is only removed") << "a</h7>b" << "ab";
-    QTest::addRow("tags removed, empty angle pair kept") << "<b>x</b> <> y" << "x <> y";
-    QTest::addRow("unterminated tag kept") << "a <b" << "a <b";
-    QTest::addRow("unclosed style kept as text") << "<style>p{}" << "p{}";
-    QTest::addRow("line break tag inside another tag") << "<a </p> b>c" << "c";
+        << "<HEAD><title>t</title></head><Style type=x>p{}</STYLE>a<script>x<y</script>b"
+        << "ab";
+    QTest::addRow("line-ending tags") << "a<br>b<BR />c</p>d</div>e</li>f</tr>g</h3>h"
+                                      << "a\nb\nc\nd\ne\nf\ng\nh";
+    QTest::addRow("br with attributes is only removed") << "a<br class=x>b"
+                                                        << "ab";
+    QTest::addRow("h7 is only removed") << "a</h7>b"
+                                        << "ab";
+    QTest::addRow("tags removed, empty angle pair kept") << "<b>x</b> <> y"
+                                                         << "x <> y";
+    QTest::addRow("unterminated tag kept") << "a <b"
+                                           << "a <b";
+    QTest::addRow("unclosed style kept as text") << "<style>p{}"
+                                                 << "p{}";
+    QTest::addRow("line break tag inside another tag") << "<a </p> b>c"
+                                                       << "c";
 }
 
 void TestMIMEBody::htmlToText()
@@ -179,7 +213,8 @@ void TestMIMEBody::clean_tidiesLinesAndBlankRuns()
 
 void TestMIMEBody::parseParameters_keepsSeparatorsInsideQuotes()
 {
-    const Parameters p = parseParameters(lf(" Multipart/Mixed ; BOUNDARY=\"a;b=c\"; charset = utf-8 ; junk; x=\"\""));
+    const Parameters p =
+        parseParameters(lf(" Multipart/Mixed ; BOUNDARY=\"a;b=c\"; charset = utf-8 ; junk; x=\"\""));
     QCOMPARE(p.type, QStringLiteral("multipart/mixed"));
     QCOMPARE(p.params.value(QStringLiteral("boundary")), QStringLiteral("a;b=c"));
     QCOMPARE(p.params.value(QStringLiteral("charset")), QStringLiteral("utf-8"));
@@ -196,10 +231,13 @@ void TestMIMEBody::splitMultipart_data()
         << lf("preamble\n--B\npart one\n--B\npart two\nline\n--B--\nepilogue")
         << QStringList{lf("part one"), lf("part two\nline")};
     QTest::addRow("delimiter with trailing spaces") << lf("--B  \na\n--B--") << QStringList{lf("a")};
-    QTest::addRow("missing closing delimiter keeps the last part") << lf("--B\na\n--B\nb") << QStringList{lf("a"), lf("b")};
-    QTest::addRow("ending on a delimiter gives an empty part") << lf("--B\na\n--B") << QStringList{lf("a"), QString()};
+    QTest::addRow("missing closing delimiter keeps the last part")
+        << lf("--B\na\n--B\nb") << QStringList{lf("a"), lf("b")};
+    QTest::addRow("ending on a delimiter gives an empty part")
+        << lf("--B\na\n--B") << QStringList{lf("a"), QString()};
     QTest::addRow("no delimiter at all") << lf("just text") << QStringList{};
-    QTest::addRow("longer boundary is not a delimiter") << lf("--B\na\n--BX\nb\n--B--") << QStringList{lf("a\n--BX\nb")};
+    QTest::addRow("longer boundary is not a delimiter")
+        << lf("--B\na\n--BX\nb\n--B--") << QStringList{lf("a\n--BX\nb")};
 }
 
 void TestMIMEBody::splitMultipart()
@@ -218,9 +256,12 @@ void TestMIMEBody::string_data()
     QTest::addRow("none is UTF-8") << QByteArray("\xc3\xa9") << QString() << QStringLiteral("\u00E9");
     QTest::addRow("latin1") << QByteArray("\xe9") << "latin1" << QStringLiteral("\u00E9");
     QTest::addRow("cp1252 quotes") << QByteArray("\x93x\x94") << "cp1252" << QStringLiteral("\u201Cx\u201D");
-    QTest::addRow("ascii with high byte falls to UTF-8") << QByteArray("\xc3\xa9") << "us-ascii" << QStringLiteral("\u00E9");
-    QTest::addRow("ascii with stray byte falls to Latin-1") << QByteArray("a\xe9") << "ascii" << QStringLiteral("a\u00E9");
-    QTest::addRow("unknown name is UTF-8") << QByteArray("\xe2\x82\xac") << "koi8-whatever" << QStringLiteral("\u20AC");
+    QTest::addRow("ascii with high byte falls to UTF-8")
+        << QByteArray("\xc3\xa9") << "us-ascii" << QStringLiteral("\u00E9");
+    QTest::addRow("ascii with stray byte falls to Latin-1")
+        << QByteArray("a\xe9") << "ascii" << QStringLiteral("a\u00E9");
+    QTest::addRow("unknown name is UTF-8")
+        << QByteArray("\xe2\x82\xac") << "koi8-whatever" << QStringLiteral("\u20AC");
 }
 
 void TestMIMEBody::string()
@@ -228,7 +269,8 @@ void TestMIMEBody::string()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, charset);
     QFETCH(QString, text);
-    QCOMPARE(MIMEBody::string(bytes, charset.isNull() ? std::nullopt : std::optional<QString>(charset)), text);
+    QCOMPARE(MIMEBody::string(bytes, charset.isNull() ? std::nullopt : std::optional<QString>(charset)),
+             text);
 }
 
 void TestMIMEBody::repairUTF8_data()
@@ -236,10 +278,14 @@ void TestMIMEBody::repairUTF8_data()
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("output");
 
-    QTest::addRow("mojibake repaired") << QStringLiteral("\u00C3\u00A9t\u00C3\u00A9") << QStringLiteral("\u00E9t\u00E9");
-    QTest::addRow("character above FF: untouched") << QStringLiteral("\u00C3\u00A9 \u20AC") << QStringLiteral("\u00C3\u00A9 \u20AC");
-    QTest::addRow("real Latin-1 text that is not UTF-8: untouched") << QStringLiteral("\u00E9t\u00E9") << QStringLiteral("\u00E9t\u00E9");
-    QTest::addRow("ascii untouched") << "plain" << "plain";
+    QTest::addRow("mojibake repaired")
+        << QStringLiteral("\u00C3\u00A9t\u00C3\u00A9") << QStringLiteral("\u00E9t\u00E9");
+    QTest::addRow("character above FF: untouched")
+        << QStringLiteral("\u00C3\u00A9 \u20AC") << QStringLiteral("\u00C3\u00A9 \u20AC");
+    QTest::addRow("real Latin-1 text that is not UTF-8: untouched")
+        << QStringLiteral("\u00E9t\u00E9") << QStringLiteral("\u00E9t\u00E9");
+    QTest::addRow("ascii untouched") << "plain"
+                                     << "plain";
 }
 
 void TestMIMEBody::repairUTF8()
@@ -257,11 +303,13 @@ void TestMIMEBody::readableText_data()
     QTest::addRow("plain message") << lf("Subject: s\n\nHello\n") << "Hello";
     QTest::addRow("no blank line: empty body") << lf("Subject: s\nFrom: x") << "";
     QTest::addRow("alternative prefers plain")
-        << lf("Content-Type: multipart/alternative; boundary=\"B\"\n\n--B\nContent-Type: text/html\n\n<b>html</b>\n"
+        << lf("Content-Type: multipart/alternative; boundary=\"B\"\n\n--B\nContent-Type: "
+              "text/html\n\n<b>html</b>\n"
               "--B\nContent-Type: text/plain\n\nplain\n--B--\n")
         << "plain";
     QTest::addRow("alternative with only html converts it")
-        << lf("Content-Type: multipart/alternative; boundary=B\n\n--B\nContent-Type: text/html; charset=utf-8\n\n"
+        << lf("Content-Type: multipart/alternative; boundary=B\n\n--B\nContent-Type: text/html; "
+              "charset=utf-8\n\n"
               "<p>Bonjour</p><p>&agrave; demain</p>\n--B--\n")
         << QStringLiteral("Bonjour\n\u00E0 demain");
     QTest::addRow("alternative takes the last html")
@@ -270,14 +318,18 @@ void TestMIMEBody::readableText_data()
         << "second";
     QTest::addRow("plain part that is an attachment is skipped")
         << lf("Content-Type: multipart/alternative; boundary=B\n\n--B\nContent-Type: text/plain\n"
-              "Content-Disposition: Attachment; filename=a.txt\n\nattached\n--B\nContent-Type: text/html\n\nshown\n--B--\n")
+              "Content-Disposition: Attachment; filename=a.txt\n\nattached\n--B\nContent-Type: "
+              "text/html\n\nshown\n--B--\n")
         << "shown";
     QTest::addRow("mixed whose first part is alternative")
-        << lf("Content-Type: multipart/mixed; boundary=O\n\n--O\nContent-Type: multipart/alternative; boundary=I\n\n"
-              "--I\nContent-Type: text/plain\n\ninner\n--I--\n--O\nContent-Type: application/pdf\n\n%PDF\n--O--\n")
+        << lf("Content-Type: multipart/mixed; boundary=O\n\n--O\nContent-Type: multipart/alternative; "
+              "boundary=I\n\n"
+              "--I\nContent-Type: text/plain\n\ninner\n--I--\n--O\nContent-Type: "
+              "application/pdf\n\n%PDF\n--O--\n")
         << "inner";
     QTest::addRow("part without content type counts as plain")
-        << lf("Content-Type: multipart/mixed; boundary=B\n\n--B\nContent-Transfer-Encoding: 7bit\n\nuntyped\n--B--\n")
+        << lf("Content-Type: multipart/mixed; boundary=B\n\n--B\nContent-Transfer-Encoding: "
+              "7bit\n\nuntyped\n--B--\n")
         << "untyped";
     QTest::addRow("part without headers reads after its blank line")
         << lf("Content-Type: multipart/mixed; boundary=B\n\n--B\n\nno headers\n--B--\n") << "no headers";
@@ -286,10 +338,12 @@ void TestMIMEBody::readableText_data()
               "Caf=E9 cr=E8me et=\n suite\n")
         << QStringLiteral("Caf\u00E9 cr\u00E8me et suite");
     QTest::addRow("base64 UTF-8 with line breaks")
-        << lf("Content-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: BASE64\n\nw6l0w6kg\nw6AgUGFy\naXM=\n")
+        << lf("Content-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: "
+              "BASE64\n\nw6l0w6kg\nw6AgUGFy\naXM=\n")
         << QStringLiteral("\u00E9t\u00E9 \u00E0 Paris");
-    QTest::addRow("8bit mojibake repaired") << QStringLiteral("Content-Type: text/plain\n\nd\u00C3\u00A9j\u00C3\u00A0")
-                                            << QStringLiteral("d\u00E9j\u00E0");
+    QTest::addRow("8bit mojibake repaired")
+        << QStringLiteral("Content-Type: text/plain\n\nd\u00C3\u00A9j\u00C3\u00A0")
+        << QStringLiteral("d\u00E9j\u00E0");
     QTest::addRow("8bit other charset returned as it is")
         << QStringLiteral("Content-Type: text/plain; charset=iso-8859-1\n\nd\u00C3\u00A9j\u00C3\u00A0x")
         << QStringLiteral("d\u00C3\u00A9j\u00C3\u00A0x");
@@ -303,15 +357,18 @@ void TestMIMEBody::readableText_data()
         << lf("Content-Type: multipart/mixed; boundary=NOPE\n\n--B\n\nlost\n--B--\n") << "";
     QTest::addRow("image only has no text") << lf("Content-Type: image/png\n\nxx") << "";
     QTest::addRow("CR LF source")
-        << lf("Content-Type: multipart/alternative; boundary=B\r\n\r\n--B\r\nContent-Type: text/plain\r\n\r\nline 1\r\nline 2\r\n--B--\r\n")
+        << lf("Content-Type: multipart/alternative; boundary=B\r\n\r\n--B\r\nContent-Type: "
+              "text/plain\r\n\r\nline 1\r\nline 2\r\n--B--\r\n")
         << lf("line 1\nline 2");
     QTest::addRow("empty plain part wins over html")
         << lf("Content-Type: multipart/alternative; boundary=B\n\n--B\nContent-Type: text/plain\n\n\n--B\n"
               "Content-Type: text/html\n\nhtml\n--B--\n")
         << "";
     QTest::addRow("related html inside mixed is found by recursion")
-        << lf("Content-Type: multipart/mixed; boundary=O\n\n--O\nContent-Type: multipart/related; boundary=R\n\n"
-              "--R\nContent-Type: text/html\n\n<div>rich</div>\n--R\nContent-Type: image/gif\n\nGIF\n--R--\n--O--\n")
+        << lf("Content-Type: multipart/mixed; boundary=O\n\n--O\nContent-Type: multipart/related; "
+              "boundary=R\n\n"
+              "--R\nContent-Type: text/html\n\n<div>rich</div>\n--R\nContent-Type: "
+              "image/gif\n\nGIF\n--R--\n--O--\n")
         << "rich";
 }
 
@@ -335,9 +392,12 @@ void TestMIMEBody::cutBase64_decodesTheCompletePrefix()
     QCOMPARE(MIMEBody::readableText(QStringLiteral("Content-Transfer-Encoding: base64\n\n") + full),
              QStringLiteral("\u00C9t\u00E9 \u00E0 Paris"));
     // Cut in mid-character: the half character goes, the text stays UTF-8.
-    QCOMPARE(MIMEBody::readableText(QStringLiteral("Content-Transfer-Encoding: base64\n\nw4l0w6kgw6Ag")), QStringLiteral("\u00C9t\u00E9 \u00E0"));
-    QCOMPARE(MIMEBody::readableText(QStringLiteral("Content-Transfer-Encoding: base64\n\nw4l0w6kgw6")), QStringLiteral("\u00C9t\u00E9"));
-    QCOMPARE(MIMEBody::readableText(QStringLiteral("Content-Transfer-Encoding: base64\n\nw4l0w6kgw")), QStringLiteral("\u00C9t\u00E9"));
+    QCOMPARE(MIMEBody::readableText(QStringLiteral("Content-Transfer-Encoding: base64\n\nw4l0w6kgw6Ag")),
+             QStringLiteral("\u00C9t\u00E9 \u00E0"));
+    QCOMPARE(MIMEBody::readableText(QStringLiteral("Content-Transfer-Encoding: base64\n\nw4l0w6kgw6")),
+             QStringLiteral("\u00C9t\u00E9"));
+    QCOMPARE(MIMEBody::readableText(QStringLiteral("Content-Transfer-Encoding: base64\n\nw4l0w6kgw")),
+             QStringLiteral("\u00C9t\u00E9"));
     bool complete = true;
     QCOMPARE(decodeBase64(u"w4l0w6kgw", &complete), QByteArray("\xc3\x89t\xc3\xa9 "));
     QVERIFY(!complete);

@@ -14,12 +14,14 @@ using Corvelle::MailStandIn::AccountRecord;
 using Corvelle::MailStandIn::MailStore;
 using Corvelle::MailStandIn::NewMessage;
 
-inline QByteArray message(const QString& subject, const QString& messageId = {}, const QString& body = QStringLiteral("Bonjour"))
+inline QByteArray message(const QString& subject, const QString& messageId = {},
+                          const QString& body = QStringLiteral("Bonjour"))
 {
     QByteArray raw = "From: Alice <alice@example.org>\r\n";
     if (!messageId.isEmpty())
         raw += "Message-ID: <" + messageId.toUtf8() + ">\r\n";
-    raw += "Subject: " + subject.toUtf8() + "\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" + body.toUtf8() + "\r\n";
+    raw += "Subject: " + subject.toUtf8() + "\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" +
+           body.toUtf8() + "\r\n";
     return raw;
 }
 
@@ -62,11 +64,15 @@ public:
     // {"<resource name>" or "*": {...}}: see Platform/OsascriptStandIn/StandInFaults.h.
     void setProgramFaults(const QJsonObject& faults)
     {
-        Corvelle::MailStandIn::FaultControl::write(m_store.root(), QJsonObject{{QStringLiteral("osascript"), faults}});
+        Corvelle::MailStandIn::FaultControl::write(m_store.root(),
+                                                   QJsonObject{{QStringLiteral("osascript"), faults}});
     }
 
     // Points the children at a store that does not exist: Mail is not running.
-    void closeMail() { qputenv("CORVELLE_MAIL_STORE", (m_dir.path() + QStringLiteral("/nothing-here")).toUtf8()); }
+    void closeMail()
+    {
+        qputenv("CORVELLE_MAIL_STORE", (m_dir.path() + QStringLiteral("/nothing-here")).toUtf8());
+    }
 
 private:
     QTemporaryDir m_dir;

@@ -1,5 +1,4 @@
 #include "Core/Mail/AppleScriptCleanupService.h"
-
 #include "Core/Mail/Reading/StoreFixture.h"
 #include "support/AwaitTask.h"
 
@@ -24,7 +23,8 @@ QStringList L(std::initializer_list<const char*> items)
     return list;
 }
 
-QString record(const QString& name, const QStringList& names, const QStringList& parents, const QStringList& samples = {})
+QString record(const QString& name, const QStringList& names, const QStringList& parents,
+               const QStringList& samples = {})
 {
     return name + GS + names.join(US) + GS + parents.join(US) + GS + samples.join(US);
 }
@@ -92,46 +92,51 @@ void TestFolderListing::parseFastListing_data()
 
     QTest::addRow("top folders sorted like the Finder")
         << record(QStringLiteral("A"), L({"Projet 10", "INBOX", "Projet 9"}), L({"A", "A", "A"}))
-        << QList<CleanupAccount>{{QStringLiteral("A"), sorted(L({"INBOX", "Projet 9", "Projet 10"}))}} << QStringList{}
-        << L({"A"});
+        << QList<CleanupAccount>{{QStringLiteral("A"), sorted(L({"INBOX", "Projet 9", "Projet 10"}))}}
+        << QStringList{} << L({"A"});
     QTest::addRow("nested through named folders")
         << record(QStringLiteral("A"), L({"INBOX", "Clients", "Acme"}), L({"A", "A", "Clients"}))
-        << QList<CleanupAccount>{{QStringLiteral("A"), sorted(L({"INBOX", "Clients", "Clients/Acme"}))}} << QStringList{}
-        << L({"A"});
+        << QList<CleanupAccount>{{QStringLiteral("A"), sorted(L({"INBOX", "Clients", "Clients/Acme"}))}}
+        << QStringList{} << L({"A"});
     QTest::addRow("provider container from its sample")
         << record(QStringLiteral("G"), L({"INBOX", "Suivis"}), L({"G", "[Gmail]"}),
-                  {QStringLiteral("[Gmail]") + FS + QStringLiteral("Suivis") + FS + QStringLiteral("[Gmail]/Suivis")})
-        << QList<CleanupAccount>{{QStringLiteral("G"), sorted(L({"INBOX", "[Gmail]/Suivis"}))}} << QStringList{} << L({"G"});
+                  {QStringLiteral("[Gmail]") + FS + QStringLiteral("Suivis") + FS +
+                   QStringLiteral("[Gmail]/Suivis")})
+        << QList<CleanupAccount>{{QStringLiteral("G"), sorted(L({"INBOX", "[Gmail]/Suivis"}))}}
+        << QStringList{} << L({"G"});
     QTest::addRow("container neither folder nor sampled is ambiguous")
         << record(QStringLiteral("G"), L({"INBOX", "Suivis"}), L({"G", "[Gmail]"})) << QList<CleanupAccount>{}
         << L({"G"}) << L({"G"});
     QTest::addRow("folder inside one of two homonyms is ambiguous")
-        << record(QStringLiteral("A"), L({"Archives", "Clients", "Archives", "Vieux"}), L({"A", "A", "Clients", "Archives"}))
+        << record(QStringLiteral("A"), L({"Archives", "Clients", "Archives", "Vieux"}),
+                  L({"A", "A", "Clients", "Archives"}))
         << QList<CleanupAccount>{} << L({"A"}) << L({"A"});
     QTest::addRow("homonyms without children are fine")
         << record(QStringLiteral("A"), L({"Archives", "Clients", "Archives"}), L({"A", "A", "Clients"}))
-        << QList<CleanupAccount>{{QStringLiteral("A"), sorted(L({"Archives", "Clients", "Clients/Archives"}))}}
+        << QList<CleanupAccount>{{QStringLiteral("A"),
+                                  sorted(L({"Archives", "Clients", "Clients/Archives"}))}}
         << QStringList{} << L({"A"});
     QTest::addRow("folder named like its account is ambiguous")
-        << record(QStringLiteral("Work"), L({"Work", "Sub", "INBOX"}), L({"Work", "Work", "Work"})) << QList<CleanupAccount>{}
-        << L({"Work"}) << L({"Work"});
-    QTest::addRow("counts differ") << record(QStringLiteral("A"), L({"INBOX", "X"}), L({"A"})) << QList<CleanupAccount>{}
-                                   << L({"A"}) << L({"A"});
+        << record(QStringLiteral("Work"), L({"Work", "Sub", "INBOX"}), L({"Work", "Work", "Work"}))
+        << QList<CleanupAccount>{} << L({"Work"}) << L({"Work"});
+    QTest::addRow("counts differ") << record(QStringLiteral("A"), L({"INBOX", "X"}), L({"A"}))
+                                   << QList<CleanupAccount>{} << L({"A"}) << L({"A"});
     QTest::addRow("twelve levels rebuild")
         << chain(12)
         << QList<CleanupAccount>{{QStringLiteral("A"), sorted([] {
                                       QStringList paths;
                                       QString path;
                                       for (int i = 1; i <= 12; ++i)
-                                          paths.append(path += (i == 1 ? QString() : QStringLiteral("/")) + QStringLiteral("L%1").arg(i));
+                                          paths.append(path += (i == 1 ? QString() : QStringLiteral("/")) +
+                                                               QStringLiteral("L%1").arg(i));
                                       return paths;
                                   }())}}
         << QStringList{} << L({"A"});
     QTest::addRow("thirteen levels do not") << chain(13) << QList<CleanupAccount>{} << L({"A"}) << L({"A"});
     QTest::addRow("exactly one local folder is listed")
         << record(QStringLiteral("A"), L({"INBOX"}), L({"A"})) + RS + localRecord(L({"Notes"}))
-        << QList<CleanupAccount>{{QStringLiteral("A"), L({"INBOX"})}, {QString(), L({"Notes"})}} << QStringList{}
-        << L({"A", ""});
+        << QList<CleanupAccount>{{QStringLiteral("A"), L({"INBOX"})}, {QString(), L({"Notes"})}}
+        << QStringList{} << L({"A", ""});
     QTest::addRow("local folders keep their paths")
         << localRecord(L({"Notes", "Notes/2024"}))
         << QList<CleanupAccount>{{QString(), L({"Notes", "Notes/2024"})}} << QStringList{} << L({""});
@@ -157,7 +162,8 @@ void TestFolderListing::parseFastListing()
 
 void TestFolderListing::parseFastListing_wrongFieldCountThrows()
 {
-    QVERIFY_THROWS_EXCEPTION(Service::AmbiguousFolders, Service::parseFastListing(QStringLiteral("A") + GS + QStringLiteral("INBOX")));
+    QVERIFY_THROWS_EXCEPTION(Service::AmbiguousFolders,
+                             Service::parseFastListing(QStringLiteral("A") + GS + QStringLiteral("INBOX")));
 }
 
 void TestFolderListing::merge_keepsTheListingOrder()
@@ -165,7 +171,9 @@ void TestFolderListing::merge_keepsTheListingOrder()
     const QList<CleanupAccount> fast{{QStringLiteral("A"), L({"x"})}, {QStringLiteral("C"), L({"z"})}};
     const QList<CleanupAccount> slow{{QStringLiteral("B"), L({"y"})}, {QStringLiteral("A"), L({"other"})}};
     QCOMPARE(Service::merge(fast, slow, L({"A", "B", "C", "D"})),
-             (QList<CleanupAccount>{{QStringLiteral("A"), L({"x"})}, {QStringLiteral("B"), L({"y"})}, {QStringLiteral("C"), L({"z"})}}));
+             (QList<CleanupAccount>{{QStringLiteral("A"), L({"x"})},
+                                    {QStringLiteral("B"), L({"y"})},
+                                    {QStringLiteral("C"), L({"z"})}}));
 }
 
 void TestFolderListing::accounts_listsTheStoreWithAmbiguousAccountsInPlace()
@@ -175,7 +183,9 @@ void TestFolderListing::accounts_listsTheStoreWithAmbiguousAccountsInPlace()
                             accountNamed(QStringLiteral("Gmail")), accountNamed(QStringLiteral("Archives")),
                             accountNamed(QStringLiteral("Désactivé"), false), accountNamed(QString())});
     auto& store = fixture.store();
-    for (const char* path : {"INBOX", "Archives", "Archives/2024", "Projets\x1f" "A"})
+    for (const char* path : {"INBOX", "Archives", "Archives/2024",
+                             "Projets\x1f"
+                             "A"})
         store.createFolder(QStringLiteral("Perso"), QString::fromUtf8(path));
     for (const char* path : {"Archives", "Clients", "Clients/Archives", "Clients/Archives/Vieux"})
         store.createFolder(QStringLiteral("Ambigu"), QString::fromUtf8(path));
@@ -189,7 +199,8 @@ void TestFolderListing::accounts_listsTheStoreWithAmbiguousAccountsInPlace()
     const QList<CleanupAccount> accounts = Testing::await(listAccounts());
     const QList<CleanupAccount> expected{
         {QStringLiteral("Perso"), sorted(L({"INBOX", "Archives", "Archives/2024", "Projets A"}))},
-        {QStringLiteral("Ambigu"), sorted(L({"Archives", "Clients", "Clients/Archives", "Clients/Archives/Vieux"}))},
+        {QStringLiteral("Ambigu"),
+         sorted(L({"Archives", "Clients", "Clients/Archives", "Clients/Archives/Vieux"}))},
         {QStringLiteral("Gmail"), sorted(L({"INBOX", "[Gmail]/Tous les messages", "[Gmail]/Suivis"}))},
         {QStringLiteral("Archives"), sorted(L({"Archives", "Archives/Sub", "INBOX"}))},
         {QString(), L({"Notes"})},
@@ -204,8 +215,10 @@ void TestFolderListing::accounts_fastFailureFallsBackToTheSlowListing()
     fixture.store().createFolder(QStringLiteral("Perso"), QStringLiteral("INBOX"));
     fixture.store().createFolder(QStringLiteral("Perso"), QStringLiteral("INBOX/Factures"));
     fixture.store().createFolder(QString(), QStringLiteral("Notes"));
-    fixture.setProgramFaults({{QStringLiteral("ListFolders.applescript"), QJsonObject{{QStringLiteral("output"), QStringLiteral("garbage")}}}});
-    const QList<CleanupAccount> expected{{QStringLiteral("Perso"), L({"INBOX", "INBOX/Factures"})}, {QString(), L({"Notes"})}};
+    fixture.setProgramFaults({{QStringLiteral("ListFolders.applescript"),
+                               QJsonObject{{QStringLiteral("output"), QStringLiteral("garbage")}}}});
+    const QList<CleanupAccount> expected{{QStringLiteral("Perso"), L({"INBOX", "INBOX/Factures"})},
+                                         {QString(), L({"Notes"})}};
     QCOMPARE(Testing::await(listAccounts()), expected);
 }
 

@@ -1,12 +1,10 @@
 #include "Core/Mail/OsascriptRunner.h"
-
 #include "support/AwaitTask.h"
 
 #include <QCoroTask>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <csignal>
 
 using namespace Corvelle;
@@ -26,8 +24,8 @@ struct Outcome
 QCoro::Task<QString> start(OsascriptRunner runner, QString script, QStringList args, QList<int>* progress,
                            std::stop_token stop)
 {
-    co_return co_await runner.run(std::move(script), std::move(args), [progress](int p) { progress->append(p); },
-                                  std::move(stop));
+    co_return co_await runner.run(
+        std::move(script), std::move(args), [progress](int p) { progress->append(p); }, std::move(stop));
 }
 
 Outcome finish(QCoro::Task<QString> task, QList<int>* progress)
@@ -69,47 +67,59 @@ private Q_SLOTS:
 void TestOsascriptRunner::run_data()
 {
     QTest::addColumn<QString>("script");
-    QTest::addColumn<QString>("output");        // expected standard output when the run succeeds
-    QTest::addColumn<QString>("error");         // "", "mail:<case>", "cleanup"
-    QTest::addColumn<int>("code");              // for mail:script
-    QTest::addColumn<QString>("message");       // for mail:script
+    QTest::addColumn<QString>("output");  // expected standard output when the run succeeds
+    QTest::addColumn<QString>("error");   // "", "mail:<case>", "cleanup"
+    QTest::addColumn<int>("code");        // for mail:script
+    QTest::addColumn<QString>("message"); // for mail:script
     QTest::addColumn<QList<int>>("progress");
 
     const QString none;
-    QTest::addRow("output returned unchanged") << "stdout 12\\x1f34\\n" << QStringLiteral("12\u001F34\n") << none << 0 << none << QList<int>{};
-    QTest::addRow("invalid UTF-8 replaced") << "stdout a\\xffb\\n" << QStringLiteral("a\uFFFDb\n") << none << 0 << none << QList<int>{};
+    QTest::addRow("output returned unchanged")
+        << "stdout 12\\x1f34\\n"
+        << QStringLiteral("12\u001F34\n") << none << 0 << none << QList<int>{};
+    QTest::addRow("invalid UTF-8 replaced")
+        << "stdout a\\xffb\\n"
+        << QStringLiteral("a\uFFFDb\n") << none << 0 << none << QList<int>{};
     QTest::addRow("progress clamped and trimmed")
         << "stderr PROGRESS 150\\nPROGRESS -3\\nPROGRESS  42 \\t\\nPROGRESS +7\\n\nstdout ok"
         << "ok" << none << 0 << none << QList<int>{100, 0, 42, 7};
     QTest::addRow("progress line split across chunks reported once")
-        << "stderr PROGRESS 4\npause 50\nstderr 2\\n\nstdout ok" << "ok" << none << 0 << none << QList<int>{42};
+        << "stderr PROGRESS 4\npause 50\nstderr 2\\n\nstdout ok"
+        << "ok" << none << 0 << none << QList<int>{42};
     QTest::addRow("progress without line feed at exit is error text, not progress")
         << "stderr PROGRESS 9\nexit 1" << none << "mail:script" << -1 << "PROGRESS 9" << QList<int>{};
     QTest::addRow("-600 is Mail not running")
-        << "stderr execution error: Mail n'est pas ouvert. (-600)\\n\nexit 1" << none << "mail:mailNotRunning" << 0 << none << QList<int>{};
+        << "stderr execution error: Mail n'est pas ouvert. (-600)\\n\nexit 1" << none << "mail:mailNotRunning"
+        << 0 << none << QList<int>{};
     QTest::addRow("trailing line breaks after the number")
-        << "stderr boom (-600)\\n\\n\\n\nexit 1" << none << "mail:mailNotRunning" << 0 << none << QList<int>{};
-    QTest::addRow("-1743 is automation refused")
-        << "stderr not allowed (-1743)\nexit 1" << none << "mail:automationDenied" << 0 << none << QList<int>{};
+        << "stderr boom (-600)\\n\\n\\n\nexit 1" << none << "mail:mailNotRunning" << 0 << none
+        << QList<int>{};
+    QTest::addRow("-1743 is automation refused") << "stderr not allowed (-1743)\nexit 1" << none
+                                                 << "mail:automationDenied" << 0 << none << QList<int>{};
     QTest::addRow("9010 is a changed folder")
         << "stderr MAILBOX_CHANGED (9010)\nexit 1" << none << "cleanup" << 0 << none << QList<int>{};
     QTest::addRow("9005 is a missing folder")
         << "stderr nope (9005)\nexit 1" << none << "mail:mailboxNotFound" << 0 << none << QList<int>{};
     QTest::addRow("character after the parenthesis gives -1")
-        << "stderr Can't get item. (-1728).\nexit 1" << none << "mail:script" << -1 << "Can't get item. (-1728)." << QList<int>{};
+        << "stderr Can't get item. (-1728).\nexit 1" << none << "mail:script" << -1
+        << "Can't get item. (-1728)." << QList<int>{};
     QTest::addRow("other number keeps its code and the whole text")
-        << "stderr first line\\nsecond (-1728)\nexit 1" << none << "mail:script" << -1728 << "first line\nsecond (-1728)" << QList<int>{};
+        << "stderr first line\\nsecond (-1728)\nexit 1" << none << "mail:script" << -1728
+        << "first line\nsecond (-1728)" << QList<int>{};
     QTest::addRow("progress lines never in the message")
-        << "stderr PROGRESS 10\\nfailed\\nPROGRESS 20\\n(-50)\\n\nexit 1" << none << "mail:script" << -50 << "failed\n(-50)"
-        << QList<int>{10, 20};
+        << "stderr PROGRESS 10\\nfailed\\nPROGRESS 20\\n(-50)\\n\nexit 1" << none << "mail:script" << -50
+        << "failed\n(-50)" << QList<int>{10, 20};
     QTest::addRow("malformed progress is error text")
-        << "stderr PROGRESS x\\nPROGRESS \\n\nexit 2" << none << "mail:script" << -1 << "PROGRESS x\nPROGRESS" << QList<int>{};
-    QTest::addRow("failure without error text") << "exit 1" << none << "mail:script" << -1 << "" << QList<int>{};
-    QTest::addRow("number out of range gives -1")
-        << "stderr huge (99999999999)\nexit 1" << none << "mail:script" << -1 << "huge (99999999999)" << QList<int>{};
-    QTest::addRow("killed by someone else is a failure, not a cancellation")
-        << QStringLiteral("stderr about to die\\n\nsignal %1").arg(SIGKILL) << none << "mail:script" << -1 << "about to die"
+        << "stderr PROGRESS x\\nPROGRESS \\n\nexit 2" << none << "mail:script" << -1 << "PROGRESS x\nPROGRESS"
         << QList<int>{};
+    QTest::addRow("failure without error text")
+        << "exit 1" << none << "mail:script" << -1 << "" << QList<int>{};
+    QTest::addRow("number out of range gives -1")
+        << "stderr huge (99999999999)\nexit 1" << none << "mail:script" << -1 << "huge (99999999999)"
+        << QList<int>{};
+    QTest::addRow("killed by someone else is a failure, not a cancellation")
+        << QStringLiteral("stderr about to die\\n\nsignal %1").arg(SIGKILL) << none << "mail:script" << -1
+        << "about to die" << QList<int>{};
     QTest::addRow("crash is a failure, not a cancellation")
         << QStringLiteral("signal %1").arg(SIGSEGV) << none << "mail:script" << -1 << "*" << QList<int>{};
     QTest::addRow("SIGTERM from outside is a failure too")
@@ -130,7 +140,8 @@ void TestOsascriptRunner::run()
     QVERIFY(!outcome.cancelled);
     QCOMPARE(outcome.progress, progress);
     if (error.isEmpty()) {
-        QVERIFY2(outcome.output.has_value(), qPrintable(outcome.mailError ? outcome.mailError->text() : QString()));
+        QVERIFY2(outcome.output.has_value(),
+                 qPrintable(outcome.mailError ? outcome.mailError->text() : QString()));
         QCOMPARE(*outcome.output, output);
         return;
     }
@@ -161,7 +172,8 @@ void TestOsascriptRunner::run()
 void TestOsascriptRunner::run_passesArgumentsInOrderEvenWithLeadingDash()
 {
     QList<int> seen;
-    const QStringList args{QStringLiteral("Compte"), QStringLiteral("-e"), QStringLiteral("--"), QStringLiteral("été 2:3")};
+    const QStringList args{QStringLiteral("Compte"), QStringLiteral("-e"), QStringLiteral("--"),
+                           QStringLiteral("été 2:3")};
     const Outcome outcome = finish(start(fakeRunner(), QStringLiteral("args"), args, &seen, {}), &seen);
     QVERIFY(outcome.output.has_value());
     QCOMPARE(*outcome.output, args.join(u'\n') + u'\n');
@@ -186,9 +198,9 @@ void TestOsascriptRunner::cancelledWhileRunning_terminatesChildAndThrowsCancelle
     const QString marker = dir.filePath(QStringLiteral("started"));
     std::stop_source source;
     QList<int> seen;
-    QCoro::Task<QString> task =
-        start(fakeRunner(), QStringLiteral("stderr PROGRESS 30\\n\ntouch ") + marker + QStringLiteral("\nhang"), {}, &seen,
-              source.get_token());
+    QCoro::Task<QString> task = start(
+        fakeRunner(), QStringLiteral("stderr PROGRESS 30\\n\ntouch ") + marker + QStringLiteral("\nhang"), {},
+        &seen, source.get_token());
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 10000);
     source.request_stop();
     const Outcome outcome = finish(std::move(task), &seen);
@@ -200,9 +212,9 @@ void TestOsascriptRunner::missingExecutable_isScriptError()
 {
     QTemporaryDir dir;
     QList<int> seen;
-    const Outcome outcome = finish(
-        start(OsascriptRunner(dir.filePath(QStringLiteral("no-such-tool"))), QStringLiteral("stdout x"), {}, &seen, {}),
-        &seen);
+    const Outcome outcome = finish(start(OsascriptRunner(dir.filePath(QStringLiteral("no-such-tool"))),
+                                         QStringLiteral("stdout x"), {}, &seen, {}),
+                                   &seen);
     QVERIFY(outcome.mailError.has_value());
     QCOMPARE(outcome.mailError->kind(), MailError::Case::script);
     QCOMPARE(outcome.mailError->code(), -1);

@@ -58,16 +58,21 @@ void TestReadingHelpers::newestIDs_data()
     QTest::addColumn<QList<qint64>>("ids");
 
     QTest::addRow("empty folder: no id but one empty age") << index({}, {QString()}) << 5 << QList<qint64>{};
-    QTest::addRow("smaller age first") << index(L({"1", "2", "3"}), L({"30", "10", "20"})) << 5 << QList<qint64>{2, 3, 1};
+    QTest::addRow("smaller age first")
+        << index(L({"1", "2", "3"}), L({"30", "10", "20"})) << 5 << QList<qint64>{2, 3, 1};
     QTest::addRow("unknown ages last, larger id first on ties")
         << index(L({"1", "2", "3", "4"}), L({"-1", "5", "5", "-1"})) << 5 << QList<qint64>{3, 2, 4, 1};
     QTest::addRow("limit cuts") << index(L({"1", "2", "3"}), L({"3", "2", "1"})) << 2 << QList<qint64>{3, 2};
-    QTest::addRow("fractional ages truncate") << index(L({"1", "2"}), L({"10.9", "10.2"})) << 5 << QList<qint64>{2, 1};
+    QTest::addRow("fractional ages truncate")
+        << index(L({"1", "2"}), L({"10.9", "10.2"})) << 5 << QList<qint64>{2, 1};
     QTest::addRow("future date counts as just arrived, not unknown")
         << index(L({"1", "2", "3"}), L({"60", "-4", "-1"})) << 5 << QList<qint64>{2, 1, 3};
-    QTest::addRow("non-number age is unknown") << index(L({"1", "2"}), L({"abc", "7"})) << 5 << QList<qint64>{2, 1};
-    QTest::addRow("huge age is unknown") << index(L({"1", "2"}), L({"1e300", "7"})) << 5 << QList<qint64>{2, 1};
-    QTest::addRow("non-integer ids dropped, counts then differ") << index(L({"1", "x"}), L({"1", "2"})) << 5 << QList<qint64>{};
+    QTest::addRow("non-number age is unknown")
+        << index(L({"1", "2"}), L({"abc", "7"})) << 5 << QList<qint64>{2, 1};
+    QTest::addRow("huge age is unknown")
+        << index(L({"1", "2"}), L({"1e300", "7"})) << 5 << QList<qint64>{2, 1};
+    QTest::addRow("non-integer ids dropped, counts then differ")
+        << index(L({"1", "x"}), L({"1", "2"})) << 5 << QList<qint64>{};
     QTest::addRow("three parts") << index(L({"1"}), L({"1"})) + RS << 5 << QList<qint64>{};
     QTest::addRow("no separator") << QStringLiteral("garbage") << 5 << QList<qint64>{};
 }
@@ -82,7 +87,8 @@ void TestReadingHelpers::newestIDs()
 
 void TestReadingHelpers::newestEntries_keepsFirstPositionAndAgeOfARepeatedId()
 {
-    const QList<Service::IndexEntry> entries = Service::newestEntries(index(L({"7", "8", "7"}), L({"50", "20", "10"})), 5);
+    const QList<Service::IndexEntry> entries =
+        Service::newestEntries(index(L({"7", "8", "7"}), L({"50", "20", "10"})), 5);
     // The second 7 has the smaller age and sorts first, but the entry keeps the first position and age.
     QCOMPARE(entries, (QList<Service::IndexEntry>{{7, 1, 50}, {8, 2, 20}, {7, 1, 50}}));
 }
@@ -110,11 +116,12 @@ void TestReadingHelpers::runs()
 
 void TestReadingHelpers::parseDetails_decodesARecord()
 {
-    const QString source = QStringLiteral(
-        "Message-ID:  <abc@x> \r\nFrom: =?utf-8?Q?Ren=C3=A9?= <r@x>\r\nReply-To: r2@x\r\nSubject: Salut\r\n\r\nLigne 1\r\n\r\n\r\nLigne 2\r\n");
+    const QString source =
+        QStringLiteral("Message-ID:  <abc@x> \r\nFrom: =?utf-8?Q?Ren=C3=A9?= <r@x>\r\nReply-To: "
+                       "r2@x\r\nSubject: Salut\r\n\r\nLigne 1\r\n\r\n\r\nLigne 2\r\n");
     const QList<ReadMessage> messages =
-        Service::parseDetails(record(42, QStringLiteral("false"), source) + u'\n', {{42, 99}}, QStringLiteral("Compte"),
-                              QStringLiteral("INBOX/Sous"), 8000);
+        Service::parseDetails(record(42, QStringLiteral("false"), source) + u'\n', {{42, 99}},
+                              QStringLiteral("Compte"), QStringLiteral("INBOX/Sous"), 8000);
     QCOMPARE(messages.size(), 1);
     const ReadMessage& m = messages.front();
     QCOMPARE(m.mailID, 42);
@@ -132,8 +139,9 @@ void TestReadingHelpers::parseDetails_decodesARecord()
 
 void TestReadingHelpers::parseDetails_skipsMalformedRecords()
 {
-    const QString output = QStringLiteral("x") + US + QStringLiteral("false") + US + QStringLiteral("Subject: a\n\nb") + RS +
-                           QStringLiteral("5") + US + QStringLiteral("false") + RS + RS +
+    const QString output = QStringLiteral("x") + US + QStringLiteral("false") + US +
+                           QStringLiteral("Subject: a\n\nb") + RS + QStringLiteral("5") + US +
+                           QStringLiteral("false") + RS + RS +
                            record(6, QStringLiteral("false"), QStringLiteral("no blank line")) + RS;
     const QList<ReadMessage> messages = Service::parseDetails(output, {}, {}, {}, 100);
     QCOMPARE(messages.size(), 1);
@@ -150,11 +158,14 @@ void TestReadingHelpers::parseDetails_truncation_data()
     QTest::addColumn<QString>("body");
     QTest::addColumn<bool>("truncated");
 
-    QTest::addRow("short text of a cut source is still truncated") << "true" << "court" << 100 << "court" << true;
+    QTest::addRow("short text of a cut source is still truncated") << "true"
+                                                                   << "court" << 100 << "court" << true;
     QTest::addRow("limit in user-perceived characters")
         << "false" << QStringLiteral("e\u0301te\u0301 ok") << 3 << QStringLiteral("e\u0301te\u0301") << true;
-    QTest::addRow("exactly the limit") << "false" << "abcd" << 4 << "abcd" << false;
-    QTest::addRow("flag other than true is false") << "TRUE" << "abc" << 10 << "abc" << false;
+    QTest::addRow("exactly the limit") << "false"
+                                       << "abcd" << 4 << "abcd" << false;
+    QTest::addRow("flag other than true is false") << "TRUE"
+                                                   << "abc" << 10 << "abc" << false;
 }
 
 void TestReadingHelpers::parseDetails_truncation()
@@ -175,8 +186,10 @@ void TestReadingHelpers::identity_data()
 {
     QTest::addColumn<QString>("messageID");
     QTest::addColumn<QString>("identity");
-    QTest::addRow("with Message-ID, nothing escaped") << "m@x" << "mail:A|B|C|m@x";
-    QTest::addRow("without Message-ID") << "" << "id-77";
+    QTest::addRow("with Message-ID, nothing escaped") << "m@x"
+                                                      << "mail:A|B|C|m@x";
+    QTest::addRow("without Message-ID") << ""
+                                        << "id-77";
 }
 
 void TestReadingHelpers::identity()
@@ -199,7 +212,10 @@ void TestReadingHelpers::contentHash_coversTheReadableFieldsOnly()
     a.subject = QStringLiteral("t");
     a.body = QStringLiteral("b");
     // SHA-256 of "s\x1Fr\x1Ft\x1Fb".
-    QCOMPARE(a.contentHash(), QString::fromLatin1(QCryptographicHash::hash("s\x1fr\x1ft\x1f" "b", QCryptographicHash::Sha256).toHex()));
+    QCOMPARE(a.contentHash(), QString::fromLatin1(QCryptographicHash::hash("s\x1fr\x1ft\x1f"
+                                                                           "b",
+                                                                           QCryptographicHash::Sha256)
+                                                      .toHex()));
     ReadMessage b = a;
     b.messageID = QStringLiteral("other");
     b.ageSeconds = 5;
@@ -212,7 +228,8 @@ void TestReadingHelpers::contentHash_coversTheReadableFieldsOnly()
 
 void TestReadingHelpers::contentHash_differsWithTheBodyLimit()
 {
-    const QString output = record(1, QStringLiteral("false"), QStringLiteral("Subject: s\n\n") + QString(300, u'x'));
+    const QString output =
+        record(1, QStringLiteral("false"), QStringLiteral("Subject: s\n\n") + QString(300, u'x'));
     const ReadMessage small = Service::parseDetails(output, {}, {}, {}, 100).front();
     const ReadMessage large = Service::parseDetails(output, {}, {}, {}, 8000).front();
     QVERIFY(small.contentHash() != large.contentHash());

@@ -1,12 +1,10 @@
 #include "Core/Mail/AppleScriptReadingService.h"
-
 #include "Core/Mail/Reading/StoreFixture.h"
 #include "support/AwaitTask.h"
 
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
-
 #include <algorithm>
 
 using namespace Corvelle;
@@ -21,15 +19,19 @@ AppleScriptReadingService service()
     return AppleScriptReadingService(OsascriptRunner(QStringLiteral(CORVELLE_OSASCRIPT)));
 }
 
-QCoro::Task<QList<ReadMessage>> read(int limit, int maxBody, QList<int>* progress, std::function<void(int)> onProgress = {},
-                                     std::stop_token stop = {}, QString mailbox = inbox)
+QCoro::Task<QList<ReadMessage>> read(int limit, int maxBody, QList<int>* progress,
+                                     std::function<void(int)> onProgress = {}, std::stop_token stop = {},
+                                     QString mailbox = inbox)
 {
     AppleScriptReadingService reader = service();
-    co_return co_await reader.recentMessages(account, mailbox, limit, maxBody, [progress, onProgress](int p) {
-        progress->append(p);
-        if (onProgress)
-            onProgress(p);
-    }, stop);
+    co_return co_await reader.recentMessages(
+        account, mailbox, limit, maxBody,
+        [progress, onProgress](int p) {
+            progress->append(p);
+            if (onProgress)
+                onProgress(p);
+        },
+        stop);
 }
 
 QList<qint64> idsOf(const QList<ReadMessage>& messages)
@@ -46,8 +48,9 @@ QList<qint64> fill(Fixture::Store& fixture, int count, bool atTop = false)
 {
     QList<Fixture::NewMessage> batch;
     for (int i = 0; i < count; ++i)
-        batch.append(Fixture::received(Fixture::message(QStringLiteral("Message %1").arg(i), QStringLiteral("m%1@x").arg(i)),
-                                       qint64(i + 1) * 100));
+        batch.append(Fixture::received(
+            Fixture::message(QStringLiteral("Message %1").arg(i), QStringLiteral("m%1@x").arg(i)),
+            qint64(i + 1) * 100));
     return fixture.store().addMessages(account, inbox, batch, atTop);
 }
 
@@ -120,7 +123,8 @@ void TestReadingService::messageWithoutMessageID_getsTheIdIdentity()
 {
     Fixture::Store fixture;
     fixture.store().createFolder(account, inbox);
-    const qint64 id = fixture.store().addMessage(account, inbox, Fixture::received(Fixture::message(QStringLiteral("sans id")), 5));
+    const qint64 id = fixture.store().addMessage(
+        account, inbox, Fixture::received(Fixture::message(QStringLiteral("sans id")), 5));
     QList<int> progress;
     const QList<ReadMessage> messages = Testing::await(read(5, 8000, &progress));
     QCOMPARE(messages.size(), 1);
@@ -134,8 +138,10 @@ void TestReadingService::futureDate_countsAsJustArrived()
     fixture.store().createFolder(account, inbox);
     fill(fixture, 6);
     // A clock a little ahead of ours, and a message without any date received.
-    const qint64 ahead = fixture.store().addMessage(account, inbox, Fixture::received(Fixture::message(QStringLiteral("ahead")), -30));
-    const qint64 undated = fixture.store().addMessage(account, inbox, Fixture::received(Fixture::message(QStringLiteral("undated")), std::nullopt));
+    const qint64 ahead = fixture.store().addMessage(
+        account, inbox, Fixture::received(Fixture::message(QStringLiteral("ahead")), -30));
+    const qint64 undated = fixture.store().addMessage(
+        account, inbox, Fixture::received(Fixture::message(QStringLiteral("undated")), std::nullopt));
     QList<int> progress;
     const QList<ReadMessage> messages = Testing::await(read(5, 8000, &progress));
     QCOMPARE(messages.front().mailID, ahead);
@@ -219,9 +225,12 @@ void TestReadingService::failures_data()
     QTest::addColumn<int>("code");
 
     const int script = int(MailError::Case::script);
-    QTest::addRow("Mail not running") << "" << 0 << true << "INBOX" << int(MailError::Case::mailNotRunning) << 0;
-    QTest::addRow("automation refused") << "ReadIndex.applescript" << -1743 << false << "INBOX" << int(MailError::Case::automationDenied) << 0;
-    QTest::addRow("time-out of the runs") << "ReadRuns.applescript" << -1712 << false << "INBOX" << script << -1712;
+    QTest::addRow("Mail not running")
+        << "" << 0 << true << "INBOX" << int(MailError::Case::mailNotRunning) << 0;
+    QTest::addRow("automation refused") << "ReadIndex.applescript" << -1743 << false << "INBOX"
+                                        << int(MailError::Case::automationDenied) << 0;
+    QTest::addRow("time-out of the runs")
+        << "ReadRuns.applescript" << -1712 << false << "INBOX" << script << -1712;
     QTest::addRow("missing folder") << "" << 0 << false << "Nulle part" << script << -1728;
 }
 
@@ -255,7 +264,8 @@ void TestReadingService::cancelledDuringTheRead_throwsCancelled()
     Fixture::Store fixture;
     fixture.store().createFolder(account, inbox);
     fill(fixture, 6);
-    fixture.setProgramFaults({{QStringLiteral("ReadRuns.applescript"), QJsonObject{{QStringLiteral("hang"), true}}}});
+    fixture.setProgramFaults(
+        {{QStringLiteral("ReadRuns.applescript"), QJsonObject{{QStringLiteral("hang"), true}}}});
     std::stop_source source;
     // Stop once the index is done: the hanging run program is terminated, or never started.
     auto stopAfterIndex = [&source](int p) {
@@ -263,7 +273,8 @@ void TestReadingService::cancelledDuringTheRead_throwsCancelled()
             QTimer::singleShot(50, [&source] { source.request_stop(); });
     };
     QList<int> progress;
-    QVERIFY_THROWS_EXCEPTION(Cancelled, Testing::await(read(5, 8000, &progress, stopAfterIndex, source.get_token())));
+    QVERIFY_THROWS_EXCEPTION(Cancelled,
+                             Testing::await(read(5, 8000, &progress, stopAfterIndex, source.get_token())));
 }
 
 void TestReadingService::tenThousandMessages_readsTheFiftyNewest()
