@@ -144,7 +144,7 @@ public:
     Case kind() const { return m_case; }
     QString description() const override;
 
-    bool operator==(const CleanupError& other) const = default;
+    bool operator==(const CleanupError& other) const { return m_case == other.m_case; }
 
 private:
     Case m_case;
