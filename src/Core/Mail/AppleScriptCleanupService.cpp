@@ -3,6 +3,7 @@
 #include "Core/Mail/MailScriptSupport.h"
 
 #include <QCollator>
+#include <QLocale>
 #include <QSet>
 #include <algorithm>
 #include <functional>
@@ -192,7 +193,9 @@ QList<CleanupAccount> AppleScriptCleanupService::merge(const QList<CleanupAccoun
 
 void AppleScriptCleanupService::sortPaths(QStringList& paths)
 {
-    QCollator collator;
+    // The C locale collates code unit by code unit and ignores numeric mode; the Finder order is the
+    // user's language order, numeric.
+    QCollator collator(QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale());
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(paths.begin(), paths.end(),

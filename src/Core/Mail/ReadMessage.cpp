@@ -6,9 +6,9 @@ namespace Corvelle {
 
 QString ReadMessage::identity() const
 {
-    if (messageID.isEmpty())
-        return QStringLiteral("id-") + QString::number(mailID);
-    return QStringLiteral("mail:") + account + QLatin1Char('|') + mailbox + QLatin1Char('|') + messageID;
+    // Without a Message-ID, Mail's numeric id stands in its place; the account and folder stay in front.
+    const QString key = messageID.isEmpty() ? QStringLiteral("id-") + QString::number(mailID) : messageID;
+    return QStringLiteral("mail:") + account + QLatin1Char('|') + mailbox + QLatin1Char('|') + key;
 }
 
 QString ReadMessage::contentHash() const

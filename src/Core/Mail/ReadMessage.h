@@ -21,7 +21,7 @@ struct ReadMessage
     bool bodyWasTruncated = false;
     std::optional<QDateTime> readAt; // the moment the read started; none straight out of the parser
 
-    // "mail:<account>|<mailbox>|<messageID>", or "id-<mailID>" when there is no Message-ID.
+    // "mail:<account>|<mailbox>|<messageID>", with "id-<mailID>" in place of an empty Message-ID.
     QString identity() const;
     // SHA-256 (lower-case hex) of sender, replyTo, subject and body joined with U+001F.
     QString contentHash() const;

@@ -26,6 +26,23 @@ QColor mix(const QColor& from, const QColor& to, qreal t)
 }
 } // namespace
 
+bool showsFocusRing(const QWidget* widget)
+{
+    return widget && widget->hasFocus() && widget->window()->testAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+void paintFocusRing(QPainter& painter, const QRectF& frame, qreal radius, int corners, const QColor& color)
+{
+    constexpr qreal inset = 2.5; // a 1-px line centred 2.5 px in covers the third pixel from the edge
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(color, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(
+        roundedPath(frame.adjusted(inset, inset, -inset, -inset), qMax<qreal>(0, radius - inset), corners));
+    painter.restore();
+}
+
 DSButton::DSButton(const QString& title, const DSButtonStyle& style, QWidget* parent)
     : QAbstractButton(parent), m_style(style)
 {
@@ -216,6 +233,8 @@ void DSButton::paintEvent(QPaintEvent*)
     }
 
     const QColor content = Palette::resolve(look.content, appearance);
+    if (showsFocusRing(this))
+        paintFocusRing(p, frame, look.cornerRadius, look.roundedCorners, content);
     qreal x = (width() - contentWidth()) / 2;
     const qreal midY = height() / 2.0;
     auto advance = [&x](qreal w) { x += w + spacing; };

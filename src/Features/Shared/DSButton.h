@@ -4,9 +4,17 @@
 
 #include <QAbstractButton>
 
+class QPainter;
 class QVariantAnimation;
 
 namespace Corvelle::DS {
+
+// True while `widget` holds the focus and that focus came from the keyboard (Tab, a shortcut):
+// a click never shows the ring.
+bool showsFocusRing(const QWidget* widget);
+// The keyboard-focus ring: a 1-px line in the content colour, 2 px inside the button's shape, so it
+// stays visible on every fill (primary content contrasts with the accent fill).
+void paintFocusRing(QPainter& painter, const QRectF& frame, qreal radius, int corners, const QColor& color);
 
 // A push button drawn by DSButtonStyle: optional symbol before the title, optional activity
 // indicator while loading, optional menu arrow after it. The title is shown as given (callers pass

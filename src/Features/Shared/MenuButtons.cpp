@@ -47,6 +47,9 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QColor content = Palette::color(pillContentToken(isEnabled()), this);
+        if (showsFocusRing(this))
+            paintFocusRing(p, QRectF(rect()), 8,
+                           m_chevron ? topTrailing | bottomTrailing : topLeading | bottomLeading, content);
         if (m_chevron) {
             Icons::paint(p, QRectF((width() - 10) / 2.0, (height() - 10) / 2.0, 10, 10),
                          QStringLiteral("chevron.down"), content);

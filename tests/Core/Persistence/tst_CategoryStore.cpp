@@ -87,6 +87,62 @@ private Q_SLOTS:
         QCOMPARE(MailCategory::fromJsonArray(MailCategory::toJsonArray(all)), all);
     }
 
+    // The descriptions go into the classification prompt word for word.
+    void builtInCategories_carryTheirSymbolAndDescription_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QString>("details");
+        QTest::addRow("Immobilier")
+            << 0 << QStringLiteral("house")
+            << QStringLiteral("Biens, visites, mandats, locations, ventes, travaux sur un bien.");
+        QTest::addRow("Devis") << 1 << QStringLiteral("doc.text.magnifyingglass")
+                               << QStringLiteral("Demande ou envoi d'un devis, d'une estimation de prix.");
+        QTest::addRow("Factures") << 2 << QStringLiteral("doc.plaintext")
+                                  << QStringLiteral("Facture émise ou reçue, relance de paiement, reçu.");
+        QTest::addRow("Comptabilité")
+            << 3 << QStringLiteral("sum")
+            << QStringLiteral("Expert-comptable, bilan, TVA, déclarations, notes de frais.");
+        QTest::addRow("Banque") << 4 << QStringLiteral("building.columns")
+                                << QStringLiteral("Banque, relevés, virements, prêts, cartes.");
+        QTest::addRow("Clients") << 5 << QStringLiteral("person.2")
+                                 << QStringLiteral("Échange avec un client hors devis et facture.");
+        QTest::addRow("Fournisseurs") << 6 << QStringLiteral("shippingbox")
+                                      << QStringLiteral("Échange avec un fournisseur ou un prestataire.");
+        QTest::addRow("Partenariats")
+            << 7 << QStringLiteral("link")
+            << QStringLiteral("Proposition ou suivi de partenariat, collaboration.");
+        QTest::addRow("Professionnel")
+            << 8 << QStringLiteral("briefcase")
+            << QStringLiteral("Courrier professionnel qui n'entre dans aucune autre catégorie.");
+        QTest::addRow("Personnel") << 9 << QStringLiteral("heart")
+                                   << QStringLiteral("Famille, amis, vie privée.");
+        QTest::addRow("Rendez-vous")
+            << 10 << QStringLiteral("calendar")
+            << QStringLiteral("Proposition, confirmation ou report d'un rendez-vous ou d'une réunion.");
+        QTest::addRow("Administratif")
+            << 11 << QStringLiteral("building.2")
+            << QStringLiteral("Administration, impôts, assurances, contrats, démarches.");
+        QTest::addRow("Publicité") << 12 << QStringLiteral("megaphone")
+                                   << QStringLiteral(
+                                          "Lettre d'information, promotion, démarchage commercial.");
+        QTest::addRow("Notifications")
+            << 13 << QStringLiteral("bell")
+            << QStringLiteral("Message automatique d'un service : alerte, confirmation, code.");
+        QTest::addRow("Autres") << 14 << QStringLiteral("tray")
+                                << QStringLiteral("Tout ce qui n'entre dans aucune autre catégorie.");
+    }
+    void builtInCategories_carryTheirSymbolAndDescription()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, symbol);
+        QFETCH(QString, details);
+        const MailCategory& category = MailCategory::defaults().at(index);
+        QCOMPARE(category.name, QString::fromUtf8(QTest::currentDataTag()));
+        QCOMPARE(category.symbol, symbol);
+        QCOMPARE(category.details, details);
+    }
+
     void switchingOff_lastsOnlyForTheProcess()
     {
         RecordingDefaults defaults;

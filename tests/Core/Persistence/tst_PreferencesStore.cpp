@@ -253,6 +253,25 @@ private Q_SLOTS:
         QCOMPARE(store.cachedFolders(), std::nullopt);
     }
 
+    void appearances_identifiersAndLabels_data()
+    {
+        QTest::addColumn<AppAppearance>("appearance");
+        QTest::addColumn<QString>("label");
+        QTest::addRow("automatic") << AppAppearance::automatic << QStringLiteral("Automatique");
+        QTest::addRow("light") << AppAppearance::light << QStringLiteral("Clair");
+        QTest::addRow("dark") << AppAppearance::dark << QStringLiteral("Sombre");
+    }
+    void appearances_identifiersAndLabels()
+    {
+        QFETCH(AppAppearance, appearance);
+        QFETCH(QString, label);
+        const QString id = QString::fromLatin1(QTest::currentDataTag());
+        QCOMPARE(AppAppearances::id(appearance), id);
+        QVERIFY(AppAppearances::fromId(id) == appearance);
+        QCOMPARE(AppAppearances::label(appearance), label);
+        QCOMPARE(AppAppearances::allCases().indexOf(appearance), qsizetype(appearance));
+    }
+
     void displayLanguage_followsTheFirstPreferredLocalisation_data()
     {
         QTest::addColumn<QStringList>("preferred");

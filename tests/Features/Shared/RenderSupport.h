@@ -72,6 +72,12 @@ public:
         }
     }
     bool ok() const { return m_ok; }
+    // Keyboard focus needs the window to be the active one.
+    bool activate() const
+    {
+        m_window->activateWindow();
+        return QTest::qWaitForWindowActive(m_window.get());
+    }
     QWidget* window() const { return m_window.get(); }
 
     // The control as drawn over the window's background.

@@ -12,6 +12,7 @@
 #include <QEnterEvent>
 #include <QMenu>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTextLayout>
 
 using namespace Corvelle;
@@ -206,6 +207,50 @@ private Q_SLOTS:
         }
     }
 
+    void button_keyboardFocusShowsRingInContentColour_data()
+    {
+        QTest::addColumn<Appearance>("appearance");
+        QTest::addColumn<DSButtonKind>("kind");
+        for (Appearance a : {Appearance::light, Appearance::dark}) {
+            const QByteArray n = appearanceName(a).toLatin1();
+            QTest::addRow("%s primary", n.data()) << a << DSButtonKind::primary;
+            QTest::addRow("%s secondary", n.data()) << a << DSButtonKind::secondary;
+            QTest::addRow("%s ghost", n.data()) << a << DSButtonKind::ghost;
+        }
+    }
+    void button_keyboardFocusShowsRingInContentColour()
+    {
+        QFETCH(Appearance, appearance);
+        QFETCH(DSButtonKind, kind);
+        auto* button = new DSButton(QStringLiteral("Archiver"), DSButtonStyle{kind});
+        Host host(button, appearance);
+        QVERIFY(host.ok());
+        QVERIFY(host.activate());
+        const DSButtonLook look = button->currentLook();
+        const QColor background = token(Token::background, appearance);
+        const QColor fill = look.fill ? over(fillColor(look, appearance), background) : background;
+        const QString name = QStringLiteral("button-focus-") +
+                             QString::fromLatin1(QTest::currentDataTag()).section(QLatin1Char(' '), 1);
+        // Activation hands the focus to the first control; start from none. A click never focuses a DS
+        // button; without keyboard focus the third pixel is plain fill.
+        button->clearFocus();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(!button->hasFocus());
+        VERIFY_PIXEL(host.grab(name + QStringLiteral("-none"), appearance), 2, 14, fill);
+
+        QTest::keyClick(host.window(), Qt::Key_Tab);
+        QVERIFY(button->hasFocus());
+        const QImage focused = host.grab(name, appearance);
+        VERIFY_PIXEL(focused, 2, 14, over(token(look.content, appearance), fill));
+        VERIFY_PIXEL(focused, 3, 14, fill);
+        // Return is no default-button key: it does not click.
+        QSignalSpy clicked(button, &QAbstractButton::clicked);
+        QTest::keyClick(button, Qt::Key_Return);
+        QCOMPARE(clicked.count(), 0);
+        QTest::keyClick(button, Qt::Key_Space);
+        QCOMPARE(clicked.count(), 1);
+    }
+
     void menuButton_labelFollowsIconOnly_data()
     {
         QTest::addColumn<bool>("iconOnly");
@@ -306,6 +351,15 @@ private Q_SLOTS:
         QCOMPARE(pill->menuButton()->toolTip(), QStringLiteral("Choisir le "));
         QCOMPARE(pillContentToken(true), Token::text);
         QCOMPARE(pillContentToken(false), Token::textTertiary);
+        // Keyboard focus rings the focused half in the content colour.
+        QVERIFY(host.activate());
+        if (QWidget* focused = QApplication::focusWidget())
+            focused->clearFocus();
+        QTest::keyClick(host.window(), Qt::Key_Tab);
+        QVERIFY(pill->mainButton()->hasFocus());
+        VERIFY_PIXEL(host.grab(QStringLiteral("pill-button-focus"), appearance), 2, 14,
+                     over(token(Token::text, appearance), token(Token::lineStrong, appearance)));
+        pill->mainButton()->clearFocus();
         pill->setEnabled(false);
         const QImage disabled = host.grab(QStringLiteral("pill-button-disabled"), appearance);
         VERIFY_PIXEL(disabled, 3, 14, token(Token::lineStrong, appearance)); // same fill when disabled

@@ -225,6 +225,36 @@ private Q_SLOTS:
                                     << QStringLiteral(
                                            "Brivane n'est pas autorisé à piloter Mail. Réglages Système › "
                                            "Confidentialité et sécurité › Automatisation.");
+        QTest::addRow("unreliable source")
+            << MailError::unreliableSource(QStringLiteral("Indésirables")).description()
+            << QStringLiteral(
+                   "Ce message est dans « Indésirables ». Sortez-le d'abord de ce dossier à la "
+                   "main : un déplacement depuis la Corbeille ou les Indésirables n'est pas fiable.");
+        QTest::addRow("no-reply address")
+            << MailError::noReplyAddress(QStringLiteral("noreply@example.test")).description()
+            << QStringLiteral("« noreply@example.test » est une adresse automatique sans réponse. Aucun "
+                              "brouillon créé : utilisez le canal de contact indiqué dans le message.");
+        QTest::addRow("mail not running")
+            << MailError::mailNotRunning().description() << QStringLiteral("Mail n'est pas ouvert.");
+        QTest::addRow("no selection") << MailError::noSelection().description()
+                                      << QStringLiteral("Aucun message n'est sélectionné dans Mail.");
+        QTest::addRow("multiple selection")
+            << MailError::multipleSelection().description()
+            << QStringLiteral("Plusieurs messages sont sélectionnés. Sélectionnez-en un seul.");
+        QTest::addRow("message not found")
+            << MailError::messageNotFound().description()
+            << QStringLiteral("Le message n'est plus dans le dossier où il a été lu. Opération annulée.");
+        QTest::addRow("cross account")
+            << MailError::crossAccount().description()
+            << QStringLiteral(
+                   "Le dossier de destination n'appartient pas au compte du message. Opération annulée.");
+        QTest::addRow("move not confirmed")
+            << MailError::moveNotConfirmed().description()
+            << QStringLiteral("Mail a accepté l'ordre, mais le message n'a pas été retrouvé dans le dossier "
+                              "de destination. Vérifiez à la main.");
+        QTest::addRow("unreadable scan")
+            << CleanupError::unreadableScan().description()
+            << QStringLiteral("Mail a renvoyé une liste de messages illisible. Réessayez.");
         QTest::addRow("scan changed")
             << CleanupError::mailboxChanged().description()
             << QStringLiteral(

@@ -92,7 +92,7 @@ void TestFolderListing::parseFastListing_data()
 
     QTest::addRow("top folders sorted like the Finder")
         << record(QStringLiteral("A"), L({"Projet 10", "INBOX", "Projet 9"}), L({"A", "A", "A"}))
-        << QList<CleanupAccount>{{QStringLiteral("A"), sorted(L({"INBOX", "Projet 9", "Projet 10"}))}}
+        << QList<CleanupAccount>{{QStringLiteral("A"), L({"INBOX", "Projet 9", "Projet 10"})}}
         << QStringList{} << L({"A"});
     QTest::addRow("nested through named folders")
         << record(QStringLiteral("A"), L({"INBOX", "Clients", "Acme"}), L({"A", "A", "Clients"}))

@@ -188,8 +188,8 @@ void TestReadingHelpers::identity_data()
     QTest::addColumn<QString>("identity");
     QTest::addRow("with Message-ID, nothing escaped") << "m@x"
                                                       << "mail:A|B|C|m@x";
-    QTest::addRow("without Message-ID") << ""
-                                        << "id-77";
+    QTest::addRow("without Message-ID, Mail's id in its place") << ""
+                                                                << "mail:A|B|C|id-77";
 }
 
 void TestReadingHelpers::identity()

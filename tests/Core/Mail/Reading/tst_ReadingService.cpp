@@ -129,7 +129,8 @@ void TestReadingService::messageWithoutMessageID_getsTheIdIdentity()
     const QList<ReadMessage> messages = Testing::await(read(5, 8000, &progress));
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages.front().messageID, QString());
-    QCOMPARE(messages.front().identity(), QStringLiteral("id-") + QString::number(id));
+    QCOMPARE(messages.front().identity(),
+             QStringLiteral("mail:") + account + u'|' + inbox + QStringLiteral("|id-") + QString::number(id));
 }
 
 void TestReadingService::futureDate_countsAsJustArrived()
