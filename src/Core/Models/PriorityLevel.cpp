@@ -6,8 +6,8 @@ namespace Corvelle::PriorityLevels {
 
 const QList<PriorityLevel>& allCases()
 {
-    static const QList<PriorityLevel> cases{PriorityLevel::critical, PriorityLevel::medium, PriorityLevel::low,
-                                            PriorityLevel::unknown};
+    static const QList<PriorityLevel> cases{PriorityLevel::critical, PriorityLevel::medium,
+                                            PriorityLevel::low, PriorityLevel::unknown};
     return cases;
 }
 
@@ -24,6 +24,11 @@ QString label(PriorityLevel level)
         return QCoreApplication::translate("PriorityLevel", "Non évaluée");
     }
     return {};
+}
+
+int id(PriorityLevel level)
+{
+    return static_cast<int>(level);
 }
 
 std::optional<PriorityLevel> fromId(int id)

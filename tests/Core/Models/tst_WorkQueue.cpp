@@ -146,8 +146,15 @@ private Q_SLOTS:
                                       QStringLiteral("Tous les messages")}));
         QVERIFY(!WorkQueues::fromId(QStringLiteral("ToProcess")));
         QStringList levels;
-        for (PriorityLevel level : PriorityLevels::allCases())
+        QList<int> levelIds;
+        for (PriorityLevel level : PriorityLevels::allCases()) {
+            QCOMPARE(PriorityLevels::fromId(PriorityLevels::id(level)), level);
             levels << PriorityLevels::label(level);
+            levelIds << PriorityLevels::id(level);
+        }
+        QCOMPARE(levelIds, QList<int>({0, 1, 2, 3}));
+        QVERIFY(!PriorityLevels::fromId(4));
+        QVERIFY(!PriorityLevels::fromId(-1));
         QCOMPARE(levels, QStringList({QStringLiteral("Critique"), QStringLiteral("Moyenne"),
                                       QStringLiteral("Faible"), QStringLiteral("Non évaluée")}));
     }
