@@ -39,7 +39,8 @@ QPair<QString, QString> WorkItem::splitSender(const QString& raw)
 
 QString WorkItem::clock(const QDateTime& date)
 {
-    const QTime time = date.toLocalTime().time();
+    // An invalid date has no hour or minute; each missing part counts as 0.
+    const QTime time = date.isValid() ? date.toLocalTime().time() : QTime(0, 0);
     if (isEnglish())
         return QLocale(QLocale::English, QLocale::UnitedStates).toString(time, QLocale::ShortFormat);
     return QString::asprintf("%d h %02d", time.hour(), time.minute());

@@ -80,6 +80,21 @@ private Q_SLOTS:
         QCOMPARE(WorkItem::clock(QDateTime(QDate(2026, 6, 1), time)), expected);
     }
 
+    void clock_invalidDateCountsAsMidnight_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("fr") << QStringLiteral("fr") << QStringLiteral("0 h 00");
+        QTest::addRow("en") << QStringLiteral("en") << QStringLiteral("12:00 AM");
+    }
+    void clock_invalidDateCountsAsMidnight()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, expected);
+        PreferencesStore::setPreferredLocalizations(QStringList{language});
+        QCOMPARE(WorkItem::clock(QDateTime()), expected);
+    }
+
     void receivedLabel_data()
     {
         QTest::addColumn<QString>("language");
