@@ -150,6 +150,11 @@ private Q_SLOTS:
             << "1,5e3"
             << "1"
             << "false" << true << 3LL << 1500LL << 0LL << false << "1|1500";
+        QTest::addRow("age with decimal comma and exponent")
+            << "3"
+            << "1"
+            << "1,728999e5"
+            << "false" << true << 3LL << 1LL << 2LL << false << "172899|1";
         QTest::addRow("negative real truncates toward zero")
             << "4"
             << "1"
@@ -402,6 +407,18 @@ private Q_SLOTS:
         QCOMPARE(g.value(QStringLiteral("heavy")), (QList<qint64>{2, 1, 3}));
         QCOMPARE(g.value(QStringLiteral("old")), (QList<qint64>{5, 7, 3}));
         QVERIFY(!g.contains(QStringLiteral("duplicates")));
+    }
+
+    void groups_notificationWithAPromotionsIdIsLeftOut()
+    {
+        // a scan that repeats an id: the promotion keeps it, the no-reply copy is no notification
+        const QList<MailboxMessage> messages{
+            msg(7, QStringLiteral("noreply@bank.fr"), QStringLiteral("Relevé disponible"), 10, 3),
+            msg(7, QStringLiteral("jean@ami.fr"), QStringLiteral("Code promo"), 10, 4),
+            msg(8, QStringLiteral("alerts@bank.fr"), QStringLiteral("Relevé disponible"), 10, 5)};
+        const auto g = grouped(messages);
+        QCOMPARE(g.value(QStringLiteral("promotions")), QList<qint64>{7});
+        QCOMPARE(g.value(QStringLiteral("notifications")), QList<qint64>{8});
     }
 
     void groups_comeInKindOrderWithTheirLines()
