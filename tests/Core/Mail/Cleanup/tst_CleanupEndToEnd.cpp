@@ -129,33 +129,72 @@ private Q_SLOTS:
 
     void scan_failures_data()
     {
-        QTest::addColumn<QString>("fault"); // scanChange value, or "closed" for a store that does not exist
+        // scanChange value, "closed" for a store that does not exist, or "unknown folder"
+        QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("expected");
         QTest::addRow("message arrives") << QStringLiteral("add") << QStringLiteral("mailboxChanged");
         QTest::addRow("message leaves") << QStringLiteral("remove") << QStringLiteral("mailboxChanged");
         QTest::addRow("Mail closed") << QStringLiteral("closed") << QStringLiteral("mailNotRunning");
+        QTest::addRow("unknown folder") << QStringLiteral("unknown folder") << QStringLiteral("script -1728");
     }
     void scan_failures()
     {
         QFETCH(QString, fault);
         QList<qint64> ids;
         freshStore(5, ids);
+        QString folder = inbox;
         if (fault == QLatin1String("closed"))
             qputenv("CORVELLE_MAIL_STORE", (m_root + QStringLiteral("-absent")).toUtf8());
+        else if (fault == QLatin1String("unknown folder"))
+            folder = QStringLiteral("Nulle part");
         else
             FaultControl::write(m_root, QJsonObject{{QStringLiteral("cleanup"),
                                                      QJsonObject{{QStringLiteral("scanChange"), fault}}}});
         QString got;
         try {
-            Testing::await(m_service.scan(account, inbox, {}, {}));
+            Testing::await(m_service.scan(account, folder, {}, {}));
         } catch (const CleanupError& e) {
             got = e.kind() == CleanupError::Case::mailboxChanged ? QStringLiteral("mailboxChanged")
                                                                  : e.description();
         } catch (const MailError& e) {
-            got = e.kind() == MailError::Case::mailNotRunning ? QStringLiteral("mailNotRunning")
-                                                              : e.description();
+            if (e.kind() == MailError::Case::mailNotRunning)
+                got = QStringLiteral("mailNotRunning");
+            else if (e.kind() == MailError::Case::script &&
+                     e.description().contains(QStringLiteral("(-1728)")))
+                got = QStringLiteral("script -1728");
+            else
+                got = e.description();
         }
         QTEST(got, "expected");
+    }
+
+    void scanAndTrash_inTheLocalFolders()
+    {
+        QList<qint64> ids;
+        MailStore store = freshStore(3, ids);
+        AccountRecord local;
+        local.type = QStringLiteral("local");
+        local.trashFolder = QStringLiteral("Corbeille");
+        store.addAccount(local);
+        const QString archive = QStringLiteral("Archives locales/2022");
+        store.createFolder(QString(), archive);
+        store.createFolder(QString(), QStringLiteral("Corbeille"));
+        QList<NewMessage> messages;
+        for (int i = 0; i < 4; ++i)
+            messages.append(NewMessage{CleanupFixture::rawMessage(200 + i), QDateTime::currentDateTimeUtc(),
+                                       false, false});
+        store.addMessages(QString(), archive, messages, false);
+
+        const QList<MailboxMessage> scanned = Testing::await(m_service.scan(QString(), archive, {}, {}));
+        QCOMPARE(scanned.size(), 4);
+        QCOMPARE(scanned.at(1).subject, QStringLiteral("Message 201"));
+
+        const TrashOutcome outcome = Testing::await(
+            m_service.trash(QString(), archive, {scanned.at(0).id, scanned.at(2).id}, {}, {}, {}));
+        QCOMPARE(outcome, (TrashOutcome{2, 2}));
+        QCOMPARE(store.messages(QString(), archive).size(), 2);
+        QCOMPARE(store.messages(QString(), QStringLiteral("Corbeille")).size(), 2);
+        QCOMPARE(store.messages(account, trashFolder).size(), 0);
     }
 };
 
