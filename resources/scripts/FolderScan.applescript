@@ -127,8 +127,8 @@ on run argv
 		if i mod 2500 = 0 then report(88 + (i * 8 div total))
 	end repeat
 	set ageList to Fast's outList
+	report(97)
 	set senderText to join_list(clean_texts(senderList), US)
 	set subjectText to join_list(clean_texts(subjectList), US)
-	report(97)
 	return join_list({join_list(idList, US), senderText, subjectText, join_list(sizeList, US), join_list(ageList, US), join_list(flagList, US)}, RS)
 end run
