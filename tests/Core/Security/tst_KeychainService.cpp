@@ -140,6 +140,42 @@ private Q_SLOTS:
         store.remove(account);
     }
 
+    void secretThatIsNotText_readsAsNone()
+    {
+        REQUIRE_KEYRING();
+        KeychainService store;
+        const QString account = QStringLiteral("apikey.openai");
+        // Another program may have stored raw bytes under the same attributes.
+        static const SecretSchema schema = {
+            "com.lumeroc.Corvelle.GenericPassword",
+            SECRET_SCHEMA_NONE,
+            {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+             {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+             {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+            0,
+            nullptr,
+            nullptr,
+            nullptr,
+            nullptr,
+            nullptr,
+            nullptr,
+            nullptr,
+        };
+        const QByteArray s = store.service().toUtf8(), a = account.toUtf8();
+        GError* error = nullptr;
+        SecretValue* value = secret_value_new("\xff\xfe\x80", 3, "application/octet-stream");
+        GHashTable* attributes =
+            secret_attributes_build(&schema, "service", s.constData(), "account", a.constData(), nullptr);
+        secret_service_store_sync(nullptr, &schema, attributes, SECRET_COLLECTION_DEFAULT, "raw", value,
+                                  nullptr, &error);
+        g_hash_table_unref(attributes);
+        secret_value_unref(value);
+        QVERIFY(!error);
+
+        QCOMPARE(store.read(account), std::nullopt);
+        store.remove(account);
+    }
+
     void otherService_seesNothing()
     {
         REQUIRE_KEYRING();
