@@ -24,6 +24,11 @@ void LoopbackHttpServer::setRoute(const QByteArray& path, Route route)
     m_routes.insert(path, std::move(route));
 }
 
+void LoopbackHttpServer::setRawRoute(const QByteArray& path, QByteArray bytes)
+{
+    m_rawRoutes.insert(path, std::move(bytes));
+}
+
 QUrl LoopbackHttpServer::baseUrl() const
 {
     return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_server.serverPort()));
@@ -85,6 +90,11 @@ void LoopbackHttpServer::onReadyRead(QTcpSocket* socket)
     QByteArray path = request.target;
     if (const qsizetype q = path.indexOf('?'); q >= 0)
         path.truncate(q);
+    if (const auto raw = m_rawRoutes.constFind(path); raw != m_rawRoutes.constEnd()) {
+        socket->write(*raw);
+        socket->disconnectFromHost();
+        return;
+    }
     Route route;
     if (const auto it = m_routes.constFind(path); it != m_routes.constEnd())
         route = *it;

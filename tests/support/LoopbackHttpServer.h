@@ -52,6 +52,8 @@ public:
 
     // Routes match the request path without the query.
     void setRoute(const QByteArray& path, Route route);
+    // Answers `path` with these bytes as they are (no HTTP framing), then closes the connection.
+    void setRawRoute(const QByteArray& path, QByteArray bytes);
     QUrl baseUrl() const; // "http://127.0.0.1:<port>/"
     quint16 port() const { return m_server.serverPort(); }
 
@@ -65,5 +67,6 @@ private:
 
     QTcpServer m_server;
     QHash<QByteArray, Route> m_routes;
+    QHash<QByteArray, QByteArray> m_rawRoutes;
     QHash<QTcpSocket*, QByteArray> m_buffers;
 };

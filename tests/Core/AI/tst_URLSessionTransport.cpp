@@ -20,7 +20,12 @@ HTTPRequest get(const QUrl& url)
     return r;
 }
 
-enum class Ending { result, aiError, cancelled };
+enum class Ending
+{
+    result,
+    aiError,
+    cancelled
+};
 
 struct Outcome
 {
@@ -81,7 +86,8 @@ private Q_SLOTS:
         auto busy = transport.send(get(server.baseUrl().resolved(QUrl(QStringLiteral("busy")))), {});
         Outcome out = await(busy);
         QCOMPARE(out.result.response.statusCode, 429);
-        QVERIFY_THROWS_EXCEPTION(AIError, AIHTTP::validate(out.result.body, out.result.response, std::nullopt));
+        QVERIFY_THROWS_EXCEPTION(AIError,
+                                 AIHTTP::validate(out.result.body, out.result.response, std::nullopt));
         try {
             AIHTTP::validate(out.result.body, out.result.response, std::nullopt);
         } catch (const AIError& e) {
@@ -116,7 +122,8 @@ private Q_SLOTS:
         server.setRoute("/never", LoopbackHttpServer::Route::never());
         URLSessionTransport transport;
         std::stop_source source;
-        auto task = transport.send(get(server.baseUrl().resolved(QUrl(QStringLiteral("never")))), source.get_token());
+        auto task =
+            transport.send(get(server.baseUrl().resolved(QUrl(QStringLiteral("never")))), source.get_token());
         QTRY_COMPARE_WITH_TIMEOUT(server.received.size(), 1, 5000);
         source.request_stop(); // the abort is deferred to the event loop
         QVERIFY(!task.isReady());
@@ -133,7 +140,7 @@ private Q_SLOTS:
         auto task = transport.send(get(server.baseUrl().resolved(QUrl(QStringLiteral("never")))), {});
         const Outcome out = await(task);
         QCOMPARE(int(out.ending), int(Ending::aiError));
-        QCOMPARE(out.error->kind(), AIError::Case::network);
+        QCOMPARE(*out.error, AIError::network(QStringLiteral("La requête a expiré.")));
     }
 
     void totalTimeout_endsATransferThatKeepsTrickling()
@@ -145,7 +152,7 @@ private Q_SLOTS:
         auto task = transport.send(get(server.baseUrl().resolved(QUrl(QStringLiteral("slow")))), {});
         const Outcome out = await(task);
         QCOMPARE(int(out.ending), int(Ending::aiError));
-        QCOMPARE(out.error->kind(), AIError::Case::network);
+        QCOMPARE(*out.error, AIError::network(QStringLiteral("La requête a expiré.")));
     }
 
     void delayedAnswer_withinTimeouts_arrives()
@@ -177,6 +184,27 @@ private Q_SLOTS:
 
         auto near = transport.send(get(server.baseUrl().resolved(QUrl(QStringLiteral("here")))), {});
         QCOMPARE(await(near).result.body, QByteArray("same origin"));
+    }
+
+    void malformedOrCutAnswer_isANetworkError_data()
+    {
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addRow("not http") << QByteArray("garbage\r\n\r\n");
+        QTest::addRow("status not a number") << QByteArray("HTTP/1.1 abc Nope\r\n\r\n");
+        QTest::addRow("closed without a word") << QByteArray();
+        QTest::addRow("body shorter than announced")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nab");
+    }
+    void malformedOrCutAnswer_isANetworkError()
+    {
+        QFETCH(QByteArray, raw);
+        LoopbackHttpServer server;
+        server.setRawRoute("/raw", raw);
+        URLSessionTransport transport;
+        auto task = transport.send(get(server.baseUrl().resolved(QUrl(QStringLiteral("raw")))), {});
+        const Outcome out = await(task);
+        QCOMPARE(int(out.ending), int(Ending::aiError));
+        QCOMPARE(out.error->kind(), AIError::Case::network);
     }
 
     void connectionRefused_isANetworkError()
