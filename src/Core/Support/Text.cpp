@@ -2,7 +2,7 @@
 
 #include <QTextBoundaryFinder>
 #include <QUuid>
-
+#include <limits>
 #include <optional>
 
 namespace Corvelle::Text {
@@ -24,15 +24,14 @@ qsizetype prefixEnd(const QString& text, qsizetype n)
     return text.size();
 }
 
-template <typename Pred>
-QString trimWith(const QString& text, Pred pred)
+template <typename Pred> QString trimWith(const QString& text, Pred pred)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
     while (begin < end) {
         char32_t c = text.at(begin).unicode();
         qsizetype width = 1;
-        if (QChar::isHighSurrogate(char16_t(c)) && begin + 1 < end) {
+        if (QChar::isHighSurrogate(char16_t(c)) && begin + 1 < end && text.at(begin + 1).isLowSurrogate()) {
             c = QChar::surrogateToUcs4(text.at(begin), text.at(begin + 1));
             width = 2;
         }
@@ -43,7 +42,7 @@ QString trimWith(const QString& text, Pred pred)
     while (end > begin) {
         char32_t c = text.at(end - 1).unicode();
         qsizetype width = 1;
-        if (QChar::isLowSurrogate(char16_t(c)) && end - 2 >= begin) {
+        if (QChar::isLowSurrogate(char16_t(c)) && end - 2 >= begin && text.at(end - 2).isHighSurrogate()) {
             c = QChar::surrogateToUcs4(text.at(end - 2), text.at(end - 1));
             width = 2;
         }
@@ -91,8 +90,20 @@ bool isWhitespaceOrNewline(char32_t c)
 {
     // Unicode White_Space property.
     switch (c) {
-    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0x85: case 0xA0:
-    case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+    case 0x09:
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x20:
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
         return true;
     default:
         return c >= 0x2000 && c <= 0x200A;
@@ -131,16 +142,19 @@ QString fold(const QString& text)
     out.reserve(decomposed.size());
     for (qsizetype i = 0; i < decomposed.size(); ++i) {
         char32_t c = decomposed.at(i).unicode();
-        if (QChar::isHighSurrogate(char16_t(c)) && i + 1 < decomposed.size()) {
+        if (QChar::isHighSurrogate(char16_t(c)) && i + 1 < decomposed.size() &&
+            decomposed.at(i + 1).isLowSurrogate()) {
             c = QChar::surrogateToUcs4(decomposed.at(i), decomposed.at(i + 1));
             const auto cat = QChar::category(c);
-            if (cat != QChar::Mark_NonSpacing && cat != QChar::Mark_SpacingCombining && cat != QChar::Mark_Enclosing)
+            if (cat != QChar::Mark_NonSpacing && cat != QChar::Mark_SpacingCombining &&
+                cat != QChar::Mark_Enclosing)
                 out += QString::fromUcs4(&c, 1);
             ++i;
             continue;
         }
         const auto cat = QChar::category(c);
-        if (cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining || cat == QChar::Mark_Enclosing)
+        if (cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining ||
+            cat == QChar::Mark_Enclosing)
             continue;
         out += QChar(char16_t(c));
     }
@@ -164,17 +178,23 @@ std::optional<qint64> parseStrictInt(const QString& text)
     }
     if (i >= text.size())
         return std::nullopt;
+    // Accumulated as a negative number so that the most negative value parses too.
     qint64 value = 0;
     for (; i < text.size(); ++i) {
         const char16_t c = text.at(i).unicode();
         if (c < u'0' || c > u'9')
             return std::nullopt;
         const int digit = c - u'0';
-        if (value > (std::numeric_limits<qint64>::max() - digit) / 10)
+        if (value < (std::numeric_limits<qint64>::min() + digit) / 10)
             return std::nullopt;
-        value = value * 10 + digit;
+        value = value * 10 - digit;
     }
-    return negative ? -value : value;
+    if (!negative) {
+        if (value == std::numeric_limits<qint64>::min())
+            return std::nullopt;
+        return -value;
+    }
+    return value;
 }
 
 } // namespace Corvelle::Text

@@ -16,7 +16,10 @@ public:
     explicit StubProvider(AIProviderKind kind) : m_kind(kind) {}
     AIProviderKind kind() const override { return m_kind; }
     QCoro::Task<QList<AIModelInfo>> listModels(QString, std::stop_token) const override { co_return {}; }
-    QCoro::Task<void> verifyAccess(QString, std::optional<QString>, std::stop_token) const override { co_return; }
+    QCoro::Task<void> verifyAccess(QString, std::optional<QString>, std::stop_token) const override
+    {
+        co_return;
+    }
     QCoro::Task<AIResponse> complete(AIRequest, QString, std::stop_token) const override { co_return {}; }
 
 private:
@@ -36,8 +39,7 @@ public:
     void remove(const QString&) override {}
 };
 
-template <typename Fn>
-std::optional<AIError> aiErrorOf(Fn fn)
+template <typename Fn> std::optional<AIError> aiErrorOf(Fn fn)
 {
     try {
         fn();
@@ -92,9 +94,36 @@ private Q_SLOTS:
                  AIError::missingKey(AIProviderKind::openAI));
     }
 
+    void saveKey_trimsOnlyUnicodeWhiteSpaceAndLineBreaks_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("stored");
+        QTest::addRow("no-break and ideographic spaces, line separator")
+            << QStringLiteral("\u00A0\u3000sk-1\u2028\u0085") << QStringLiteral("sk-1");
+        QTest::addRow("zero-width space is not white space")
+            << QStringLiteral("\u200Bsk-1\u200B") << QStringLiteral("\u200Bsk-1\u200B");
+        // A high surrogate without its low half must not be read as a pair with the next unit
+        // (U+D800 followed by U+0C00 would otherwise decode as U+3000, a space).
+        QString broken;
+        broken += QChar(0xD800);
+        broken += QChar(0x0C00);
+        QTest::addRow("unpaired surrogate kept")
+            << broken + QStringLiteral("k ") << broken + QStringLiteral("k");
+    }
+    void saveKey_trimsOnlyUnicodeWhiteSpaceAndLineBreaks()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(QString, stored);
+        auto store = std::make_shared<InMemorySecretStore>();
+        AIService service({std::make_shared<StubProvider>(AIProviderKind::anthropic)}, store);
+        service.saveKey(pasted, AIProviderKind::anthropic);
+        QCOMPARE(store->read(QStringLiteral("apikey.anthropic")), stored);
+    }
+
     void storeReadError_hasKeyFalse_resolvePropagatesTheStoreError()
     {
-        AIService service({std::make_shared<StubProvider>(AIProviderKind::openAI)}, std::make_shared<FailingStore>());
+        AIService service({std::make_shared<StubProvider>(AIProviderKind::openAI)},
+                          std::make_shared<FailingStore>());
         QVERIFY(!service.hasKey(AIProviderKind::openAI));
         QVERIFY_THROWS_EXCEPTION(StoreFailure, service.resolve(AIProviderKind::openAI));
         QVERIFY_THROWS_EXCEPTION(StoreFailure, service.saveKey(QStringLiteral("k"), AIProviderKind::openAI));
@@ -114,16 +143,22 @@ private Q_SLOTS:
     void baseURL_isASettingDefaultingToTheVendorRoot()
     {
         InMemoryDefaults defaults;
-        QCOMPARE(Vendor::baseURL(AIProviderKind::anthropic, defaults), QUrl(QStringLiteral("https://api.anthropic.com/")));
-        QCOMPARE(Vendor::baseURL(AIProviderKind::openAI, defaults), QUrl(QStringLiteral("https://api.openai.com/")));
+        QCOMPARE(Vendor::baseURL(AIProviderKind::anthropic, defaults),
+                 QUrl(QStringLiteral("https://api.anthropic.com/")));
+        QCOMPARE(Vendor::baseURL(AIProviderKind::openAI, defaults),
+                 QUrl(QStringLiteral("https://api.openai.com/")));
 
         defaults.setValue(QStringLiteral("ai.baseURL.openai"), QStringLiteral("http://127.0.0.1:8080/"));
-        QCOMPARE(Vendor::baseURL(AIProviderKind::openAI, defaults), QUrl(QStringLiteral("http://127.0.0.1:8080/")));
-        QCOMPARE(Vendor::baseURL(AIProviderKind::anthropic, defaults), QUrl(QStringLiteral("https://api.anthropic.com/")));
+        QCOMPARE(Vendor::baseURL(AIProviderKind::openAI, defaults),
+                 QUrl(QStringLiteral("http://127.0.0.1:8080/")));
+        QCOMPARE(Vendor::baseURL(AIProviderKind::anthropic, defaults),
+                 QUrl(QStringLiteral("https://api.anthropic.com/")));
 
-        for (const QString& unusable : {QStringLiteral("file:///etc/passwd"), QStringLiteral("not a url"), QStringLiteral("")}) {
+        for (const QString& unusable :
+             {QStringLiteral("file:///etc/passwd"), QStringLiteral("not a url"), QStringLiteral("")}) {
             defaults.setValue(QStringLiteral("ai.baseURL.anthropic"), unusable);
-            QCOMPARE(Vendor::baseURL(AIProviderKind::anthropic, defaults), QUrl(QStringLiteral("https://api.anthropic.com/")));
+            QCOMPARE(Vendor::baseURL(AIProviderKind::anthropic, defaults),
+                     QUrl(QStringLiteral("https://api.anthropic.com/")));
         }
     }
 
