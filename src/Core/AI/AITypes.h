@@ -2,6 +2,7 @@
 
 #include "Core/AI/AIProviderKind.h"
 
+#include <QHashFunctions>
 #include <QJsonValue>
 #include <QString>
 
@@ -50,5 +51,11 @@ struct AIModelInfo
     QString displayName;
     bool operator==(const AIModelInfo&) const = default;
 };
+
+// Hashed by both fields, like its equality, so model lists can go into QSet and QHash.
+inline size_t qHash(const AIModelInfo& model, size_t seed = 0) noexcept
+{
+    return qHashMulti(seed, model.id, model.displayName);
+}
 
 } // namespace Corvelle
