@@ -21,6 +21,16 @@ QStringList splitNonEmptyField(const QString& field, QChar separator)
     return field.split(separator);
 }
 
+// Runs one of the listing programs: no progress callback.
+QCoro::Task<QString> runListing(OsascriptRunner runner, QString program, QStringList arguments,
+                                std::stop_token stop)
+{
+    if (program.isEmpty())
+        throw MailError::script(-1, QStringLiteral("missing listing program"));
+    co_return co_await runner.run(std::move(program), std::move(arguments), OsascriptRunner::Progress(),
+                                  std::move(stop));
+}
+
 } // namespace
 
 AppleScriptCleanupService::AppleScriptCleanupService(OsascriptRunner runner) : m_runner(std::move(runner)) {}
@@ -45,19 +55,27 @@ QCoro::Task<QList<CleanupAccount>> AppleScriptCleanupService::accounts(std::stop
     co_return merge(fast.accounts, slow, fast.order);
 }
 
+QString AppleScriptCleanupService::fastListingScript()
+{
+    return MailScripts::programText(MailScripts::fastListingProgram);
+}
+
+QString AppleScriptCleanupService::slowListingScript()
+{
+    return MailScripts::programText(MailScripts::slowListingProgram);
+}
+
 QCoro::Task<AppleScriptCleanupService::FastListing>
 AppleScriptCleanupService::accountsFastDetailed(std::stop_token stop) const
 {
-    const QString output = co_await MailScripts::runProgram(
-        m_runner, QString(MailScripts::fastListingProgram), QStringList(), OsascriptRunner::Progress(), stop);
+    const QString output = co_await runListing(m_runner, fastListingScript(), QStringList(), stop);
     co_return parseFastListing(MailScripts::trimLineBreaks(output));
 }
 
 QCoro::Task<QList<CleanupAccount>> AppleScriptCleanupService::accountsSlow(QStringList only,
                                                                            std::stop_token stop) const
 {
-    const QString output = co_await MailScripts::runProgram(
-        m_runner, QString(MailScripts::slowListingProgram), only, OsascriptRunner::Progress(), stop);
+    const QString output = co_await runListing(m_runner, slowListingScript(), only, stop);
     QList<CleanupAccount> result;
     for (const QString& record : MailScripts::trimLineBreaks(output).split(MailScripts::recordSeparator)) {
         const QStringList pieces = record.split(MailScripts::unitSeparator);

@@ -48,6 +48,11 @@ public:
     // folders when `only` is empty.
     QCoro::Task<QList<CleanupAccount>> accountsSlow(QStringList only, std::stop_token stop) const;
 
+    // The program texts of the two listing tiers, each sent whole to the runner; empty when the
+    // resource is missing.
+    static QString fastListingScript();
+    static QString slowListingScript();
+
     // Throws AmbiguousFolders when a record has fewer than 3 or more than 4 fields.
     static FastListing parseFastListing(const QString& output);
     // Container name -> container path, from the samples field of an account record.

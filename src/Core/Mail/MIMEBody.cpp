@@ -236,23 +236,33 @@ QString decodeHeaderValue(const QString& value)
 // ---------------------------------------------------------------------------------------------
 // Structured values and multiparts
 
-Parameters parseParameters(const QString& value)
+namespace {
+
+// Splits at `separator` outside double quotes; a quote toggles the state and stays in the piece.
+// There is always at least one piece, possibly empty.
+QList<QStringView> splitOutsideQuotes(QStringView text, QChar separator)
 {
-    // Split at ";" outside double quotes; a quote toggles the state and stays in the piece.
     QList<QStringView> pieces;
-    const QStringView text(value);
     bool quoted = false;
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c == u'"')
             quoted = !quoted;
-        else if (c == u';' && !quoted) {
+        else if (c == separator && !quoted) {
             pieces.append(text.sliced(start, i - start));
             start = i + 1;
         }
     }
     pieces.append(text.sliced(start));
+    return pieces;
+}
+
+} // namespace
+
+Parameters parseParameters(const QString& value)
+{
+    const QList<QStringView> pieces = splitOutsideQuotes(value, u';');
 
     Parameters result;
     result.type = trimSpacesAndTabs(pieces.front()).toString().toLower();

@@ -15,12 +15,12 @@ namespace {
 
 // One run: the child process, its standard-error bookkeeping and how it ended. Lives in the
 // coroutine frame; the stop callback reaches it only through a queued call guarded by a QPointer.
-class RunBox final : public QObject
+class Box final : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit RunBox(OsascriptRunner::Progress progress) : m_progress(std::move(progress))
+    explicit Box(OsascriptRunner::Progress progress) : m_progress(std::move(progress))
     {
         connect(&m_process, &QProcess::readyReadStandardError, this,
                 [this] { absorb(m_process.readAllStandardError()); });
@@ -156,8 +156,8 @@ QCoro::Task<QString> OsascriptRunner::run(QString program, QStringList arguments
     // Cancelled before launch: no process at all.
     throwIfStopped(stop);
 
-    auto box = std::make_unique<RunBox>(std::move(progress));
-    RunBox* raw = box.get();
+    auto box = std::make_unique<Box>(std::move(progress));
+    Box* raw = box.get();
     QStringList commandLine{QStringLiteral("-e"), program};
     commandLine += arguments;
     raw->process().setProgram(m_executable);
@@ -169,7 +169,7 @@ QCoro::Task<QString> OsascriptRunner::run(QString program, QStringList arguments
     std::stop_callback onStop(stop, [raw] { deferAbort(raw, [raw] { raw->terminateForCancellation(); }); });
 
     if (!raw->hasEnded())
-        co_await qCoro(raw, &RunBox::ended);
+        co_await qCoro(raw, &Box::ended);
 
     if (raw->failedToStart())
         throw MailError::script(-1, raw->process().errorString());
