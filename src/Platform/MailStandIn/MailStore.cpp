@@ -349,7 +349,13 @@ std::optional<MessageLocation> MailStore::locate(qint64 id) const
         for (const FolderRecord& f : folders(a.name)) {
             if (f.isContainer)
                 continue;
-            for (const MessageRecord& r : messages(a.name, f.path)) {
+            QList<MessageRecord> records;
+            try {
+                records = messages(a.name, f.path);
+            } catch (const StoreError&) {
+                continue; // a folder that cannot be opened (a linked Maildir) holds nothing to find
+            }
+            for (const MessageRecord& r : records) {
                 if (r.id == id)
                     return MessageLocation{a.name, f.path, r};
             }

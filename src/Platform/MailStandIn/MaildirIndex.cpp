@@ -41,12 +41,25 @@ QString infoFlags(const QString& fileName)
     return at < 0 ? QString() : fileName.mid(at + 3);
 }
 
+// Whether one of the folder's Maildir directories is a symbolic link: the store never reads or writes
+// through one, so every message file stays inside the store.
+bool hasLinkedMaildirDirectory(const QString& folderDir)
+{
+    for (const char* sub : {"/cur", "/new", "/tmp"}) {
+        if (QFileInfo(folderDir + QLatin1String(sub)).isSymLink())
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 MaildirIndex::MaildirIndex(QString folderDir) : m_dir(std::move(folderDir)) {}
 
 void MaildirIndex::load()
 {
+    if (hasLinkedMaildirDirectory(m_dir))
+        throw StoreError(StoreError::Kind::io, QStringLiteral("refusing a symbolic link in ") + m_dir);
     m_entries.clear();
     m_onDisk.clear();
     m_diskFiles.clear();
@@ -83,8 +96,9 @@ void MaildirIndex::load()
     }
     for (const char* sub : {"cur", "new"}) {
         const QString subdir = QString::fromLatin1(sub);
-        const QStringList names = QDir(m_dir + QLatin1Char('/') + subdir)
-                                      .entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
+        const QStringList names =
+            QDir(m_dir + QLatin1Char('/') + subdir)
+                .entryList(QDir::Files | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Unsorted);
         for (const QString& n : names) {
             if (n.startsWith(QLatin1Char('.')) || n.contains(QLatin1Char('\t')) ||
                 n.contains(QLatin1Char('\n')))
@@ -261,6 +275,8 @@ bool MaildirIndex::setFlagged(qint64 id, bool flagged)
 
 MessageRecord MaildirIndex::deliver(qint64 id, const NewMessage& message)
 {
+    if (hasLinkedMaildirDirectory(m_dir))
+        throw StoreError(StoreError::Kind::io, QStringLiteral("refusing a symbolic link in ") + m_dir);
     QDir().mkpath(m_dir + QStringLiteral("/tmp"));
     const qint64 secs =
         message.dateReceived ? message.dateReceived->toSecsSinceEpoch() : QDateTime::currentSecsSinceEpoch();
@@ -308,7 +324,7 @@ QString MaildirIndex::filePath(const QString& folderDir, const QString& relative
 QString MaildirIndex::transfer(const QString& fromDir, const QString& relativeFile, const QString& toDir)
 {
     const QString from = filePath(fromDir, relativeFile);
-    if (from.isEmpty())
+    if (from.isEmpty() || hasLinkedMaildirDirectory(fromDir) || hasLinkedMaildirDirectory(toDir))
         return {};
     QString name = baseName(relativeFile);
     if (relativeFile.startsWith(QLatin1String("new/")))

@@ -24,7 +24,8 @@ class MaildirIndex
 public:
     explicit MaildirIndex(QString folderDir);
 
-    // Reads the index file and lists cur/ and new/.
+    // Reads the index file and lists cur/ and new/. Symbolic links are never followed: linked message
+    // files are not listed, and a folder whose cur/, new/ or tmp/ is a link throws StoreError.
     void load();
     // Whether the listing differs from the index (files added, removed or renamed, or no index yet).
     bool needsReconcile() const;
@@ -41,12 +42,14 @@ public:
     void append(const MessageRecord& record);
     bool setFlagged(qint64 id, bool flagged);
 
-    // Writes the message through tmp/ into cur/ (or new/ when unseen); returns its record.
+    // Writes the message through tmp/ into cur/ (or new/ when unseen); returns its record. Throws
+    // StoreError when one of those directories is a symbolic link.
     MessageRecord deliver(qint64 id, const NewMessage& message);
 
     // The full path of an index entry's file; empty when the entry does not name a file of cur/ or new/.
     static QString filePath(const QString& folderDir, const QString& relativeFile);
-    // Renames a message file into another folder's cur/; returns its new relative name, empty on failure.
+    // Renames a message file into another folder's cur/; returns its new relative name, empty on failure
+    // (also when either folder's Maildir directories are symbolic links).
     static QString transfer(const QString& fromDir, const QString& relativeFile, const QString& toDir);
 
 private:

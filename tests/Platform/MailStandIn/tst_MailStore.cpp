@@ -256,6 +256,36 @@ private Q_SLOTS:
         QVERIFY(after.at(0).id > inbox.at(0).id);
         QCOMPARE(ids(after.mid(1)), ids(inbox));
     }
+
+    // A synchronised tree may hold symbolic links; nothing is ever read or written through one.
+    void symbolicLinks_areNeverFollowed()
+    {
+        QTemporaryDir outside;
+        const QString secret = outside.path() + QStringLiteral("/secret");
+        writeFile(secret, message("secret@x", "secret"));
+        QDir().mkpath(outside.path() + QStringLiteral("/elsewhere"));
+
+        const QString acc = QStringLiteral("Travail / Pro");
+        const QString inboxDir = m_dir->path() + QStringLiteral("/store/") +
+                                 m_store->account(acc)->directory + QStringLiteral("/INBOX");
+        const qint64 id = m_store->addMessage(acc, QStringLiteral("INBOX"), newMessage("1@x", "one"));
+        QVERIFY(QFile::link(secret, inboxDir + QStringLiteral("/cur/1800000000.L1.host:2,S")));
+        QVERIFY(QFile::link(secret, inboxDir + QStringLiteral("/new/1800000001.L2.host")));
+        QCOMPARE(ids(m_store->messages(acc, QStringLiteral("INBOX"))), QList<qint64>{id});
+
+        // A folder whose new/ is a link elsewhere: refused, nothing delivered there, and the other
+        // folders are still searched.
+        m_store->createFolder(acc, QStringLiteral("Linked"));
+        const QString linkedDir = QFileInfo(inboxDir).path() + QStringLiteral("/Linked");
+        QVERIFY(QDir(linkedDir + QStringLiteral("/new")).removeRecursively());
+        QVERIFY(
+            QFile::link(outside.path() + QStringLiteral("/elsewhere"), linkedDir + QStringLiteral("/new")));
+        QVERIFY_THROWS_EXCEPTION(StoreError, m_store->messages(acc, QStringLiteral("Linked")));
+        QVERIFY_THROWS_EXCEPTION(
+            StoreError, m_store->addMessage(acc, QStringLiteral("Linked"), newMessage("2@x", "two")));
+        QVERIFY(QDir(outside.path() + QStringLiteral("/elsewhere")).isEmpty());
+        QVERIFY(m_store->locate(id).has_value());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestMailStore)
