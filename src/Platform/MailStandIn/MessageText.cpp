@@ -21,11 +21,16 @@ qsizetype bodyOffset(const QByteArray& raw)
 
 QString decodeCharset(const QByteArray& bytes, const QByteArray& charset)
 {
-    const QByteArray name = charset.isEmpty() ? QByteArray("us-ascii") : charset;
-    QStringDecoder decoder(name.constData());
-    if (!decoder.isValid())
-        return QString::fromLatin1(bytes);
-    return decoder.decode(bytes);
+    if (!charset.isEmpty()) {
+        QStringDecoder decoder(charset.constData());
+        if (decoder.isValid())
+            return decoder.decode(bytes);
+    }
+    // Undeclared (or unknown) 8-bit text: UTF-8 when it reads as such, otherwise Latin-1, which reads
+    // any byte. Decoding it as ASCII would turn every accented letter into a replacement character.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
 }
 
 QByteArray decodeQuotedPrintable(const QByteArray& in, bool header)

@@ -34,6 +34,10 @@ private Q_SLOTS:
                    "charset=utf-8\r\n\r\n<p>a &amp; b</p><br>c\r\n--x y--\r\n")
             << QStringLiteral("a & b\n\nc");
         QTest::addRow("no content type") << QByteArray("Subject: x\n\nbody\n") << QStringLiteral("body\n");
+        QTest::addRow("undeclared 8-bit UTF-8")
+            << QByteArray("Subject: x\n\n\xc3\xa9t\xc3\xa9\n") << QStringLiteral("\u00e9t\u00e9\n");
+        QTest::addRow("undeclared 8-bit Latin-1")
+            << QByteArray("Subject: x\n\nd\xe9j\xe0\n") << QStringLiteral("d\u00e9j\u00e0\n");
     }
     void plainText_decodesCharsetAndTransfer()
     {
