@@ -28,7 +28,10 @@ void writeAll(FILE* stream, const QByteArray& bytes)
 
 int fail(int code, const QString& message)
 {
-    writeAll(stderr, (QStringLiteral("execution error: %1 (%2)").arg(message).arg(code) + u'\n').toUtf8());
+    // One pass: a "%1" inside the message (a folder name) must not take the error number's place.
+    writeAll(
+        stderr,
+        (QStringLiteral("execution error: %1 (%2)").arg(message, QString::number(code)) + u'\n').toUtf8());
     return 1;
 }
 

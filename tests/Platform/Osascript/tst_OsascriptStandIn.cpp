@@ -164,6 +164,9 @@ void TestOsascriptStandIn::arguments_areValidatedLikeTheScript_data()
     QTest::addRow("parent path component refused")
         << QString(MailScripts::readIndexProgram) << QStringList{account, QStringLiteral("../INBOX")}
         << -1728;
+    QTest::addRow("missing folder whose name holds a placeholder")
+        << QString(MailScripts::readIndexProgram) << QStringList{account, QStringLiteral("Soldes %1")}
+        << -1728;
 }
 
 void TestOsascriptStandIn::arguments_areValidatedLikeTheScript()
