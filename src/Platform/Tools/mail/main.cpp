@@ -143,9 +143,14 @@ int select(MailStore& store, const Options& o)
             for (const FolderRecord& f : store.folders(a.name)) {
                 if (f.isContainer)
                     continue;
-                for (const MessageRecord& r : store.messages(a.name, f.path)) {
-                    if (wanted.contains(r.messageId))
-                        ids.append(r.id);
+                try {
+                    for (const MessageRecord& r : store.messages(a.name, f.path)) {
+                        if (wanted.contains(r.messageId))
+                            ids.append(r.id);
+                    }
+                } catch (const StoreError& e) {
+                    // A folder the store refuses to read is skipped; the search goes on in the others.
+                    err() << "corvelle-mail: skipped " << f.path << ": " << e.message() << "\n";
                 }
             }
         }
