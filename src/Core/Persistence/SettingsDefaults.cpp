@@ -1,6 +1,7 @@
 #include "Core/Persistence/SettingsDefaults.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QJsonArray>
@@ -168,10 +169,33 @@ bool writeJson(QIODevice& device, const QSettings::SettingsMap& map)
 
 } // namespace
 
+namespace {
+// A file that is not a JSON object would be replaced by the next write with only the values set
+// since: keep it aside under "<name>.unreadable" (the latest one wins) so the user can recover it.
+void setAsideUnreadableFile(const QString& filePath)
+{
+    QFile file(filePath);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    if (bytes.trimmed().isEmpty())
+        return;
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error == QJsonParseError::NoError && doc.isObject())
+        return;
+    const QString aside = filePath + QStringLiteral(".unreadable");
+    QFile::remove(aside);
+    QFile::rename(filePath, aside);
+}
+} // namespace
+
 SettingsDefaults::SettingsDefaults(const QString& filePath)
-    : m_settings(std::make_unique<QSettings>(filePath, format()))
 {
     QDir().mkpath(QFileInfo(filePath).absolutePath());
+    setAsideUnreadableFile(filePath);
+    m_settings = std::make_unique<QSettings>(filePath, format());
 }
 
 SettingsDefaults::~SettingsDefaults() = default;

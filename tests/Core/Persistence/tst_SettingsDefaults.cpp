@@ -94,6 +94,29 @@ private Q_SLOTS:
         QVERIFY(!defaults.contains(QStringLiteral("badint")));
         QVERIFY(!defaults.contains(QStringLiteral("baddata")));
     }
+
+    // A damaged file is kept aside instead of being overwritten by the next write.
+    void unreadableFile_isSetAsideAndNotOverwritten()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("defaults.json"));
+        // Cut in the middle of a key.
+        const QByteArray damaged = "{\"flow.listWidth\": {\"double\": 420}, \"categ";
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(damaged);
+        }
+        SettingsDefaults defaults(path);
+        QVERIFY(!defaults.contains(QStringLiteral("flow.listWidth")));
+        defaults.setValue(QStringLiteral("a"), true);
+        QCOMPARE(defaults.status(), QSettings::NoError);
+
+        QFile aside(path + QStringLiteral(".unreadable"));
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), damaged);
+        QCOMPARE(SettingsDefaults(path).boolValue(QStringLiteral("a")), true);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSettingsDefaults)
