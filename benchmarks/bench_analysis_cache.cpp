@@ -4,7 +4,6 @@
 
 #include "Core/Persistence/AnalysisCache.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -103,12 +102,3 @@ void BM_ColdLoadOfFullCache(benchmark::State& state)
 BENCHMARK(BM_ColdLoadOfFullCache)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

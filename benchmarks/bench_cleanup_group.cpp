@@ -113,5 +113,3 @@ void BM_ParseAndGroupScannedFolder(benchmark::State& state)
 BENCHMARK(BM_ParseAndGroupScannedFolder)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
-
-BENCHMARK_MAIN();

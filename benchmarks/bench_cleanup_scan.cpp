@@ -135,12 +135,3 @@ void BM_ScanLargeFolderEndToEnd(benchmark::State& state)
 BENCHMARK(BM_ScanLargeFolderEndToEnd)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

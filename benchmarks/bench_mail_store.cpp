@@ -6,7 +6,6 @@
 #include "Platform/MailStandIn/MailStore.h"
 #include "Platform/MailStandIn/SampleStore.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -75,12 +74,3 @@ void BM_MoveOneOutOf20k(benchmark::State& state)
 BENCHMARK(BM_MoveOneOutOf20k)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -155,5 +155,3 @@ void BM_readableText(benchmark::State& state)
 BENCHMARK(BM_readableText)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

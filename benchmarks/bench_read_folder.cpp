@@ -95,12 +95,3 @@ void BM_readFiftyNewest(benchmark::State& state)
 BENCHMARK(BM_readFiftyNewest)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
