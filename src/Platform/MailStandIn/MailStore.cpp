@@ -6,6 +6,7 @@
 #include <QCollator>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -203,6 +204,11 @@ QList<AccountRecord> MailStore::accounts() const
         AccountRecord a;
         a.name = dir;
         a.directory = dir;
+        if (StorePaths::isMaildirPlusPlusAccount(m_root + QLatin1Char('/') + dir)) {
+            // The folder names Maildir++ servers give the trash and the drafts.
+            a.trashFolder = QStringLiteral("Trash");
+            a.draftsFolder = QStringLiteral("Drafts");
+        }
         out.append(a);
     }
     return out;
@@ -245,12 +251,49 @@ QString folderDirectory(const MailStore& store, const QString& account, const QS
     return dir;
 }
 
+// A Maildir++ folder is one directory beside the others, marked by an empty "maildirfolder" file as
+// Maildir++ delivery agents expect; its parents need no directory of their own. Nothing is created
+// through a symbolic link.
+void createMaildirPlusPlusFolder(const QString& dir, const QString& path)
+{
+    auto refuse = [&path] {
+        throw StoreError(StoreError::Kind::io, QStringLiteral("cannot create folder ") + path);
+    };
+    if (StorePaths::isMaildir(dir) && !QFileInfo(dir).isSymLink())
+        return;
+    const QFileInfo target(dir);
+    if (target.isSymLink() || (!target.isDir() && !QDir().mkdir(dir)))
+        refuse();
+    for (const char* sub : {"cur", "new", "tmp"}) {
+        const QString subDir = dir + QLatin1Char('/') + QLatin1String(sub);
+        const QFileInfo info(subDir);
+        if (info.isSymLink() || (!info.isDir() && !QDir().mkdir(subDir)))
+            refuse();
+    }
+    const QString marker = dir + QStringLiteral("/maildirfolder");
+    if (!QFileInfo(marker).isSymLink() && !QFileInfo::exists(marker)) {
+        QFile file(marker);
+        if (!file.open(QIODevice::WriteOnly))
+            refuse();
+    }
+}
+
 } // namespace
 
 QList<FolderRecord> MailStore::folders(const QString& account) const
 {
     QList<FolderRecord> out;
     const QString dir = accountDirectory(*this, account);
+    if (StorePaths::isMaildirPlusPlusAccount(dir)) {
+        for (const StorePaths::MaildirPlusPlusFolder& m : StorePaths::maildirPlusPlusFolders(dir)) {
+            FolderRecord f;
+            f.components = m.components;
+            f.path = m.components.join(QLatin1Char('/'));
+            f.isContainer = m.isContainer;
+            out.append(f);
+        }
+        return out;
+    }
     std::function<void(const QString&, const QStringList&)> walk = [&](const QString& at,
                                                                        const QStringList& parents) {
         for (const QString& name : StorePaths::childDirectories(at)) {
@@ -280,6 +323,10 @@ bool MailStore::hasFolder(const QString& account, const QString& path) const
 void MailStore::createFolder(const QString& account, const QString& path)
 {
     QString at = accountDirectory(*this, account);
+    if (StorePaths::isMaildirPlusPlusAccount(at)) {
+        createMaildirPlusPlusFolder(StorePaths::maildirPlusPlusDirectoryFor(at, path), path);
+        return;
+    }
     const QStringList components = path.split(QLatin1Char('/'));
     for (qsizetype i = 0; i < components.size(); ++i) {
         const QString& c = components.at(i);

@@ -27,6 +27,19 @@
 // first listing without any message file being renamed or rewritten. Names beginning with "." and the
 // cur/new/tmp directories are never folders.
 //
+// An account directory of such a plain tree that is itself a Maildir is read in the Maildir++ layout
+// (Dovecot, Courier, offlineimap with "." as separator) instead:
+//
+//   <root>/<account dir>/{cur,new,tmp}                    the folder "INBOX"
+//   <root>/<account dir>/.Archives.2024/{cur,new,tmp}     the folder "Archives/2024"
+//   <root>/<account dir>/.R&AOk-sum&AOk-s/{cur,new,tmp}   the folder "Résumés" (IMAP modified UTF-7)
+//
+// A missing parent ("Archives" above) is a container-only node; other directories and the server's own
+// files (maildirfolder, dovecot*, subscriptions) are ignored. Names are decoded for display and matched
+// against that listing like any other; folders the store creates there follow the same layout (an empty
+// maildirfolder file, parents left implicit), and the account's trash and drafts are "Trash" and
+// "Drafts". Stores with .corvelle/store.json always use the nested layout.
+//
 // Names (account names, folder paths) are always resolved against the store's own listing, never joined
 // into paths: a folder path is split at "/" and each component must match an existing directory entry
 // (canonically equivalent, so NFC and NFD spellings match). "", ".", ".." and components containing NUL

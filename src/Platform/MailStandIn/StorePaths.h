@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // Name resolution inside the mail store. Names given by callers are matched against directory
 // listings and never joined into a path unchecked, so "..", "/" or NUL can never leave the store.
@@ -18,11 +19,40 @@ QStringList childDirectories(const QString& dir);
 // Throws StoreError(invalidName) for a refused name.
 QString resolveChild(const QString& dir, const QString& name);
 // Walks `path` ("A/B/C") from `accountDir`; empty when a component is missing. Throws
-// StoreError(invalidName) when a component is refused (empty, ".", "..", NUL).
+// StoreError(invalidName) when a component is refused (empty, ".", "..", NUL). In a Maildir++ account
+// the path is matched against maildirPlusPlusFolders(); a container-only node answers the directory
+// its folder would have (which need not exist).
 QString resolveFolder(const QString& accountDir, const QString& path);
 // A directory with cur/ and new/ (tmp/ is created when missing on delivery).
 bool isMaildir(const QString& dir);
 // Finder order of names.
 void sortLikeFinder(QStringList& names);
+
+// The Maildir++ layout (Dovecot, Courier, offlineimap with "." as separator): the account directory is
+// itself the Maildir of "INBOX", and each folder is a Maildir directly under it named "." followed by
+// its path with "." between components (".Archives.2024" is "Archives/2024"), each component in IMAP
+// modified UTF-7 ("&AOk-" is "é", "&-" is "&"). Only an account directory of a plain tree (no
+// .corvelle/store.json beside it) that holds cur/ and new/ is read this way.
+bool isMaildirPlusPlusAccount(const QString& accountDir);
+
+struct MaildirPlusPlusFolder
+{
+    QStringList components; // decoded, for display and matching
+    QStringList encoded;    // as spelled on disk
+    QString directory;      // absolute; for a container, where its folder would be
+    bool isContainer = false;
+};
+// Every folder of a Maildir++ account and a container for each missing parent, parents before
+// children, siblings in Finder order. Names that cannot be a folder (an empty or refused component, a
+// second spelling of a path already listed, a symbolic link) are left out; a component that is not
+// valid modified UTF-7 is shown as spelled.
+QList<MaildirPlusPlusFolder> maildirPlusPlusFolders(const QString& accountDir);
+// The directory a new folder at `path` gets in a Maildir++ account: existing parents keep their
+// spelling, new components are encoded. Throws StoreError(invalidName) for a refused component or one
+// holding ".", which the layout uses as its separator.
+QString maildirPlusPlusDirectoryFor(const QString& accountDir, const QString& path);
+// Modified UTF-7 names; decodeFolderName answers nothing when `encoded` is malformed.
+std::optional<QString> decodeFolderName(const QString& encoded);
+QString encodeFolderName(const QString& name);
 
 } // namespace Corvelle::MailStandIn::StorePaths

@@ -1,4 +1,5 @@
 #include "Platform/MailStandIn/MailStore.h"
+#include "Platform/MailStandIn/StorePaths.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -72,6 +73,40 @@ QList<qint64> ids(const QList<MessageRecord>& records)
     for (const MessageRecord& r : records)
         out.append(r.id);
     return out;
+}
+
+void makeMaildir(const QString& dir)
+{
+    for (const char* sub : {"/cur", "/new", "/tmp"})
+        QVERIFY(QDir().mkpath(dir + QLatin1String(sub)));
+}
+
+// A Maildir++ account as Dovecot leaves it ("courrier"), beside a verbatim one ("verbatim"), with the
+// server's own files, directories that are not folders and names in modified UTF-7.
+void makeMaildirPlusPlusTree(const QString& root, const QString& linkTarget)
+{
+    const QString acc = root + QStringLiteral("/courrier");
+    makeMaildir(acc);
+    writeFile(acc + QStringLiteral("/cur/1700000000.M1.host:2,S"), message("inbox@x", "dans la boîte"));
+    writeFile(acc + QStringLiteral("/new/1700000100.M2.host"), message("unread@x", "pas lu"));
+    writeFile(acc + QStringLiteral("/dovecot-uidlist"), "3 V1 N3\n");
+    writeFile(acc + QStringLiteral("/dovecot.index.log"), "log");
+    writeFile(acc + QStringLiteral("/subscriptions"), "Archives.2024\n");
+    for (const char* folder : {"/.Archives.2024", "/.R&AOk-sum&AOk-s", "/.INBOX.Clients", "/.Caf&AOk- &- Co",
+                               "/.Mal&AOk", "/.Vide.Sous", "/.Double..Point", "/.Sent"}) {
+        makeMaildir(acc + QLatin1String(folder));
+        writeFile(acc + QLatin1String(folder) + QStringLiteral("/maildirfolder"), QByteArray());
+    }
+    writeFile(acc + QStringLiteral("/.Archives.2024/cur/1600000000.M3.host:2,FS"),
+              message("old@x", "ancien"));
+    writeFile(acc + QStringLiteral("/.R&AOk-sum&AOk-s/cur/1650000000.M4.host:2,S"),
+              message("cv@x", "résumé"));
+    // Not folders: a dot directory without a Maildir, a plain sub-directory, a linked Maildir.
+    QVERIFY(QDir().mkpath(acc + QStringLiteral("/.Vide")));
+    makeMaildir(acc + QStringLiteral("/Archives"));
+    makeMaildir(linkTarget);
+    QVERIFY(QFile::link(linkTarget, acc + QStringLiteral("/.Lien")));
+    makeMaildir(root + QStringLiteral("/verbatim/INBOX"));
 }
 
 } // namespace
@@ -255,6 +290,179 @@ private Q_SLOTS:
         QCOMPARE(after.at(0).messageId, QStringLiteral("later@x"));
         QVERIFY(after.at(0).id > inbox.at(0).id);
         QCOMPARE(ids(after.mid(1)), ids(inbox));
+    }
+
+    void maildirPlusPlusNames_decodeAndEncode_data()
+    {
+        QTest::addColumn<QString>("encoded");
+        QTest::addColumn<QString>("decoded"); // null when the spelling is malformed
+        QTest::addRow("ascii") << QStringLiteral("Sent Items") << QStringLiteral("Sent Items");
+        QTest::addRow("latin") << QStringLiteral("R&AOk-sum&AOk-s") << QStringLiteral("Résumés");
+        QTest::addRow("ampersand") << QStringLiteral("A &- B") << QStringLiteral("A & B");
+        QTest::addRow("run of three") << QStringLiteral("&ZeVnLIqe-") << QStringLiteral("日本語");
+        QTest::addRow("surrogate pair") << QStringLiteral("&2D3eAA-") << QStringLiteral("😀");
+        QTest::addRow("two runs") << QStringLiteral("&AMk-t&AOk-") << QStringLiteral("Été");
+        QTest::addRow("unterminated") << QStringLiteral("Mal&AOk") << QString();
+        QTest::addRow("padding") << QStringLiteral("&AOk=-") << QString();
+        QTest::addRow("encoded ascii") << QStringLiteral("&AGE-") << QString();
+        QTest::addRow("half a code unit") << QStringLiteral("&AO-") << QString();
+        QTest::addRow("lone surrogate") << QStringLiteral("&2D0-") << QString();
+    }
+    void maildirPlusPlusNames_decodeAndEncode()
+    {
+        QFETCH(QString, encoded);
+        QFETCH(QString, decoded);
+        const std::optional<QString> got = StorePaths::decodeFolderName(encoded);
+        if (decoded.isNull()) {
+            QVERIFY(!got);
+            return;
+        }
+        QCOMPARE(got.value_or(QStringLiteral("<malformed>")), decoded);
+        QCOMPARE(StorePaths::encodeFolderName(decoded), encoded);
+    }
+
+    void maildirPlusPlus_listsFoldersWithNestingAndContainers()
+    {
+        QTemporaryDir dir;
+        QTemporaryDir outside;
+        makeMaildirPlusPlusTree(dir.path(), outside.path() + QStringLiteral("/linked"));
+        const QStringList before = fingerprint(dir.path());
+        MailStore store(dir.path());
+
+        QStringList paths;
+        QStringList containers;
+        for (const FolderRecord& f : store.folders(QStringLiteral("courrier"))) {
+            QCOMPARE(f.components.join(QLatin1Char('/')), f.path);
+            paths.append(f.path);
+            if (f.isContainer)
+                containers.append(f.path);
+        }
+        QCOMPARE(paths, QStringList({QStringLiteral("Archives"), QStringLiteral("Archives/2024"),
+                                     QStringLiteral("Café & Co"), QStringLiteral("INBOX"),
+                                     QStringLiteral("INBOX/Clients"), QStringLiteral("Mal&AOk"),
+                                     QStringLiteral("Résumés"), QStringLiteral("Sent"),
+                                     QStringLiteral("Vide"), QStringLiteral("Vide/Sous")}));
+        QCOMPARE(containers, QStringList({QStringLiteral("Archives"), QStringLiteral("Vide")}));
+        QVERIFY(store.hasFolder(QStringLiteral("courrier"), QStringLiteral("Archives")));
+        QVERIFY_THROWS_EXCEPTION(StoreError,
+                                 store.messages(QStringLiteral("courrier"), QStringLiteral("Archives")));
+        // The verbatim account beside it is read as before.
+        QCOMPARE(store.folders(QStringLiteral("verbatim")).size(), 1);
+        QCOMPARE(store.folders(QStringLiteral("verbatim")).first().path, QStringLiteral("INBOX"));
+        QCOMPARE(fingerprint(dir.path()), before);
+    }
+
+    void maildirPlusPlus_refusesWhatIsNotAFolder_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addRow("encoded spelling") << QStringLiteral("R&AOk-sum&AOk-s");
+        QTest::addRow("dotted spelling") << QStringLiteral("Archives.2024");
+        QTest::addRow("plain sub-directory") << QStringLiteral("Archives/cur");
+        QTest::addRow("linked Maildir") << QStringLiteral("Lien");
+        QTest::addRow("empty component") << QStringLiteral("Double//Point");
+        QTest::addRow("parent") << QStringLiteral("INBOX/..");
+        QTest::addRow("nul") << (QStringLiteral("Sent") + QChar(0));
+    }
+    void maildirPlusPlus_refusesWhatIsNotAFolder()
+    {
+        QFETCH(QString, path);
+        QTemporaryDir dir;
+        QTemporaryDir outside;
+        makeMaildirPlusPlusTree(dir.path(), outside.path() + QStringLiteral("/linked"));
+        MailStore store(dir.path());
+        QVERIFY(!store.hasFolder(QStringLiteral("courrier"), path));
+        QVERIFY_THROWS_EXCEPTION(StoreError, store.messages(QStringLiteral("courrier"), path));
+    }
+
+    void maildirPlusPlus_readsMovesAndTrashesWithoutRewritingOnOpen()
+    {
+        QTemporaryDir dir;
+        QTemporaryDir outside;
+        makeMaildirPlusPlusTree(dir.path(), outside.path() + QStringLiteral("/linked"));
+        const QString acc = QStringLiteral("courrier");
+        const QString accDir = dir.path() + QStringLiteral("/courrier");
+        const QStringList before = fingerprint(dir.path());
+        MailStore store(dir.path());
+
+        const QList<MessageRecord> inbox = store.messages(acc, QStringLiteral("INBOX"));
+        QCOMPARE(inbox.size(), 2);
+        QCOMPARE(inbox.at(0).messageId, QStringLiteral("unread@x"));
+        QVERIFY(store.rawMessage(acc, QStringLiteral("INBOX"), inbox.at(1)).contains("dans la bo"));
+        const QList<MessageRecord> archived = store.messages(acc, QStringLiteral("Archives/2024"));
+        QCOMPARE(archived.size(), 1);
+        QVERIFY(archived.first().flagged);
+        // Any canonically equivalent spelling of a decoded name finds the folder.
+        const QString nfd = QStringLiteral("Résumés").normalized(QString::NormalizationForm_D);
+        QVERIFY(store.rawMessage(acc, nfd, store.messages(acc, nfd).first().id).contains("Body of r"));
+        QCOMPARE(store.locate(archived.first().id)->folder, QStringLiteral("Archives/2024"));
+        QCOMPARE(fingerprint(dir.path()), before);
+        QVERIFY(!QFileInfo::exists(outside.path() + QStringLiteral("/linked/.corvelle-index")));
+
+        const qint64 moved = store.moveMessage(acc, QStringLiteral("INBOX"), inbox.at(1).id, acc,
+                                               QStringLiteral("Archives/2024"));
+        QVERIFY(moved > archived.first().id);
+        QCOMPARE(ids(store.messages(acc, QStringLiteral("INBOX"))), QList<qint64>{inbox.at(0).id});
+        QCOMPARE(ids(store.messages(acc, QStringLiteral("Archives/2024"))),
+                 (QList<qint64>{moved, archived.first().id}));
+        QCOMPARE(QDir(accDir + QStringLiteral("/.Archives.2024/cur")).entryList(QDir::Files).size(), 2);
+
+        // The trash and the drafts are created the Maildir++ way when the account has none yet.
+        const QList<qint64> trashed = store.deleteMessages(acc, QStringLiteral("Archives/2024"), {moved});
+        QCOMPARE(ids(store.messages(acc, QStringLiteral("Trash"))), trashed);
+        QVERIFY(QFileInfo::exists(accDir + QStringLiteral("/.Trash/maildirfolder")));
+        const qint64 draft = store.writeDraft(acc, message("draft@x", "Re: ancien"));
+        QCOMPARE(store.locate(draft)->folder, QStringLiteral("Drafts"));
+        QVERIFY(QFileInfo(accDir + QStringLiteral("/.Drafts/cur")).isDir());
+        QVERIFY(!QFileInfo::exists(accDir + QStringLiteral("/Trash")));
+    }
+
+    void maildirPlusPlus_createsFoldersInItsOwnLayout_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("directory"); // empty when the name is refused
+        QTest::addRow("new top level") << QStringLiteral("Projets") << QStringLiteral(".Projets");
+        QTest::addRow("encoded, parent a container")
+            << QStringLiteral("Projets/Été") << QStringLiteral(".Projets.&AMk-t&AOk-");
+        QTest::addRow("under an existing folder")
+            << QStringLiteral("Résumés/2025") << QStringLiteral(".R&AOk-sum&AOk-s.2025");
+        QTest::addRow("under the inbox")
+            << QStringLiteral("INBOX/Factures") << QStringLiteral(".INBOX.Factures");
+        QTest::addRow("filling a container") << QStringLiteral("Archives") << QStringLiteral(".Archives");
+        QTest::addRow("ampersand") << QStringLiteral("R&D") << QStringLiteral(".R&-D");
+        QTest::addRow("separator in a name") << QStringLiteral("v1.2") << QString();
+        QTest::addRow("escape") << QStringLiteral("../x") << QString();
+    }
+    void maildirPlusPlus_createsFoldersInItsOwnLayout()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, directory);
+        QTemporaryDir dir;
+        QTemporaryDir outside;
+        makeMaildirPlusPlusTree(dir.path(), outside.path() + QStringLiteral("/linked"));
+        const QString acc = QStringLiteral("courrier");
+        MailStore store(dir.path());
+        const QStringList entries =
+            QDir(dir.path() + QStringLiteral("/courrier")).entryList(QDir::AllEntries | QDir::Hidden);
+        if (directory.isEmpty()) {
+            QVERIFY_THROWS_EXCEPTION(StoreError, store.createFolder(acc, path));
+            QCOMPARE(
+                QDir(dir.path() + QStringLiteral("/courrier")).entryList(QDir::AllEntries | QDir::Hidden),
+                entries);
+            return;
+        }
+        store.createFolder(acc, path);
+        const QString created = dir.path() + QStringLiteral("/courrier/") + directory;
+        QVERIFY(StorePaths::isMaildir(created));
+        QVERIFY(QFileInfo::exists(created + QStringLiteral("/maildirfolder")));
+        const qint64 id = store.addMessage(acc, path, newMessage("n@x", "nouveau"));
+        QCOMPARE(store.locate(id)->folder, path);
+        QVERIFY(!store.folders(acc).isEmpty());
+        for (const FolderRecord& f : store.folders(acc)) {
+            if (f.path == path)
+                QVERIFY(!f.isContainer);
+        }
+        store.createFolder(acc, path); // already there: nothing changes
+        QCOMPARE(ids(store.messages(acc, path)), QList<qint64>{id});
     }
 
     // A synchronised tree may hold symbolic links; nothing is ever read or written through one.
