@@ -335,7 +335,8 @@ void MailStore::createFolder(const QString& account, const QString& path)
         QString next = StorePaths::resolveChild(at, c);
         if (next.isEmpty()) {
             next = at + QLatin1Char('/') + c;
-            if (!QDir().mkpath(next))
+            // A symbolic link is never listed as a folder; creating "through" it would write elsewhere.
+            if (QFileInfo(next).isSymLink() || !QDir().mkpath(next))
                 throw StoreError(StoreError::Kind::io, QStringLiteral("cannot create folder ") + path);
         }
         at = next;

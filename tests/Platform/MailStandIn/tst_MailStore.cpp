@@ -465,6 +465,16 @@ private Q_SLOTS:
         QCOMPARE(ids(store.messages(acc, path)), QList<qint64>{id});
     }
 
+    void createFolder_neverCreatesThroughALink()
+    {
+        QTemporaryDir outside;
+        const QString acc = QStringLiteral("Travail / Pro");
+        const QString accDir = m_dir->path() + QStringLiteral("/store/") + m_store->account(acc)->directory;
+        QVERIFY(QFile::link(outside.path(), accDir + QStringLiteral("/Ailleurs")));
+        QVERIFY_THROWS_EXCEPTION(StoreError, m_store->createFolder(acc, QStringLiteral("Ailleurs/Dossier")));
+        QVERIFY(QDir(outside.path()).isEmpty());
+    }
+
     // A synchronised tree may hold symbolic links; nothing is ever read or written through one.
     void symbolicLinks_areNeverFollowed()
     {
