@@ -168,14 +168,41 @@ private Q_SLOTS:
         QCOMPARE(s.viewers.at(1)->size(), 2); // in the inbox and in "All mail"
     }
 
-    void tool_refusesToSeedOverAStore()
+    // Seeding writes the account list: it never goes over a store or a plain Maildir tree.
+    void tool_seedsOnlyAnAbsentOrEmptyFolder_data()
     {
+        QTest::addColumn<QString>("existing");
+        QTest::addColumn<int>("exitCode");
+        QTest::addRow("seeded store") << QStringLiteral("store") << 1;
+        QTest::addRow("plain Maildir tree") << QStringLiteral("plain") << 1;
+        QTest::addRow("empty folder") << QStringLiteral("empty") << 0;
+        QTest::addRow("absent folder") << QStringLiteral("absent") << 0;
+    }
+    void tool_seedsOnlyAnAbsentOrEmptyFolder()
+    {
+        QFETCH(QString, existing);
+        QFETCH(int, exitCode);
         if (!QFileInfo::exists(tool()))
             QSKIP("corvelle-mail is not built");
+        QTemporaryDir scratch;
+        QString root = m_store->root();
+        if (existing == QLatin1String("plain")) {
+            root = scratch.path();
+            for (const char* sub : {"Compte/cur", "Compte/new", "Compte/tmp"})
+                QVERIFY(QDir(root).mkpath(QString::fromLatin1(sub)));
+        } else if (existing == QLatin1String("empty")) {
+            root = scratch.path();
+        } else if (existing == QLatin1String("absent")) {
+            root = scratch.filePath(QStringLiteral("new-store"));
+        }
         QProcess p;
-        p.start(tool(), {QStringLiteral("--store"), m_store->root(), QStringLiteral("seed")});
-        QVERIFY(p.waitForFinished(30000));
-        QCOMPARE(p.exitCode(), 1);
+        p.start(tool(), {QStringLiteral("--store"), root, QStringLiteral("seed")});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), exitCode);
+        if (existing == QLatin1String("plain"))
+            QVERIFY(!QFileInfo::exists(root + QStringLiteral("/.corvelle")));
+        if (exitCode == 0)
+            QVERIFY(!MailStore(root).accounts().isEmpty());
     }
 };
 

@@ -15,6 +15,7 @@
 #include "Platform/MailStandIn/SampleStore.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
 #include <cstdio>
@@ -116,7 +117,10 @@ int seed(MailStore& store, const Options& o)
         out() << ids.size() << " messages added\n";
         return 0;
     }
-    if (store.exists() && QFileInfo::exists(store.metadataDir() + QStringLiteral("/store.json"))) {
+    // Seeding writes the store's account list: over a plain Maildir tree it would hide that tree's own
+    // accounts, so only an absent or empty folder is seeded.
+    if (store.exists() &&
+        !QDir(store.root()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
         err() << "corvelle-mail: a mail store already exists at " << store.root() << "\n";
         return 1;
     }
