@@ -31,16 +31,42 @@ QCoro::Task<QString> runListing(OsascriptRunner runner, QString program, QString
                                   std::move(stop));
 }
 
-} // namespace
-
-AppleScriptCleanupService::AppleScriptCleanupService(OsascriptRunner runner) : m_runner(std::move(runner)) {}
-
-QCoro::Task<QList<CleanupAccount>> AppleScriptCleanupService::accounts(std::stop_token stop)
+// The listing coroutines take the runner by value: a running listing never reaches back into the
+// service, which may go away meanwhile.
+QCoro::Task<AppleScriptCleanupService::FastListing> listFast(OsascriptRunner runner, std::stop_token stop)
 {
-    FastListing fast;
+    const QString output = co_await runListing(
+        std::move(runner), AppleScriptCleanupService::fastListingScript(), QStringList(), std::move(stop));
+    co_return AppleScriptCleanupService::parseFastListing(MailScripts::trimLineBreaks(output));
+}
+
+QCoro::Task<QList<CleanupAccount>> listSlow(OsascriptRunner runner, QStringList only, std::stop_token stop)
+{
+    const QString output = co_await runListing(
+        std::move(runner), AppleScriptCleanupService::slowListingScript(), std::move(only), std::move(stop));
+    QList<CleanupAccount> result;
+    for (const QString& record : MailScripts::trimLineBreaks(output).split(MailScripts::recordSeparator)) {
+        const QStringList pieces = record.split(MailScripts::unitSeparator);
+        CleanupAccount account;
+        account.name = pieces.front();
+        for (qsizetype i = 1; i < pieces.size(); ++i) {
+            if (!pieces[i].isEmpty())
+                account.mailboxes.append(pieces[i]);
+        }
+        if (account.mailboxes.isEmpty())
+            continue;
+        AppleScriptCleanupService::sortPaths(account.mailboxes);
+        result.append(account);
+    }
+    co_return result;
+}
+
+QCoro::Task<QList<CleanupAccount>> listAccounts(OsascriptRunner runner, std::stop_token stop)
+{
+    AppleScriptCleanupService::FastListing fast;
     bool fastFailed = false;
     try {
-        fast = co_await accountsFastDetailed(stop);
+        fast = co_await listFast(runner, stop);
     } catch (const Cancelled&) {
         throw;
     } catch (...) {
@@ -48,11 +74,20 @@ QCoro::Task<QList<CleanupAccount>> AppleScriptCleanupService::accounts(std::stop
         fastFailed = true;
     }
     if (fastFailed)
-        co_return co_await accountsSlow({}, stop);
+        co_return co_await listSlow(runner, {}, stop);
     if (fast.ambiguous.isEmpty())
         co_return fast.accounts;
-    const QList<CleanupAccount> slow = co_await accountsSlow(fast.ambiguous, stop);
-    co_return merge(fast.accounts, slow, fast.order);
+    const QList<CleanupAccount> slow = co_await listSlow(runner, fast.ambiguous, stop);
+    co_return AppleScriptCleanupService::merge(fast.accounts, slow, fast.order);
+}
+
+} // namespace
+
+AppleScriptCleanupService::AppleScriptCleanupService(OsascriptRunner runner) : m_runner(std::move(runner)) {}
+
+QCoro::Task<QList<CleanupAccount>> AppleScriptCleanupService::accounts(std::stop_token stop)
+{
+    return listAccounts(m_runner, std::move(stop));
 }
 
 QString AppleScriptCleanupService::fastListingScript()
@@ -68,29 +103,13 @@ QString AppleScriptCleanupService::slowListingScript()
 QCoro::Task<AppleScriptCleanupService::FastListing>
 AppleScriptCleanupService::accountsFastDetailed(std::stop_token stop) const
 {
-    const QString output = co_await runListing(m_runner, fastListingScript(), QStringList(), stop);
-    co_return parseFastListing(MailScripts::trimLineBreaks(output));
+    return listFast(m_runner, std::move(stop));
 }
 
 QCoro::Task<QList<CleanupAccount>> AppleScriptCleanupService::accountsSlow(QStringList only,
                                                                            std::stop_token stop) const
 {
-    const QString output = co_await runListing(m_runner, slowListingScript(), only, stop);
-    QList<CleanupAccount> result;
-    for (const QString& record : MailScripts::trimLineBreaks(output).split(MailScripts::recordSeparator)) {
-        const QStringList pieces = record.split(MailScripts::unitSeparator);
-        CleanupAccount account;
-        account.name = pieces.front();
-        for (qsizetype i = 1; i < pieces.size(); ++i) {
-            if (!pieces[i].isEmpty())
-                account.mailboxes.append(pieces[i]);
-        }
-        if (account.mailboxes.isEmpty())
-            continue;
-        sortPaths(account.mailboxes);
-        result.append(account);
-    }
-    co_return result;
+    return listSlow(m_runner, std::move(only), std::move(stop));
 }
 
 AppleScriptCleanupService::FastListing AppleScriptCleanupService::parseFastListing(const QString& output)

@@ -11,7 +11,8 @@ namespace Corvelle {
 
 // MailCleanupService over script programs run by an OsascriptRunner. The listing (accounts and the
 // helpers below) lives in AppleScriptCleanupService.cpp; the scan and trash operations in their own
-// source file. The service must outlive the calls it runs (the application state owns it).
+// source file. A running call keeps its own copy of the runner and never reaches back into the
+// service, so the service value may go away while its calls run.
 class AppleScriptCleanupService final : public MailCleanupService
 {
 public:

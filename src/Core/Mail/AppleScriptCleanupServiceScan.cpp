@@ -52,6 +52,7 @@ QCoro::Task<TrashOutcome> AppleScriptCleanupService::trash(QString account, QStr
     if (MailSafety::isForbidden(mailbox))
         throw MailError::unreliableSource(mailbox);
 
+    const OsascriptRunner runner = m_runner; // the frame keeps its own copy across suspensions
     TrashOutcome outcome;
     for (qsizetype start = 0; start < ids.size(); start += trashBatchSize) {
         if (shouldContinue && !(co_await shouldContinue()))
@@ -63,8 +64,8 @@ QCoro::Task<TrashOutcome> AppleScriptCleanupService::trash(QString account, QStr
         for (qint64 id : batch)
             arguments.append(QString::number(id));
         const QString output =
-            co_await MailScripts::runProgram(m_runner, QString(MailScripts::trashProgram),
-                                             std::move(arguments), OsascriptRunner::Progress(), stop);
+            co_await MailScripts::runProgram(runner, QString(MailScripts::trashProgram), std::move(arguments),
+                                             OsascriptRunner::Progress(), stop);
 
         // An empty or unreadable answer counts as nothing deleted.
         outcome.deleted += Text::parseStrictInt(trimSpacesTabsAndLineBreaks(output)).value_or(0);

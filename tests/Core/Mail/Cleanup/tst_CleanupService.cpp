@@ -250,6 +250,40 @@ private Q_SLOTS:
                                          continuation(run, &asked), {}, source.get_token())));
         QVERIFY(batches().isEmpty());
     }
+
+    // A run keeps its own runner: the service value that started it may go away between batches.
+    void trash_serviceGoneDuringTheRun_finishesEveryBatch()
+    {
+        auto service =
+            std::make_unique<AppleScriptCleanupService>(OsascriptRunner(QStringLiteral(CLEANUP_FAKE_CHILD)));
+        QCoro::Task<TrashOutcome> task =
+            service->trash(QStringLiteral("Travail"), QStringLiteral("INBOX"), idRange(45), {}, {}, {});
+        QVERIFY(!task.isReady());
+        service.reset();
+        const TrashOutcome outcome = Testing::await(std::move(task));
+        QCOMPARE(outcome.submitted, 45);
+        QCOMPARE(batchSizes(batches()), (QList<int>{20, 20, 5}));
+    }
+
+    // The calling task is cancelled between two batches (here from the progress hook): the next batch
+    // is not started and the run ends as a cancellation, after the continuation test.
+    void trash_aTokenStoppedBetweenBatchesStartsNoFurtherBatch()
+    {
+        std::stop_source source;
+        int asked = 0;
+        auto run = std::make_shared<CleanRun>();
+        TrashProgress stopAfterFirst = [&source](qint64) {
+            source.request_stop();
+            return TrashHooks::done();
+        };
+        AppleScriptCleanupService service{OsascriptRunner(QStringLiteral(CLEANUP_FAKE_CHILD))};
+        QVERIFY_THROWS_EXCEPTION(
+            Cancelled,
+            Testing::await(service.trash(QStringLiteral("Travail"), QStringLiteral("INBOX"), idRange(45),
+                                         continuation(run, &asked), stopAfterFirst, source.get_token())));
+        QCOMPARE(batchSizes(batches()), QList<int>{20});
+        QCOMPARE(asked, 2);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCleanupService)

@@ -81,6 +81,8 @@ private Q_SLOTS:
     void accounts_listsTheStoreWithAmbiguousAccountsInPlace();
     void accounts_fastFailureFallsBackToTheSlowListing();
     void accounts_mailClosedThrowsMailNotRunning();
+    void accounts_stopWhileTheFastListingRuns_throwsCancelled();
+    void accounts_serviceGoneDuringTheListing_stillListsEverything();
 };
 
 void TestFolderListing::parseFastListing_data()
@@ -232,6 +234,37 @@ void TestFolderListing::accounts_mailClosedThrowsMailNotRunning()
     } catch (const MailError& e) {
         QCOMPARE(e, MailError::mailNotRunning());
     }
+}
+
+// A cancelled fast tier is not replaced by the slow one: the stop ends the listing.
+void TestFolderListing::accounts_stopWhileTheFastListingRuns_throwsCancelled()
+{
+    Fixture::Store fixture;
+    fixture.store().createFolder(QStringLiteral("Travail"), QStringLiteral("INBOX"));
+    fixture.setProgramFaults({{QStringLiteral("*"), QJsonObject{{QStringLiteral("hang"), true}}}});
+    std::stop_source source;
+    Service listing = service();
+    QCoro::Task<QList<CleanupAccount>> task = listing.accounts(source.get_token());
+    QVERIFY(!task.isReady());
+    source.request_stop();
+    QVERIFY_THROWS_EXCEPTION(Cancelled, Testing::await(std::move(task)));
+}
+
+// The fast tier fails and the slow one replaces it after the service value that started the listing
+// went away: the listing keeps its own runner.
+void TestFolderListing::accounts_serviceGoneDuringTheListing_stillListsEverything()
+{
+    using Fixture::accountNamed;
+    Fixture::Store fixture({accountNamed(QStringLiteral("Perso"))});
+    fixture.store().createFolder(QStringLiteral("Perso"), QStringLiteral("INBOX"));
+    fixture.setProgramFaults({{QStringLiteral("ListFolders.applescript"),
+                               QJsonObject{{QStringLiteral("output"), QStringLiteral("garbage")}}}});
+    auto listing = std::make_unique<Service>(service());
+    QCoro::Task<QList<CleanupAccount>> task = listing->accounts({});
+    QVERIFY(!task.isReady());
+    listing.reset();
+    const QList<CleanupAccount> expected{{QStringLiteral("Perso"), L({"INBOX"})}};
+    QCOMPARE(Testing::await(std::move(task)), expected);
 }
 
 QTEST_GUILESS_MAIN(TestFolderListing)
