@@ -131,6 +131,56 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, 5000);
     }
 
+    void stopWhileTheBodyTrickles_endsCancelled()
+    {
+        LoopbackHttpServer server;
+        server.setRoute("/slow", LoopbackHttpServer::Route::trickle(20));
+        URLSessionTransport transport;
+        transport.setTimeouts(30s, 60s);
+        std::stop_source source;
+        auto task =
+            transport.send(get(server.baseUrl().resolved(QUrl(QStringLiteral("slow")))), source.get_token());
+        QTRY_COMPARE_WITH_TIMEOUT(server.received.size(), 1, 5000); // headers are on their way
+        source.request_stop();
+        QVERIFY(!task.isReady());
+        QCOMPARE(int(await(task).ending), int(Ending::cancelled));
+        QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, 5000);
+    }
+
+    // The total time-out is already due when the stop arrives: whichever abort runs first, a stopped
+    // call ends as a cancellation.
+    void stopRacingTheTotalTimeout_endsCancelled()
+    {
+        LoopbackHttpServer server;
+        server.setRoute("/never", LoopbackHttpServer::Route::never());
+        URLSessionTransport transport;
+        transport.setTimeouts(30s, 0ms);
+        std::stop_source source;
+        auto task =
+            transport.send(get(server.baseUrl().resolved(QUrl(QStringLiteral("never")))), source.get_token());
+        source.request_stop();
+        QCOMPARE(int(await(task).ending), int(Ending::cancelled));
+    }
+
+    // Only the stopped exchange is aborted; another one on the same transport goes on.
+    void stoppingOneExchange_leavesTheOtherRunning()
+    {
+        LoopbackHttpServer server;
+        server.setRoute("/never", LoopbackHttpServer::Route::never());
+        server.setRoute("/late", {200, {}, "late", 100});
+        URLSessionTransport transport;
+        std::stop_source first;
+        auto stopped =
+            transport.send(get(server.baseUrl().resolved(QUrl(QStringLiteral("never")))), first.get_token());
+        auto other = transport.send(get(server.baseUrl().resolved(QUrl(QStringLiteral("late")))), {});
+        QTRY_COMPARE_WITH_TIMEOUT(server.received.size(), 2, 5000);
+        first.request_stop();
+        QCOMPARE(int(await(stopped).ending), int(Ending::cancelled));
+        const Outcome out = await(other);
+        QCOMPARE(int(out.ending), int(Ending::result));
+        QCOMPARE(out.result.body, QByteArray("late"));
+    }
+
     void inactivityTimeout_isANetworkErrorNotACancellation()
     {
         LoopbackHttpServer server;

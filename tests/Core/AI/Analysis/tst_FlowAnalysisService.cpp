@@ -1,9 +1,12 @@
 #include "Core/AI/AIError.h"
+#include "Core/AI/AnthropicProvider.h"
 #include "Core/AI/EmailPrompt.h"
 #include "Core/AI/FlowAnalysisParser.h"
 #include "Core/AI/FlowAnalysisService.h"
+#include "Core/AI/URLSessionTransport.h"
 #include "Core/Support/Text.h"
 #include "support/AwaitTask.h"
+#include "support/LoopbackHttpServer.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -329,6 +332,26 @@ private Q_SLOTS:
         FlowAnalysisService locked(AIService({f.provider}, std::make_shared<UnreadableStore>()));
         QVERIFY_THROWS_EXCEPTION(StoreFailure, Testing::await(locked.analyse(item(), config())));
         QVERIFY(f.provider->requests.isEmpty());
+    }
+
+    // The analysis keeps its own service: the value that started it may go away while the call runs,
+    // and a stop then still ends it as a cancellation, not as a provider error.
+    void analyse_stoppedWhileTheCallRuns_afterTheServiceIsGone_endsCancelled()
+    {
+        LoopbackHttpServer server;
+        server.setRoute("/v1/messages", LoopbackHttpServer::Route::never());
+        auto secrets = std::make_shared<InMemorySecretStore>();
+        secrets->save(QStringLiteral("sk-test"), QStringLiteral("apikey.anthropic"));
+        auto service = std::make_unique<FlowAnalysisService>(AIService(
+            {std::make_shared<AnthropicProvider>(std::make_shared<URLSessionTransport>(), server.baseUrl())},
+            secrets));
+        std::stop_source source;
+        QCoro::Task<AnalysisOutcome> task = service->analyse(item(), config(), source.get_token());
+        service.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(server.received.size(), 1, 5000);
+        source.request_stop();
+        QVERIFY_THROWS_EXCEPTION(Cancelled, Testing::await(std::move(task)));
+        QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, 5000);
     }
 };
 

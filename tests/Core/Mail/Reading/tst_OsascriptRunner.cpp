@@ -61,6 +61,8 @@ private Q_SLOTS:
     void run_passesArgumentsInOrderEvenWithLeadingDash();
     void cancelledBeforeLaunch_startsNoProcess();
     void cancelledWhileRunning_terminatesChildAndThrowsCancelled();
+    void cancelledRightAfterLaunch_throwsCancelled();
+    void stopFromTheProgressCallback_throwsCancelled();
     void missingExecutable_isScriptError();
 };
 
@@ -206,6 +208,36 @@ void TestOsascriptRunner::cancelledWhileRunning_terminatesChildAndThrowsCancelle
     const Outcome outcome = finish(std::move(task), &seen);
     QVERIFY(outcome.cancelled);
     QVERIFY(!outcome.mailError.has_value());
+}
+
+// The stop arrives before the event loop has seen the child start: the termination still reaches it.
+void TestOsascriptRunner::cancelledRightAfterLaunch_throwsCancelled()
+{
+    std::stop_source source;
+    QList<int> seen;
+    QCoro::Task<QString> task = start(fakeRunner(), QStringLiteral("hang"), {}, &seen, source.get_token());
+    source.request_stop();
+    QVERIFY(!task.isReady());
+    const Outcome outcome = finish(std::move(task), &seen);
+    QVERIFY(outcome.cancelled);
+}
+
+// The callback runs inside the runner's own standard-error handling; a stop from there is only posted.
+void TestOsascriptRunner::stopFromTheProgressCallback_throwsCancelled()
+{
+    std::stop_source source;
+    QList<int> seen;
+    const OsascriptRunner runner = fakeRunner();
+    QCoro::Task<QString> task = runner.run(
+        QStringLiteral("stderr PROGRESS 10\\n\nhang"), {},
+        [&seen, &source](int p) {
+            seen.append(p);
+            source.request_stop();
+        },
+        source.get_token());
+    const Outcome outcome = finish(std::move(task), &seen);
+    QVERIFY(outcome.cancelled);
+    QCOMPARE(outcome.progress, QList<int>{10});
 }
 
 void TestOsascriptRunner::missingExecutable_isScriptError()

@@ -74,6 +74,7 @@ private Q_SLOTS:
     void failures_data();
     void failures();
     void cancelledDuringTheRead_throwsCancelled();
+    void readerGoneDuringTheRead_stillReturnsTheMessages();
     void tenThousandMessages_readsTheFiftyNewest();
 };
 
@@ -276,6 +277,19 @@ void TestReadingService::cancelledDuringTheRead_throwsCancelled()
     QList<int> progress;
     QVERIFY_THROWS_EXCEPTION(Cancelled,
                              Testing::await(read(5, 8000, &progress, stopAfterIndex, source.get_token())));
+}
+
+// A read keeps what it needs in its own frame: the service value that started it may go away.
+void TestReadingService::readerGoneDuringTheRead_stillReturnsTheMessages()
+{
+    Fixture::Store fixture;
+    fixture.store().createFolder(account, inbox);
+    const QList<qint64> ids = fill(fixture, 6);
+    auto reader = std::make_unique<AppleScriptReadingService>(service());
+    QCoro::Task<QList<ReadMessage>> task = reader->recentMessages(account, inbox, 5, 8000, {}, {});
+    QVERIFY(!task.isReady());
+    reader.reset();
+    QCOMPARE(idsOf(Testing::await(std::move(task))), ids.first(5));
 }
 
 void TestReadingService::tenThousandMessages_readsTheFiftyNewest()
