@@ -18,12 +18,13 @@ AnthropicProvider::AnthropicProvider(std::shared_ptr<HTTPTransport> transport, Q
 {
 }
 
-HTTPRequest AnthropicProvider::makeRequest(const QString& path, const QList<std::pair<QString, QString>>& query,
-                                           const QString& apiKey) const
+HTTPRequest AnthropicProvider::makeRequest(const QUrl& baseURL, const QString& path,
+                                           const QList<std::pair<QString, QString>>& query,
+                                           const QString& apiKey)
 {
     AIHTTP::checkKeyForHeader(apiKey);
     HTTPRequest request;
-    QUrl url = AIHTTP::endpoint(m_baseURL, path);
+    QUrl url = AIHTTP::endpoint(baseURL, path);
     if (!query.isEmpty()) {
         QUrlQuery items;
         for (const auto& [name, value] : query)
@@ -53,10 +54,11 @@ QByteArray AnthropicProvider::body(const AIRequest& request)
     if (request.effort)
         outputConfig.insert(QStringLiteral("effort"), *request.effort);
     if (const auto schema = request.schemaObject()) {
-        outputConfig.insert(QStringLiteral("format"), QJsonObject{
-                                                          {QStringLiteral("schema"), *schema},
-                                                          {QStringLiteral("type"), QStringLiteral("json_schema")},
-                                                      });
+        outputConfig.insert(QStringLiteral("format"),
+                            QJsonObject{
+                                {QStringLiteral("schema"), *schema},
+                                {QStringLiteral("type"), QStringLiteral("json_schema")},
+                            });
     }
     if (!outputConfig.isEmpty())
         root.insert(QStringLiteral("output_config"), outputConfig);
@@ -64,6 +66,15 @@ QByteArray AnthropicProvider::body(const AIRequest& request)
 }
 
 QCoro::Task<QList<AIModelInfo>> AnthropicProvider::listModels(QString apiKey, std::stop_token stop) const
+{
+    // Not a coroutine itself: the pages are asked after suspensions, so the running listing holds the
+    // transport and the address, not `this`.
+    return listPages(m_transport, m_baseURL, std::move(apiKey), std::move(stop));
+}
+
+QCoro::Task<QList<AIModelInfo>> AnthropicProvider::listPages(std::shared_ptr<HTTPTransport> transport,
+                                                             QUrl baseURL, QString apiKey,
+                                                             std::stop_token stop)
 {
     QList<AIModelInfo> models;
     std::optional<QString> cursor;
@@ -73,8 +84,8 @@ QCoro::Task<QList<AIModelInfo>> AnthropicProvider::listModels(QString apiKey, st
         QList<std::pair<QString, QString>> query{{QStringLiteral("limit"), limit}};
         if (cursor)
             query.append({QStringLiteral("after_id"), *cursor});
-        HTTPRequest request = makeRequest(QString(V::modelsPath), query, apiKey);
-        const HTTPResult result = co_await m_transport->send(std::move(request), stop);
+        HTTPRequest request = makeRequest(baseURL, QString(V::modelsPath), query, apiKey);
+        const HTTPResult result = co_await transport->send(std::move(request), stop);
         AIHTTP::validate(result.body, result.response, std::nullopt);
 
         std::optional<bool> hasMore;
@@ -108,25 +119,30 @@ QCoro::Task<QList<AIModelInfo>> AnthropicProvider::listModels(QString apiKey, st
 QCoro::Task<void> AnthropicProvider::verifyAccess(QString apiKey, std::optional<QString> model,
                                                   std::stop_token stop) const
 {
-    HTTPRequest request =
-        model ? makeRequest(AIHTTP::modelPath(*model), {}, apiKey)
-              : makeRequest(QString(V::modelsPath), {{QStringLiteral("limit"), QStringLiteral("1")}}, apiKey);
-    const HTTPResult result = co_await m_transport->send(std::move(request), stop);
+    // The frame keeps the transport alive until the exchange ends; nothing of `this` is used after it.
+    const std::shared_ptr<HTTPTransport> transport = m_transport;
+    HTTPRequest request = model ? makeRequest(m_baseURL, AIHTTP::modelPath(*model), {}, apiKey)
+                                : makeRequest(m_baseURL, QString(V::modelsPath),
+                                              {{QStringLiteral("limit"), QStringLiteral("1")}}, apiKey);
+    const HTTPResult result = co_await transport->send(std::move(request), stop);
     AIHTTP::validate(result.body, result.response, model);
 }
 
-QCoro::Task<AIResponse> AnthropicProvider::complete(AIRequest request, QString apiKey, std::stop_token stop) const
+QCoro::Task<AIResponse> AnthropicProvider::complete(AIRequest request, QString apiKey,
+                                                    std::stop_token stop) const
 {
-    HTTPRequest http = makeRequest(QString(V::messagesPath), {}, apiKey);
+    // The frame keeps the transport alive until the exchange ends; nothing of `this` is used after it.
+    const std::shared_ptr<HTTPTransport> transport = m_transport;
+    HTTPRequest http = makeRequest(m_baseURL, QString(V::messagesPath), {}, apiKey);
     http.method = "POST";
     http.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")});
     http.body = body(request);
 
-    const HTTPResult result = co_await m_transport->send(std::move(http), stop);
+    const HTTPResult result = co_await transport->send(std::move(http), stop);
     AIHTTP::validate(result.body, result.response, request.model);
 
     AIResponse response;
-    response.provider = kind();
+    response.provider = AIProviderKind::anthropic;
     std::optional<QString> stopReason;
     try {
         const QJsonObject root = Json::parseObject(result.body);

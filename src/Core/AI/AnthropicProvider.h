@@ -4,13 +4,13 @@
 #include "Core/AI/HTTPTransport.h"
 
 #include <QUrl>
-
 #include <memory>
 
 namespace Corvelle {
 
 // The client of Anthropic's API (model list, model lookup, messages). Immutable; the transport is
-// shared and must outlive the calls.
+// shared, and a running call holds it and nothing else of the client, so the client value may go
+// away meanwhile.
 class AnthropicProvider final : public AIProvider
 {
 public:
@@ -28,8 +28,10 @@ public:
     const QUrl& baseURL() const { return m_baseURL; }
 
 private:
-    HTTPRequest makeRequest(const QString& path, const QList<std::pair<QString, QString>>& query,
-                            const QString& apiKey) const;
+    static HTTPRequest makeRequest(const QUrl& baseURL, const QString& path,
+                                   const QList<std::pair<QString, QString>>& query, const QString& apiKey);
+    static QCoro::Task<QList<AIModelInfo>> listPages(std::shared_ptr<HTTPTransport> transport, QUrl baseURL,
+                                                     QString apiKey, std::stop_token stop);
 
     std::shared_ptr<HTTPTransport> m_transport;
     QUrl m_baseURL;

@@ -7,7 +7,6 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
-
 #include <algorithm>
 
 namespace Corvelle {
@@ -42,20 +41,23 @@ QByteArray OpenAIProvider::body(const AIRequest& request)
         root.insert(QStringLiteral("reasoning"), QJsonObject{{QStringLiteral("effort"), *request.effort}});
     if (const auto schema = request.schemaObject()) {
         root.insert(QStringLiteral("text"),
-                    QJsonObject{{QStringLiteral("format"), QJsonObject{
-                                                               {QStringLiteral("name"), request.schemaName},
-                                                               {QStringLiteral("schema"), *schema},
-                                                               {QStringLiteral("strict"), true},
-                                                               {QStringLiteral("type"), QStringLiteral("json_schema")},
-                                                           }}});
+                    QJsonObject{{QStringLiteral("format"),
+                                 QJsonObject{
+                                     {QStringLiteral("name"), request.schemaName},
+                                     {QStringLiteral("schema"), *schema},
+                                     {QStringLiteral("strict"), true},
+                                     {QStringLiteral("type"), QStringLiteral("json_schema")},
+                                 }}});
     }
     return Json::compact(root);
 }
 
 QCoro::Task<QList<AIModelInfo>> OpenAIProvider::listModels(QString apiKey, std::stop_token stop) const
 {
+    // Each frame keeps the transport alive until its exchange ends; nothing of `this` is used after it.
+    const std::shared_ptr<HTTPTransport> transport = m_transport;
     HTTPRequest http = request(QString(V::modelsPath), apiKey);
-    const HTTPResult result = co_await m_transport->send(std::move(http), stop);
+    const HTTPResult result = co_await transport->send(std::move(http), stop);
     AIHTTP::validate(result.body, result.response, std::nullopt);
 
     struct Entry
@@ -76,8 +78,9 @@ QCoro::Task<QList<AIModelInfo>> OpenAIProvider::listModels(QString apiKey, std::
     }
 
     entries.removeIf([](const Entry& entry) {
-        return std::any_of(V::nonTextMarkers().cbegin(), V::nonTextMarkers().cend(),
-                           [&](const QString& marker) { return entry.id.contains(marker, Qt::CaseSensitive); });
+        return std::any_of(
+            V::nonTextMarkers().cbegin(), V::nonTextMarkers().cend(),
+            [&](const QString& marker) { return entry.id.contains(marker, Qt::CaseSensitive); });
     });
     std::stable_sort(entries.begin(), entries.end(),
                      [](const Entry& a, const Entry& b) { return a.created > b.created; });
@@ -92,23 +95,26 @@ QCoro::Task<QList<AIModelInfo>> OpenAIProvider::listModels(QString apiKey, std::
 QCoro::Task<void> OpenAIProvider::verifyAccess(QString apiKey, std::optional<QString> model,
                                                std::stop_token stop) const
 {
+    const std::shared_ptr<HTTPTransport> transport = m_transport;
     HTTPRequest http = request(model ? AIHTTP::modelPath(*model) : QString(V::modelsPath), apiKey);
-    const HTTPResult result = co_await m_transport->send(std::move(http), stop);
+    const HTTPResult result = co_await transport->send(std::move(http), stop);
     AIHTTP::validate(result.body, result.response, model);
 }
 
-QCoro::Task<AIResponse> OpenAIProvider::complete(AIRequest aiRequest, QString apiKey, std::stop_token stop) const
+QCoro::Task<AIResponse> OpenAIProvider::complete(AIRequest aiRequest, QString apiKey,
+                                                 std::stop_token stop) const
 {
+    const std::shared_ptr<HTTPTransport> transport = m_transport;
     HTTPRequest http = request(QString(V::responsesPath), apiKey);
     http.method = "POST";
     http.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")});
     http.body = body(aiRequest);
 
-    const HTTPResult result = co_await m_transport->send(std::move(http), stop);
+    const HTTPResult result = co_await transport->send(std::move(http), stop);
     AIHTTP::validate(result.body, result.response, aiRequest.model);
 
     AIResponse response;
-    response.provider = kind();
+    response.provider = AIProviderKind::openAI;
     bool refused = false;
     std::optional<QString> incompleteReason;
     try {

@@ -4,13 +4,13 @@
 #include "Core/AI/HTTPTransport.h"
 
 #include <QUrl>
-
 #include <memory>
 
 namespace Corvelle {
 
 // The client of OpenAI's API (model list, model lookup, responses). Immutable; the transport is
-// shared and must outlive the calls.
+// shared, and a running call holds it and nothing else of the client, so the client value may go
+// away meanwhile.
 class OpenAIProvider final : public AIProvider
 {
 public:

@@ -1,8 +1,10 @@
 #include "Core/AI/AIError.h"
 #include "Core/AI/AnthropicProvider.h"
 #include "Core/AI/OpenAIProvider.h"
+#include "Core/AI/URLSessionTransport.h"
 #include "support/AwaitTask.h"
 #include "support/FakeTransport.h"
+#include "support/LoopbackHttpServer.h"
 
 #include <QCoroTask>
 #include <QTest>
@@ -14,8 +16,7 @@ namespace {
 
 const QUrl base(QStringLiteral("https://api.example.test/"));
 
-template <typename T>
-std::variant<T, AIError> outcome(QCoro::Task<T> task)
+template <typename T> std::variant<T, AIError> outcome(QCoro::Task<T> task)
 {
     try {
         return Testing::await(std::move(task));
@@ -34,8 +35,7 @@ std::optional<AIError> errorOf(QCoro::Task<void> task)
     return std::nullopt;
 }
 
-template <typename T>
-AIError expectError(const std::variant<T, AIError>& v)
+template <typename T> AIError expectError(const std::variant<T, AIError>& v)
 {
     if (!std::holds_alternative<AIError>(v))
         qFatal("expected an error");
@@ -61,7 +61,8 @@ QByteArray anthropicPage(int from, int count, bool hasMore, bool withLastId)
     for (int i = from; i < from + count; ++i) {
         if (!data.isEmpty())
             data += ',';
-        data += "{\"id\":\"m" + QByteArray::number(i) + "\",\"display_name\":\"M" + QByteArray::number(i) + "\"}";
+        data +=
+            "{\"id\":\"m" + QByteArray::number(i) + "\",\"display_name\":\"M" + QByteArray::number(i) + "\"}";
     }
     QByteArray out = "{\"data\":[" + data + "],\"has_more\":" + (hasMore ? "true" : "false");
     if (withLastId)
@@ -86,10 +87,12 @@ private Q_SLOTS:
         QTest::addRow("plain") << QString() << QString() << head + R"("system":"s"})";
         QTest::addRow("effort only") << QStringLiteral("low") << QString()
                                      << head + R"("output_config":{"effort":"low"},"system":"s"})";
-        QTest::addRow("broken schema dropped") << QString() << QStringLiteral("{nope") << head + R"("system":"s"})";
+        QTest::addRow("broken schema dropped")
+            << QString() << QStringLiteral("{nope") << head + R"("system":"s"})";
         QTest::addRow("effort and schema")
             << QStringLiteral("low") << QStringLiteral(R"({"type":"object"})")
-            << head + R"("output_config":{"effort":"low","format":{"schema":{"type":"object"},"type":"json_schema"}},"system":"s"})";
+            << head +
+                   R"("output_config":{"effort":"low","format":{"schema":{"type":"object"},"type":"json_schema"}},"system":"s"})";
     }
     void anthropicBody_keysSortedAndOutputConfigOnlyWhenNeeded()
     {
@@ -104,7 +107,9 @@ private Q_SLOTS:
     void anthropicComplete_sendsTheVendorRequest()
     {
         auto transport = std::make_shared<FakeTransport>();
-        transport->enqueue(200, R"({"model":"claude-x","content":[{"type":"text","text":"Hi"}],"usage":{"input_tokens":3,"output_tokens":4}})");
+        transport->enqueue(
+            200,
+            R"({"model":"claude-x","content":[{"type":"text","text":"Hi"}],"usage":{"input_tokens":3,"output_tokens":4}})");
         AnthropicProvider provider(transport, base);
         const auto result = outcome(provider.complete(request(), QStringLiteral("key-1"), {}));
         QVERIFY(std::holds_alternative<AIResponse>(result));
@@ -133,23 +138,30 @@ private Q_SLOTS:
         QTest::addColumn<bool>("truncated");
         QTest::addColumn<int>("error");
         const int none = -1;
-        QTest::addRow("refusal beats text") << QByteArray(R"({"model":"x","content":[{"type":"text","text":"t"}],"stop_reason":"refusal"})")
-                                           << QString() << false << int(AIError::Case::refused);
-        QTest::addRow("max_tokens truncates") << QByteArray(R"({"model":"x","content":[{"type":"text","text":"a"},{"type":"thinking"},{"type":"text","text":"b"}],"stop_reason":"max_tokens"})")
-                                             << QStringLiteral("ab") << true << none;
-        QTest::addRow("end_turn") << QByteArray(R"({"model":"x","content":[{"type":"text","text":"a"}],"stop_reason":"end_turn"})")
-                                  << QStringLiteral("a") << false << none;
-        QTest::addRow("only other blocks") << QByteArray(R"({"model":"x","content":[{"type":"tool_use"}]})") << QString()
-                                          << false << int(AIError::Case::invalidResponse);
+        QTest::addRow("refusal beats text")
+            << QByteArray(R"({"model":"x","content":[{"type":"text","text":"t"}],"stop_reason":"refusal"})")
+            << QString() << false << int(AIError::Case::refused);
+        QTest::addRow("max_tokens truncates")
+            << QByteArray(
+                   R"({"model":"x","content":[{"type":"text","text":"a"},{"type":"thinking"},{"type":"text","text":"b"}],"stop_reason":"max_tokens"})")
+            << QStringLiteral("ab") << true << none;
+        QTest::addRow("end_turn")
+            << QByteArray(R"({"model":"x","content":[{"type":"text","text":"a"}],"stop_reason":"end_turn"})")
+            << QStringLiteral("a") << false << none;
+        QTest::addRow("only other blocks") << QByteArray(R"({"model":"x","content":[{"type":"tool_use"}]})")
+                                           << QString() << false << int(AIError::Case::invalidResponse);
         QTest::addRow("text block without text") << QByteArray(R"({"model":"x","content":[{"type":"text"}]})")
-                                                << QString() << false << int(AIError::Case::invalidResponse);
-        QTest::addRow("missing model") << QByteArray(R"({"content":[{"type":"text","text":"a"}]})") << QString() << false
-                                       << int(AIError::Case::invalidResponse);
-        QTest::addRow("missing content") << QByteArray(R"({"model":"x"})") << QString() << false
-                                         << int(AIError::Case::invalidResponse);
-        QTest::addRow("not json") << QByteArray("<html>") << QString() << false << int(AIError::Case::invalidResponse);
-        QTest::addRow("usage tokens of wrong type") << QByteArray(R"({"model":"x","content":[{"type":"text","text":"a"}],"usage":{"input_tokens":"3"}})")
-                                                   << QString() << false << int(AIError::Case::invalidResponse);
+                                                 << QString() << false << int(AIError::Case::invalidResponse);
+        QTest::addRow("missing model") << QByteArray(R"({"content":[{"type":"text","text":"a"}]})")
+                                       << QString() << false << int(AIError::Case::invalidResponse);
+        QTest::addRow("missing content")
+            << QByteArray(R"({"model":"x"})") << QString() << false << int(AIError::Case::invalidResponse);
+        QTest::addRow("not json") << QByteArray("<html>") << QString() << false
+                                  << int(AIError::Case::invalidResponse);
+        QTest::addRow("usage tokens of wrong type")
+            << QByteArray(
+                   R"({"model":"x","content":[{"type":"text","text":"a"}],"usage":{"input_tokens":"3"}})")
+            << QString() << false << int(AIError::Case::invalidResponse);
     }
     void anthropicComplete_answers()
     {
@@ -188,9 +200,27 @@ private Q_SLOTS:
         auto short_ = std::make_shared<FakeTransport>();
         short_->enqueue(200, R"({"data":[{"id":"a"},{"id":"b","display_name":"B"}],"has_more":true})");
         AnthropicProvider provider2(short_, base);
-        const auto models = std::get<QList<AIModelInfo>>(outcome(provider2.listModels(QStringLiteral("k"), {})));
-        QCOMPARE(models, (QList<AIModelInfo>{{QStringLiteral("a"), QStringLiteral("a")}, {QStringLiteral("b"), QStringLiteral("B")}}));
+        const auto models =
+            std::get<QList<AIModelInfo>>(outcome(provider2.listModels(QStringLiteral("k"), {})));
+        QCOMPARE(models, (QList<AIModelInfo>{{QStringLiteral("a"), QStringLiteral("a")},
+                                             {QStringLiteral("b"), QStringLiteral("B")}}));
         QCOMPARE(short_->requests.size(), 1);
+    }
+
+    // Every page is asked after a suspension: the listing must not need the client value that started it.
+    void anthropicListModels_clientGoneBetweenPages_listsEveryPage()
+    {
+        LoopbackHttpServer server;
+        server.setRoute("/v1/models", {200, {}, anthropicPage(0, 2, true, true)});
+        auto provider =
+            std::make_unique<AnthropicProvider>(std::make_shared<URLSessionTransport>(), server.baseUrl());
+        auto task = provider->listModels(QStringLiteral("k"), {});
+        QVERIFY(!task.isReady());
+        provider.reset();
+        const auto result = outcome(std::move(task));
+        QVERIFY(std::holds_alternative<QList<AIModelInfo>>(result));
+        QCOMPARE(std::get<QList<AIModelInfo>>(result).size(), 20);
+        QCOMPARE(server.received.size(), 10);
     }
 
     void anthropicListModels_aFailingPageFailsTheWholeListing()
@@ -230,7 +260,8 @@ private Q_SLOTS:
         QTest::addRow("broken schema") << QString() << QStringLiteral("nope") << head + R"("store":false})";
         QTest::addRow("everything")
             << QStringLiteral("low") << QStringLiteral(R"({"type":"object"})")
-            << head + R"("reasoning":{"effort":"low"},"store":false,"text":{"format":{"name":"analyse_email","schema":{"type":"object"},"strict":true,"type":"json_schema"}}})";
+            << head +
+                   R"("reasoning":{"effort":"low"},"store":false,"text":{"format":{"name":"analyse_email","schema":{"type":"object"},"strict":true,"type":"json_schema"}}})";
     }
     void openAIBody_keysSortedStoreFalseOptionalParts()
     {
@@ -255,7 +286,8 @@ private Q_SLOTS:
             {"id":"gpt-4o-search-preview","created":9},
             {"id":"GPT-TTS-LOUD","created":1}]})");
         OpenAIProvider provider(transport, base);
-        const auto models = std::get<QList<AIModelInfo>>(outcome(provider.listModels(QStringLiteral("k"), {})));
+        const auto models =
+            std::get<QList<AIModelInfo>>(outcome(provider.listModels(QStringLiteral("k"), {})));
         QStringList ids;
         for (const auto& m : models) {
             ids << m.id;
@@ -264,7 +296,8 @@ private Q_SLOTS:
         QCOMPARE(ids, (QStringList{QStringLiteral("gpt-b"), QStringLiteral("gpt-a"), QStringLiteral("gpt-c"),
                                    QStringLiteral("GPT-TTS-LOUD"), QStringLiteral("no-created")}));
         QCOMPARE(transport->requests.first().header("Authorization"), QByteArray("Bearer k"));
-        QCOMPARE(transport->requests.first().url.toString(), QStringLiteral("https://api.example.test/v1/models"));
+        QCOMPARE(transport->requests.first().url.toString(),
+                 QStringLiteral("https://api.example.test/v1/models"));
     }
 
     void openAIComplete_answers_data()
@@ -275,23 +308,33 @@ private Q_SLOTS:
         QTest::addColumn<int>("error");
         const int none = -1;
         QTest::addRow("reasoning then two parts")
-            << QByteArray(R"({"model":"g","output":[{"type":"reasoning","content":[{"type":"reasoning_text","text":"zz"}]},{"type":"message","content":[{"type":"output_text","text":"a"},{"type":"output_text","text":"b"}]}]})")
+            << QByteArray(
+                   R"({"model":"g","output":[{"type":"reasoning","content":[{"type":"reasoning_text","text":"zz"}]},{"type":"message","content":[{"type":"output_text","text":"a"},{"type":"output_text","text":"b"}]}]})")
             << QStringLiteral("ab") << false << none;
-        QTest::addRow("refusal part") << QByteArray(R"({"model":"g","output":[{"type":"message","content":[{"type":"output_text","text":"a"},{"type":"refusal","refusal":"no"}]}]})")
-                                      << QString() << false << int(AIError::Case::refused);
+        QTest::addRow("refusal part")
+            << QByteArray(
+                   R"({"model":"g","output":[{"type":"message","content":[{"type":"output_text","text":"a"},{"type":"refusal","refusal":"no"}]}]})")
+            << QString() << false << int(AIError::Case::refused);
         QTest::addRow("refusal outside message ignored")
-            << QByteArray(R"({"model":"g","output":[{"type":"other","content":[{"type":"refusal"}]},{"type":"message","content":[{"type":"output_text","text":"a"}]}]})")
+            << QByteArray(
+                   R"({"model":"g","output":[{"type":"other","content":[{"type":"refusal"}]},{"type":"message","content":[{"type":"output_text","text":"a"}]}]})")
             << QStringLiteral("a") << false << none;
-        QTest::addRow("max_output_tokens") << QByteArray(R"({"model":"g","output":[{"type":"message","content":[{"type":"output_text","text":"a"}]}],"incomplete_details":{"reason":"max_output_tokens"}})")
-                                           << QStringLiteral("a") << true << none;
-        QTest::addRow("other incomplete reason") << QByteArray(R"({"model":"g","output":[{"type":"message","content":[{"type":"output_text","text":"a"}]}],"incomplete_details":{"reason":"content_filter"}})")
-                                                 << QStringLiteral("a") << false << none;
-        QTest::addRow("truncated without text") << QByteArray(R"({"model":"g","output":[],"incomplete_details":{"reason":"max_output_tokens"}})")
-                                                << QString() << false << int(AIError::Case::invalidResponse);
+        QTest::addRow("max_output_tokens")
+            << QByteArray(
+                   R"({"model":"g","output":[{"type":"message","content":[{"type":"output_text","text":"a"}]}],"incomplete_details":{"reason":"max_output_tokens"}})")
+            << QStringLiteral("a") << true << none;
+        QTest::addRow("other incomplete reason")
+            << QByteArray(
+                   R"({"model":"g","output":[{"type":"message","content":[{"type":"output_text","text":"a"}]}],"incomplete_details":{"reason":"content_filter"}})")
+            << QStringLiteral("a") << false << none;
+        QTest::addRow("truncated without text")
+            << QByteArray(R"({"model":"g","output":[],"incomplete_details":{"reason":"max_output_tokens"}})")
+            << QString() << false << int(AIError::Case::invalidResponse);
         QTest::addRow("empty output") << QByteArray(R"({"model":"g","output":[]})") << QString() << false
                                       << int(AIError::Case::invalidResponse);
-        QTest::addRow("message without content") << QByteArray(R"({"model":"g","output":[{"type":"message"}]})")
-                                                 << QString() << false << int(AIError::Case::invalidResponse);
+        QTest::addRow("message without content")
+            << QByteArray(R"({"model":"g","output":[{"type":"message"}]})") << QString() << false
+            << int(AIError::Case::invalidResponse);
     }
     void openAIComplete_answers()
     {
@@ -311,7 +354,41 @@ private Q_SLOTS:
             QCOMPARE(std::get<AIResponse>(result).truncated, truncated);
             QCOMPARE(std::get<AIResponse>(result).provider, AIProviderKind::openAI);
         }
-        QCOMPARE(transport->requests.first().url.toString(), QStringLiteral("https://api.example.test/v1/responses"));
+        QCOMPARE(transport->requests.first().url.toString(),
+                 QStringLiteral("https://api.example.test/v1/responses"));
+    }
+
+    // The answer is decoded after a suspension: the completion must not need the client value either.
+    void complete_clientGoneWhileWaiting_stillAnswers_data()
+    {
+        QTest::addColumn<bool>("anthropic");
+        QTest::addRow("Anthropic") << true;
+        QTest::addRow("OpenAI") << false;
+    }
+    void complete_clientGoneWhileWaiting_stillAnswers()
+    {
+        QFETCH(bool, anthropic);
+        LoopbackHttpServer server;
+        server.setRoute("/v1/messages",
+                        {200, {}, R"({"model":"m","content":[{"type":"text","text":"ok"}]})"});
+        server.setRoute(
+            "/v1/responses",
+            {200,
+             {},
+             R"({"model":"m","output":[{"type":"message","content":[{"type":"output_text","text":"ok"}]}]})"});
+        auto transport = std::make_shared<URLSessionTransport>();
+        std::unique_ptr<AIProvider> provider;
+        if (anthropic)
+            provider = std::make_unique<AnthropicProvider>(transport, server.baseUrl());
+        else
+            provider = std::make_unique<OpenAIProvider>(transport, server.baseUrl());
+        transport.reset();
+        auto task = provider->complete(request(), QStringLiteral("k"), {});
+        QVERIFY(!task.isReady());
+        provider.reset();
+        const AIResponse response = Testing::await(std::move(task));
+        QCOMPARE(response.text, QStringLiteral("ok"));
+        QCOMPARE(response.provider, anthropic ? AIProviderKind::anthropic : AIProviderKind::openAI);
     }
 
     void openAIVerifyAccess_paths()
@@ -321,8 +398,10 @@ private Q_SLOTS:
         transport->enqueue(401, {});
         OpenAIProvider provider(transport, base);
         QVERIFY(!errorOf(provider.verifyAccess(QStringLiteral("k"), std::nullopt, {})));
-        QCOMPARE(*errorOf(provider.verifyAccess(QStringLiteral("k"), QStringLiteral("gpt/5"), {})), AIError::invalidKey());
-        QCOMPARE(transport->requests.at(0).url.toString(), QStringLiteral("https://api.example.test/v1/models"));
+        QCOMPARE(*errorOf(provider.verifyAccess(QStringLiteral("k"), QStringLiteral("gpt/5"), {})),
+                 AIError::invalidKey());
+        QCOMPARE(transport->requests.at(0).url.toString(),
+                 QStringLiteral("https://api.example.test/v1/models"));
         QCOMPARE(transport->requests.at(1).url.toString(QUrl::FullyEncoded),
                  QStringLiteral("https://api.example.test/v1/models/gpt%2F5"));
     }
@@ -356,8 +435,10 @@ private Q_SLOTS:
         auto transport = std::make_shared<FakeTransport>();
         transport->enqueue(200, R"({"data":[]})");
         OpenAIProvider provider(transport, QUrl(QStringLiteral("http://127.0.0.1:9/proxy")));
-        QVERIFY(std::holds_alternative<QList<AIModelInfo>>(outcome(provider.listModels(QStringLiteral("k"), {}))));
-        QCOMPARE(transport->requests.first().url.toString(), QStringLiteral("http://127.0.0.1:9/proxy/v1/models"));
+        QVERIFY(std::holds_alternative<QList<AIModelInfo>>(
+            outcome(provider.listModels(QStringLiteral("k"), {}))));
+        QCOMPARE(transport->requests.first().url.toString(),
+                 QStringLiteral("http://127.0.0.1:9/proxy/v1/models"));
     }
 };
 
