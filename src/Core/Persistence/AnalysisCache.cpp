@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -42,9 +43,14 @@ double referenceSeconds(const QDateTime& date)
     return double(date.toMSecsSinceEpoch() - kReferenceEpochMs) / 1000.0;
 }
 
+// Any JSON number is a storage date. One beyond what 64-bit milliseconds hold (a file written by hand
+// or damaged) is held at that end, so it still sorts after or before every other entry; converting it
+// unchecked would overflow.
 QDateTime fromReferenceSeconds(double seconds)
 {
-    return QDateTime::fromMSecsSinceEpoch(qRound64(seconds * 1000.0) + kReferenceEpochMs, Qt::UTC);
+    constexpr double limit = 9.2e18; // milliseconds, inside the qint64 range
+    const double milliseconds = std::round(seconds * 1000.0) + double(kReferenceEpochMs);
+    return QDateTime::fromMSecsSinceEpoch(qint64(std::clamp(milliseconds, -limit, limit)), Qt::UTC);
 }
 
 struct CipherContext

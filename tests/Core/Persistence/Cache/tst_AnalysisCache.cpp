@@ -326,6 +326,43 @@ private Q_SLOTS:
         QCOMPARE(makeCache()->count(), AnalysisCache::maxEntries);
     }
 
+    // A date beyond what 64-bit milliseconds hold is still a date: read, and kept at that end of the order.
+    void storedAtBeyondTheDateRange_isReadAndSortsAtItsEnd_data()
+    {
+        QTest::addColumn<QByteArray>("storedAt");
+        QTest::addColumn<bool>("newest");
+        QTest::addRow("milliseconds overflow once the epoch is added")
+            << QByteArray("9223371500000000") << true;
+        QTest::addRow("far future") << QByteArray("1e300") << true;
+        QTest::addRow("far past") << QByteArray("-1e300") << false;
+    }
+    void storedAtBeyondTheDateRange_isReadAndSortsAtItsEnd()
+    {
+        QFETCH(QByteArray, storedAt);
+        QFETCH(bool, newest);
+        makeCache()->store(minimal(), QStringLiteral("seed"), at(1)); // creates the key
+        const QByteArray analysis = QJsonDocument(minimal().toJson()).toJson(QJsonDocument::Compact);
+        const QByteArray plain = "{\"2|far\":{\"analysis\":" + analysis + ",\"storedAt\":" + storedAt +
+                                 "},\"2|near\":{\"analysis\":" + analysis + ",\"storedAt\":1000}}";
+        writeAll(file(), sealForTest(plain, keyOf(*m_store)));
+
+        auto cache = makeCache();
+        QCOMPARE(cache->count(), 2);
+        QVERIFY(cache->analysis(QStringLiteral("far")));
+        // The first store above a full cache drops the oldest entry: tell which end "far" sorts at.
+        const QByteArray filler = ",\"2|" + QByteArray("f");
+        QByteArray full = plain.chopped(1);
+        for (int i = 2; i < AnalysisCache::maxEntries; ++i)
+            full += filler + QByteArray::number(i) + "\":{\"analysis\":" + analysis + ",\"storedAt\":2000}";
+        full += "}";
+        writeAll(file(), sealForTest(full, keyOf(*m_store)));
+        cache = makeCache();
+        QCOMPARE(cache->count(), AnalysisCache::maxEntries);
+        cache->store(minimal(), QStringLiteral("new"), at(3000));
+        QCOMPARE(bool(cache->analysis(QStringLiteral("far"))), newest);
+        QCOMPARE(bool(cache->analysis(QStringLiteral("near"))), !newest);
+    }
+
     void damagedFile_givesEmptyCacheAndIsReplacedByTheNextStore_data()
     {
         QTest::addColumn<QString>("damage");
