@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
+#include <cmath>
 #include <optional>
 
 namespace Corvelle {
@@ -83,8 +84,9 @@ std::optional<QVariant> decode(const QJsonValue& json)
         const QVariant n = v.toVariant();
         if (n.typeId() == QMetaType::LongLong || n.typeId() == QMetaType::Int)
             return QVariant(n.toLongLong());
+        // A whole number inside the 64-bit range; converting any other double would be undefined.
         const double d = v.toDouble();
-        if (d != static_cast<double>(static_cast<qint64>(d)))
+        if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0) || std::trunc(d) != d)
             return std::nullopt;
         return QVariant(static_cast<qint64>(d));
     }

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <limits>
 
 using namespace Corvelle;
 
@@ -86,13 +87,18 @@ private Q_SLOTS:
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(
-            R"({"ok": {"string": "x"}, "untagged": 3, "badint": {"int": 1.5}, "baddata": {"data": "@@"}})");
+            R"({"ok": {"string": "x"}, "untagged": 3, "badint": {"int": 1.5}, "baddata": {"data": "@@"},)"
+            R"( "hugeint": {"int": 1e30}, "int2p63": {"int": 9223372036854775808}, "min": {"int": -9.223372036854775808e18}})");
         file.close();
         SettingsDefaults defaults(path);
         QCOMPARE(defaults.stringValue(QStringLiteral("ok")), QStringLiteral("x"));
         QVERIFY(!defaults.contains(QStringLiteral("untagged")));
         QVERIFY(!defaults.contains(QStringLiteral("badint")));
         QVERIFY(!defaults.contains(QStringLiteral("baddata")));
+        // Whole numbers outside the 64-bit range are no integers; its lowest value is one.
+        QVERIFY(!defaults.contains(QStringLiteral("hugeint")));
+        QVERIFY(!defaults.contains(QStringLiteral("int2p63")));
+        QCOMPARE(defaults.intValue(QStringLiteral("min")), std::numeric_limits<qint64>::min());
     }
 
     // A damaged file is kept aside instead of being overwritten by the next write.
