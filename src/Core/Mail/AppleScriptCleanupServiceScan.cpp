@@ -5,6 +5,8 @@
 #include "Core/Support/Cancellation.h"
 #include "Core/Support/Text.h"
 
+#include <algorithm>
+
 // The folder scan and the trash batches of the clean-up screen.
 namespace Corvelle {
 
@@ -67,8 +69,10 @@ QCoro::Task<TrashOutcome> AppleScriptCleanupService::trash(QString account, QStr
             co_await MailScripts::runProgram(runner, QString(MailScripts::trashProgram), std::move(arguments),
                                              OsascriptRunner::Progress(), stop);
 
-        // An empty or unreadable answer counts as nothing deleted.
-        outcome.deleted += Text::parseStrictInt(trimSpacesTabsAndLineBreaks(output)).value_or(0);
+        // An empty or unreadable answer counts as nothing deleted; a count outside 0...batch size cannot
+        // be true and is held to that range (summed unchecked, a huge one would overflow).
+        const qint64 deleted = Text::parseStrictInt(trimSpacesTabsAndLineBreaks(output)).value_or(0);
+        outcome.deleted += std::clamp<qint64>(deleted, 0, batch.size());
         outcome.submitted += batch.size();
         if (progress)
             co_await progress(outcome.submitted);

@@ -2,6 +2,7 @@
 // CLEANUP_FAKE_MODE says.
 //   count (default)  prints the number of ids it was given
 //   garbage          prints a text that is not a number
+//   print:<text>     prints that text
 //   fail:<n>         the n-th run (1-based) fails with a time-out error
 // Command line: <exe> -e <program> <account> <folder> <ids...>; each run appends
 // "<account>|<folder>|<id> <id> ..." to the file CLEANUP_FAKE_LOG.
@@ -37,6 +38,8 @@ int main(int argc, char** argv)
     }
     if (mode == "garbage")
         std::printf("missing value\n");
+    else if (mode.rfind("print:", 0) == 0)
+        std::printf("%s\n", mode.c_str() + 6);
     else
         std::printf("%d\n", argc - 5);
     return 0;

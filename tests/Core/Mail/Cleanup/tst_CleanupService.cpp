@@ -132,6 +132,12 @@ private Q_SLOTS:
         QTest::addRow("unreadable answer counts nothing deleted")
             << 25 << -1 << QByteArray("garbage") << QList<int>{20, 5}
             << texts({"cleaning 20/25", "cleaning 25/25"}) << 25LL << 0LL << 2;
+        QTest::addRow("a count beyond the batch is held to its size")
+            << 45 << -1 << QByteArray("print:9223372036854775807") << QList<int>{20, 20, 5}
+            << texts({"cleaning 20/45", "cleaning 40/45", "cleaning 45/45"}) << 45LL << 45LL << 3;
+        QTest::addRow("a negative count counts nothing deleted")
+            << 25 << -1 << QByteArray("print:-3") << QList<int>{20, 5}
+            << texts({"cleaning 20/25", "cleaning 25/25"}) << 25LL << 0LL << 2;
         QTest::addRow("empty list asks nothing")
             << 0 << -1 << QByteArray("count") << QList<int>{} << QStringList{} << 0LL << 0LL << 0;
     }
