@@ -33,6 +33,17 @@ QString decodeCharset(const QByteArray& bytes, const QByteArray& charset)
     return utf8.hasError() ? QString::fromLatin1(bytes) : text;
 }
 
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 QByteArray decodeQuotedPrintable(const QByteArray& in, bool header)
 {
     QByteArray out;
@@ -42,12 +53,13 @@ QByteArray decodeQuotedPrintable(const QByteArray& in, bool header)
         if (c == '_' && header) {
             out += ' ';
         } else if (c == '=') {
+            // Exactly two hexadecimal digits: a number parser would also take a sign or white space,
+            // and read a soft line break before a line starting with a digit as an escape.
             if (i + 2 < in.size()) {
-                const QByteArray hex = in.mid(i + 1, 2);
-                bool ok = false;
-                const int v = hex.toInt(&ok, 16);
-                if (ok) {
-                    out += char(v);
+                const int hi = hexValue(in.at(i + 1));
+                const int lo = hexValue(in.at(i + 2));
+                if (hi >= 0 && lo >= 0) {
+                    out += char(hi * 16 + lo);
                     i += 2;
                     continue;
                 }

@@ -33,6 +33,12 @@ private Q_SLOTS:
                    "Content-Type: multipart/mixed; boundary=\"x y\"\r\n\r\n--x y\r\nContent-Type: text/html; "
                    "charset=utf-8\r\n\r\n<p>a &amp; b</p><br>c\r\n--x y--\r\n")
             << QStringLiteral("a & b\n\nc");
+        QTest::addRow("qp soft break before a line starting with a hex digit")
+            << QByteArray("Content-Transfer-Encoding: quoted-printable\n\nvoici le=\ndocument=\n1=\n f\n")
+            << QStringLiteral("voici ledocument1 f\n");
+        QTest::addRow("qp escapes that are not two hex digits stay")
+            << QByteArray("Content-Transfer-Encoding: quoted-printable\n\na=+Fb =-1 =4 c=3D\n")
+            << QStringLiteral("a=+Fb =-1 =4 c=\n");
         QTest::addRow("no content type") << QByteArray("Subject: x\n\nbody\n") << QStringLiteral("body\n");
         QTest::addRow("undeclared 8-bit UTF-8")
             << QByteArray("Subject: x\n\n\xc3\xa9t\xc3\xa9\n") << QStringLiteral("\u00e9t\u00e9\n");
