@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QLocale>
 #include <algorithm>
+#include <limits>
 #include <mutex>
 
 namespace Corvelle {
@@ -26,6 +27,14 @@ const QString kSchema = QStringLiteral("preferences.schema");
 
 std::mutex g_localizationsLock;
 std::optional<QStringList> g_localizations;
+
+// A stored integer is 64-bit; the limit and the counter are ints. One beyond their range holds at its
+// end instead of wrapping (a wrapped count could fall back under the limit, and adding to the largest
+// one would overflow).
+int saturated(qint64 value)
+{
+    return int(std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 
 std::optional<QJsonDocument> parsed(const std::optional<QByteArray>& data)
 {
@@ -100,7 +109,7 @@ PreferencesStore::PreferencesStore(Defaults& defaults, QObject* parent)
 
     m_onboardingCompleted = m_defaults.boolValue(kOnboarding).value_or(false);
     m_flowListWidth = m_defaults.doubleValue(kListWidth).value_or(420.0);
-    m_analysisDailyLimit = static_cast<int>(m_defaults.intValue(kDailyLimit).value_or(300));
+    m_analysisDailyLimit = saturated(m_defaults.intValue(kDailyLimit).value_or(300));
 
     // Through the setter on purpose: the key is rewritten and the language list brought in line at
     // every start.
@@ -174,12 +183,12 @@ int PreferencesStore::analysesToday(const QDateTime& now) const
 {
     if (m_defaults.stringValue(kCountDay) != dayKey(now))
         return 0;
-    return static_cast<int>(m_defaults.intValue(kCount).value_or(0));
+    return saturated(m_defaults.intValue(kCount).value_or(0));
 }
 
 void PreferencesStore::recordAnalyses(int count, const QDateTime& now)
 {
-    const int total = analysesToday(now) + count;
+    const int total = saturated(qint64(analysesToday(now)) + count);
     m_defaults.setValue(kCountDay, dayKey(now));
     m_defaults.setValue(kCount, total);
 }

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <limits>
 
 using namespace Corvelle;
 
@@ -82,6 +83,9 @@ private Q_SLOTS:
             << "flow.listWidth" << QVariant(QStringLiteral("380")) << "flowListWidth" << QVariant(420.0);
         QTest::addRow("limit") << "analysis.dailyLimit.v1" << QVariant(qint64(1000)) << "analysisDailyLimit"
                                << QVariant(1000);
+        QTest::addRow("limit beyond the int range")
+            << "analysis.dailyLimit.v1" << QVariant(qint64(1) << 32) << "analysisDailyLimit"
+            << QVariant(std::numeric_limits<int>::max());
         QTest::addRow("limit as text") << "analysis.dailyLimit.v1" << QVariant(QStringLiteral("1000"))
                                        << "analysisDailyLimit" << QVariant(300);
         QTest::addRow("onboarding") << "onboarding.completed.v1" << QVariant(true) << "onboardingCompleted"
@@ -182,20 +186,27 @@ private Q_SLOTS:
     void dailyCounter_restartsOnANewLocalDay_data()
     {
         QTest::addColumn<QString>("storedDay");
+        QTest::addColumn<qint64>("storedCount");
         QTest::addColumn<int>("today");
         QTest::addColumn<int>("afterRecording");
-        QTest::addRow("yesterday") << QStringLiteral("2026-03-14") << 0 << 3;
-        QTest::addRow("same day") << QStringLiteral("2026-03-15") << 250 << 253;
-        QTest::addRow("other format") << QStringLiteral("2026-3-15") << 0 << 3;
+        const int largest = std::numeric_limits<int>::max();
+        QTest::addRow("yesterday") << QStringLiteral("2026-03-14") << qint64(250) << 0 << 3;
+        QTest::addRow("same day") << QStringLiteral("2026-03-15") << qint64(250) << 250 << 253;
+        QTest::addRow("other format") << QStringLiteral("2026-3-15") << qint64(250) << 0 << 3;
+        QTest::addRow("largest count stays largest")
+            << QStringLiteral("2026-03-15") << qint64(largest) << largest << largest;
+        QTest::addRow("count beyond the int range does not wrap")
+            << QStringLiteral("2026-03-15") << (qint64(1) << 32) + 5 << largest << largest;
     }
     void dailyCounter_restartsOnANewLocalDay()
     {
         QFETCH(QString, storedDay);
+        QFETCH(qint64, storedCount);
         QFETCH(int, today);
         QFETCH(int, afterRecording);
         RecordingDefaults defaults;
         defaults.seed(QStringLiteral("analysis.countDay.v1"), storedDay);
-        defaults.seed(QStringLiteral("analysis.count.v1"), qint64(250));
+        defaults.seed(QStringLiteral("analysis.count.v1"), storedCount);
         PreferencesStore store(defaults);
         const QDateTime now(QDate(2026, 3, 15), QTime(0, 5));
         QCOMPARE(store.analysesToday(now), today);
