@@ -16,23 +16,23 @@ namespace Palette {
 namespace {
 
 // Every token comes from this one constructor: dark value and opacity, then light value and opacity.
-constexpr TokenSpec dynamicAlpha(Token token, const char* name, std::uint32_t dark, double darkOpacity,
-                                 std::uint32_t light, double lightOpacity)
+constexpr TokenDefinition dynamicAlpha(Token token, const char* name, std::uint32_t dark, double darkOpacity,
+                                       std::uint32_t light, double lightOpacity)
 {
-    return TokenSpec{token, QLatin1String(name), TokenValue{dark, darkOpacity},
-                     TokenValue{light, lightOpacity}};
+    return TokenDefinition{token, QLatin1String(name), TokenValue{dark, darkOpacity},
+                           TokenValue{light, lightOpacity}};
 }
 
-constexpr TokenSpec dynamic(Token token, const char* name, std::uint32_t dark, std::uint32_t light)
+constexpr TokenDefinition dynamic(Token token, const char* name, std::uint32_t dark, std::uint32_t light)
 {
     return dynamicAlpha(token, name, dark, 1.0, light, 1.0);
 }
 
 } // namespace
 
-const std::array<TokenSpec, tokenCount>& tokens()
+const std::array<TokenDefinition, tokenCount>& tokens()
 {
-    static const std::array<TokenSpec, tokenCount> table{{
+    static const std::array<TokenDefinition, tokenCount> table{{
         dynamic(Token::background, "background", 0x191919, 0xFFFFFF),
         dynamic(Token::sidebar, "sidebar", 0x262626, 0xF5F5F5),
         dynamic(Token::raised, "raised", 0x303030, 0xFFFFFF),
@@ -63,14 +63,14 @@ const std::array<TokenSpec, tokenCount>& tokens()
     return table;
 }
 
-const TokenSpec& spec(Token token)
+const TokenDefinition& definition(Token token)
 {
     return tokens()[static_cast<std::size_t>(token)];
 }
 
 QColor resolve(Token token, Appearance appearance)
 {
-    const TokenSpec& s = spec(token);
+    const TokenDefinition& s = definition(token);
     const TokenValue& v = appearance == Appearance::dark ? s.dark : s.light;
     QColor c = QColor::fromRgb((v.rgb >> 16) & 0xFF, (v.rgb >> 8) & 0xFF, v.rgb & 0xFF);
     c.setAlphaF(static_cast<float>(v.opacity));

@@ -64,7 +64,7 @@ struct TokenValue
     friend bool operator==(const TokenValue&, const TokenValue&) = default;
 };
 
-struct TokenSpec
+struct TokenDefinition
 {
     Token token;
     QLatin1String name;
@@ -73,8 +73,8 @@ struct TokenSpec
 };
 
 // The whole table, in declaration order.
-const std::array<TokenSpec, tokenCount>& tokens();
-const TokenSpec& spec(Token token);
+const std::array<TokenDefinition, tokenCount>& tokens();
+const TokenDefinition& definition(Token token);
 
 // The token's colour in the given appearance.
 QColor resolve(Token token, Appearance appearance);

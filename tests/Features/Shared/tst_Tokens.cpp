@@ -110,7 +110,7 @@ private Q_SLOTS:
         QFETCH(QColor, light);
         QCOMPARE(Palette::resolve(token, Appearance::dark), dark);
         QCOMPARE(Palette::resolve(token, Appearance::light), light);
-        QCOMPARE(QLatin1String(QTest::currentDataTag()), Palette::spec(token).name);
+        QCOMPARE(QLatin1String(QTest::currentDataTag()), Palette::definition(token).name);
     }
 
     void palette_appearanceNamesResolve_data()
