@@ -3,7 +3,6 @@
 #include <QCoroTask>
 #include <QEventLoop>
 #include <QTimer>
-
 #include <exception>
 #include <memory>
 #include <optional>
@@ -16,8 +15,7 @@ namespace Testing {
 
 namespace detail {
 
-template <typename T>
-struct State
+template <typename T> struct State
 {
     QEventLoop loop;
     bool done = false;
@@ -33,8 +31,7 @@ struct VoidState
 };
 
 // The state is shared so that a task outliving a missed deadline still writes somewhere valid.
-template <typename T>
-QCoro::Task<void> drive(QCoro::Task<T> task, std::shared_ptr<State<T>> state)
+template <typename T> QCoro::Task<void> drive(QCoro::Task<T> task, std::shared_ptr<State<T>> state)
 {
     try {
         state->result.emplace(co_await std::move(task));
@@ -71,8 +68,7 @@ inline void runLoop(QEventLoop& loop, const bool& done, int deadlineMs)
 
 } // namespace detail
 
-template <typename T>
-T await(QCoro::Task<T> task, int deadlineMs = 30000)
+template <typename T> T await(QCoro::Task<T> task, int deadlineMs = 30000)
 {
     auto state = std::make_shared<detail::State<T>>();
     auto driver = detail::drive<T>(std::move(task), state);

@@ -3,7 +3,6 @@
 #include "Core/AI/HTTPTransport.h"
 
 #include <QList>
-
 #include <exception>
 #include <functional>
 #include <variant>

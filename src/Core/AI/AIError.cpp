@@ -66,9 +66,11 @@ QString AIError::description() const
         return QStringLiteral("Réseau indisponible : ") + text();
     case Case::invalidKey:
         return QCoreApplication::translate(
-            "AIError", "Clé API refusée par le fournisseur. Vérifiez qu'elle est complète et toujours active.");
+            "AIError",
+            "Clé API refusée par le fournisseur. Vérifiez qu'elle est complète et toujours active.");
     case Case::permissionDenied:
-        return QCoreApplication::translate("AIError", "Cette clé n'a pas le droit d'effectuer cette opération.");
+        return QCoreApplication::translate("AIError",
+                                           "Cette clé n'a pas le droit d'effectuer cette opération.");
     case Case::quotaExceeded:
         return QCoreApplication::translate(
             "AIError",

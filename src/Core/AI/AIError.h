@@ -4,7 +4,6 @@
 #include "Core/Support/Errors.h"
 
 #include <QString>
-
 #include <optional>
 
 namespace Corvelle {
@@ -14,7 +13,8 @@ namespace Corvelle {
 class AIError final : public Error
 {
 public:
-    enum class Case {
+    enum class Case
+    {
         missingKey,
         missingModel,
         rateLimited,
@@ -58,7 +58,10 @@ public:
     }
 
 private:
-    explicit AIError(Case c, AIProviderKind provider = AIProviderKind::openAI) : m_case(c), m_provider(provider) {}
+    explicit AIError(Case c, AIProviderKind provider = AIProviderKind::openAI)
+        : m_case(c), m_provider(provider)
+    {
+    }
 
     Case m_case;
     AIProviderKind m_provider;

@@ -4,7 +4,6 @@
 
 #include <QCoroTask>
 #include <QList>
-
 #include <optional>
 #include <stop_token>
 
@@ -25,7 +24,8 @@ public:
     virtual QCoro::Task<QList<AIModelInfo>> listModels(QString apiKey, std::stop_token stop) const = 0;
     virtual QCoro::Task<void> verifyAccess(QString apiKey, std::optional<QString> model,
                                            std::stop_token stop) const = 0;
-    virtual QCoro::Task<AIResponse> complete(AIRequest request, QString apiKey, std::stop_token stop) const = 0;
+    virtual QCoro::Task<AIResponse> complete(AIRequest request, QString apiKey,
+                                             std::stop_token stop) const = 0;
 };
 
 } // namespace Corvelle

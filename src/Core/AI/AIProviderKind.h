@@ -2,13 +2,16 @@
 
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 namespace Corvelle {
 
 // The model vendor. Raw values are the identifiers stored in settings and keychain accounts.
-enum class AIProviderKind { openAI, anthropic };
+enum class AIProviderKind
+{
+    openAI,
+    anthropic
+};
 
 namespace AIProviderKinds {
 // In declaration order: openAI, anthropic.

@@ -4,7 +4,6 @@
 #include "Core/Security/SecretStore.h"
 
 #include <QMap>
-
 #include <memory>
 #include <utility>
 

@@ -5,7 +5,6 @@
 #include <QHashFunctions>
 #include <QJsonValue>
 #include <QString>
-
 #include <optional>
 
 namespace Corvelle {

@@ -4,7 +4,6 @@
 #include <QCoroTask>
 #include <QList>
 #include <QUrl>
-
 #include <optional>
 #include <stop_token>
 #include <utility>

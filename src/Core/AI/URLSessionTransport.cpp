@@ -23,7 +23,12 @@ public:
     QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
 };
 
-enum class AbortReason { none, cancelled, totalTimeout };
+enum class AbortReason
+{
+    none,
+    cancelled,
+    totalTimeout
+};
 
 struct ReplyDeleter
 {
@@ -75,7 +80,8 @@ QCoro::Task<HTTPResult> URLSessionTransport::send(HTTPRequest request, std::stop
     const std::chrono::milliseconds inactivity =
         m_inactivityOverride.value_or(std::chrono::milliseconds(qint64(request.timeoutSeconds) * 1000));
     netRequest.setTransferTimeout(int(inactivity.count()));
-    netRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    netRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                            QNetworkRequest::SameOriginRedirectPolicy);
     netRequest.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     netRequest.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     netRequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);

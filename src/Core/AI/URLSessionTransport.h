@@ -4,7 +4,6 @@
 
 #include <QNetworkAccessManager>
 #include <QPointer>
-
 #include <chrono>
 #include <memory>
 

@@ -118,8 +118,8 @@ std::optional<ScriptDescriptor> ScriptDescriptor::atIndex(qsizetype oneBased) co
 
 bool ScriptDescriptor::operator==(const ScriptDescriptor& other) const
 {
-    return m_type == other.m_type && m_bool == other.m_bool && m_int == other.m_int && m_real == other.m_real &&
-           m_text == other.m_text && m_items == other.m_items;
+    return m_type == other.m_type && m_bool == other.m_bool && m_int == other.m_int &&
+           m_real == other.m_real && m_text == other.m_text && m_items == other.m_items;
 }
 
 } // namespace Corvelle

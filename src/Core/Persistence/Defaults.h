@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-
 #include <optional>
 
 // The user-defaults store: typed values by key. Implementations: InMemoryDefaults (tests) and the

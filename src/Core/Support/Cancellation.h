@@ -5,7 +5,6 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
-
 #include <stop_token>
 
 // Cancellation convention.
@@ -28,8 +27,7 @@ inline void throwIfStopped(const std::stop_token& token)
 
 // Queues `fn` to run on `target`'s thread once control returns to the event loop; does nothing if
 // `target` is gone by then.
-template <typename Fn>
-void deferAbort(QObject* target, Fn fn)
+template <typename Fn> void deferAbort(QObject* target, Fn fn)
 {
     QPointer<QObject> guard(target);
     QMetaObject::invokeMethod(

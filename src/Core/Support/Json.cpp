@@ -1,7 +1,6 @@
 #include "Core/Support/Json.h"
 
 #include <QJsonParseError>
-
 #include <cmath>
 
 namespace Corvelle::Json {
@@ -89,12 +88,30 @@ static QJsonArray asArray(const QJsonValue& v, const QString& context)
     return v.toArray();
 }
 
-QString requireString(const QJsonObject& o, const QString& key) { return asString(present(o, key), key); }
-qint64 requireInt(const QJsonObject& o, const QString& key) { return asInt(present(o, key), key); }
-double requireDouble(const QJsonObject& o, const QString& key) { return asDouble(present(o, key), key); }
-bool requireBool(const QJsonObject& o, const QString& key) { return asBool(present(o, key), key); }
-QJsonArray requireArray(const QJsonObject& o, const QString& key) { return asArray(present(o, key), key); }
-QJsonObject requireObject(const QJsonObject& o, const QString& key) { return asObject(present(o, key), key); }
+QString requireString(const QJsonObject& o, const QString& key)
+{
+    return asString(present(o, key), key);
+}
+qint64 requireInt(const QJsonObject& o, const QString& key)
+{
+    return asInt(present(o, key), key);
+}
+double requireDouble(const QJsonObject& o, const QString& key)
+{
+    return asDouble(present(o, key), key);
+}
+bool requireBool(const QJsonObject& o, const QString& key)
+{
+    return asBool(present(o, key), key);
+}
+QJsonArray requireArray(const QJsonObject& o, const QString& key)
+{
+    return asArray(present(o, key), key);
+}
+QJsonObject requireObject(const QJsonObject& o, const QString& key)
+{
+    return asObject(present(o, key), key);
+}
 
 std::optional<QString> optionalString(const QJsonObject& o, const QString& key)
 {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <optional>
 
 // Text helpers. Lengths, cuts and counts are in user-perceived characters (grapheme clusters),
