@@ -14,11 +14,6 @@ namespace Corvelle::DS {
 namespace {
 constexpr qreal markSide = 8;
 constexpr qreal markSpacing = 6;
-
-QFont badgeFont()
-{
-    return Font::dmSans(11, QFont::Medium);
-}
 } // namespace
 
 Palette::Token priorityToken(PriorityLevel level)
@@ -85,7 +80,7 @@ void PriorityMark::paintEvent(QPaintEvent*)
 SimulatedBadge::SimulatedBadge(const QString& title, QWidget* parent)
     : QWidget(parent), m_title(localized(title))
 {
-    setFont(badgeFont());
+    setFont(Font::caption());
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(
         QCoreApplication::translate("Localizable", "%1, données de démonstration").arg(m_title));
@@ -94,7 +89,7 @@ SimulatedBadge::SimulatedBadge(const QString& title, QWidget* parent)
 
 QSize SimulatedBadge::sizeHint() const
 {
-    const QFontMetricsF fm(badgeFont());
+    const QFontMetricsF fm(Font::caption());
     return QSize(qCeil(fm.horizontalAdvance(m_title) + 10), qCeil(fm.height() + 2));
 }
 
@@ -103,7 +98,7 @@ void SimulatedBadge::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.fillPath(roundedPath(QRectF(rect()), 4, allCorners), Palette::demoSoft(this));
-    p.setFont(badgeFont());
+    p.setFont(Font::caption());
     p.setPen(Palette::demo(this));
     p.drawText(QRectF(rect()).adjusted(5, 1, -5, -1), Qt::AlignCenter | Qt::TextSingleLine, m_title);
 }

@@ -29,7 +29,7 @@ public:
         : QAbstractButton(parent), m_chevron(chevron)
     {
         setText(title);
-        setFont(Font::dmSans(13, QFont::Normal));
+        setFont(Font::body());
         setFocusPolicy(Qt::TabFocus);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
