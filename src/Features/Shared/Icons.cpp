@@ -36,12 +36,17 @@ QHash<QString, Mapping> loadTable()
     return result;
 }
 
+QString svgPath(const QString& file)
+{
+    return QStringLiteral(":/icons/lucide/") + file + QStringLiteral(".svg");
+}
+
 QByteArray sourceOf(const QString& file)
 {
     static QHash<QString, QByteArray> sources;
     auto it = sources.find(file);
     if (it == sources.end()) {
-        QFile f(QStringLiteral(":/icons/lucide/") + file + QStringLiteral(".svg"));
+        QFile f(svgPath(file));
         it = sources.insert(file, f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
     }
     return *it;
@@ -147,7 +152,7 @@ QString resourcePath(const QString& name)
     const auto it = table().constFind(name);
     if (it == table().constEnd())
         return {};
-    return QStringLiteral(":/icons/lucide/") + it->file + QStringLiteral(".svg");
+    return svgPath(it->file);
 }
 
 void paint(QPainter& painter, const QRectF& rect, const QString& name, const QColor& color)
