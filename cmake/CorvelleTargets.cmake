@@ -29,16 +29,26 @@ function(corvelle_add_library name)
   target_link_libraries(${name} PUBLIC corvelle_options)
 endfunction()
 
-# corvelle_add_test(<name> LABEL <area> [TIMEOUT <s>] SOURCES <files...> [LIBS <targets...>])
-# A Qt Test executable registered in CTest, run headless and marked as a test run.
+# corvelle_add_test(<name> LABEL <area> [TIMEOUT <s>] SOURCES <files...> [LIBS <targets...>]
+#                   [PROGRAMS <MACRO>=<target>...] [LAUNCHER <command...>] [ENVIRONMENT <VAR=value...>])
+# A Qt Test executable registered in CTest, run headless and marked as a test run. Each PROGRAMS entry
+# builds <target> before the test and gives the test its path as the string macro <MACRO>; LAUNCHER
+# runs the test executable through a wrapper command.
 function(corvelle_add_test name)
-  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS;ENVIRONMENT;PROGRAMS;LAUNCHER" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE corvelle_options corvelle_testsupport Qt6::Test ${ARG_LIBS})
-  add_test(NAME ${name} COMMAND ${name})
+  foreach(program IN LISTS ARG_PROGRAMS)
+    string(REPLACE "=" ";" parts ${program})
+    list(GET parts 0 macro)
+    list(GET parts 1 program_target)
+    add_dependencies(${name} ${program_target})
+    target_compile_definitions(${name} PRIVATE ${macro}="$<TARGET_FILE:${program_target}>")
+  endforeach()
+  add_test(NAME ${name} COMMAND ${ARG_LAUNCHER} $<TARGET_FILE:${name}>)
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${ARG_TIMEOUT}
     LABELS "${ARG_LABEL}"
