@@ -13,7 +13,6 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QSignalSpy>
-#include <QTextLayout>
 
 using namespace Corvelle;
 using namespace Corvelle::DS;
@@ -604,7 +603,6 @@ private Q_SLOTS:
         QVERIFY(host.ok());
         const QImage image = host.grab(QStringLiteral("warning-dotted"), appearance);
         const QList<QLineF> rows = label->underlineSegments();
-        QTextLayout layout(label->text(), Font::secondary());
         QCOMPARE(rows.size(), 3);
         const QColor dot = token(Token::textSecondary, appearance);
         const QColor background = token(Token::background, appearance);
