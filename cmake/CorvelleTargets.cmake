@@ -18,12 +18,17 @@ target_compile_definitions(corvelle_options INTERFACE
 target_include_directories(corvelle_options INTERFACE ${PROJECT_SOURCE_DIR}/src)
 
 # corvelle_add_library(<name> SOURCES <files...>)
-# A library always gets at least one translation unit so a layer with no code yet still links.
+# A layer with no code yet gets one empty translation unit so that it still links.
 function(corvelle_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
-  set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_anchor.cpp)
-  if(NOT EXISTS ${stub})
-    file(WRITE ${stub} "namespace { [[maybe_unused]] int anchor = 0; }\n")
+  set(units ${ARG_SOURCES})
+  list(FILTER units INCLUDE REGEX "\\.cpp$")
+  set(stub)
+  if(NOT units)
+    set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_anchor.cpp)
+    if(NOT EXISTS ${stub})
+      file(WRITE ${stub} "namespace { [[maybe_unused]] int anchor = 0; }\n")
+    endif()
   endif()
   add_library(${name} STATIC ${ARG_SOURCES} ${stub})
   target_link_libraries(${name} PUBLIC corvelle_options)
