@@ -1,14 +1,13 @@
 #include "Core/Security/KeychainService.h"
 
+#include "Core/Security/KeychainSchema.h"
+
 #include <QCoreApplication>
 #include <QStringDecoder>
-#include <libsecret/secret.h>
 
 namespace Corvelle {
 
-namespace {
-
-const SecretSchema* schema()
+const SecretSchema* keychainSchema()
 {
     static const SecretSchema s = {
         "com.lumeroc.Corvelle.GenericPassword",
@@ -29,6 +28,8 @@ const SecretSchema* schema()
     };
     return &s;
 }
+
+namespace {
 
 // Owns a GError and turns it into the keychain's numbering.
 KeychainError toKeychainError(GError* error)
@@ -64,7 +65,7 @@ struct Attributes
     explicit Attributes(const QString& service, const QString& account)
         : serviceBytes(service.toUtf8()), accountBytes(account.toUtf8())
     {
-        table = secret_attributes_build(schema(), "service", serviceBytes.constData(), "account",
+        table = secret_attributes_build(keychainSchema(), "service", serviceBytes.constData(), "account",
                                         accountBytes.constData(), nullptr);
     }
     ~Attributes() { g_hash_table_unref(table); }
@@ -115,7 +116,7 @@ std::optional<QString> KeychainService::read(const QString& account)
     const Attributes attributes(m_service, account);
     GError* error = nullptr;
     GList* items = secret_service_search_sync(
-        service, schema(), attributes.table,
+        service, keychainSchema(), attributes.table,
         static_cast<SecretSearchFlags>(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS), nullptr, &error);
     g_object_unref(service);
     if (error) {
@@ -155,14 +156,14 @@ void KeychainService::save(const QString& secret, const QString& account)
     SecretValue* value = secret_value_new(bytes.constData(), bytes.size(), "text/plain");
 
     GError* error = nullptr;
-    GList* items = secret_service_search_sync(service, schema(), attributes.table, SECRET_SEARCH_UNLOCK,
-                                              nullptr, &error);
+    GList* items = secret_service_search_sync(service, keychainSchema(), attributes.table,
+                                              SECRET_SEARCH_UNLOCK, nullptr, &error);
     if (!error && items) {
         // Only the secret changes: the item keeps its label and other attributes.
         secret_item_set_secret_sync(SECRET_ITEM(items->data), value, nullptr, &error);
     } else if (!error || (error->domain == SECRET_ERROR && error->code == SECRET_ERROR_NO_SUCH_OBJECT)) {
         g_clear_error(&error);
-        secret_service_store_sync(service, schema(), attributes.table, SECRET_COLLECTION_DEFAULT,
+        secret_service_store_sync(service, keychainSchema(), attributes.table, SECRET_COLLECTION_DEFAULT,
                                   "Brivane – clé API", value, nullptr, &error);
     }
     g_list_free_full(items, g_object_unref);
@@ -177,7 +178,7 @@ void KeychainService::remove(const QString& account)
     SecretService* service = connectService();
     const Attributes attributes(m_service, account);
     GError* error = nullptr;
-    secret_service_clear_sync(service, schema(), attributes.table, nullptr, &error);
+    secret_service_clear_sync(service, keychainSchema(), attributes.table, nullptr, &error);
     g_object_unref(service);
     if (error) {
         KeychainError failure = toKeychainError(error);

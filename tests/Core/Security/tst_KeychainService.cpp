@@ -1,7 +1,7 @@
+#include "Core/Security/KeychainSchema.h"
 #include "Core/Security/KeychainService.h"
 
 #include <QtTest>
-#include <libsecret/secret.h>
 
 using namespace Corvelle;
 
@@ -15,6 +15,25 @@ private:
     bool m_available = false;
     QString m_why;
 
+    // The attribute table of the item of `service` and `account`.
+    static GHashTable* attributesOf(const QString& service, const QString& account)
+    {
+        const QByteArray s = service.toUtf8(), a = account.toUtf8();
+        return secret_attributes_build(keychainSchema(), "service", s.constData(), "account", a.constData(),
+                                       nullptr);
+    }
+
+    // The items of `service` and `account` whatever their schema, searched straight on the service.
+    static GList* itemsOf(SecretService* secrets, const QString& service, const QString& account,
+                          GError** error)
+    {
+        GHashTable* attributes = attributesOf(service, account);
+        GList* items =
+            secret_service_search_sync(secrets, nullptr, attributes, SECRET_SEARCH_UNLOCK, nullptr, error);
+        g_hash_table_unref(attributes);
+        return items;
+    }
+
     // The label of the stored item, read straight from the service.
     static QString labelOf(const QString& service, const QString& account)
     {
@@ -24,12 +43,7 @@ private:
             g_error_free(error);
             return {};
         }
-        GHashTable* attributes = g_hash_table_new(g_str_hash, g_str_equal);
-        const QByteArray s = service.toUtf8(), a = account.toUtf8();
-        g_hash_table_insert(attributes, const_cast<char*>("service"), const_cast<char*>(s.constData()));
-        g_hash_table_insert(attributes, const_cast<char*>("account"), const_cast<char*>(a.constData()));
-        GList* items =
-            secret_service_search_sync(secrets, nullptr, attributes, SECRET_SEARCH_UNLOCK, nullptr, &error);
+        GList* items = itemsOf(secrets, service, account, &error);
         QString label;
         if (!error && items) {
             gchar* raw = secret_item_get_label(SECRET_ITEM(items->data));
@@ -38,7 +52,6 @@ private:
         }
         g_clear_error(&error);
         g_list_free_full(items, g_object_unref);
-        g_hash_table_unref(attributes);
         g_object_unref(secrets);
         return label;
     }
@@ -121,17 +134,11 @@ private Q_SLOTS:
         GError* error = nullptr;
         SecretService* secrets = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
         QVERIFY(!error);
-        GHashTable* attributes = g_hash_table_new(g_str_hash, g_str_equal);
-        const QByteArray s = store.service().toUtf8(), a = account.toUtf8();
-        g_hash_table_insert(attributes, const_cast<char*>("service"), const_cast<char*>(s.constData()));
-        g_hash_table_insert(attributes, const_cast<char*>("account"), const_cast<char*>(a.constData()));
-        GList* items =
-            secret_service_search_sync(secrets, nullptr, attributes, SECRET_SEARCH_UNLOCK, nullptr, &error);
+        GList* items = itemsOf(secrets, store.service(), account, &error);
         QVERIFY(!error && items);
         secret_item_set_label_sync(SECRET_ITEM(items->data), "renamed", nullptr, &error);
         QVERIFY(!error);
         g_list_free_full(items, g_object_unref);
-        g_hash_table_unref(attributes);
         g_object_unref(secrets);
 
         store.save(QStringLiteral("two"), account);
@@ -146,28 +153,11 @@ private Q_SLOTS:
         KeychainService store;
         const QString account = QStringLiteral("apikey.openai");
         // Another program may have stored raw bytes under the same attributes.
-        static const SecretSchema schema = {
-            "com.lumeroc.Corvelle.GenericPassword",
-            SECRET_SCHEMA_NONE,
-            {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
-             {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
-             {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-            0,
-            nullptr,
-            nullptr,
-            nullptr,
-            nullptr,
-            nullptr,
-            nullptr,
-            nullptr,
-        };
-        const QByteArray s = store.service().toUtf8(), a = account.toUtf8();
         GError* error = nullptr;
         SecretValue* value = secret_value_new("\xff\xfe\x80", 3, "application/octet-stream");
-        GHashTable* attributes =
-            secret_attributes_build(&schema, "service", s.constData(), "account", a.constData(), nullptr);
-        secret_service_store_sync(nullptr, &schema, attributes, SECRET_COLLECTION_DEFAULT, "raw", value,
-                                  nullptr, &error);
+        GHashTable* attributes = attributesOf(store.service(), account);
+        secret_service_store_sync(nullptr, keychainSchema(), attributes, SECRET_COLLECTION_DEFAULT, "raw",
+                                  value, nullptr, &error);
         g_hash_table_unref(attributes);
         secret_value_unref(value);
         QVERIFY(!error);
