@@ -55,6 +55,45 @@ AIRequest request(std::optional<QString> effort = std::nullopt, std::optional<QS
     return r;
 }
 
+// A table's null text stands for none.
+std::optional<QString> orNone(const QString& text)
+{
+    return text.isNull() ? std::nullopt : std::optional(text);
+}
+
+// The columns of an answer table: the body answered, then the text and truncation expected, or the
+// error (`none` when a response is expected; the text is then null).
+constexpr int none = -1;
+void addAnswerColumns()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("truncated");
+    QTest::addColumn<int>("error");
+}
+
+// Answers the row's body with a provider of type P over `transport` and checks the row's error, or
+// the text and truncation of the response, which is left in `response` for the vendor's own checks.
+template <typename P>
+void answerRow(const std::shared_ptr<FakeTransport>& transport, std::optional<AIResponse>& response)
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, text);
+    QFETCH(bool, truncated);
+    QFETCH(int, error);
+    transport->enqueue(200, body);
+    P provider(transport, base);
+    const auto result = outcome(provider.complete(request(), QStringLiteral("k"), {}));
+    if (error >= 0) {
+        QCOMPARE(int(expectError(result).kind()), error);
+        return;
+    }
+    QVERIFY(std::holds_alternative<AIResponse>(result));
+    response = std::get<AIResponse>(result);
+    QCOMPARE(response->text, text);
+    QCOMPARE(response->truncated, truncated);
+}
+
 QByteArray anthropicPage(int from, int count, bool hasMore, bool withLastId)
 {
     QByteArray data;
@@ -99,8 +138,7 @@ private Q_SLOTS:
         QFETCH(QString, effort);
         QFETCH(QString, schema);
         QFETCH(QByteArray, expected);
-        const auto r = request(effort.isNull() ? std::nullopt : std::optional(effort),
-                               schema.isNull() ? std::nullopt : std::optional(schema));
+        const auto r = request(orNone(effort), orNone(schema));
         QCOMPARE(AnthropicProvider::body(r), expected);
     }
 
@@ -133,11 +171,7 @@ private Q_SLOTS:
 
     void anthropicComplete_answers_data()
     {
-        QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<QString>("text"); // null when an error is expected
-        QTest::addColumn<bool>("truncated");
-        QTest::addColumn<int>("error");
-        const int none = -1;
+        addAnswerColumns();
         QTest::addRow("refusal beats text")
             << QByteArray(R"({"model":"x","content":[{"type":"text","text":"t"}],"stop_reason":"refusal"})")
             << QString() << false << int(AIError::Case::refused);
@@ -165,22 +199,12 @@ private Q_SLOTS:
     }
     void anthropicComplete_answers()
     {
-        QFETCH(QByteArray, body);
-        QFETCH(QString, text);
-        QFETCH(bool, truncated);
-        QFETCH(int, error);
-        auto transport = std::make_shared<FakeTransport>();
-        transport->enqueue(200, body);
-        AnthropicProvider provider(transport, base);
-        const auto result = outcome(provider.complete(request(), QStringLiteral("k"), {}));
-        if (error >= 0) {
-            QCOMPARE(int(expectError(result).kind()), error);
-        } else {
-            QVERIFY(std::holds_alternative<AIResponse>(result));
-            QCOMPARE(std::get<AIResponse>(result).text, text);
-            QCOMPARE(std::get<AIResponse>(result).truncated, truncated);
-            QCOMPARE(std::get<AIResponse>(result).usage, AIUsage{});
-        }
+        std::optional<AIResponse> response;
+        answerRow<AnthropicProvider>(std::make_shared<FakeTransport>(), response);
+        if (QTest::currentTestFailed())
+            return;
+        if (response)
+            QCOMPARE(response->usage, AIUsage{});
     }
 
     void anthropicListModels_pagesUpToTenAndFallsBackToId()
@@ -268,8 +292,7 @@ private Q_SLOTS:
         QFETCH(QString, effort);
         QFETCH(QString, schema);
         QFETCH(QByteArray, expected);
-        const auto r = request(effort.isNull() ? std::nullopt : std::optional(effort),
-                               schema.isNull() ? std::nullopt : std::optional(schema));
+        const auto r = request(orNone(effort), orNone(schema));
         QCOMPARE(OpenAIProvider::body(r), expected);
     }
 
@@ -302,11 +325,7 @@ private Q_SLOTS:
 
     void openAIComplete_answers_data()
     {
-        QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("truncated");
-        QTest::addColumn<int>("error");
-        const int none = -1;
+        addAnswerColumns();
         QTest::addRow("reasoning then two parts")
             << QByteArray(
                    R"({"model":"g","output":[{"type":"reasoning","content":[{"type":"reasoning_text","text":"zz"}]},{"type":"message","content":[{"type":"output_text","text":"a"},{"type":"output_text","text":"b"}]}]})")
@@ -338,22 +357,13 @@ private Q_SLOTS:
     }
     void openAIComplete_answers()
     {
-        QFETCH(QByteArray, body);
-        QFETCH(QString, text);
-        QFETCH(bool, truncated);
-        QFETCH(int, error);
-        auto transport = std::make_shared<FakeTransport>();
-        transport->enqueue(200, body);
-        OpenAIProvider provider(transport, base);
-        const auto result = outcome(provider.complete(request(), QStringLiteral("k"), {}));
-        if (error >= 0) {
-            QCOMPARE(int(expectError(result).kind()), error);
-        } else {
-            QVERIFY(std::holds_alternative<AIResponse>(result));
-            QCOMPARE(std::get<AIResponse>(result).text, text);
-            QCOMPARE(std::get<AIResponse>(result).truncated, truncated);
-            QCOMPARE(std::get<AIResponse>(result).provider, AIProviderKind::openAI);
-        }
+        const auto transport = std::make_shared<FakeTransport>();
+        std::optional<AIResponse> response;
+        answerRow<OpenAIProvider>(transport, response);
+        if (QTest::currentTestFailed())
+            return;
+        if (response)
+            QCOMPARE(response->provider, AIProviderKind::openAI);
         QCOMPARE(transport->requests.first().url.toString(),
                  QStringLiteral("https://api.example.test/v1/responses"));
     }
