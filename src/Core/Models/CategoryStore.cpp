@@ -1,7 +1,6 @@
 #include "Core/Models/CategoryStore.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
+#include "Core/Support/Json.h"
 
 namespace Corvelle {
 
@@ -15,11 +14,10 @@ std::optional<QList<MailCategory>> storedCategories(const Defaults& defaults)
     const auto data = defaults.bytesValue(kCategories);
     if (!data)
         return std::nullopt;
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(*data, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isArray())
+    const auto doc = Json::parseDocument(*data);
+    if (!doc || !doc->isArray())
         return std::nullopt;
-    auto categories = MailCategory::fromJsonArray(doc.array());
+    auto categories = MailCategory::fromJsonArray(doc->array());
     if (!categories || categories->isEmpty())
         return std::nullopt;
     return categories;

@@ -129,7 +129,7 @@ QByteArray encodeMember(const QString& key, const FlowAnalysis& analysis, const 
     QJsonObject entry;
     entry.insert(kAnalysis, analysis.toJson());
     entry.insert(kStoredAt, referenceSeconds(storedAt));
-    const QByteArray wrapped = QJsonDocument(QJsonObject{{key, entry}}).toJson(QJsonDocument::Compact);
+    const QByteArray wrapped = Json::compact(QJsonObject{{key, entry}});
     return wrapped.mid(1, wrapped.size() - 2);
 }
 

@@ -1,7 +1,8 @@
 #include "Core/Persistence/PreferencesStore.h"
 
+#include "Core/Support/Json.h"
+
 #include <QCoreApplication>
-#include <QJsonDocument>
 #include <QLocale>
 #include <algorithm>
 #include <limits>
@@ -38,13 +39,7 @@ int saturated(qint64 value)
 
 std::optional<QJsonDocument> parsed(const std::optional<QByteArray>& data)
 {
-    if (!data)
-        return std::nullopt;
-    QJsonParseError error{};
-    QJsonDocument doc = QJsonDocument::fromJson(*data, &error);
-    if (error.error != QJsonParseError::NoError)
-        return std::nullopt;
-    return doc;
+    return data ? Json::parseDocument(*data) : std::nullopt;
 }
 
 } // namespace
@@ -221,13 +216,12 @@ std::optional<QList<CleanupAccount>> PreferencesStore::cachedFolders() const
 
 void PreferencesStore::saveFolders(const QList<CleanupAccount>& accounts)
 {
-    m_defaults.setValue(kFolderCache,
-                        QJsonDocument(CleanupAccount::toJsonArray(accounts)).toJson(QJsonDocument::Compact));
+    m_defaults.setValue(kFolderCache, Json::compact(CleanupAccount::toJsonArray(accounts)));
 }
 
 void PreferencesStore::rememberLastRead(const FolderChoice& folder, int limit)
 {
-    m_defaults.setValue(kLastReadFolder, QJsonDocument(folder.toJson()).toJson(QJsonDocument::Compact));
+    m_defaults.setValue(kLastReadFolder, Json::compact(folder.toJson()));
     m_defaults.setValue(kLastReadLimit, limit);
 }
 
@@ -245,9 +239,7 @@ std::optional<PreferencesStore::LastRead> PreferencesStore::lastReadFolder() con
 
 void PreferencesStore::saveFavorites()
 {
-    m_defaults.setValue(
-        kFavorites,
-        QJsonDocument(FolderChoice::toJsonArray(m_favoriteFolders)).toJson(QJsonDocument::Compact));
+    m_defaults.setValue(kFavorites, Json::compact(FolderChoice::toJsonArray(m_favoriteFolders)));
 }
 
 QString PreferencesStore::displayLanguage()

@@ -1,5 +1,7 @@
 #include "Core/Persistence/SettingsDefaults.h"
 
+#include "Core/Support/Json.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -146,11 +148,10 @@ bool readJson(QIODevice& device, QSettings::SettingsMap& map)
     const QByteArray bytes = device.readAll();
     if (bytes.trimmed().isEmpty())
         return true;
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
+    const auto doc = Json::parseDocument(bytes);
+    if (!doc || !doc->isObject())
         return false;
-    const QJsonObject root = doc.object();
+    const QJsonObject root = doc->object();
     for (auto it = root.constBegin(); it != root.constEnd(); ++it) {
         // A value this version cannot read is left out rather than failing the whole file.
         if (const auto value = decode(it.value()))
@@ -183,9 +184,7 @@ void setAsideUnreadableFile(const QString& filePath)
     file.close();
     if (bytes.trimmed().isEmpty())
         return;
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    if (error.error == QJsonParseError::NoError && doc.isObject())
+    if (const auto doc = Json::parseDocument(bytes); doc && doc->isObject())
         return;
     const QString aside = filePath + QStringLiteral(".unreadable");
     QFile::remove(aside);
