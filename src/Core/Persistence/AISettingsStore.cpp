@@ -87,28 +87,19 @@ AISettingsStore::AISettingsStore(Defaults& defaults, QObject* parent) : QObject(
 
 void AISettingsStore::setDefaultProvider(AIProviderKind provider)
 {
-    const bool changed = provider != m_defaultProvider;
-    m_defaultProvider = provider;
-    m_defaults.setValue(kDefaultProvider, AIProviderKinds::rawValue(provider));
-    if (changed)
+    if (m_defaults.assign(m_defaultProvider, provider, kDefaultProvider, AIProviderKinds::rawValue(provider)))
         Q_EMIT defaultProviderChanged();
 }
 
 void AISettingsStore::setWritingInstructions(const QString& instructions)
 {
-    const bool changed = instructions != m_writingInstructions;
-    m_writingInstructions = instructions;
-    m_defaults.setValue(kInstructions, instructions);
-    if (changed)
+    if (m_defaults.assign(m_writingInstructions, instructions, kInstructions, instructions))
         Q_EMIT writingInstructionsChanged();
 }
 
 void AISettingsStore::setDefaultTone(ReplyTone tone)
 {
-    const bool changed = tone != m_defaultTone;
-    m_defaultTone = tone;
-    m_defaults.setValue(kTone, ReplyTones::id(tone));
-    if (changed)
+    if (m_defaults.assign(m_defaultTone, tone, kTone, ReplyTones::id(tone)))
         Q_EMIT defaultToneChanged();
 }
 

@@ -29,6 +29,17 @@ public:
     virtual void remove(const QString& key) = 0;
     bool contains(const QString& key) const { return value(key).isValid(); }
 
+    // The setter of a stored property: sets `field` to `value` and writes `stored` under `key`, also
+    // when the value is equal (the key is rewritten); true when the value changed, for the caller to
+    // notify.
+    template <typename T> bool assign(T& field, const T& value, const QString& key, const QVariant& stored)
+    {
+        const bool changed = value != field;
+        field = value;
+        setValue(key, stored);
+        return changed;
+    }
+
     std::optional<bool> boolValue(const QString& key) const;
     std::optional<qint64> intValue(const QString& key) const;
     std::optional<double> doubleValue(const QString& key) const;

@@ -116,37 +116,26 @@ PreferencesStore::PreferencesStore(Defaults& defaults, QObject* parent)
 
 void PreferencesStore::setAppearance(AppAppearance appearance)
 {
-    const bool changed = appearance != m_appearance;
-    m_appearance = appearance;
-    m_defaults.setValue(kAppearance, AppAppearances::id(appearance));
-    if (changed)
+    if (m_defaults.assign(m_appearance, appearance, kAppearance, AppAppearances::id(appearance)))
         Q_EMIT appearanceChanged();
 }
 
 void PreferencesStore::setFavoriteFolders(const QList<FolderChoice>& folders)
 {
-    const bool changed = folders != m_favoriteFolders;
-    m_favoriteFolders = folders;
-    saveFavorites();
-    if (changed)
+    if (m_defaults.assign(m_favoriteFolders, folders, kFavorites,
+                          Json::compact(FolderChoice::toJsonArray(folders))))
         Q_EMIT favoriteFoldersChanged();
 }
 
 void PreferencesStore::setOnboardingCompleted(bool completed)
 {
-    const bool changed = completed != m_onboardingCompleted;
-    m_onboardingCompleted = completed;
-    m_defaults.setValue(kOnboarding, completed);
-    if (changed)
+    if (m_defaults.assign(m_onboardingCompleted, completed, kOnboarding, completed))
         Q_EMIT onboardingCompletedChanged();
 }
 
 void PreferencesStore::setFlowListWidth(double width)
 {
-    const bool changed = width != m_flowListWidth;
-    m_flowListWidth = width;
-    m_defaults.setValue(kListWidth, width);
-    if (changed)
+    if (m_defaults.assign(m_flowListWidth, width, kListWidth, width))
         Q_EMIT flowListWidthChanged();
 }
 
@@ -167,10 +156,7 @@ void PreferencesStore::setInterfaceLanguage(const std::optional<QString>& langua
 
 void PreferencesStore::setAnalysisDailyLimit(int limit)
 {
-    const bool changed = limit != m_analysisDailyLimit;
-    m_analysisDailyLimit = limit;
-    m_defaults.setValue(kDailyLimit, limit);
-    if (changed)
+    if (m_defaults.assign(m_analysisDailyLimit, limit, kDailyLimit, limit))
         Q_EMIT analysisDailyLimitChanged();
 }
 
@@ -235,11 +221,6 @@ std::optional<PreferencesStore::LastRead> PreferencesStore::lastReadFolder() con
         return std::nullopt;
     const qint64 limit = std::clamp<qint64>(m_defaults.intValue(kLastReadLimit).value_or(30), 5, 50);
     return LastRead{*folder, static_cast<int>(limit)};
-}
-
-void PreferencesStore::saveFavorites()
-{
-    m_defaults.setValue(kFavorites, Json::compact(FolderChoice::toJsonArray(m_favoriteFolders)));
 }
 
 QString PreferencesStore::displayLanguage()

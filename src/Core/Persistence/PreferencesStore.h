@@ -118,8 +118,6 @@ Q_SIGNALS:
     void analysisDailyLimitChanged();
 
 private:
-    void saveFavorites();
-
     Defaults& m_defaults;
     AISettingsStore* m_ai = nullptr;
     CategoryStore* m_categories = nullptr;
