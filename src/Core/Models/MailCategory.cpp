@@ -1,5 +1,7 @@
 #include "Core/Models/MailCategory.h"
 
+#include "Core/Support/Json.h"
+
 namespace Corvelle {
 
 namespace {
@@ -48,23 +50,12 @@ std::optional<MailCategory> MailCategory::fromJson(const QJsonValue& value)
 
 QJsonArray MailCategory::toJsonArray(const QList<MailCategory>& categories)
 {
-    QJsonArray array;
-    for (const MailCategory& category : categories)
-        array.append(category.toJson());
-    return array;
+    return Json::toArray(categories);
 }
 
 std::optional<QList<MailCategory>> MailCategory::fromJsonArray(const QJsonArray& array)
 {
-    QList<MailCategory> result;
-    result.reserve(array.size());
-    for (const QJsonValue& element : array) {
-        auto category = fromJson(element);
-        if (!category)
-            return std::nullopt;
-        result.append(std::move(*category));
-    }
-    return result;
+    return Json::fromArray<MailCategory>(array);
 }
 
 const QList<MailCategory>& MailCategory::defaults()

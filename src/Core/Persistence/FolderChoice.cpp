@@ -1,5 +1,7 @@
 #include "Core/Persistence/FolderChoice.h"
 
+#include "Core/Support/Json.h"
+
 namespace Corvelle {
 
 QJsonObject FolderChoice::toJson() const
@@ -21,22 +23,12 @@ std::optional<FolderChoice> FolderChoice::fromJson(const QJsonValue& value)
 
 QJsonArray FolderChoice::toJsonArray(const QList<FolderChoice>& folders)
 {
-    QJsonArray array;
-    for (const FolderChoice& folder : folders)
-        array.append(folder.toJson());
-    return array;
+    return Json::toArray(folders);
 }
 
 std::optional<QList<FolderChoice>> FolderChoice::fromJsonArray(const QJsonArray& array)
 {
-    QList<FolderChoice> result;
-    for (const QJsonValue& element : array) {
-        const auto folder = fromJson(element);
-        if (!folder)
-            return std::nullopt;
-        result.append(*folder);
-    }
-    return result;
+    return Json::fromArray<FolderChoice>(array);
 }
 
 } // namespace Corvelle

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
 #include <QString>
 #include <exception>
 #include <optional>
@@ -48,6 +49,30 @@ QJsonObject asObject(const QJsonValue& v, const QString& context = {});
 QString asString(const QJsonValue& v, const QString& context = {});
 // An integer: a JSON number with no fractional part that fits in 64 bits.
 qint64 asInt(const QJsonValue& v, const QString& context = {});
+
+// Each item's `toJson()`, in order.
+template <typename T> QJsonArray toArray(const QList<T>& items)
+{
+    QJsonArray array;
+    for (const T& item : items)
+        array.append(item.toJson());
+    return array;
+}
+
+// Each element through `T::fromJson`, which gives none for an element it cannot read; none when one
+// of them is unreadable.
+template <typename T> std::optional<QList<T>> fromArray(const QJsonArray& array)
+{
+    QList<T> result;
+    result.reserve(array.size());
+    for (const QJsonValue& element : array) {
+        auto item = T::fromJson(element);
+        if (!item)
+            return std::nullopt;
+        result.append(std::move(*item));
+    }
+    return result;
+}
 
 // Compact JSON with the keys of every object sorted.
 QByteArray compact(const QJsonObject& o);
