@@ -140,23 +140,19 @@ QString fold(const QString& text)
     const QString decomposed = text.normalized(QString::NormalizationForm_D);
     QString out;
     out.reserve(decomposed.size());
-    for (qsizetype i = 0; i < decomposed.size(); ++i) {
+    for (qsizetype i = 0; i < decomposed.size();) {
         char32_t c = decomposed.at(i).unicode();
+        qsizetype width = 1;
         if (QChar::isHighSurrogate(char16_t(c)) && i + 1 < decomposed.size() &&
             decomposed.at(i + 1).isLowSurrogate()) {
             c = QChar::surrogateToUcs4(decomposed.at(i), decomposed.at(i + 1));
-            const auto cat = QChar::category(c);
-            if (cat != QChar::Mark_NonSpacing && cat != QChar::Mark_SpacingCombining &&
-                cat != QChar::Mark_Enclosing)
-                out += QString::fromUcs4(&c, 1);
-            ++i;
-            continue;
+            width = 2;
         }
         const auto cat = QChar::category(c);
-        if (cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining ||
-            cat == QChar::Mark_Enclosing)
-            continue;
-        out += QChar(char16_t(c));
+        if (cat != QChar::Mark_NonSpacing && cat != QChar::Mark_SpacingCombining &&
+            cat != QChar::Mark_Enclosing)
+            out.append(decomposed.constData() + i, width);
+        i += width;
     }
     return out.toCaseFolded();
 }
