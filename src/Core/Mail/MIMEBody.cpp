@@ -475,20 +475,16 @@ QByteArray decodeBase64(QStringView text, bool* complete)
 
 QByteArray decodeQuotedPrintable(QStringView text)
 {
-    const QByteArray in = text.toUtf8();
+    return decodeQuotedPrintable(text.toUtf8());
+}
+
+QByteArray decodeQuotedPrintable(const QByteArray& in)
+{
     QByteArray out;
     out.reserve(in.size());
     const char* p = in.constData();
     const qsizetype n = in.size();
-    auto hex = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
+    auto hex = [](char c) { return hexDigitValue(char16_t(uchar(c))); };
     for (qsizetype i = 0; i < n; ++i) {
         const char c = p[i];
         if (c != '=') {

@@ -54,6 +54,20 @@ QStringList splitMultipart(const QString& body, const QString& boundary);
 QString string(const QByteArray& bytes, const std::optional<QString>& charset);
 // Quoted-printable decoding of the text's UTF-8 bytes.
 QByteArray decodeQuotedPrintable(QStringView text);
+// Quoted-printable decoding of bytes: "=" and exactly two hexadecimal digits is one byte, "=" before a
+// line end is a soft line break; any other "=" stays as it is.
+QByteArray decodeQuotedPrintable(const QByteArray& bytes);
+// The value of an ASCII hexadecimal digit (either case); -1 for any other character.
+constexpr int hexDigitValue(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
+}
 // Re-reads text whose UTF-8 bytes arrived one character per byte.
 QString repairUTF8(const QString& text);
 // HTML to plain text (white space is left for `clean`).

@@ -164,18 +164,6 @@ void replaceNamedEntities(QString& text)
         text.replace(QLatin1StringView(entity.name), QString(QChar(entity.value)));
 }
 
-int hexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
-}
-
 // "&#(x?)([0-9a-fA-F]+);" in one pass; only a lower-case "x" means hexadecimal.
 QString replaceNumericEntities(const QString& input)
 {
@@ -192,7 +180,7 @@ QString replaceNumericEntities(const QString& input)
         if (hex)
             ++k;
         const qsizetype digitsStart = k;
-        while (k < text.size() && hexDigit(text[k]) >= 0)
+        while (k < text.size() && hexDigitValue(text[k].unicode()) >= 0)
             ++k;
         if (k == digitsStart || k >= text.size() || text[k] != u';') {
             at = text.indexOf(QLatin1StringView("&#"), at + 1);

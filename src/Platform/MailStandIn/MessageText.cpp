@@ -1,5 +1,7 @@
 #include "Platform/MailStandIn/MessageText.h"
 
+#include "Core/Mail/MIMEBody.h"
+
 #include <QList>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -33,61 +35,13 @@ QString decodeCharset(const QByteArray& bytes, const QByteArray& charset)
     return utf8.hasError() ? QString::fromLatin1(bytes) : text;
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-QByteArray decodeQuotedPrintable(const QByteArray& in, bool header)
-{
-    QByteArray out;
-    out.reserve(in.size());
-    for (qsizetype i = 0; i < in.size(); ++i) {
-        const char c = in.at(i);
-        if (c == '_' && header) {
-            out += ' ';
-        } else if (c == '=') {
-            // Exactly two hexadecimal digits: a number parser would also take a sign or white space,
-            // and read a soft line break before a line starting with a digit as an escape.
-            if (i + 2 < in.size()) {
-                const int hi = hexValue(in.at(i + 1));
-                const int lo = hexValue(in.at(i + 2));
-                if (hi >= 0 && lo >= 0) {
-                    out += char(hi * 16 + lo);
-                    i += 2;
-                    continue;
-                }
-            }
-            // Soft line break: "=" then CRLF or LF.
-            if (i + 1 < in.size() && in.at(i + 1) == '\n') {
-                i += 1;
-                continue;
-            }
-            if (i + 2 < in.size() && in.at(i + 1) == '\r' && in.at(i + 2) == '\n') {
-                i += 2;
-                continue;
-            }
-            out += c;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 QByteArray decodeTransfer(const QByteArray& body, const QByteArray& encoding)
 {
     const QByteArray e = encoding.trimmed().toLower();
     if (e == "base64")
         return QByteArray::fromBase64(body);
     if (e == "quoted-printable")
-        return decodeQuotedPrintable(body, false);
+        return MIMEBody::decodeQuotedPrintable(body);
     return body;
 }
 
@@ -271,7 +225,7 @@ QString decodeWords(const QByteArray& value)
         const QByteArray payload = m.captured(3).toLatin1();
         const QByteArray bytes = m.captured(2).compare(QLatin1String("b"), Qt::CaseInsensitive) == 0
                                      ? QByteArray::fromBase64(payload)
-                                     : decodeQuotedPrintable(payload, true);
+                                     : MIMEBody::decodeQuotedPrintable(QByteArray(payload).replace('_', ' '));
         out += decodeCharset(bytes, charset);
         last = m.capturedEnd();
         previousWasWord = true;
