@@ -2,9 +2,9 @@
 // candidate groups synchronously, on the GUI thread, right after a scan.
 // Target: grouping 100,000 messages in 300 ms or less, with peak memory under 200 MB.
 
+#include "BenchMemory.h"
 #include "Core/Mail/CleanupAnalyzer.h"
 
-#include <QFile>
 #include <QStringList>
 #include <benchmark/benchmark.h>
 
@@ -61,19 +61,6 @@ QString generatedScan(int count)
            ages.join(us) + rs + flags.join(us) + QLatin1Char('\n');
 }
 
-// Peak resident memory of the process so far, in MB.
-double peakMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return -1;
-}
-
 const QString& scanOutput()
 {
     static const QString output = generatedScan(folderSize);
@@ -95,7 +82,7 @@ void BM_GroupScannedFolder(benchmark::State& state)
     }
     state.counters["messages"] = double(messages.size());
     state.counters["grouped"] = double(grouped);
-    state.counters["peak_MB"] = peakMegabytes();
+    state.counters["peak_MB"] = Bench::peakMegabytes();
 }
 BENCHMARK(BM_GroupScannedFolder)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -108,7 +95,7 @@ void BM_ParseAndGroupScannedFolder(benchmark::State& state)
         const QList<CleanupGroup> groups = CleanupAnalyzer::groups(messages, settings);
         benchmark::DoNotOptimize(groups.size());
     }
-    state.counters["peak_MB"] = peakMegabytes();
+    state.counters["peak_MB"] = Bench::peakMegabytes();
 }
 BENCHMARK(BM_ParseAndGroupScannedFolder)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

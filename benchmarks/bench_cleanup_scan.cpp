@@ -2,13 +2,13 @@
 // the stand-in tool over a generated store and decodes its output.
 // Target: 2 s or less of wall time for the whole scan.
 
+#include "BenchMemory.h"
 #include "Core/Mail/AppleScriptCleanupService.h"
 #include "Platform/MailStandIn/MailStore.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -84,19 +84,6 @@ struct Fixture
     }
 };
 
-// Peak resident memory of a process, in MB, from /proc/<pid>/status ("self" for the benchmark).
-double peakMegabytes(const QString& pid)
-{
-    QFile status(QStringLiteral("/proc/") + pid + QStringLiteral("/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return -1;
-}
-
 QList<MailboxMessage> runScan(const AppleScriptCleanupService& service)
 {
     QList<MailboxMessage> result;
@@ -130,7 +117,7 @@ void BM_ScanLargeFolderEndToEnd(benchmark::State& state)
     if (count != folderSize)
         state.SkipWithError("the scan did not return every message");
     state.counters["messages"] = double(count);
-    state.counters["app_peak_MB"] = peakMegabytes(QStringLiteral("self"));
+    state.counters["app_peak_MB"] = Bench::peakMegabytes();
 }
 BENCHMARK(BM_ScanLargeFolderEndToEnd)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 

@@ -2,12 +2,12 @@
 // charsets, HTML to text, tidying) over a generated corpus of varied messages.
 // Target: 100 MB/s or more of source text on one core.
 
+#include "BenchMemory.h"
 #include "Core/Mail/MIMEBody.h"
 
 #include <QRandomGenerator>
 #include <QStringList>
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 using namespace Corvelle;
 
@@ -148,9 +148,7 @@ void BM_readableText(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * bytes);
     state.counters["messages"] = double(messages.size());
     state.counters["corpus_MB"] = double(bytes) / 1e6;
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_rss_MB"] = double(usage.ru_maxrss) / 1024.0;
+    state.counters["peak_rss_MB"] = Bench::peakMegabytes();
 }
 BENCHMARK(BM_readableText)->Unit(benchmark::kMillisecond);
 

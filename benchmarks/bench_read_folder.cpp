@@ -4,6 +4,7 @@
 //
 // The tool is looked up beside the build's src/ folder; set CORVELLE_OSASCRIPT to point elsewhere.
 
+#include "BenchMemory.h"
 #include "Core/Mail/AppleScriptReadingService.h"
 #include "Platform/MailStandIn/MailStore.h"
 #include "support/AwaitTask.h"
@@ -14,7 +15,6 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 using namespace Corvelle;
 
@@ -85,12 +85,8 @@ void BM_readFiftyNewest(benchmark::State& state)
     for (auto _ : state)
         count = Testing::await(readNewest(reader), 60000).size();
     state.counters["messages"] = double(count);
-    rusage self{};
-    rusage children{};
-    getrusage(RUSAGE_SELF, &self);
-    getrusage(RUSAGE_CHILDREN, &children);
-    state.counters["peak_rss_MB"] = double(self.ru_maxrss) / 1024.0;
-    state.counters["child_peak_rss_MB"] = double(children.ru_maxrss) / 1024.0;
+    state.counters["peak_rss_MB"] = Bench::peakMegabytes();
+    state.counters["child_peak_rss_MB"] = Bench::childPeakMegabytes();
 }
 BENCHMARK(BM_readFiftyNewest)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
