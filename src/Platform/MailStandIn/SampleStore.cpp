@@ -198,13 +198,13 @@ NewMessage toNew(const Mail& m, quint32 salt, bool flagged = false, bool receive
     return n;
 }
 
-struct Person
+struct Sender
 {
     const char16_t* name;
     const char* address;
 };
 
-const Person people[] = {
+const Sender people[] = {
     {u"Léa Fontaine", "lea.fontaine@studio-ardoise.example"},
     {u"Marc Olivier", "marc.olivier@batiplus.example"},
     {u"Sophie Nguyen", "s.nguyen@cabinet-nguyen.example"},
@@ -256,12 +256,6 @@ const Template notifications[] = {
     {u"Votre relevé est disponible", u"Votre relevé mensuel est disponible dans votre espace client.\n"},
 };
 
-struct Sender
-{
-    const char16_t* name;
-    const char* address;
-};
-
 const Sender promoSenders[] = {
     {u"Maison Boréale", "newsletter@news.maison-boreale.example"},
     {u"Brico Club", "offres@email.brico-club.example"},
@@ -276,22 +270,7 @@ const Sender notificationSenders[] = {
     {u"Banque Azur", "noreply@banque-azur.example"},
 };
 
-Mail personMail(const Person& p, const Template& t, const QString& to, const QDateTime& date,
-                const QString& id)
-{
-    Mail m;
-    m.fromName = QString::fromUtf16(p.name);
-    m.from = QString::fromLatin1(p.address);
-    m.to = {to};
-    m.subject = QString::fromUtf16(t.subject);
-    m.body = QString::fromUtf16(t.body) + m.fromName;
-    m.date = date;
-    m.messageId = id;
-    return m;
-}
-
-Mail bulkMail(const Sender& s, const Template& t, const QString& to, const QDateTime& date, const QString& id,
-              bool promo)
+Mail mailFrom(const Sender& s, const Template& t, const QString& to, const QDateTime& date, const QString& id)
 {
     Mail m;
     m.fromName = QString::fromUtf16(s.name);
@@ -301,6 +280,22 @@ Mail bulkMail(const Sender& s, const Template& t, const QString& to, const QDate
     m.body = QString::fromUtf16(t.body);
     m.date = date;
     m.messageId = id;
+    return m;
+}
+
+// A person's message is signed with the sender's name.
+Mail personMail(const Sender& p, const Template& t, const QString& to, const QDateTime& date,
+                const QString& id)
+{
+    Mail m = mailFrom(p, t, to, date, id);
+    m.body += m.fromName;
+    return m;
+}
+
+Mail bulkMail(const Sender& s, const Template& t, const QString& to, const QDateTime& date, const QString& id,
+              bool promo)
+{
+    Mail m = mailFrom(s, t, to, date, id);
     m.html = promo;
     if (promo)
         m.extraHeaders.append("List-Unsubscribe: <mailto:desabonnement@" +
@@ -316,6 +311,10 @@ QList<qint64> generate(MailStore& store, const QString& account, const QString& 
     if (!store.hasFolder(account, folder))
         store.createFolder(account, folder);
     QRandomGenerator random(seed);
+    auto pick = [&random](const auto& list) -> const auto&
+    {
+        return list[random.bounded(int(std::size(list)))];
+    };
     const QString to = store.account(account) && !store.account(account)->addresses.isEmpty()
                            ? store.account(account)->addresses.first()
                            : self;
@@ -330,14 +329,11 @@ QList<qint64> generate(MailStore& store, const QString& account, const QString& 
         const int kind = int(random.bounded(10));
         Mail m;
         if (kind < 5)
-            m = personMail(people[random.bounded(int(std::size(people)))],
-                           personal[random.bounded(int(std::size(personal)))], to, date, id);
+            m = personMail(pick(people), pick(personal), to, date, id);
         else if (kind < 7)
-            m = bulkMail(promoSenders[random.bounded(int(std::size(promoSenders)))],
-                         promotions[random.bounded(int(std::size(promotions)))], to, date, id, true);
+            m = bulkMail(pick(promoSenders), pick(promotions), to, date, id, true);
         else
-            m = bulkMail(notificationSenders[random.bounded(int(std::size(notificationSenders)))],
-                         notifications[random.bounded(int(std::size(notifications)))], to, date, id, false);
+            m = bulkMail(pick(notificationSenders), pick(notifications), to, date, id, false);
         const int variant = int(random.bounded(40));
         if (variant == 0 && previous) {
             batch.append(*previous); // an exact copy of the one before
