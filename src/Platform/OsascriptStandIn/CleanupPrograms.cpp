@@ -1,5 +1,6 @@
 #include "Platform/OsascriptStandIn/CleanupPrograms.h"
 
+#include "Core/Mail/MailScriptSupport.h"
 #include "Platform/MailStandIn/MaildirIndex.h"
 #include "Platform/MailStandIn/MessageText.h"
 #include "Platform/MailStandIn/StorePaths.h"
@@ -81,12 +82,6 @@ QList<qint64> idsOf(const QList<MessageRecord>& records)
     for (const MessageRecord& r : records)
         ids.append(r.id);
     return ids;
-}
-
-// Separators inside a sender or a subject would shift the scan's lists: they become spaces.
-QString scrubbed(const QString& text)
-{
-    return ProgramContext::cleanName(text);
 }
 
 // The folder's directory, resolved once per scan through the store's own name checks (the store's
@@ -195,8 +190,9 @@ QString scan(const MailStore& store, const QStringList& argv, const QJsonObject&
                 // gone under the scan: it answers as an empty message
             }
         }
-        senders.append(scrubbed(MailStandIn::MessageText::header(headers, "From")));
-        subjects.append(scrubbed(MailStandIn::MessageText::header(headers, "Subject")));
+        // Separators inside a sender or a subject would shift the scan's lists: they become spaces.
+        senders.append(ProgramContext::cleanName(MailStandIn::MessageText::header(headers, "From")));
+        subjects.append(ProgramContext::cleanName(MailStandIn::MessageText::header(headers, "Subject")));
         sizes.append(QString::number(size));
     }
     report(28);
@@ -233,8 +229,8 @@ QString scan(const MailStore& store, const QStringList& argv, const QJsonObject&
             report(int(88 + (position * 8 / total)));
     }
     report(97);
-    const QChar us{0x1F};
-    const QChar rs{0x1E};
+    const QChar us = MailScripts::unitSeparator;
+    const QChar rs = MailScripts::recordSeparator;
     return idTexts.join(us) + rs + senders.join(us) + rs + subjects.join(us) + rs + sizes.join(us) + rs +
            ages.join(us) + rs + flags.join(us);
 }

@@ -79,24 +79,29 @@ QStringList ProgramContext::textItems(const QString& text, QChar delimiter)
     return text.split(delimiter);
 }
 
-QString ProgramContext::scrub(const QString& text)
+namespace {
+
+// The text with every character from `first` to U+001F (the output formats' separators) as a space.
+QString separatorsAsSpaces(const QString& text, char16_t first)
 {
     QString out = text;
     for (QChar& c : out) {
-        if (c == QChar(0x1E) || c == QChar(0x1F))
+        if (c.unicode() >= first && c.unicode() <= 0x1F)
             c = u' ';
     }
     return out;
 }
 
+} // namespace
+
+QString ProgramContext::scrub(const QString& text)
+{
+    return separatorsAsSpaces(text, 0x1E);
+}
+
 QString ProgramContext::cleanName(const QString& text)
 {
-    QString out = text;
-    for (QChar& c : out) {
-        if (c.unicode() >= 0x1C && c.unicode() <= 0x1F)
-            c = u' ';
-    }
-    return out;
+    return separatorsAsSpaces(text, 0x1C);
 }
 
 int registerProgram(const char* resourceName, ProgramHandler handler)
