@@ -51,16 +51,8 @@ QString listFolders(ProgramContext& context)
         }
         records.append(account.name + gs + names.join(us) + gs + parents.join(us) + gs + samples.join(us));
     }
-    QStringList localPaths;
-    QStringList localParents;
-    if (local) {
-        for (const MailStandIn::FolderRecord& folder : context.store().folders(local->name)) {
-            if (folder.isContainer)
-                continue;
-            localPaths.append(StandInMail::boxPath(folder.path));
-            localParents.append(QString());
-        }
-    }
+    const QStringList localPaths = local ? StandInMail::boxPaths(context, local->name) : QStringList();
+    const QStringList localParents(localPaths.size(), QString());
     records.append(QString() + gs + localPaths.join(us) + gs + localParents.join(us));
     return records.join(MailScripts::recordSeparator);
 }

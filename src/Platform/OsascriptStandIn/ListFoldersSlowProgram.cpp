@@ -8,16 +8,6 @@ namespace {
 using namespace Corvelle;
 using namespace Corvelle::OsascriptStandIn;
 
-QStringList boxPaths(ProgramContext& context, const QString& account)
-{
-    QStringList paths;
-    for (const MailStandIn::FolderRecord& folder : context.store().folders(account)) {
-        if (!folder.isContainer)
-            paths.append(StandInMail::boxPath(folder.path));
-    }
-    return paths;
-}
-
 QString listFoldersSlow(ProgramContext& context)
 {
     context.requireMail();
@@ -32,11 +22,12 @@ QString listFoldersSlow(ProgramContext& context)
         }
         if (!account.enabled || (!only.isEmpty() && !only.contains(account.name)))
             continue;
-        records.append((QStringList{account.name} + boxPaths(context, account.name)).join(us));
+        records.append((QStringList{account.name} + StandInMail::boxPaths(context, account.name)).join(us));
     }
     if (only.isEmpty()) {
         records.append(
-            (QStringList{QString()} + (hasLocal ? boxPaths(context, QString()) : QStringList{})).join(us));
+            (QStringList{QString()} + (hasLocal ? StandInMail::boxPaths(context, QString()) : QStringList{}))
+                .join(us));
     }
     return records.join(MailScripts::recordSeparator);
 }

@@ -20,11 +20,7 @@ QString readPairs(ProgramContext& context)
     // One listing serves every request of this run of the program.
     const QList<MailStandIn::MessageRecord> messages = StandInMail::messages(context, box);
     for (int k = 1; k <= pairCount; ++k) {
-        const QStringList parts = ProgramContext::textItems(context.item(k + 3), u':');
-        const qint64 position = ProgramContext::asInteger(parts.value(0));
-        if (parts.size() < 2)
-            throw ScriptFailure(-1728, QStringLiteral("Can't get item 2 of {\"%1\"}.").arg(parts.value(0)));
-        const qint64 wanted = ProgramContext::asInteger(parts[1]);
+        const auto [position, wanted] = StandInMail::integerPair(context.item(k + 3));
 
         std::optional<MailStandIn::MessageRecord> found;
         if (position >= 1 && position <= messages.size() && messages[position - 1].id == wanted)
@@ -39,13 +35,8 @@ QString readPairs(ProgramContext& context)
             if (matches.size() == 1)
                 found = matches.front();
         }
-        if (found) {
-            const auto [text, cut] =
-                StandInMail::capped(StandInMail::source(context, box, *found).value_or(QString()), cap);
-            records.append(QString::number(wanted) + MailScripts::unitSeparator +
-                           (cut ? QStringLiteral("true") : QStringLiteral("false")) +
-                           MailScripts::unitSeparator + ProgramContext::scrub(text));
-        }
+        if (found)
+            records.append(StandInMail::sourceRecord(context, box, *found, cap));
         context.report((k * 100) / pairCount);
     }
     return records.join(MailScripts::recordSeparator);

@@ -19,23 +19,13 @@ QString readRuns(ProgramContext& context)
     // One listing serves every request of this run of the program.
     const QList<MailStandIn::MessageRecord> messages = StandInMail::messages(context, box);
     for (int k = 1; k <= runCount; ++k) {
-        const QStringList bounds = ProgramContext::textItems(context.item(k + 3), u':');
-        const qint64 a = ProgramContext::asInteger(bounds.value(0));
-        if (bounds.size() < 2)
-            throw ScriptFailure(-1728, QStringLiteral("Can't get item 2 of {\"%1\"}.").arg(bounds.value(0)));
-        const qint64 b = ProgramContext::asInteger(bounds[1]);
+        const auto [a, b] = StandInMail::integerPair(context.item(k + 3));
         // "messages a thru b of mb" fails when a position does not exist; the run then adds nothing.
         const qint64 low = qMin(a, b);
         const qint64 high = qMax(a, b);
         if (low >= 1 && high <= messages.size()) {
-            for (qint64 position = low; position <= high; ++position) {
-                const MailStandIn::MessageRecord& message = messages[position - 1];
-                const auto [text, cut] =
-                    StandInMail::capped(StandInMail::source(context, box, message).value_or(QString()), cap);
-                records.append(QString::number(message.id) + MailScripts::unitSeparator +
-                               (cut ? QStringLiteral("true") : QStringLiteral("false")) +
-                               MailScripts::unitSeparator + ProgramContext::scrub(text));
-            }
+            for (qint64 position = low; position <= high; ++position)
+                records.append(StandInMail::sourceRecord(context, box, messages[position - 1], cap));
         }
         context.report((k * 100) / runCount);
     }

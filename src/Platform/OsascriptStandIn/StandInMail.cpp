@@ -1,5 +1,7 @@
 #include "Platform/OsascriptStandIn/StandInMail.h"
 
+#include "Core/Mail/MailScriptSupport.h"
+
 #include <QStringDecoder>
 
 namespace Corvelle::OsascriptStandIn::StandInMail {
@@ -61,6 +63,34 @@ QString boxPath(const QString& folderPath)
     for (QString& component : components)
         component = ProgramContext::cleanName(component);
     return components.join(u'/');
+}
+
+QStringList boxPaths(ProgramContext& context, const QString& account)
+{
+    QStringList paths;
+    for (const MailStandIn::FolderRecord& folder : context.store().folders(account)) {
+        if (!folder.isContainer)
+            paths.append(boxPath(folder.path));
+    }
+    return paths;
+}
+
+std::pair<qint64, qint64> integerPair(const QString& argument)
+{
+    const QStringList items = ProgramContext::textItems(argument, u':');
+    const qint64 first = ProgramContext::asInteger(items.value(0));
+    if (items.size() < 2)
+        throw ScriptFailure(-1728, QStringLiteral("Can't get item 2 of {\"%1\"}.").arg(items.value(0)));
+    return {first, ProgramContext::asInteger(items[1])};
+}
+
+QString sourceRecord(ProgramContext& context, const Box& box, const MailStandIn::MessageRecord& message,
+                     qint64 cap)
+{
+    const auto [text, cut] = capped(source(context, box, message).value_or(QString()), cap);
+    return QString::number(message.id) + MailScripts::unitSeparator +
+           (cut ? QStringLiteral("true") : QStringLiteral("false")) + MailScripts::unitSeparator +
+           ProgramContext::scrub(text);
 }
 
 } // namespace Corvelle::OsascriptStandIn::StandInMail

@@ -28,5 +28,15 @@ std::pair<QString, bool> capped(const QString& source, qint64 cap);
 
 // `box_path(mb)`: the folder's name with at most 12 containers before it, separators cleaned.
 QString boxPath(const QString& folderPath);
+// The `box_path` of every folder of the account that holds messages (container-only nodes left out).
+QStringList boxPaths(ProgramContext& context, const QString& account);
+
+// A reading program's "a:b" argument as two integers: -1700 when an item is not an integer, -1728
+// when there is no second item.
+std::pair<qint64, qint64> integerPair(const QString& argument);
+// A reading program's record of one message: its id, whether its source was cut to `cap`, and that
+// source with separators scrubbed, joined by the unit separator.
+QString sourceRecord(ProgramContext& context, const Box& box, const MailStandIn::MessageRecord& message,
+                     qint64 cap);
 
 } // namespace Corvelle::OsascriptStandIn::StandInMail
