@@ -110,16 +110,46 @@ void dropIncompleteUtf8Tail(QByteArray& bytes)
     }
 }
 
-bool charsetIsUtf8Path(const std::optional<QString>& charset)
+// The decoding `string` tries first for a (lower-cased) charset name; UTF-8 for any name it does
+// not know.
+enum class FirstDecoding
+{
+    utf8,
+    latin1,
+    windows1252,
+    ascii,
+    latin9
+};
+
+FirstDecoding firstDecoding(const std::optional<QString>& charset)
 {
     if (!charset)
-        return true;
-    static const QStringList others = {
-        QStringLiteral("iso-8859-1"),   QStringLiteral("latin1"),      QStringLiteral("iso8859-1"),
-        QStringLiteral("windows-1252"), QStringLiteral("cp1252"),      QStringLiteral("us-ascii"),
-        QStringLiteral("ascii"),        QStringLiteral("iso-8859-15"),
-    };
-    return !others.contains(*charset);
+        return FirstDecoding::utf8;
+    const QString& name = *charset;
+    if (name == u"iso-8859-1" || name == u"latin1" || name == u"iso8859-1")
+        return FirstDecoding::latin1;
+    if (name == u"windows-1252" || name == u"cp1252")
+        return FirstDecoding::windows1252;
+    if (name == u"us-ascii" || name == u"ascii")
+        return FirstDecoding::ascii;
+    if (name == u"iso-8859-15")
+        return FirstDecoding::latin9;
+    return FirstDecoding::utf8;
+}
+
+// The header block and the body of an entity's text (line feeds only): split at the first blank
+// line; without one, the whole text is the header block and the body is empty.
+Entity splitAtBlankLine(const QString& text)
+{
+    Entity entity;
+    const qsizetype cut = text.indexOf(QLatin1String("\n\n"));
+    if (cut < 0) {
+        entity.headers = Entity::parseHeaders(text);
+        return entity;
+    }
+    entity.headers = Entity::parseHeaders(text.first(cut));
+    entity.body = text.sliced(cut + 2);
+    return entity;
 }
 
 } // namespace
@@ -169,20 +199,13 @@ HeaderMap Entity::parseHeaders(const QString& block)
 Entity Entity::fromText(const QString& rawText)
 {
     const QString text = withLineFeeds(rawText);
-    Entity entity;
     if (text.startsWith(u'\n')) {
         // A part written without headers starts with its blank line: the rest is its body.
+        Entity entity;
         entity.body = text.sliced(1);
         return entity;
     }
-    const qsizetype cut = text.indexOf(QLatin1String("\n\n"));
-    if (cut < 0) {
-        entity.headers = parseHeaders(text);
-        return entity;
-    }
-    entity.headers = parseHeaders(text.first(cut));
-    entity.body = text.sliced(cut + 2);
-    return entity;
+    return splitAtBlankLine(text);
 }
 
 HeaderMap headers(const QString& source)
@@ -406,7 +429,7 @@ QString Entity::decodedText() const
         if (!complete) {
             // A block cut short (the source is capped before it reaches us): keep what decodes, and
             // never let a character cut in half push the whole text into the Latin-1 fallback.
-            if (charsetIsUtf8Path(charset))
+            if (firstDecoding(charset) == FirstDecoding::utf8)
                 dropIncompleteUtf8Tail(bytes);
         }
         return string(bytes, charset);
@@ -515,39 +538,19 @@ QByteArray decodeQuotedPrintable(const QByteArray& in)
 
 QString string(const QByteArray& bytes, const std::optional<QString>& charset)
 {
-    enum class First
-    {
-        utf8,
-        latin1,
-        windows1252,
-        ascii,
-        latin9
-    };
-    First first = First::utf8;
-    if (charset) {
-        const QString& name = *charset;
-        if (name == u"iso-8859-1" || name == u"latin1" || name == u"iso8859-1")
-            first = First::latin1;
-        else if (name == u"windows-1252" || name == u"cp1252")
-            first = First::windows1252;
-        else if (name == u"us-ascii" || name == u"ascii")
-            first = First::ascii;
-        else if (name == u"iso-8859-15")
-            first = First::latin9;
-    }
     std::optional<QString> text;
-    switch (first) {
-    case First::utf8:
+    switch (firstDecoding(charset)) {
+    case FirstDecoding::utf8:
         break;
-    case First::latin1:
+    case FirstDecoding::latin1:
         return QString::fromLatin1(bytes);
-    case First::windows1252:
+    case FirstDecoding::windows1252:
         text = strictNamed("windows-1252", bytes);
         break;
-    case First::ascii:
+    case FirstDecoding::ascii:
         text = strictAscii(bytes);
         break;
-    case First::latin9:
+    case FirstDecoding::latin9:
         text = strictNamed("ISO-8859-15", bytes);
         break;
     }
@@ -613,15 +616,7 @@ QString clean(const QString& rawText)
 
 QString readableText(const QString& source)
 {
-    const QString text = withLineFeeds(source);
-    const qsizetype cut = text.indexOf(QLatin1String("\n\n"));
-    Entity message;
-    if (cut < 0) {
-        message.headers = Entity::parseHeaders(text);
-    } else {
-        message.headers = Entity::parseHeaders(text.first(cut));
-        message.body = text.sliced(cut + 2);
-    }
+    const Entity message = splitAtBlankLine(withLineFeeds(source));
     return clean(message.readableText(0).value_or(QString()));
 }
 
