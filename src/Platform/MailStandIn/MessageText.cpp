@@ -10,15 +10,23 @@ namespace Corvelle::MailStandIn::MessageText {
 
 namespace {
 
-qsizetype bodyOffset(const QByteArray& raw)
+// Where a raw message's header block ends (its last line end included) and where its body starts: at
+// the first empty line, CRLF or LF; without one, the whole message is header block.
+struct Layout
+{
+    qsizetype headerEnd;
+    qsizetype bodyStart;
+};
+
+Layout layout(const QByteArray& raw)
 {
     const qsizetype crlf = raw.indexOf("\r\n\r\n");
     const qsizetype lf = raw.indexOf("\n\n");
     if (crlf >= 0 && (lf < 0 || crlf < lf))
-        return crlf + 4;
+        return {crlf + 2, crlf + 4};
     if (lf >= 0)
-        return lf + 2;
-    return raw.size();
+        return {lf + 1, lf + 2};
+    return {raw.size(), raw.size()};
 }
 
 QString decodeCharset(const QByteArray& bytes, const QByteArray& charset)
@@ -82,8 +90,9 @@ struct Part
 
 Part textOf(const QByteArray& raw, int depth)
 {
-    const QByteArray headers = headerBlock(raw);
-    const QByteArray body = raw.mid(bodyOffset(raw));
+    const Layout split = layout(raw);
+    const QByteArray headers = raw.left(split.headerEnd);
+    const QByteArray body = raw.mid(split.bodyStart);
     const QByteArray type = rawHeader(headers, "Content-Type").value_or(QByteArray("text/plain")).trimmed();
     const QByteArray mime =
         type.left(type.indexOf(';') < 0 ? type.size() : type.indexOf(';')).trimmed().toLower();
@@ -135,13 +144,7 @@ Part textOf(const QByteArray& raw, int depth)
 
 QByteArray headerBlock(const QByteArray& raw)
 {
-    const qsizetype crlf = raw.indexOf("\r\n\r\n");
-    const qsizetype lf = raw.indexOf("\n\n");
-    if (crlf >= 0 && (lf < 0 || crlf < lf))
-        return raw.left(crlf + 2);
-    if (lf >= 0)
-        return raw.left(lf + 1);
-    return raw;
+    return raw.left(layout(raw).headerEnd);
 }
 
 std::optional<QByteArray> rawHeader(const QByteArray& headers, const QByteArray& name)
