@@ -188,20 +188,6 @@ QString messageId(const QByteArray& headers)
     return id.trimmed();
 }
 
-std::optional<QDateTime> date(const QByteArray& headers)
-{
-    const std::optional<QByteArray> raw = rawHeader(headers, "Date");
-    if (!raw)
-        return std::nullopt;
-    QString text = QString::fromLatin1(*raw).trimmed();
-    // Drop a trailing comment such as "(CET)".
-    text.remove(QRegularExpression(QStringLiteral("\\s*\\([^)]*\\)\\s*$")));
-    QDateTime d = QDateTime::fromString(text, Qt::RFC2822Date);
-    if (!d.isValid())
-        return std::nullopt;
-    return d.toUTC();
-}
-
 QString plainText(const QByteArray& raw)
 {
     return textOf(raw, 0).text;

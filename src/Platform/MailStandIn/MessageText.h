@@ -1,12 +1,11 @@
 #pragma once
 
 #include <QByteArray>
-#include <QDateTime>
 #include <QString>
 #include <optional>
 
 // Just enough RFC 822 / MIME reading for the stand-in to answer what Mail's scripting answers about a
-// message (its Message-ID, subject, sender, reply-to, date and plain-text content), and the RFC 2047
+// message (its Message-ID, subject, sender, reply-to and plain-text content), and the RFC 2047
 // encoding the stand-in uses when it writes drafts.
 namespace Corvelle::MailStandIn::MessageText {
 
@@ -18,8 +17,6 @@ std::optional<QByteArray> rawHeader(const QByteArray& headers, const QByteArray&
 QString header(const QByteArray& headers, const QByteArray& name);
 // The Message-ID without angle brackets; empty when absent.
 QString messageId(const QByteArray& headers);
-// The Date header; nullopt when absent or unreadable.
-std::optional<QDateTime> date(const QByteArray& headers);
 // The message's text: the first text/plain part (or the text/html part with tags removed), transfer
 // encoding and charset decoded; line ends as LF.
 QString plainText(const QByteArray& raw);
