@@ -1,4 +1,5 @@
 #include "Core/Mail/AppleScriptCleanupService.h"
+#include "Core/Mail/Reading/ScriptOutput.h"
 #include "Core/Mail/Reading/StoreFixture.h"
 #include "support/AwaitTask.h"
 
@@ -10,18 +11,7 @@ using Service = AppleScriptCleanupService;
 
 namespace {
 
-const QChar US(0x1F);
-const QChar RS(0x1E);
-const QChar GS(0x1D);
-const QChar FS(0x1C);
-
-QStringList L(std::initializer_list<const char*> items)
-{
-    QStringList list;
-    for (const char* item : items)
-        list.append(QString::fromUtf8(item));
-    return list;
-}
+using namespace ScriptOutput;
 
 QString record(const QString& name, const QStringList& names, const QStringList& parents,
                const QStringList& samples = {})

@@ -1,4 +1,5 @@
 #include "Core/Mail/AppleScriptReadingService.h"
+#include "Core/Mail/Reading/ScriptOutput.h"
 
 #include <QCryptographicHash>
 #include <QTest>
@@ -8,16 +9,7 @@ using Service = AppleScriptReadingService;
 
 namespace {
 
-const QChar US(0x1F);
-const QChar RS(0x1E);
-
-QStringList L(std::initializer_list<const char*> items)
-{
-    QStringList list;
-    for (const char* item : items)
-        list.append(QString::fromUtf8(item));
-    return list;
-}
+using namespace ScriptOutput;
 
 QString index(const QStringList& ids, const QStringList& ages)
 {
