@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace Corvelle::MailStandIn::StorePaths {
 
@@ -22,11 +23,27 @@ bool sameName(const QString& a, const QString& b)
     return a == b || a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
 }
 
+namespace {
+
+// The collator of the Finder's order for the current default locale, built again only when that
+// locale changes: every account and folder lookup sorts a directory listing.
+const QCollator& finderCollator()
+{
+    const QLocale locale = QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale();
+    thread_local std::optional<QCollator> collator;
+    if (!collator || collator->locale() != locale) {
+        collator.emplace(locale);
+        collator->setNumericMode(true);
+        collator->setCaseSensitivity(Qt::CaseInsensitive);
+    }
+    return *collator;
+}
+
+} // namespace
+
 void sortLikeFinder(QStringList& names)
 {
-    QCollator collator(QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale());
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const QCollator& collator = finderCollator();
     std::stable_sort(names.begin(), names.end(),
                      [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
 }
