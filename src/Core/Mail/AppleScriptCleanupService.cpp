@@ -2,8 +2,6 @@
 
 #include "Core/Mail/MailScriptSupport.h"
 
-#include <QCollator>
-#include <QLocale>
 #include <QSet>
 #include <algorithm>
 #include <functional>
@@ -230,13 +228,7 @@ QList<CleanupAccount> AppleScriptCleanupService::merge(const QList<CleanupAccoun
 
 void AppleScriptCleanupService::sortPaths(QStringList& paths)
 {
-    // The C locale collates code unit by code unit and ignores numeric mode; the Finder order is the
-    // user's language order, numeric.
-    QCollator collator(QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale());
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(paths.begin(), paths.end(),
-                     [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    MailScripts::sortLikeFinder(paths);
 }
 
 } // namespace Corvelle

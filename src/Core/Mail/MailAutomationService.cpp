@@ -1,10 +1,9 @@
 #include "Core/Mail/MailAutomationService.h"
 
 #include "Core/Mail/MailSafety.h"
+#include "Core/Mail/MailScriptSupport.h"
 
-#include <QCollator>
 #include <QFile>
-#include <QLocale>
 #include <algorithm>
 
 // The scripts are compiled into the core library as resources; a static library needs this once.
@@ -67,11 +66,6 @@ ScriptDescriptor MailAutomationService::call(const QString& handler, const QList
 QList<MailAccountInfo> MailAutomationService::listAccounts()
 {
     const ScriptDescriptor rows = call(QStringLiteral("list_accounts"), {});
-    // The C locale has no numeric collation; the Finder order is the user's language order.
-    QCollator finder(QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale());
-    finder.setNumericMode(true);
-    finder.setCaseSensitivity(Qt::CaseInsensitive);
-
     QList<MailAccountInfo> accounts;
     std::optional<MailAccountInfo> local;
     for (qsizetype i = 1; i <= rows.numberOfItems(); ++i) {
@@ -94,8 +88,7 @@ QList<MailAccountInfo> MailAutomationService::listAccounts()
                     info.mailboxes.append(*path);
             }
         }
-        std::stable_sort(info.mailboxes.begin(), info.mailboxes.end(),
-                         [&finder](const QString& a, const QString& b) { return finder.compare(a, b) < 0; });
+        MailScripts::sortLikeFinder(info.mailboxes);
         // The local folders always come last, whatever the handler's order.
         if (info.name.isEmpty() && info.type == QLatin1String("local") && !local)
             local = info;

@@ -2,7 +2,11 @@
 
 #include "Core/Support/Text.h"
 
+#include <QCollator>
 #include <QFile>
+#include <QLocale>
+#include <algorithm>
+#include <optional>
 
 static void initScriptResources()
 {
@@ -37,6 +41,31 @@ QCoro::Task<QString> runProgram(OsascriptRunner runner, QString resourceName, QS
 QString trimLineBreaks(const QString& text)
 {
     return Text::trimNewlines(text);
+}
+
+namespace {
+
+// The Finder-order collator for the current default locale, built again only when that locale changes:
+// the mail stand-in sorts a directory listing for every account and folder lookup.
+const QCollator& finderCollator()
+{
+    const QLocale locale = QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale();
+    thread_local std::optional<QCollator> collator;
+    if (!collator || collator->locale() != locale) {
+        collator.emplace(locale);
+        collator->setNumericMode(true);
+        collator->setCaseSensitivity(Qt::CaseInsensitive);
+    }
+    return *collator;
+}
+
+} // namespace
+
+void sortLikeFinder(QStringList& names)
+{
+    const QCollator& collator = finderCollator();
+    std::stable_sort(names.begin(), names.end(),
+                     [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
 }
 
 } // namespace Corvelle::MailScripts

@@ -42,4 +42,8 @@ QCoro::Task<QString> runProgram(OsascriptRunner runner, QString resourceName, QS
 // Removes line breaks (U+000A...U+000D, U+0085, U+2028, U+2029) at both ends, nothing else.
 QString trimLineBreaks(const QString& text);
 
+// Sorts names in the Finder's order: the default locale's collation (English for the C locale, which
+// collates code unit by code unit and ignores numeric mode), numeric, case-insensitive; stable.
+void sortLikeFinder(QStringList& names);
+
 } // namespace Corvelle::MailScripts

@@ -1,14 +1,12 @@
 #include "Platform/MailStandIn/StorePaths.h"
 
+#include "Core/Mail/MailScriptSupport.h"
 #include "Platform/MailStandIn/MailStore.h"
 
-#include <QCollator>
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
 #include <algorithm>
 #include <functional>
-#include <optional>
 
 namespace Corvelle::MailStandIn::StorePaths {
 
@@ -23,31 +21,6 @@ bool sameName(const QString& a, const QString& b)
     return a == b || a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
 }
 
-namespace {
-
-// The collator of the Finder's order for the current default locale, built again only when that
-// locale changes: every account and folder lookup sorts a directory listing.
-const QCollator& finderCollator()
-{
-    const QLocale locale = QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale();
-    thread_local std::optional<QCollator> collator;
-    if (!collator || collator->locale() != locale) {
-        collator.emplace(locale);
-        collator->setNumericMode(true);
-        collator->setCaseSensitivity(Qt::CaseInsensitive);
-    }
-    return *collator;
-}
-
-} // namespace
-
-void sortLikeFinder(QStringList& names)
-{
-    const QCollator& collator = finderCollator();
-    std::stable_sort(names.begin(), names.end(),
-                     [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
-}
-
 QStringList childDirectories(const QString& dir)
 {
     QStringList out;
@@ -59,7 +32,7 @@ QStringList childDirectories(const QString& dir)
             continue;
         out.append(e);
     }
-    sortLikeFinder(out);
+    MailScripts::sortLikeFinder(out);
     return out;
 }
 
@@ -288,7 +261,7 @@ QList<MaildirPlusPlusFolder> maildirPlusPlusFolders(const QString& accountDir)
         QStringList names;
         for (const qsizetype s : siblings)
             names.append(nodes.at(s).folder.components.last());
-        sortLikeFinder(names);
+        MailScripts::sortLikeFinder(names);
         for (const QString& name : names) {
             for (const qsizetype s : siblings) {
                 if (nodes.at(s).folder.components.last() == name) {

@@ -25,8 +25,6 @@ QString resolveChild(const QString& dir, const QString& name);
 QString resolveFolder(const QString& accountDir, const QString& path);
 // A directory with cur/ and new/ (tmp/ is created when missing on delivery).
 bool isMaildir(const QString& dir);
-// Finder order of names.
-void sortLikeFinder(QStringList& names);
 
 // The Maildir++ layout (Dovecot, Courier, offlineimap with "." as separator): the account directory is
 // itself the Maildir of "INBOX", and each folder is a Maildir directly under it named "." followed by
