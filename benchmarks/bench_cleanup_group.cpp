@@ -2,7 +2,7 @@
 // candidate groups synchronously, on the GUI thread, right after a scan.
 // Target: grouping 100,000 messages in 300 ms or less, with peak memory under 200 MB.
 
-#include "BenchMemory.h"
+#include "BenchSupport.h"
 #include "Core/Mail/CleanupAnalyzer.h"
 
 #include <QStringList>

@@ -2,13 +2,12 @@
 // the stand-in tool over a generated store and decodes its output.
 // Target: 2 s or less of wall time for the whole scan.
 
-#include "BenchMemory.h"
+#include "BenchSupport.h"
 #include "Core/Mail/AppleScriptCleanupService.h"
 #include "Platform/MailStandIn/MailStore.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -22,16 +21,6 @@ namespace {
 constexpr int folderSize = 20'000;
 const QString account = QStringLiteral("Travail");
 const QString inbox = QStringLiteral("INBOX");
-
-// The tool lives in <build>/src, the benchmark in <build>/benchmarks; CORVELLE_OSASCRIPT overrides.
-QString standInTool()
-{
-    const QString env = qEnvironmentVariable("CORVELLE_OSASCRIPT");
-    if (!env.isEmpty())
-        return env;
-    return QDir(QCoreApplication::applicationDirPath())
-        .absoluteFilePath(QStringLiteral("../src/corvelle-osascript"));
-}
 
 QByteArray generatedMessage(int i)
 {
@@ -108,7 +97,7 @@ QList<MailboxMessage> runScan(const AppleScriptCleanupService& service)
 void BM_ScanLargeFolderEndToEnd(benchmark::State& state)
 {
     static Fixture fixture;
-    const AppleScriptCleanupService service{OsascriptRunner(standInTool())};
+    const AppleScriptCleanupService service{OsascriptRunner(Bench::standInTool())};
     qsizetype count = 0;
     for (auto _ : state) {
         count = runScan(service).size();

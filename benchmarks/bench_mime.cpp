@@ -2,7 +2,7 @@
 // charsets, HTML to text, tidying) over a generated corpus of varied messages.
 // Target: 100 MB/s or more of source text on one core.
 
-#include "BenchMemory.h"
+#include "BenchSupport.h"
 #include "Core/Mail/MIMEBody.h"
 
 #include <QRandomGenerator>

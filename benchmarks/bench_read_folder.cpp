@@ -4,13 +4,11 @@
 //
 // The tool is looked up beside the build's src/ folder; set CORVELLE_OSASCRIPT to point elsewhere.
 
-#include "BenchMemory.h"
+#include "BenchSupport.h"
 #include "Core/Mail/AppleScriptReadingService.h"
 #include "Platform/MailStandIn/MailStore.h"
 #include "support/AwaitTask.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -22,14 +20,6 @@ namespace {
 
 const QString account = QStringLiteral("Travail");
 const QString inbox = QStringLiteral("INBOX");
-
-QString toolPath()
-{
-    const QString fromEnv = qEnvironmentVariable("CORVELLE_OSASCRIPT");
-    if (!fromEnv.isEmpty())
-        return fromEnv;
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../src/corvelle-osascript"));
-}
 
 QByteArray rawMessage(int i, QRandomGenerator& random)
 {
@@ -76,8 +66,8 @@ QCoro::Task<QList<ReadMessage>> readNewest(AppleScriptReadingService reader)
 void BM_readFiftyNewest(benchmark::State& state)
 {
     static Folder folder; // built once: 10,000 messages
-    const AppleScriptReadingService reader{OsascriptRunner(toolPath())};
-    if (!QFileInfo(toolPath()).isExecutable()) {
+    const AppleScriptReadingService reader{OsascriptRunner(Bench::standInTool())};
+    if (!QFileInfo(Bench::standInTool()).isExecutable()) {
         state.SkipWithError("corvelle-osascript not found; set CORVELLE_OSASCRIPT");
         return;
     }
