@@ -155,7 +155,9 @@ std::optional<QByteArray> rawHeader(const QByteArray& headers, const QByteArray&
         QByteArray line = lines.at(i);
         if (line.endsWith('\r'))
             line.chop(1);
-        if (!line.toLower().startsWith(wanted))
+        // Compared in place: the folder scan reads two headers of every message.
+        if (line.size() < wanted.size() ||
+            qstrnicmp(line.constData(), wanted.constData(), size_t(wanted.size())) != 0)
             continue;
         QByteArray value = line.mid(wanted.size());
         for (qsizetype j = i + 1; j < lines.size(); ++j) {
