@@ -242,15 +242,6 @@ QString accountDirectory(const MailStore& store, const QString& name)
     return dir;
 }
 
-// The Maildir directory of a folder (containers refused).
-QString folderDirectory(const MailStore& store, const QString& account, const QString& folder)
-{
-    const QString dir = StorePaths::resolveFolder(accountDirectory(store, account), folder);
-    if (dir.isEmpty() || !StorePaths::isMaildir(dir))
-        throw StoreError(StoreError::Kind::folderNotFound, QStringLiteral("no folder ") + folder);
-    return dir;
-}
-
 // A Maildir++ folder is one directory beside the others, marked by an empty "maildirfolder" file as
 // Maildir++ delivery agents expect; its parents need no directory of their own. Nothing is created
 // through a symbolic link.
@@ -347,9 +338,17 @@ void MailStore::createFolder(const QString& account, const QString& path)
     }
 }
 
+QString MailStore::folderDirectory(const QString& account, const QString& folder) const
+{
+    const QString dir = StorePaths::resolveFolder(accountDirectory(*this, account), folder);
+    if (dir.isEmpty() || !StorePaths::isMaildir(dir))
+        throw StoreError(StoreError::Kind::folderNotFound, QStringLiteral("no folder ") + folder);
+    return dir;
+}
+
 QList<MessageRecord> MailStore::messages(const QString& account, const QString& folder) const
 {
-    const QString dir = folderDirectory(*this, account, folder);
+    const QString dir = folderDirectory(account, folder);
     MaildirIndex index(dir);
     index.load();
     if (index.needsReconcile()) {
@@ -367,7 +366,7 @@ QList<MessageRecord> MailStore::messages(const QString& account, const QString& 
 QByteArray MailStore::rawMessage(const QString& account, const QString& folder,
                                  const MessageRecord& message) const
 {
-    const QString dir = folderDirectory(*this, account, folder);
+    const QString dir = folderDirectory(account, folder);
     QFile file(MaildirIndex::filePath(dir, message.file));
     if (!file.open(QIODevice::ReadOnly)) {
         // The file may have been renamed by a flag change; look it up again by id.
@@ -378,7 +377,7 @@ QByteArray MailStore::rawMessage(const QString& account, const QString& folder,
 
 QByteArray MailStore::rawMessage(const QString& account, const QString& folder, qint64 id) const
 {
-    const QString dir = folderDirectory(*this, account, folder);
+    const QString dir = folderDirectory(account, folder);
     for (const MessageRecord& r : messages(account, folder)) {
         if (r.id == id) {
             QFile file(MaildirIndex::filePath(dir, r.file));
@@ -415,7 +414,7 @@ std::optional<MessageLocation> MailStore::locate(qint64 id) const
 QList<qint64> MailStore::addMessages(const QString& account, const QString& folder,
                                      const QList<NewMessage>& messages, bool atTop)
 {
-    const QString dir = folderDirectory(*this, account, folder);
+    const QString dir = folderDirectory(account, folder);
     StoreLock lock(metadataDir());
     IdAllocator ids(metadataDir());
     MaildirIndex index(dir);
@@ -449,8 +448,8 @@ qint64 MailStore::addMessage(const QString& account, const QString& folder, cons
 QList<qint64> MailStore::moveMessages(const QString& account, const QString& folder, const QList<qint64>& ids,
                                       const QString& toAccount, const QString& toFolder)
 {
-    const QString from = folderDirectory(*this, account, folder);
-    const QString to = folderDirectory(*this, toAccount, toFolder);
+    const QString from = folderDirectory(account, folder);
+    const QString to = folderDirectory(toAccount, toFolder);
     QList<qint64> out;
     if (QFileInfo(from).canonicalFilePath() == QFileInfo(to).canonicalFilePath()) {
         for (qsizetype i = 0; i < ids.size(); ++i)
@@ -531,7 +530,7 @@ qint64 MailStore::writeDraft(const QString& account, const QByteArray& raw)
 
 void MailStore::setFlagged(const QString& account, const QString& folder, qint64 id, bool flagged)
 {
-    const QString dir = folderDirectory(*this, account, folder);
+    const QString dir = folderDirectory(account, folder);
     StoreLock lock(metadataDir());
     IdAllocator ids(metadataDir());
     MaildirIndex index(dir);

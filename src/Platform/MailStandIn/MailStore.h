@@ -177,6 +177,8 @@ public:
     // Creates the folder (and missing parents as containers) as a Maildir; does nothing when it exists.
     void createFolder(const QString& account, const QString& path);
 
+    // The Maildir directory of a folder; throws StoreError (folderNotFound for a container-only node).
+    QString folderDirectory(const QString& account, const QString& folder) const;
     // The folder's messages in position order. Brings the index up to date first (see above).
     QList<MessageRecord> messages(const QString& account, const QString& folder) const;
     // The raw RFC 822 bytes of one message of the folder (throws messageNotFound when it is gone).

@@ -3,7 +3,6 @@
 #include "Core/Mail/MailScriptSupport.h"
 #include "Platform/MailStandIn/MaildirIndex.h"
 #include "Platform/MailStandIn/MessageText.h"
-#include "Platform/MailStandIn/StorePaths.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -14,7 +13,6 @@ namespace Corvelle::OsascriptStandIn::CleanupPrograms {
 
 namespace {
 
-using MailStandIn::AccountRecord;
 using MailStandIn::MailStore;
 using MailStandIn::MessageRecord;
 using MailStandIn::NewMessage;
@@ -84,16 +82,12 @@ QList<qint64> idsOf(const QList<MessageRecord>& records)
     return ids;
 }
 
-// The folder's directory, resolved once per scan through the store's own name checks (the store's
-// per-message calls resolve it again for every message, which a 20,000-message scan cannot afford).
+// The folder's directory, resolved once per scan (the store's per-message calls resolve it again for
+// every message, which a 20,000-message scan cannot afford); empty when the store cannot resolve it.
 QString folderDirectory(const MailStore& store, const QString& account, const QString& folder)
 {
-    const std::optional<AccountRecord> record = store.account(account);
-    if (!record || !MailStandIn::StorePaths::isValidComponent(record->directory))
-        return {};
     try {
-        return MailStandIn::StorePaths::resolveFolder(store.root() + QLatin1Char('/') + record->directory,
-                                                      folder);
+        return store.folderDirectory(account, folder);
     } catch (const StoreError&) {
         return {};
     }
