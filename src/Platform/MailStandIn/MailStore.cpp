@@ -3,7 +3,6 @@
 #include "Platform/MailStandIn/MaildirIndex.h"
 #include "Platform/MailStandIn/StorePaths.h"
 
-#include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
