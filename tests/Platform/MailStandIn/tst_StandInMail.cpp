@@ -3,6 +3,7 @@
 #include "Platform/MailStandIn/FaultControl.h"
 #include "Platform/MailStandIn/MailStore.h"
 #include "Platform/MailStandIn/StandInScriptHost.h"
+#include "support/ErrorOf.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -38,16 +39,6 @@ NewMessage at(const QByteArray& raw, qint64 secs)
     m.raw = raw;
     m.dateReceived = QDateTime::fromSecsSinceEpoch(secs, Qt::UTC);
     return m;
-}
-
-template <typename F> std::optional<MailError> errorOf(F&& f)
-{
-    try {
-        f();
-    } catch (const MailError& e) {
-        return e;
-    }
-    return std::nullopt;
 }
 
 MailMessageSnapshot snapshotOf(const QString& id, const QString& account, const QString& folder,
@@ -200,13 +191,14 @@ private Q_SLOTS:
         } else {
             m_store->setSelection({{}, {std::nullopt, QList<qint64>{}}});
         }
-        QCOMPARE(errorOf([&] { m_service->readSelectedMessage(10); }), MailError::noSelection());
+        QCOMPARE(Testing::errorOf<MailError>([&] { m_service->readSelectedMessage(10); }),
+                 MailError::noSelection());
     }
 
     void readSelection_ofMessageWithoutIdIsUnreadable()
     {
         m_store->setSelection({{m_ids[QStringLiteral("noid")]}, {}});
-        QCOMPARE(errorOf([&] { m_service->readSelectedMessage(10); }),
+        QCOMPARE(Testing::errorOf<MailError>([&] { m_service->readSelectedMessage(10); }),
                  MailError::script(-1, QStringLiteral("réponse de Mail illisible")));
     }
 
@@ -222,7 +214,7 @@ private Q_SLOTS:
     void move_refusesForbiddenDestinationsWithoutTouchingTheStore()
     {
         QFETCH(QString, destination);
-        QCOMPARE(errorOf([&] {
+        QCOMPARE(Testing::errorOf<MailError>([&] {
                      m_service->moveMessage(snapshotOf(QStringLiteral("mid@x"), pro, inbox), destination);
                  }),
                  MailError::forbiddenDestination(destination));
@@ -231,7 +223,7 @@ private Q_SLOTS:
 
     void move_fromJunkIsUnreliable()
     {
-        QCOMPARE(errorOf([&] {
+        QCOMPARE(Testing::errorOf<MailError>([&] {
                      m_service->moveMessage(snapshotOf(QStringLiteral("spam@x"), pro, QStringLiteral("Spam")),
                                             QStringLiteral("Clients/2024"));
                  }),
@@ -262,7 +254,7 @@ private Q_SLOTS:
     void move_toMissingDestinationNamesThePath()
     {
         QFETCH(QString, destination);
-        QCOMPARE(errorOf([&] {
+        QCOMPARE(Testing::errorOf<MailError>([&] {
                      m_service->moveMessage(snapshotOf(QStringLiteral("mid@x"), pro, inbox), destination);
                  }),
                  MailError::mailboxNotFound(destination));
@@ -279,7 +271,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, folder);
         m_store->moveMessage(pro, inbox, m_ids[QStringLiteral("mid")], pro, QStringLiteral("Clients/2024"));
-        QCOMPARE(errorOf([&] {
+        QCOMPARE(Testing::errorOf<MailError>([&] {
                      m_service->moveMessage(snapshotOf(QStringLiteral("mid@x"), pro, folder),
                                             QStringLiteral("Clients/2024"));
                  }),
@@ -290,7 +282,7 @@ private Q_SLOTS:
     {
         setFaults({{QStringLiteral("moveCheckIntervalMs"), 7},
                    {QStringLiteral("inProcess"), QJsonObject{{QStringLiteral("moveNeverArrives"), true}}}});
-        QCOMPARE(errorOf([&] {
+        QCOMPARE(Testing::errorOf<MailError>([&] {
                      m_service->moveMessage(snapshotOf(QStringLiteral("mid@x"), pro, inbox),
                                             QStringLiteral("Clients/2024"));
                  }),
@@ -323,7 +315,7 @@ private Q_SLOTS:
         QFETCH(QJsonObject, inProcess);
         QFETCH(MailError, expected);
         setFaults({{QStringLiteral("inProcess"), inProcess}});
-        QCOMPARE(errorOf([&] { m_service->listAccounts(); }), expected);
+        QCOMPARE(Testing::errorOf<MailError>([&] { m_service->listAccounts(); }), expected);
         // The fault cleared, the same service works again (a failed compilation is retried).
         setFaults({});
         QCOMPARE(m_service->listAccounts().size(), 3);
@@ -341,7 +333,7 @@ private Q_SLOTS:
     {
         MailAutomationService service(
             std::make_shared<StandInScriptHost>(m_dir->path() + QStringLiteral("/absent")));
-        QCOMPARE(errorOf([&] { service.listAccounts(); }), MailError::mailNotRunning());
+        QCOMPARE(Testing::errorOf<MailError>([&] { service.listAccounts(); }), MailError::mailNotRunning());
     }
 
     void unknownProgramText_doesNotCompile()
@@ -354,7 +346,7 @@ private Q_SLOTS:
 
     void replyDraft_toNoReplyOnlyTargetOpensNoDraft()
     {
-        QCOMPARE(errorOf([&] {
+        QCOMPARE(Testing::errorOf<MailError>([&] {
                      m_service->createReplyDraft(snapshotOf(QStringLiteral("auto@x"), pro, inbox,
                                                             QStringLiteral("Colis <no-reply@colis.example>")),
                                                  QStringLiteral("Merci"), false);
@@ -366,7 +358,7 @@ private Q_SLOTS:
     void replyDraft_ofVanishedMessageIsNotFound()
     {
         m_store->deleteMessages(pro, inbox, {m_ids[QStringLiteral("mid")]});
-        QCOMPARE(errorOf([&] {
+        QCOMPARE(Testing::errorOf<MailError>([&] {
                      m_service->createReplyDraft(snapshotOf(QStringLiteral("mid@x"), pro, inbox),
                                                  QStringLiteral("x"), false);
                  }),

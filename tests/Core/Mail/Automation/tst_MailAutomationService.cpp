@@ -1,4 +1,5 @@
 #include "Core/Mail/MailAutomationService.h"
+#include "support/ErrorOf.h"
 
 #include <QTest>
 #include <functional>
@@ -79,16 +80,6 @@ MailMessageSnapshot message(const QString& folder = QStringLiteral("INBOX"))
     m.mailboxName = folder;
     m.sender = QStringLiteral("Jean <jean@x.fr>");
     return m;
-}
-
-template <typename F> std::optional<MailError> errorOf(F&& f)
-{
-    try {
-        f();
-    } catch (const MailError& e) {
-        return e;
-    }
-    return std::nullopt;
 }
 
 } // namespace
@@ -228,7 +219,7 @@ private Q_SLOTS:
         m_host->answer = [answer](const QString&, std::optional<QVariantMap>&) -> std::optional<D> {
             return answer;
         };
-        QCOMPARE(errorOf([&] { m_service->readSelectedMessage(10); }),
+        QCOMPARE(Testing::errorOf<MailError>([&] { m_service->readSelectedMessage(10); }),
                  MailError::script(-1, QStringLiteral("réponse de Mail illisible")));
     }
 
@@ -259,7 +250,8 @@ private Q_SLOTS:
         QFETCH(QString, source);
         QFETCH(QString, destination);
         QFETCH(MailError, expected);
-        QCOMPARE(errorOf([&] { m_service->moveMessage(message(source), destination); }), expected);
+        QCOMPARE(Testing::errorOf<MailError>([&] { m_service->moveMessage(message(source), destination); }),
+                 expected);
         QVERIFY(m_host->calls.isEmpty());
         QCOMPARE(m_host->compiles, 0);
     }
@@ -287,7 +279,8 @@ private Q_SLOTS:
             }
             return answer;
         };
-        QCOMPARE(errorOf([&] { m_service->moveMessage(message(), QStringLiteral("Clients/2024")); }),
+        QCOMPARE(Testing::errorOf<MailError>(
+                     [&] { m_service->moveMessage(message(), QStringLiteral("Clients/2024")); }),
                  expected);
         QCOMPARE(m_host->calls.size(), 1);
         QCOMPARE(m_host->calls.first().arguments,
@@ -299,7 +292,8 @@ private Q_SLOTS:
     {
         MailMessageSnapshot m = message();
         m.sender = QStringLiteral("Banque <ne-pas-repondre@banque.fr>");
-        QCOMPARE(errorOf([&] { m_service->createReplyDraft(m, QStringLiteral("Merci"), false); }),
+        QCOMPARE(Testing::errorOf<MailError>(
+                     [&] { m_service->createReplyDraft(m, QStringLiteral("Merci"), false); }),
                  MailError::noReplyAddress(QStringLiteral("Banque <ne-pas-repondre@banque.fr>")));
         QVERIFY(m_host->calls.isEmpty());
     }
@@ -321,7 +315,7 @@ private Q_SLOTS:
     void compile_failureIsMappedAndRetriedNextCall()
     {
         m_host->compileError = errorInfo(-2741, QStringLiteral("syntaxe"));
-        QCOMPARE(errorOf([&] { m_service->listAccounts(); }),
+        QCOMPARE(Testing::errorOf<MailError>([&] { m_service->listAccounts(); }),
                  MailError::script(-2741, QStringLiteral("syntaxe")));
         m_host->compileError.reset();
         m_host->answer = [](const QString&, std::optional<QVariantMap>&) -> std::optional<D> {
@@ -335,7 +329,7 @@ private Q_SLOTS:
     void script_thatCannotBeCreatedIsUnreadable()
     {
         m_host->refuseCreation = true;
-        QCOMPARE(errorOf([&] { m_service->listAccounts(); }),
+        QCOMPARE(Testing::errorOf<MailError>([&] { m_service->listAccounts(); }),
                  MailError::script(-1, QStringLiteral("script illisible")));
     }
 };
