@@ -119,6 +119,23 @@ void LoopbackHttpServer::answer(QTcpSocket* socket, const Route& route)
     QByteArray out = "HTTP/1.1 " + QByteArray::number(route.status) + " Scripted\r\n";
     for (const auto& [name, value] : route.headers)
         out += name + ": " + value + "\r\n";
+    if (route.endless) {
+        out += "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+        socket->write(out);
+        // Keeps a few chunks queued, topped up as the peer reads them.
+        const QByteArray chunk =
+            QByteArray::number(64 * 1024, 16) + "\r\n" + QByteArray(64 * 1024, 'a') + "\r\n";
+        auto topUp = [this, socket, chunk] {
+            while (socket->state() == QAbstractSocket::ConnectedState &&
+                   socket->bytesToWrite() < 4 * chunk.size()) {
+                socket->write(chunk);
+                endlessBytesSent += 64 * 1024;
+            }
+        };
+        connect(socket, &QTcpSocket::bytesWritten, socket, topUp);
+        topUp();
+        return;
+    }
     if (route.trickleMs > 0) {
         out += "Content-Length: 1000000\r\nConnection: close\r\n\r\n";
         socket->write(out);

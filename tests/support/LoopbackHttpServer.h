@@ -24,11 +24,18 @@ public:
         int delayMs = 0;          // answer after this delay
         bool neverAnswer = false; // keep the connection open and say nothing
         int trickleMs = 0;        // send the headers, then one body byte every trickleMs (never ends)
+        bool endless = false;     // a chunked body sent as fast as the peer reads it, never ending
 
         static Route never()
         {
             Route r;
             r.neverAnswer = true;
+            return r;
+        }
+        static Route endlessChunks()
+        {
+            Route r;
+            r.endless = true;
             return r;
         }
         static Route trickle(int everyMs)
@@ -58,6 +65,7 @@ public:
     quint16 port() const { return m_server.serverPort(); }
 
     QList<Received> received;
+    qint64 endlessBytesSent = 0; // body bytes of endless answers handed to the sockets so far
     int openConnections() const;
 
 private:

@@ -99,6 +99,9 @@ QUrl endpoint(const QUrl& base, const QString& path)
 
 QString modelPath(const QString& model)
 {
+    // As a path segment these would name another endpoint ("v1/models/", its parent, ...).
+    if (model.isEmpty() || model == u"." || model == u"..")
+        throw AIError::modelUnavailable(model);
     return QStringLiteral("v1/models/") + QString::fromLatin1(QUrl::toPercentEncoding(model));
 }
 

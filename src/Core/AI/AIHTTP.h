@@ -19,7 +19,8 @@ void checkKeyForHeader(const QString& apiKey);
 // `base` with `path` appended (the base's own path kept, one "/" between them).
 QUrl endpoint(const QUrl& base, const QString& path);
 
-// "v1/models/" followed by the model identifier as one percent-encoded path segment.
+// "v1/models/" followed by the model identifier as one percent-encoded path segment. An identifier
+// that cannot be a segment of its own ("", "." or "..") throws AIError::modelUnavailable naming it.
 QString modelPath(const QString& model);
 
 } // namespace Corvelle::AIHTTP

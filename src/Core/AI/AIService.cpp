@@ -3,14 +3,21 @@
 #include "Core/AI/AIError.h"
 #include "Core/Support/Text.h"
 
+#include <stdexcept>
+
 namespace Corvelle {
 
 AIService::AIService(QList<std::shared_ptr<const AIProvider>> providers, std::shared_ptr<SecretStore> secrets)
     : m_secrets(std::move(secrets))
 {
     for (auto& provider : providers) {
-        if (provider)
-            m_providers.insert(provider->kind(), provider);
+        if (!provider)
+            continue;
+        // One client per vendor: a second one is a wiring mistake, never a silent replacement.
+        if (m_providers.contains(provider->kind()))
+            throw std::logic_error("AIService: two providers of the kind " +
+                                   AIProviderKinds::rawValue(provider->kind()).toStdString());
+        m_providers.insert(provider->kind(), provider);
     }
 }
 

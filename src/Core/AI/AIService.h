@@ -15,6 +15,7 @@ namespace Corvelle {
 class AIService
 {
 public:
+    // At most one provider of each kind: a second one throws std::logic_error (a programming error).
     AIService(QList<std::shared_ptr<const AIProvider>> providers, std::shared_ptr<SecretStore> secrets);
 
     // Whether a key is stored (an empty text counts); a store error answers false.

@@ -7,7 +7,6 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QUrlQuery>
 
 namespace Corvelle {
 
@@ -26,10 +25,14 @@ HTTPRequest AnthropicProvider::makeRequest(const QUrl& baseURL, const QString& p
     HTTPRequest request;
     QUrl url = AIHTTP::endpoint(baseURL, path);
     if (!query.isEmpty()) {
-        QUrlQuery items;
-        for (const auto& [name, value] : query)
-            items.addQueryItem(name, value);
-        url.setQuery(items);
+        // Each value is encoded whole ("%", "+", "&", "=" included): a cursor comes back as it was given.
+        QByteArray encoded;
+        for (const auto& [name, value] : query) {
+            if (!encoded.isEmpty())
+                encoded += '&';
+            encoded += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
+        }
+        url.setQuery(QString::fromLatin1(encoded), QUrl::StrictMode);
     }
     request.url = url;
     request.timeoutSeconds = Vendor::requestTimeoutSeconds;

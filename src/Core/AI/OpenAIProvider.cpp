@@ -129,13 +129,23 @@ QCoro::Task<AIResponse> OpenAIProvider::complete(AIRequest aiRequest, QString ap
             incompleteReason = Json::optionalString(*incomplete, QStringLiteral("reason"));
 
         // Every item and part is decoded (a malformed one fails the whole answer); only the parts of
-        // "message" items count.
+        // "message" items count. When the messages carry a phase, the commentary that may come before
+        // the final answer is not part of the reply: only the "final_answer" messages give the text.
+        struct Message
+        {
+            std::optional<QString> phase;
+            QString text;
+        };
+        QList<Message> messages;
+        bool phased = false;
         for (const QJsonValue& value : output) {
             const QJsonObject item = Json::asObject(value);
             const QString type = Json::requireString(item, QStringLiteral("type"));
+            const auto phase = Json::optionalString(item, QStringLiteral("phase"));
             const auto content = Json::optionalArray(item, QStringLiteral("content"));
             if (!content)
                 continue;
+            Message message{phase, {}};
             for (const QJsonValue& partValue : *content) {
                 const QJsonObject part = Json::asObject(partValue);
                 const QString partType = Json::requireString(part, QStringLiteral("type"));
@@ -145,8 +155,16 @@ QCoro::Task<AIResponse> OpenAIProvider::complete(AIRequest aiRequest, QString ap
                 if (partType == QStringLiteral("refusal"))
                     refused = true;
                 else if (partType == QStringLiteral("output_text") && text)
-                    response.text += *text;
+                    message.text += *text;
             }
+            if (type == QStringLiteral("message")) {
+                phased = phased || phase.has_value();
+                messages.append(std::move(message));
+            }
+        }
+        for (const Message& message : messages) {
+            if (!phased || message.phase == QStringLiteral("final_answer"))
+                response.text += message.text;
         }
     } catch (const Json::DecodeError&) {
         throw AIError::invalidResponse();

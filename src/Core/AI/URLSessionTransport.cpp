@@ -27,7 +27,8 @@ enum class AbortReason
 {
     none,
     cancelled,
-    totalTimeout
+    totalTimeout,
+    bodyTooLarge
 };
 
 struct ReplyDeleter
@@ -42,6 +43,16 @@ struct ReplyDeleter
 QString timedOutText()
 {
     return QCoreApplication::translate("URLSessionTransport", "La requête a expiré.");
+}
+
+constexpr qint64 readBufferBytes = 1024 * 1024;
+
+QString tooLargeText()
+{
+    return QCoreApplication::translate(
+               "URLSessionTransport",
+               "La réponse du fournisseur dépasse %1 Mo : le transfert a été interrompu.")
+        .arg(URLSessionTransport::maxBodyBytes / (1024 * 1024));
 }
 
 bool isTransportFailure(QNetworkReply::NetworkError error)
@@ -105,6 +116,21 @@ QCoro::Task<HTTPResult> URLSessionTransport::send(HTTPRequest request, std::stop
     });
     total.start(m_total);
 
+    // The body is taken as it arrives, so that the reply buffers nothing and a body past the cap ends
+    // the exchange with at most one read beyond it in memory.
+    raw->setReadBufferSize(readBufferBytes); // the network thread waits while this much is unread
+    auto body = std::make_shared<QByteArray>();
+    QObject::connect(raw, &QIODevice::readyRead, raw, [raw, why, body] {
+        if (*why != AbortReason::none)
+            return;
+        *body += raw->readAll();
+        if (body->size() > maxBodyBytes) {
+            *why = AbortReason::bodyTooLarge;
+            *body = QByteArray();
+            deferAbort(raw, [raw] { raw->abort(); });
+        }
+    });
+
     // The callback may run inside request_stop() on any call stack: only post the abort.
     std::stop_callback onStop(stop, [raw, why] {
         deferAbort(raw, [raw, why] {
@@ -122,6 +148,8 @@ QCoro::Task<HTTPResult> URLSessionTransport::send(HTTPRequest request, std::stop
         throw Cancelled{};
     if (*why == AbortReason::totalTimeout)
         throw AIError::network(timedOutText());
+    if (*why == AbortReason::bodyTooLarge)
+        throw AIError::network(tooLargeText());
 
     const QNetworkReply::NetworkError error = raw->error();
     if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
@@ -133,7 +161,10 @@ QCoro::Task<HTTPResult> URLSessionTransport::send(HTTPRequest request, std::stop
         throw AIError::invalidResponse();
 
     HTTPResult result;
-    result.body = raw->readAll();
+    *body += raw->readAll();
+    if (body->size() > maxBodyBytes)
+        throw AIError::network(tooLargeText());
+    result.body = std::move(*body);
     result.response.statusCode = status.toInt();
     for (const auto& pair : raw->rawHeaderPairs())
         result.response.headers.append({pair.first, pair.second});

@@ -8,6 +8,7 @@
 #include <QCoroSignal>
 #include <QProcess>
 #include <QRegularExpression>
+#include <cstring>
 
 namespace Corvelle {
 
@@ -61,8 +62,23 @@ public:
 
     QString outputText() const { return QString::fromUtf8(m_output); }
 
-    // Every non-progress line, each followed by "\n", then the unterminated rest.
-    QString errorText() const { return m_errors + QString::fromUtf8(m_pending); }
+    // Every non-progress line, each followed by "\n", then the unterminated rest; only the last
+    // `errorTailBytes` of it (from a character boundary, after "…") when the child wrote more.
+    QString errorText() const
+    {
+        QByteArray text = m_errors + m_pending;
+        bool cut = m_errorsCut || m_pendingCut;
+        if (text.size() > errorTailBytes) {
+            text.remove(0, text.size() - errorTailBytes);
+            cut = true;
+        }
+        if (!cut)
+            return QString::fromUtf8(text);
+        qsizetype start = 0;
+        while (start < text.size() && (uchar(text.at(start)) & 0xC0) == 0x80)
+            ++start; // never start inside a UTF-8 sequence
+        return QStringLiteral("…") + QString::fromUtf8(text.constData() + start, text.size() - start);
+    }
 
 Q_SIGNALS:
     void ended();
@@ -76,30 +92,67 @@ private:
             this, [this] { Q_EMIT ended(); }, Qt::QueuedConnection);
     }
 
+    // Each byte of the chunk is looked at once: a line feed ends the line held in `m_pending`. The
+    // kept text is bounded: a child may write hundreds of megabytes without a line feed.
     void absorb(const QByteArray& chunk)
     {
-        if (chunk.isEmpty())
-            return;
-        m_pending += chunk;
-        qsizetype newline;
-        while ((newline = m_pending.indexOf('\n')) >= 0) {
-            const QString line = QString::fromUtf8(m_pending.constData(), newline);
-            m_pending.remove(0, newline + 1);
-            if (const std::optional<int> value = OsascriptRunner::progressValue(line)) {
-                if (m_progress)
-                    m_progress(*value);
-                continue;
+        const char* data = chunk.constData();
+        const qsizetype size = chunk.size();
+        qsizetype start = 0;
+        while (start < size) {
+            const void* found = std::memchr(data + start, '\n', size_t(size - start));
+            if (!found) {
+                appendPending(data + start, size - start);
+                return;
             }
-            m_errors += line;
-            m_errors += u'\n';
+            const qsizetype newline = static_cast<const char*>(found) - data;
+            appendPending(data + start, newline - start);
+            takeLine();
+            start = newline + 1;
         }
     }
+
+    void appendPending(const char* bytes, qsizetype count)
+    {
+        m_pending.append(bytes, count);
+        if (m_pending.size() > 2 * errorTailBytes) {
+            // Too long for a progress report; only its end can reach the message.
+            m_pending.remove(0, m_pending.size() - errorTailBytes);
+            m_pendingCut = true;
+        }
+    }
+
+    void takeLine()
+    {
+        if (!m_pendingCut && m_pending.startsWith("PROGRESS ")) {
+            if (const std::optional<int> value =
+                    OsascriptRunner::progressValue(QString::fromUtf8(m_pending))) {
+                m_pending.clear();
+                if (m_progress)
+                    m_progress(*value);
+                return;
+            }
+        }
+        m_errors += m_pending;
+        m_errors += '\n';
+        m_pending.clear();
+        m_pendingCut = false;
+        if (m_errors.size() > 2 * errorTailBytes) {
+            m_errors.remove(0, m_errors.size() - errorTailBytes);
+            m_errorsCut = true;
+        }
+    }
+
+    // The error message keeps the end of the child's error output, where the error number is.
+    static constexpr qsizetype errorTailBytes = 64 * 1024;
 
     QProcess m_process;
     OsascriptRunner::Progress m_progress;
     QByteArray m_output;
-    QByteArray m_pending;
-    QString m_errors;
+    QByteArray m_pending; // the line after the last line feed (its end only when m_pendingCut)
+    QByteArray m_errors;  // the error lines so far (their end only when m_errorsCut)
+    bool m_pendingCut = false;
+    bool m_errorsCut = false;
     bool m_exited = false;
     bool m_failedToStart = false;
     bool m_terminatedForCancellation = false;

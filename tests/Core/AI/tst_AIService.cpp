@@ -5,6 +5,7 @@
 #include "Core/Persistence/Defaults.h"
 
 #include <QTest>
+#include <stdexcept>
 
 using namespace Corvelle;
 
@@ -64,6 +65,22 @@ private Q_SLOTS:
         QVERIFY(!AIProviderKinds::fromRawValue(QStringLiteral("OpenAI")));
         QCOMPARE(AIProviderKinds::displayName(AIProviderKind::openAI), QStringLiteral("OpenAI"));
         QCOMPARE(AIProviderKinds::keyAccount(AIProviderKind::anthropic), QStringLiteral("apikey.anthropic"));
+    }
+
+    // One client per vendor: a second of the same kind is a wiring mistake, said at once.
+    void twoProvidersOfOneKind_isAProgrammingError()
+    {
+        auto store = std::make_shared<InMemorySecretStore>();
+        QVERIFY_THROWS_EXCEPTION(std::logic_error,
+                                 AIService({std::make_shared<StubProvider>(AIProviderKind::openAI),
+                                            std::make_shared<StubProvider>(AIProviderKind::anthropic),
+                                            std::make_shared<StubProvider>(AIProviderKind::openAI)},
+                                           store));
+        const auto openAI = std::make_shared<StubProvider>(AIProviderKind::openAI);
+        const auto anthropic = std::make_shared<StubProvider>(AIProviderKind::anthropic);
+        const AIService service({openAI, nullptr, anthropic}, store);
+        QVERIFY(service.provider(AIProviderKind::openAI) == openAI);
+        QVERIFY(service.provider(AIProviderKind::anthropic) == anthropic);
     }
 
     void resolve_withoutProvider_isMissingKeyEvenWithAKey()

@@ -7,6 +7,9 @@
 #include "support/LoopbackHttpServer.h"
 
 #include <QCoroTask>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -256,6 +259,44 @@ private Q_SLOTS:
         QCOMPARE(expectError(outcome(provider.listModels(QStringLiteral("k"), {}))), AIError::server(500));
     }
 
+    // The cursor is the vendor's own text: it must come back exactly, whatever it holds.
+    void anthropicListModels_cursorGoesOutAsOneValue_data()
+    {
+        QTest::addColumn<QString>("cursor");
+        QTest::addRow("percent sequence") << QStringLiteral("m%2B1");
+        QTest::addRow("plus") << QStringLiteral("m+1");
+        QTest::addRow("ampersand and equals") << QStringLiteral("m&limit=1");
+        QTest::addRow("all of them and a space") << QStringLiteral("a%2B+b&c=d e");
+    }
+    void anthropicListModels_cursorGoesOutAsOneValue()
+    {
+        QFETCH(QString, cursor);
+        const QJsonObject firstPage{
+            {QStringLiteral("data"), QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("a")}}}},
+            {QStringLiteral("has_more"), true},
+            {QStringLiteral("last_id"), cursor},
+        };
+        auto transport = std::make_shared<FakeTransport>();
+        transport->enqueue(200, QJsonDocument(firstPage).toJson(QJsonDocument::Compact));
+        transport->enqueue(200, R"({"data":[{"id":"b"}],"has_more":false})");
+        AnthropicProvider provider(transport, base);
+        const auto result = outcome(provider.listModels(QStringLiteral("k"), {}));
+        QVERIFY(std::holds_alternative<QList<AIModelInfo>>(result));
+        QCOMPARE(transport->requests.size(), 2);
+        // What goes on the wire, read back as a server reads a query ("+" is a space there).
+        QList<std::pair<QString, QString>> items;
+        const QByteArray sent = transport->requests.at(1).url.query(QUrl::FullyEncoded).toLatin1();
+        for (const QByteArray& item : sent.split('&')) {
+            const qsizetype equals = item.indexOf('=');
+            auto decode = [](QByteArray text) {
+                return QString::fromUtf8(QByteArray::fromPercentEncoding(text.replace('+', ' ')));
+            };
+            items.append({decode(item.left(equals)), decode(item.mid(equals + 1))});
+        }
+        QCOMPARE(items, (QList<std::pair<QString, QString>>{{QStringLiteral("limit"), QStringLiteral("100")},
+                                                            {QStringLiteral("after_id"), cursor}}));
+    }
+
     void anthropicVerifyAccess_pathsAndModelInError()
     {
         auto transport = std::make_shared<FakeTransport>();
@@ -351,6 +392,18 @@ private Q_SLOTS:
             << QString() << false << int(AIError::Case::invalidResponse);
         QTest::addRow("empty output") << QByteArray(R"({"model":"g","output":[]})") << QString() << false
                                       << int(AIError::Case::invalidResponse);
+        QTest::addRow("commentary then final answer: the final answer only")
+            << QByteArray(
+                   R"({"model":"g","output":[{"type":"message","phase":"commentary","content":[{"type":"output_text","text":"Je lis le message. "}]},{"type":"reasoning","content":[]},{"type":"message","phase":"final_answer","content":[{"type":"output_text","text":"Voici la réponse."}]}]})")
+            << QStringLiteral("Voici la réponse.") << false << none;
+        QTest::addRow("commentary only is no answer")
+            << QByteArray(
+                   R"({"model":"g","output":[{"type":"message","phase":"commentary","content":[{"type":"output_text","text":"Je lis."}]}]})")
+            << QString() << false << int(AIError::Case::invalidResponse);
+        QTest::addRow("null phase counts as none")
+            << QByteArray(
+                   R"({"model":"g","output":[{"type":"message","phase":null,"content":[{"type":"output_text","text":"a"}]}]})")
+            << QStringLiteral("a") << false << none;
         QTest::addRow("message without content")
             << QByteArray(R"({"model":"g","output":[{"type":"message"}]})") << QString() << false
             << int(AIError::Case::invalidResponse);
@@ -437,6 +490,27 @@ private Q_SLOTS:
         QCOMPARE(expectError(outcome(openAI.complete(request(), key, {}))), AIError::invalidKey());
         QCOMPARE(*errorOf(anthropic.verifyAccess(key, std::nullopt, {})), AIError::invalidKey());
         QCOMPARE(expectError(outcome(openAI.listModels(key, {}))), AIError::invalidKey());
+        QVERIFY(transport->requests.isEmpty());
+    }
+
+    // As a path segment these would reach another endpoint: no request leaves.
+    void modelThatIsNotAPathSegment_failsWithoutARequest_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addRow("empty") << QString();
+        QTest::addRow("dot") << QStringLiteral(".");
+        QTest::addRow("two dots") << QStringLiteral("..");
+    }
+    void modelThatIsNotAPathSegment_failsWithoutARequest()
+    {
+        QFETCH(QString, model);
+        auto transport = std::make_shared<FakeTransport>();
+        AnthropicProvider anthropic(transport, base);
+        OpenAIProvider openAI(transport, base);
+        QCOMPARE(*errorOf(anthropic.verifyAccess(QStringLiteral("k"), model, {})),
+                 AIError::modelUnavailable(model));
+        QCOMPARE(*errorOf(openAI.verifyAccess(QStringLiteral("k"), model, {})),
+                 AIError::modelUnavailable(model));
         QVERIFY(transport->requests.isEmpty());
     }
 

@@ -205,6 +205,50 @@ private Q_SLOTS:
         QCOMPARE(*out.error, AIError::network(QStringLiteral("La requête a expiré.")));
     }
 
+    // A peer that never stops sending: the exchange ends at the cap, with a network error, and the
+    // transfer stops there (the server has not been drained much beyond it).
+    void endlessBody_isCutAtTheCapAsANetworkError()
+    {
+        LoopbackHttpServer server;
+        server.setRoute("/endless", LoopbackHttpServer::Route::endlessChunks());
+        URLSessionTransport transport;
+        transport.setTimeouts(10s, 60s);
+        auto task = transport.send(get(server.baseUrl().resolved(QUrl(QStringLiteral("endless")))), {});
+        const Outcome out = await(task);
+        QCOMPARE(int(out.ending), int(Ending::aiError));
+        QCOMPARE(*out.error,
+                 AIError::network(QStringLiteral(
+                     "La réponse du fournisseur dépasse 32 Mo : le transfert a été interrompu.")));
+        QVERIFY(server.endlessBytesSent > URLSessionTransport::maxBodyBytes);
+        QVERIFY2(server.endlessBytesSent < URLSessionTransport::maxBodyBytes + 16 * 1024 * 1024,
+                 qPrintable(QString::number(server.endlessBytesSent)));
+        QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, 10000);
+    }
+
+    void bodyAtTheCap_arrivesWhole_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("accepted");
+        QTest::addRow("exactly the cap") << URLSessionTransport::maxBodyBytes << true;
+        QTest::addRow("one byte more") << URLSessionTransport::maxBodyBytes + 1 << false;
+    }
+
+    void bodyAtTheCap_arrivesWhole()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, accepted);
+        LoopbackHttpServer server;
+        server.setRoute("/big", {200, {}, QByteArray(size, 'b')});
+        URLSessionTransport transport;
+        auto task = transport.send(get(server.baseUrl().resolved(QUrl(QStringLiteral("big")))), {});
+        const Outcome out = await(task);
+        QCOMPARE(int(out.ending), int(accepted ? Ending::result : Ending::aiError));
+        if (accepted)
+            QCOMPARE(out.result.body.size(), size);
+        else
+            QCOMPARE(out.error->kind(), AIError::Case::network);
+    }
+
     void delayedAnswer_withinTimeouts_arrives()
     {
         LoopbackHttpServer server;

@@ -3,6 +3,8 @@
 //
 //   stdout <text>    writes text to standard output (escapes: \n \t \\ \xHH)
 //   stderr <text>    writes text to standard error (same escapes), flushed at once
+//   flood <n> <text> writes text (same escapes) n times to standard error, in large writes: a child
+//                    that pours out error output
 //   args             writes the arguments after the script to stdout, each followed by "\n"
 //   touch <path>     creates the file (lets a test see that the child started)
 //   pause <ms>       waits (only to split output into separate chunks, never to time anything)
@@ -11,6 +13,7 @@
 //   exit <code>      exits with that status (the default after the last step is 0)
 //
 // Named .cc so the test-support glob, which compiles every .cpp under tests/support/, leaves it alone.
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -79,7 +82,22 @@ int main(int argc, char** argv)
             writeAll(1, unescape(rest));
         else if (verb == "stderr")
             writeAll(2, unescape(rest));
-        else if (verb == "args") {
+        else if (verb == "flood") {
+            const size_t gap = rest.find(' ');
+            const long count = std::atol(rest.substr(0, gap).c_str());
+            const std::string unit =
+                gap == std::string::npos ? std::string() : unescape(rest.substr(gap + 1));
+            std::string block;
+            long inBlock = 0;
+            while (inBlock < count && block.size() < 256 * 1024) {
+                block += unit;
+                ++inBlock;
+            }
+            for (long written = 0; inBlock > 0 && written < count; written += inBlock) {
+                const long now = std::min(inBlock, count - written);
+                writeAll(2, now == inBlock ? block : block.substr(0, size_t(now) * unit.size()));
+            }
+        } else if (verb == "args") {
             for (int i = 3; i < argc; ++i)
                 writeAll(1, std::string(argv[i]) + "\n");
         } else if (verb == "touch") {

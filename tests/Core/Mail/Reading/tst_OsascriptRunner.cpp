@@ -59,6 +59,8 @@ private Q_SLOTS:
     void run_data();
     void run();
     void run_passesArgumentsInOrderEvenWithLeadingDash();
+    void floodedErrorOutput_messageKeepsABoundedTail_data();
+    void floodedErrorOutput_messageKeepsABoundedTail();
     void cancelledBeforeLaunch_startsNoProcess();
     void cancelledWhileRunning_terminatesChildAndThrowsCancelled();
     void cancelledRightAfterLaunch_throwsCancelled();
@@ -179,6 +181,45 @@ void TestOsascriptRunner::run_passesArgumentsInOrderEvenWithLeadingDash()
     const Outcome outcome = finish(start(fakeRunner(), QStringLiteral("args"), args, &seen, {}), &seen);
     QVERIFY(outcome.output.has_value());
     QCOMPARE(*outcome.output, args.join(u'\n') + u'\n');
+}
+
+void TestOsascriptRunner::floodedErrorOutput_messageKeepsABoundedTail_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("ending"); // how the message ends
+    QTest::addColumn<QList<int>>("progress");
+
+    QTest::addRow("8 MB on one line, then the error")
+        << "flood 8000000 x\nstderr \\nfailed (-1728)\\n\nexit 1"
+        << "failed (-1728)" << QList<int>{};
+    QTest::addRow("half a million lines") << "flood 500000 line\\n\nstderr last (-1728)\nexit 1"
+                                          << "line\nlast (-1728)" << QList<int>{};
+    QTest::addRow("cut inside a two-byte character") << "flood 3000000 \\xc3\\xa9\nstderr x (-1728)\nexit 1"
+                                                     << QStringLiteral("éx (-1728)") << QList<int>{};
+    QTest::addRow("progress after a long line is still progress")
+        << "flood 300000 xx\nstderr \\nPROGRESS 55\\nfailed (-1728)\nexit 1"
+        << "xx\nfailed (-1728)" << QList<int>{55};
+}
+
+// A child that pours out error output must not make the message (or the memory) grow with it: the
+// message keeps the end, where the error number is, and starts on a character boundary.
+void TestOsascriptRunner::floodedErrorOutput_messageKeepsABoundedTail()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, ending);
+    QFETCH(QList<int>, progress);
+
+    QList<int> seen;
+    const Outcome outcome = finish(start(fakeRunner(), script, {}, &seen, {}), &seen);
+    QVERIFY(outcome.mailError.has_value());
+    QCOMPARE(outcome.progress, progress);
+    QCOMPARE(outcome.mailError->code(), -1728);
+    const QString message = outcome.mailError->text();
+    QVERIFY2(message.size() <= 64 * 1024 + 1, qPrintable(QString::number(message.size())));
+    QVERIFY2(message.size() >= 32 * 1024, qPrintable(QString::number(message.size())));
+    QVERIFY(message.startsWith(u'…'));
+    QVERIFY(message.endsWith(ending));
+    QVERIFY(!message.contains(QChar::ReplacementCharacter));
 }
 
 void TestOsascriptRunner::cancelledBeforeLaunch_startsNoProcess()
