@@ -1,4 +1,4 @@
--- Separators inside a name would break the listing formats: they become spaces.
+-- Separators inside an account or folder name would break the listing formats: they become spaces.
 on clean_name(t)
 	set AppleScript's text item delimiters to {character id 28, character id 29, character id 30, character id 31}
 	set parts to text items of (t as text)
@@ -46,27 +46,17 @@ on run
 	set RS to character id 30
 	set GS to character id 29
 	set FS to character id 28
-	set records to {}
+	set recordList to {}
 	tell application "Mail" to set accountList to every account whose enabled is true
 	repeat with acct in accountList
+		-- One request for the names of the folders and one for the names of their containers,
+		-- whatever the number of folders.
 		tell application "Mail"
 			set acctName to name of acct
-			set boxList to every mailbox of acct
 			set nameList to name of every mailbox of acct
-			set parentList to {}
-			repeat with mb in boxList
-				try
-					set parentBox to container of mb
-					if parentBox is missing value then
-						set end of parentList to "missing value"
-					else
-						set end of parentList to name of parentBox
-					end if
-				on error
-					set end of parentList to "missing value"
-				end try
-			end repeat
+			set parentList to name of container of every mailbox of acct
 		end tell
+		set acctName to clean_name(acctName)
 		set cleanNames to {}
 		repeat with n in nameList
 			set end of cleanNames to clean_name(n)
@@ -82,10 +72,11 @@ on run
 			if parentName is not "missing value" and parentName is not acctName and parentName is not "" ¬
 				and cleanNames does not contain parentName and seen does not contain parentName then
 				set end of seen to parentName
-				set end of samples to parentName & FS & (item i of cleanNames) & FS & box_path(item i of boxList)
+				tell application "Mail" to set sampleBox to mailbox i of acct
+				set end of samples to parentName & FS & (item i of cleanNames) & FS & box_path(sampleBox)
 			end if
 		end repeat
-		set end of records to acctName & GS & join_list(cleanNames, US) & GS & join_list(cleanParents, US) & GS & join_list(samples, US)
+		set end of recordList to acctName & GS & join_list(cleanNames, US) & GS & join_list(cleanParents, US) & GS & join_list(samples, US)
 	end repeat
 	tell application "Mail" to set localBoxes to every mailbox
 	set localPaths to {}
@@ -94,6 +85,6 @@ on run
 		set end of localPaths to box_path(mb)
 		set end of localParents to ""
 	end repeat
-	set end of records to "" & GS & join_list(localPaths, US) & GS & join_list(localParents, US)
-	return join_list(records, RS)
+	set end of recordList to "" & GS & join_list(localPaths, US) & GS & join_list(localParents, US)
+	return join_list(recordList, RS)
 end run

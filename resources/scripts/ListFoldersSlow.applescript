@@ -1,4 +1,4 @@
--- Separators inside a name would break the listing formats: they become spaces.
+-- Separators inside an account or folder name would break the listing formats: they become spaces.
 on clean_name(t)
 	set AppleScript's text item delimiters to {character id 28, character id 29, character id 30, character id 31}
 	set parts to text items of (t as text)
@@ -44,17 +44,18 @@ on run argv
 	require_mail()
 	set US to character id 31
 	set RS to character id 30
-	set records to {}
+	set recordList to {}
 	tell application "Mail" to set accountList to every account whose enabled is true
 	repeat with acct in accountList
 		tell application "Mail" to set acctName to name of acct
+		set acctName to clean_name(acctName)
 		if (count of argv) is 0 or argv contains acctName then
 			set rec to {acctName}
 			tell application "Mail" to set boxList to every mailbox of acct
 			repeat with mb in boxList
 				set end of rec to box_path(mb)
 			end repeat
-			set end of records to join_list(rec, US)
+			set end of recordList to join_list(rec, US)
 		end if
 	end repeat
 	if (count of argv) is 0 then
@@ -63,7 +64,7 @@ on run argv
 		repeat with mb in localBoxes
 			set end of rec to box_path(mb)
 		end repeat
-		set end of records to join_list(rec, US)
+		set end of recordList to join_list(rec, US)
 	end if
-	return join_list(records, RS)
+	return join_list(recordList, RS)
 end run

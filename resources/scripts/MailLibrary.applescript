@@ -24,11 +24,11 @@ on box_path(mb)
 end box_path
 
 on box_paths(boxes)
-	set out to {}
+	set pathList to {}
 	repeat with mb in boxes
-		set end of out to my box_path(contents of mb)
+		set end of pathList to my box_path(contents of mb)
 	end repeat
-	return out
+	return pathList
 end box_paths
 
 on list_accounts()

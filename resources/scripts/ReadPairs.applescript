@@ -43,7 +43,7 @@ on run argv
 	set boxPath to item 2 of argv
 	set cap to (item 3 of argv) as integer
 	set pairCount to (count of argv) - 3
-	set records to {}
+	set recordList to {}
 	with timeout of 300 seconds
 		set mb to target_box(acctName, boxPath)
 		repeat with k from 1 to pairCount
@@ -74,10 +74,10 @@ on run argv
 					set src to text 1 thru cap of src
 					set cut to "true"
 				end if
-				set end of records to join_list({wanted as text, cut, scrub(src)}, US)
+				set end of recordList to join_list({wanted as text, cut, scrub(src)}, US)
 			end if
 			report((k * 100) div pairCount)
 		end repeat
 	end timeout
-	return join_list(records, RS)
+	return join_list(recordList, RS)
 end run

@@ -43,15 +43,15 @@ on run argv
 	set boxPath to item 2 of argv
 	set cap to (item 3 of argv) as integer
 	set runCount to (count of argv) - 3
-	set records to {}
+	set recordList to {}
 	with timeout of 300 seconds
 		set mb to target_box(acctName, boxPath)
 		repeat with k from 1 to runCount
 			set AppleScript's text item delimiters to ":"
-			set bounds to text items of (item (k + 3) of argv)
+			set runEnds to text items of (item (k + 3) of argv)
 			set AppleScript's text item delimiters to ""
-			set a to (item 1 of bounds) as integer
-			set b to (item 2 of bounds) as integer
+			set a to (item 1 of runEnds) as integer
+			set b to (item 2 of runEnds) as integer
 			try
 				tell application "Mail"
 					set idList to id of messages a thru b of mb
@@ -68,12 +68,12 @@ on run argv
 							set src to text 1 thru cap of src
 							set cut to "true"
 						end if
-						set end of records to join_list({(item i of idList) as text, cut, scrub(src)}, US)
+						set end of recordList to join_list({(item i of idList) as text, cut, scrub(src)}, US)
 					end repeat
 				end if
 			end try
 			report((k * 100) div runCount)
 		end repeat
 	end timeout
-	return join_list(records, RS)
+	return join_list(recordList, RS)
 end run

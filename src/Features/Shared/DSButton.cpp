@@ -81,6 +81,13 @@ void DSButton::setSymbol(const QString& name)
     update();
 }
 
+void DSButton::setSymbolSize(int size)
+{
+    m_symbolSize = size;
+    updateGeometry();
+    update();
+}
+
 void DSButton::setShowsMenuIndicator(bool shows)
 {
     m_menuIndicator = shows;
@@ -100,7 +107,7 @@ qreal DSButton::contentWidth() const
     if (m_style.isLoading)
         add(spinnerSize);
     if (!m_symbol.isEmpty())
-        add(m_style.symbolSize());
+        add(symbolSize());
     if (!text().isEmpty())
         add(QFontMetricsF(m_style.font()).horizontalAdvance(text()));
     if (m_menuIndicator)
@@ -248,7 +255,7 @@ void DSButton::paintEvent(QPaintEvent*)
         advance(spinnerSize);
     }
     if (!m_symbol.isEmpty()) {
-        const qreal s = m_style.symbolSize();
+        const qreal s = symbolSize();
         Icons::paint(p, QRectF(x, midY - s / 2, s, s), m_symbol, content);
         advance(s);
     }

@@ -29,6 +29,9 @@ public:
     void setButtonStyle(const DSButtonStyle& style);
     QString symbol() const { return m_symbol; }
     void setSymbol(const QString& name);
+    // The symbol's size: the style's own unless one is set (0 goes back to the style's).
+    int symbolSize() const { return m_symbolSize > 0 ? m_symbolSize : m_style.symbolSize(); }
+    void setSymbolSize(int size);
     bool showsMenuIndicator() const { return m_menuIndicator; }
     void setShowsMenuIndicator(bool shows);
 
@@ -54,6 +57,7 @@ private:
 
     DSButtonStyle m_style;
     QString m_symbol;
+    int m_symbolSize = 0;
     bool m_menuIndicator = false;
     bool m_hovered = false;
     qreal m_hoverProgress = 0; // 0 resting .. 1 hovered

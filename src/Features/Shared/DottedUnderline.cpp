@@ -172,7 +172,6 @@ DottedUnderlineLabel* dsWarning(const QString& text, const std::optional<QString
     auto* label = new DottedUnderlineLabel(text, font, Palette::Token::textSecondary,
                                            Palette::Token::textSecondary, parent);
     label->setSymbol(symbol, Palette::Token::critical);
-    label->setLineSpacing(4);
     return label;
 }
 

@@ -81,7 +81,7 @@ private:
 };
 
 // The warning look of notes and hints: text in textSecondary with a dotted underline of the same
-// colour and 4 px of extra line spacing; a symbol, when given, in critical on the first baseline.
+// colour, at the font's own line spacing; a symbol, when given, in critical on the first baseline.
 DottedUnderlineLabel* dsWarning(const QString& text, const std::optional<QString>& symbol, const QFont& font,
                                 QWidget* parent = nullptr);
 

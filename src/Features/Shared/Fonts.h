@@ -24,6 +24,9 @@ QFont secondary(); // 12, regular
 QFont caption();   // 11, medium
 QFont meta();      // 11, regular
 
+// The system's caption-2 text style, for the few symbols sized by it (the split button's chevron).
+inline constexpr int systemCaption2Size = 10;
+
 // Registers, for this process only, every ".ttf" file at the top level of the fonts resource, in
 // name order. A file that cannot be registered, or was registered already, is skipped silently.
 void registerFonts();

@@ -130,6 +130,7 @@ DSSplitButton::DSSplitButton(const QString& title, const QString& systemImage, b
         auto* chevron = new DSButton(
             QString(), DSButtonStyle{DSButtonKind::primary, isSmall, false, DSSegment::trailing}, this);
         chevron->setSymbol(QStringLiteral("chevron.down"));
+        chevron->setSymbolSize(Font::systemCaption2Size);
         m_main = main;
         m_chevron = chevron;
     }

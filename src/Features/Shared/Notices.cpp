@@ -48,9 +48,12 @@ DSSectionHeader::DSSectionHeader(const QString& title, QWidget* trailing, QWidge
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
+    // The row keeps its own width at the leading edge: only a trailing widget that expands (one
+    // holding a stretch) takes the rest of the width offered.
+    row->setAlignment(Qt::AlignLeft);
     row->addWidget(m_title, 0, Qt::AlignVCenter);
     if (trailing)
-        row->addWidget(trailing, 1, Qt::AlignVCenter);
+        row->addWidget(trailing, 0, Qt::AlignVCenter);
 }
 
 DSEmptyState::DSEmptyState(const QString& systemImage, const QString& title,

@@ -2,7 +2,8 @@
 #include "Platform/OsascriptStandIn/StandInMail.h"
 
 // The slow listing: the path of every folder of the named enabled accounts (of every enabled account
-// and then the local folders when no name is given). Arguments: account names.
+// and then the local folders when no name is given), one path request per folder. Arguments: account
+// names, compared with the names as the listings give them (separators cleaned).
 namespace {
 
 using namespace Corvelle;
@@ -15,19 +16,27 @@ QString listFoldersSlow(ProgramContext& context)
     const QStringList& only = context.arguments();
     QStringList records;
     bool hasLocal = false;
+    context.sendRequests(1); // every account whose enabled is true
     for (const MailStandIn::AccountRecord& account : context.store().accounts()) {
         if (account.isLocal()) {
             hasLocal = true;
             continue;
         }
-        if (!account.enabled || (!only.isEmpty() && !only.contains(account.name)))
+        if (!account.enabled)
             continue;
-        records.append((QStringList{account.name} + StandInMail::boxPaths(context, account.name)).join(us));
+        context.sendRequests(1); // name of acct
+        const QString accountName = ProgramContext::cleanName(account.name);
+        if (!only.isEmpty() && !only.contains(accountName))
+            continue;
+        records.append((QStringList{accountName} + StandInMail::boxPaths(context, account.name)).join(us));
     }
     if (only.isEmpty()) {
-        records.append(
-            (QStringList{QString()} + (hasLocal ? StandInMail::boxPaths(context, QString()) : QStringList{}))
-                .join(us));
+        QStringList local{QString()};
+        if (hasLocal)
+            local += StandInMail::boxPaths(context, QString());
+        else
+            context.sendRequests(1); // every mailbox: none
+        records.append(local.join(us));
     }
     return records.join(MailScripts::recordSeparator);
 }

@@ -1,9 +1,11 @@
 #include "Core/Mail/MailScriptSupport.h"
+#include "Platform/MailStandIn/FaultControl.h"
 #include "Platform/OsascriptStandIn/StandInFaults.h"
 #include "Platform/OsascriptStandIn/StandInProgram.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QFile>
 #include <QMap>
 #include <QThread>
 #include <csignal>
@@ -33,6 +35,19 @@ int fail(int code, const QString& message)
         stderr,
         (QStringLiteral("execution error: %1 (%2)").arg(message, QString::number(code)) + u'\n').toUtf8());
     return 1;
+}
+
+// Appends "<resource name> <count>" to the request log of a test (see ProgramContext).
+void logRequests(const QString& name, const ProgramContext& context)
+{
+    if (context.requests() == 0 || !MailStandIn::FaultControl::enabled())
+        return;
+    const QString path = qEnvironmentVariable("CORVELLE_STANDIN_REQUEST_LOG");
+    if (path.isEmpty())
+        return;
+    QFile log(path);
+    if (log.open(QIODevice::WriteOnly | QIODevice::Append))
+        log.write(name.toUtf8() + ' ' + QByteArray::number(context.requests()) + '\n');
 }
 
 QByteArray sha256(const QString& text)
@@ -162,12 +177,15 @@ int runTool(int argc, char** argv)
     try {
         result = registry().value(name)(context);
     } catch (const ScriptFailure& failure) {
+        logRequests(name, context);
         return fail(failure.code(), failure.message());
     } catch (const MailStandIn::StoreError& error) {
+        logRequests(name, context);
         if (error.kind() == MailStandIn::StoreError::Kind::noStore)
             return fail(-600, QStringLiteral("Mail n'est pas ouvert."));
         return fail(-1728, QStringLiteral("Mail got an error: ") + error.message());
     }
+    logRequests(name, context);
     writeAll(stdout, (result + u'\n').toUtf8());
     return 0;
 }

@@ -15,6 +15,7 @@ QString readIndex(ProgramContext& context)
     context.report(5);
     const StandInMail::Box box = StandInMail::targetBox(context, account, path);
     const QList<MailStandIn::MessageRecord> messages = StandInMail::messages(context, box);
+    context.sendRequests(2); // the ids, then the dates received
     context.report(40);
     context.report(70);
     const QDateTime now = QDateTime::currentDateTimeUtc();

@@ -23,9 +23,14 @@ QString readPairs(ProgramContext& context)
         const auto [position, wanted] = StandInMail::integerPair(context.item(k + 3));
 
         std::optional<MailStandIn::MessageRecord> found;
-        if (position >= 1 && position <= messages.size() && messages[position - 1].id == wanted)
-            found = messages[position - 1];
+        context.sendRequests(1); // message pos of mb
+        if (position >= 1 && position <= messages.size()) {
+            context.sendRequests(1); // its id
+            if (messages[position - 1].id == wanted)
+                found = messages[position - 1];
+        }
         if (!found) {
+            context.sendRequests(1); // messages of mb whose id is wanted
             // The folder moved: search by id, and use the message only when exactly one matches.
             QList<MailStandIn::MessageRecord> matches;
             for (const MailStandIn::MessageRecord& message : messages) {
@@ -35,8 +40,10 @@ QString readPairs(ProgramContext& context)
             if (matches.size() == 1)
                 found = matches.front();
         }
-        if (found)
+        if (found) {
+            context.sendRequests(1); // its source
             records.append(StandInMail::sourceRecord(context, box, *found, cap));
+        }
         context.report((k * 100) / pairCount);
     }
     return records.join(MailScripts::recordSeparator);

@@ -23,7 +23,9 @@ QString readRuns(ProgramContext& context)
         // "messages a thru b of mb" fails when a position does not exist; the run then adds nothing.
         const qint64 low = qMin(a, b);
         const qint64 high = qMax(a, b);
+        context.sendRequests(1); // the run's ids
         if (low >= 1 && high <= messages.size()) {
+            context.sendRequests(1); // the run's sources
             for (qint64 position = low; position <= high; ++position)
                 records.append(StandInMail::sourceRecord(context, box, messages[position - 1], cap));
         }

@@ -12,6 +12,7 @@ Box targetBox(ProgramContext& context, const QString& account, const QString& pa
                                     ? QStringLiteral("mailbox \"%1\"").arg(path)
                                     : QStringLiteral("mailbox \"%1\" of account \"%2\"").arg(path, account);
     const QString failure = QStringLiteral("Mail got an error: Can't get %1.").arg(description);
+    context.sendRequests(1);
     try {
         if (!context.store().account(account))
             throw ScriptFailure(-1728, failure);
@@ -55,11 +56,14 @@ std::pair<QString, bool> capped(const QString& source, qint64 cap)
     return {source.first(qMax<qint64>(cap, 0)), true};
 }
 
-QString boxPath(const QString& folderPath)
+QString boxPath(ProgramContext& context, const QString& folderPath)
 {
+    constexpr int maximumSteps = 12;
     QStringList components = folderPath.split(u'/');
-    if (components.size() > 13)
-        components = components.mid(components.size() - 13);
+    if (components.size() > maximumSteps + 1)
+        components = components.mid(components.size() - (maximumSteps + 1));
+    const int steps = int(components.size()) - 1;
+    context.sendRequests(1 + 3 * steps + (steps < maximumSteps ? 2 : 0));
     for (QString& component : components)
         component = ProgramContext::cleanName(component);
     return components.join(u'/');
@@ -67,10 +71,11 @@ QString boxPath(const QString& folderPath)
 
 QStringList boxPaths(ProgramContext& context, const QString& account)
 {
+    context.sendRequests(1);
     QStringList paths;
     for (const MailStandIn::FolderRecord& folder : context.store().folders(account)) {
         if (!folder.isContainer)
-            paths.append(boxPath(folder.path));
+            paths.append(boxPath(context, folder.path));
     }
     return paths;
 }

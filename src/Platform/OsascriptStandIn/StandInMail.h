@@ -7,7 +7,7 @@
 namespace Corvelle::OsascriptStandIn::StandInMail {
 
 // `mailbox boxPath` (local folders, empty account name) or `mailbox boxPath of account acctName`.
-// Throws ScriptFailure -1728 when the account or the folder does not exist.
+// One request. Throws ScriptFailure -1728 when the account or the folder does not exist.
 struct Box
 {
     QString account;
@@ -26,9 +26,12 @@ std::optional<QString> source(ProgramContext& context, const Box& box,
 // The record's source cut to `cap` characters: (text, cut flag).
 std::pair<QString, bool> capped(const QString& source, qint64 cap);
 
-// `box_path(mb)`: the folder's name with at most 12 containers before it, separators cleaned.
-QString boxPath(const QString& folderPath);
-// The `box_path` of every folder of the account that holds messages (container-only nodes left out).
+// `box_path(mb)`: the folder's name with at most 12 containers before it, separators cleaned. Counts
+// its requests: the folder's name, then per step the container, its class and its name, and a last
+// container and class that end the climb below the twelfth step.
+QString boxPath(ProgramContext& context, const QString& folderPath);
+// The `box_path` of every folder of the account that holds messages (container-only nodes left out),
+// after the one bulk request for the folders themselves.
 QStringList boxPaths(ProgramContext& context, const QString& account);
 
 // A reading program's "a:b" argument as two integers: -1700 when an item is not an integer, -1728

@@ -35,7 +35,15 @@ private:
     QString m_message;
 };
 
-// What a running program sees: its argv, the store, and the progress channel.
+// What a running program sees: its argv, the store, the progress channel and the count of the
+// requests (Apple events) it sends to Mail.
+//
+// Request counting is for tests: a handler calls sendRequests() wherever its script sends Apple events
+// to Mail (a bulk `name of every mailbox of acct` is one; `box_path` is one per container step), so
+// what a program costs shows even though the stand-in answers from the store either way. When
+// CORVELLE_STANDIN_FAULTS=1 and CORVELLE_STANDIN_REQUEST_LOG names a file, the tool appends one line
+// "<resource name> <count>" to it per run that counted any request. The listing and reading programs
+// count theirs; the clean-up's scan and trash batch do not.
 class ProgramContext
 {
 public:
@@ -53,6 +61,10 @@ public:
     // `log "PROGRESS " & p`: one line on standard error, flushed at once.
     void report(int percent) const;
 
+    // The script sends `count` more Apple events to Mail.
+    void sendRequests(int count = 1) { m_requests += count; }
+    int requests() const { return m_requests; }
+
     // `text as integer`: optional sign and digits around optional spaces; -1700 otherwise.
     static qint64 asInteger(const QString& text);
     // `text items of t` with the given delimiter.
@@ -65,6 +77,7 @@ public:
 private:
     QStringList m_arguments;
     MailStandIn::MailStore m_store;
+    int m_requests = 0;
 };
 
 using ProgramHandler = std::function<QString(ProgramContext&)>;

@@ -307,6 +307,8 @@ private Q_SLOTS:
         QVERIFY(host.ok());
         const QImage image = host.grab(QStringLiteral("split-button"), appearance);
         QCOMPARE(image.height(), 24);
+        // The chevron is drawn at the caption-2 size with the trailing segment's 6 px on each side.
+        QCOMPARE(split->menuButton()->width(), 6 + Font::systemCaption2Size + 6);
         const int gap = split->mainButton()->width();
         VERIFY_PIXEL(image, gap, 12, token(Token::background, appearance));
         VERIFY_PIXEL(image, gap - 1, 12, token(Token::accent, appearance));
@@ -449,6 +451,41 @@ private Q_SLOTS:
                  token(Token::textTertiary, appearance));
         QCOMPARE(header->titleLabel()->font(), Font::caption());
         QCOMPARE(trailing->x(), header->titleLabel()->geometry().right() + 1 + 8);
+    }
+
+    // Wider than its content, the header keeps title and trailing widget at their own widths; a
+    // trailing widget that holds a stretch reaches the far end.
+    void sectionHeader_stretchesOnlyATrailingViewThatAsksForIt_data()
+    {
+        QTest::addColumn<bool>("withStretch");
+        QTest::addRow("label") << false;
+        QTest::addRow("label after a stretch") << true;
+    }
+    void sectionHeader_stretchesOnlyATrailingViewThatAsksForIt()
+    {
+        QFETCH(bool, withStretch);
+        QWidget* trailing =
+            new TokenLabel(QStringLiteral("12 dossiers"), Token::textTertiary, Font::caption());
+        if (withStretch) {
+            auto* holder = new QWidget;
+            auto* row = new QHBoxLayout(holder);
+            row->setContentsMargins(0, 0, 0, 0);
+            row->addStretch(1);
+            row->addWidget(trailing);
+            trailing = holder;
+        }
+        auto* header = new DSSectionHeader(QStringLiteral("Analyse"), trailing);
+        Host host(header, Appearance::light, 320);
+        QVERIFY(host.ok());
+        host.grab(withStretch ? QStringLiteral("section-header-wide-stretch")
+                              : QStringLiteral("section-header-wide"),
+                  Appearance::light);
+        QCOMPARE(header->titleLabel()->width(), header->titleLabel()->sizeHint().width());
+        QCOMPARE(trailing->x(), header->titleLabel()->geometry().right() + 1 + 8);
+        if (withStretch)
+            QCOMPARE(trailing->geometry().right(), header->width() - 1);
+        else
+            QCOMPARE(trailing->width(), trailing->sizeHint().width());
     }
 
     void emptyState_centredInAllTheSpace_data()
@@ -606,12 +643,14 @@ private Q_SLOTS:
         QCOMPARE(rows.size(), 3);
         const QColor dot = token(Token::textSecondary, appearance);
         const QColor background = token(Token::background, appearance);
-        qreal previousY = -1;
-        for (const QLineF& row : rows) {
+        // The warning look keeps the font's own line spacing: it adds none.
+        const qreal pitch = QFontMetricsF(Font::secondary()).lineSpacing();
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const QLineF& row = rows[i];
             QCOMPARE(row.p1().x(), label->textLeft() + 0.75);
             QCOMPARE(row.p1().y(), row.p2().y());
-            QVERIFY(row.p1().y() > previousY + 12); // 4 px of extra spacing between lines
-            previousY = row.p1().y();
+            if (i > 0)
+                QCOMPARE(row.p1().y() - rows[i - 1].p1().y(), pitch);
             // Separate round dots along the row: each a dark run, about 3.41 px apart.
             const int y = qFloor(row.p1().y());
             int dots = 0;

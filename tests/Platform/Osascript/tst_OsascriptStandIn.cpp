@@ -63,7 +63,9 @@ private Q_SLOTS:
     void arguments_areValidatedLikeTheScript();
     void runs_capAndScrubSourcesAndSkipMissingPositions();
     void pairs_fallBackToTheIdWhenThePositionMoved();
-    void listings_replaceSeparatorsInFolderNames();
+    void listings_replaceSeparatorsInAccountAndFolderNames();
+    void listings_requestsPerFolder_data();
+    void listings_requestsPerFolder();
     void faults_data();
     void faults();
     void hang_endsOnSigterm();
@@ -237,24 +239,69 @@ void TestOsascriptStandIn::pairs_fallBackToTheIdWhenThePositionMoved()
     QCOMPARE(run.err, QStringLiteral("PROGRESS 33\nPROGRESS 66\nPROGRESS 100\n"));
 }
 
-void TestOsascriptStandIn::listings_replaceSeparatorsInFolderNames()
+void TestOsascriptStandIn::listings_replaceSeparatorsInAccountAndFolderNames()
 {
-    Fixture::Store fixture({Fixture::accountNamed(account), Fixture::accountNamed(QString())});
+    const QString odd = QStringLiteral("Perso\u001DCourrier\u001E2");
+    const QString oddCleaned = QStringLiteral("Perso Courrier 2");
+    Fixture::Store fixture(
+        {Fixture::accountNamed(account), Fixture::accountNamed(odd), Fixture::accountNamed(QString())});
     fixture.store().createFolder(account, QStringLiteral("A\u001CB\u001DC"));
     fixture.store().createFolder(account, QStringLiteral("A\u001CB\u001DC/D\u001EE\u001FF"));
+    fixture.store().createFolder(odd, inbox);
     fixture.store().createFolder(QString(), QStringLiteral("Local\u001Fnotes"));
+    const QChar GS(0x1D);
 
     const Run fast = program(MailScripts::fastListingProgram, {});
     QCOMPARE(fast.exitCode, 0);
-    const QString expectedFast = account + QChar(0x1D) + QStringLiteral("A B C") + US +
-                                 QStringLiteral("D E F") + QChar(0x1D) + account + US +
-                                 QStringLiteral("A B C") + QChar(0x1D) + RS + QChar(0x1D) +
-                                 QStringLiteral("Local notes") + QChar(0x1D) + u'\n';
+    const QString expectedFast = account + GS + QStringLiteral("A B C") + US + QStringLiteral("D E F") + GS +
+                                 account + US + QStringLiteral("A B C") + GS + RS + oddCleaned + GS + inbox +
+                                 GS + oddCleaned + GS + RS + GS + QStringLiteral("Local notes") + GS + u'\n';
     QCOMPARE(fast.out, expectedFast);
 
     const Run slow = program(MailScripts::slowListingProgram, {});
-    QCOMPARE(slow.out, account + US + QStringLiteral("A B C") + US + QStringLiteral("A B C/D E F") + RS + US +
-                           QStringLiteral("Local notes") + u'\n');
+    QCOMPARE(slow.out, account + US + QStringLiteral("A B C") + US + QStringLiteral("A B C/D E F") + RS +
+                           oddCleaned + US + inbox + RS + US + QStringLiteral("Local notes") + u'\n');
+    // The slow listing is asked for the accounts by the names the fast one gave.
+    const Run only = program(MailScripts::slowListingProgram, {oddCleaned});
+    QCOMPARE(only.out, oddCleaned + US + inbox + u'\n');
+}
+
+void TestOsascriptStandIn::listings_requestsPerFolder_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("growsWithFolders");
+    QTest::addRow("fast listing: bulk requests") << QString(MailScripts::fastListingProgram) << false;
+    QTest::addRow("slow listing: one path per folder") << QString(MailScripts::slowListingProgram) << true;
+}
+
+// The same account shape at two sizes: top folders, folders inside a folder and folders inside a
+// container that is no folder. The fast listing's requests do not depend on how many folders there are.
+void TestOsascriptStandIn::listings_requestsPerFolder()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, growsWithFolders);
+    QList<int> requests;
+    for (const int perGroup : {2, 40}) {
+        Fixture::Store fixture({Fixture::accountNamed(account), Fixture::accountNamed(QString())});
+        fixture.store().createFolder(account, QStringLiteral("Projets"));
+        for (int i = 1; i <= perGroup; ++i) {
+            fixture.store().createFolder(account, QStringLiteral("Dossier %1").arg(i));
+            fixture.store().createFolder(account, QStringLiteral("Projets/P%1").arg(i));
+            fixture.store().createFolder(account, QStringLiteral("[Gmail]/G%1").arg(i));
+        }
+        fixture.store().createFolder(QString(), QStringLiteral("Notes"));
+        fixture.countRequests();
+        const Run run = program(QLatin1StringView(name.toLatin1()), {});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(run.out.contains(QStringLiteral("G%1").arg(perGroup)));
+        const QList<int> logged = fixture.requests(name);
+        QCOMPARE(logged.size(), 1);
+        requests.append(logged.front());
+    }
+    if (growsWithFolders)
+        QVERIFY2(requests[1] >= requests[0] + 3 * (40 - 2), qPrintable(QString::number(requests[1])));
+    else
+        QCOMPARE(requests[1], requests[0]);
 }
 
 void TestOsascriptStandIn::faults_data()

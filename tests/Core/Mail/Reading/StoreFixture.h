@@ -4,6 +4,7 @@
 #include "Platform/MailStandIn/MailStore.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
@@ -57,6 +58,7 @@ public:
     {
         qunsetenv("CORVELLE_MAIL_STORE");
         qunsetenv("CORVELLE_STANDIN_FAULTS");
+        qunsetenv("CORVELLE_STANDIN_REQUEST_LOG");
     }
 
     MailStore& store() { return m_store; }
@@ -68,6 +70,23 @@ public:
                                                    QJsonObject{{QStringLiteral("osascript"), faults}});
     }
 
+    // From now on every child logs how many requests to Mail each program run made.
+    void countRequests() { qputenv("CORVELLE_STANDIN_REQUEST_LOG", requestLogPath().toUtf8()); }
+    // The logged counts of the program `resourceName`, one per run, in order.
+    QList<int> requests(const QString& resourceName) const
+    {
+        QList<int> counts;
+        QFile log(requestLogPath());
+        if (!log.open(QIODevice::ReadOnly))
+            return counts;
+        for (const QByteArray& line : log.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.split(' ');
+            if (fields.size() == 2 && QString::fromUtf8(fields[0]) == resourceName)
+                counts.append(fields[1].toInt());
+        }
+        return counts;
+    }
+
     // Points the children at a store that does not exist: Mail is not running.
     void closeMail()
     {
@@ -75,6 +94,8 @@ public:
     }
 
 private:
+    QString requestLogPath() const { return m_dir.filePath(QStringLiteral("requests.log")); }
+
     QTemporaryDir m_dir;
     MailStore m_store;
 };
