@@ -1,5 +1,6 @@
 #include "Core/Persistence/AnalysisCache.h"
 
+#include "Core/Persistence/DataFolder.h"
 #include "Core/Persistence/PreferencesStore.h"
 #include "Core/Security/KeychainService.h"
 #include "Core/Support/Json.h"
@@ -7,11 +8,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -294,9 +295,7 @@ std::unique_ptr<AnalysisCache> AnalysisCache::makeDefault()
             QDir(QDir::tempPath()).filePath(QStringLiteral("brivane-tests-") + Text::upperUuid());
         return std::make_unique<AnalysisCache>(folder, std::make_shared<InMemorySecretStore>());
     }
-    const QString folder = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-                               .filePath(QStringLiteral("com.lumeroc.Corvelle"));
-    return std::make_unique<AnalysisCache>(folder, std::make_shared<KeychainService>());
+    return std::make_unique<AnalysisCache>(DataFolder::path(), std::make_shared<KeychainService>());
 }
 
 std::optional<FlowAnalysis> AnalysisCache::analysis(const QString& contentHash)
@@ -482,13 +481,8 @@ void AnalysisCache::save()
     if (!box)
         return;
 
-    const QFileInfo info(m_filePath);
-    QDir folder = info.absoluteDir();
-    if (!folder.exists()) {
-        QDir().mkpath(folder.absolutePath());
-        QFile::setPermissions(folder.absolutePath(),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
+    // Also tightens a folder someone else created first (the local mail store shares it).
+    DataFolder::makeOwnerOnly(QFileInfo(m_filePath).absolutePath());
     QSaveFile file(m_filePath);
     if (!file.open(QIODevice::WriteOnly))
         return;

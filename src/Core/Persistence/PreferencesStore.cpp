@@ -122,8 +122,10 @@ void PreferencesStore::setAppearance(AppAppearance appearance)
 
 void PreferencesStore::setFavoriteFolders(const QList<FolderChoice>& folders)
 {
-    if (m_defaults.assign(m_favoriteFolders, folders, kFavorites,
-                          Json::compact(FolderChoice::toJsonArray(folders))))
+    const bool changed = folders != m_favoriteFolders;
+    m_favoriteFolders = folders;
+    saveFavorites();
+    if (changed)
         Q_EMIT favoriteFoldersChanged();
 }
 
@@ -176,20 +178,26 @@ void PreferencesStore::recordAnalyses(int count, const QDateTime& now)
 
 void PreferencesStore::toggleFavorite(const FolderChoice& folder)
 {
-    QList<FolderChoice> next = m_favoriteFolders;
-    const qsizetype index = next.indexOf(folder);
+    const qsizetype index = m_favoriteFolders.indexOf(folder);
     if (index >= 0)
-        next.removeAt(index);
+        m_favoriteFolders.removeAt(index);
     else
-        next.append(folder);
-    setFavoriteFolders(next);
+        m_favoriteFolders.append(folder);
+    saveFavorites();
+    Q_EMIT favoriteFoldersChanged();
 }
 
 void PreferencesStore::removeFavorite(const FolderChoice& folder)
 {
-    QList<FolderChoice> next = m_favoriteFolders;
-    next.removeAll(folder);
-    setFavoriteFolders(next);
+    // An in-place change of the observed list: saved and announced even when nothing was removed.
+    m_favoriteFolders.removeAll(folder);
+    saveFavorites();
+    Q_EMIT favoriteFoldersChanged();
+}
+
+void PreferencesStore::saveFavorites()
+{
+    m_defaults.setValue(kFavorites, Json::compact(FolderChoice::toJsonArray(m_favoriteFolders)));
 }
 
 std::optional<QList<CleanupAccount>> PreferencesStore::cachedFolders() const

@@ -82,6 +82,8 @@ public:
     int analysesToday(const QDateTime& now) const;
     void recordAnalyses(int count, const QDateTime& now);
 
+    // Both change the list in place: they save it and notify once, also when `removeFavorite` finds
+    // nothing to remove (assigning the whole list notifies only on a change).
     // Removes the first equal entry, or appends the folder; then saves.
     void toggleFavorite(const FolderChoice& folder);
     // Removes every equal entry; then saves.
@@ -118,6 +120,8 @@ Q_SIGNALS:
     void analysisDailyLimitChanged();
 
 private:
+    void saveFavorites();
+
     Defaults& m_defaults;
     AISettingsStore* m_ai = nullptr;
     CategoryStore* m_categories = nullptr;

@@ -2,6 +2,7 @@
 
 #include "Core/Support/Json.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -73,7 +74,25 @@ std::optional<QJsonValue> encode(const QVariant& value)
     return std::nullopt;
 }
 
-std::optional<QVariant> decode(const QJsonValue& json)
+// One member of the file's root object: the value as this version reads it (invalid when it cannot)
+// and the JSON the file holds. The JSON is written back as it stands until the program sets the key,
+// so a value written by hand, by a newer version or in a form this version cannot read survives
+// every write.
+struct FileValue
+{
+    QVariant value;
+    QJsonValue json;
+};
+
+const QStringList& typeTags()
+{
+    static const QStringList tags{QStringLiteral("bool"),   QStringLiteral("int"),  QStringLiteral("double"),
+                                  QStringLiteral("string"), QStringLiteral("data"), QStringLiteral("array"),
+                                  QStringLiteral("dict")};
+    return tags;
+}
+
+std::optional<QVariant> decodeTagged(const QJsonValue& json)
 {
     if (!json.isObject() || json.toObject().size() != 1)
         return std::nullopt;
@@ -107,7 +126,7 @@ std::optional<QVariant> decode(const QJsonValue& json)
         QVariantList list;
         bool allStrings = true;
         for (const QJsonValue& element : v.toArray()) {
-            const auto decoded = decode(element);
+            const auto decoded = decodeTagged(element);
             if (!decoded)
                 return std::nullopt;
             allStrings = allStrings && decoded->typeId() == QMetaType::QString;
@@ -126,7 +145,7 @@ std::optional<QVariant> decode(const QJsonValue& json)
         bool allStrings = true;
         const QJsonObject dict = v.toObject();
         for (auto it = dict.constBegin(); it != dict.constEnd(); ++it) {
-            const auto decoded = decode(it.value());
+            const auto decoded = decodeTagged(it.value());
             if (!decoded)
                 return std::nullopt;
             allStrings = allStrings && decoded->typeId() == QMetaType::QString;
@@ -143,6 +162,55 @@ std::optional<QVariant> decode(const QJsonValue& json)
     return std::nullopt;
 }
 
+// A value written by hand as plain JSON: a string, a number (an integer when it is written as one and
+// fits in 64 bits), a bool, an array of strings or an object of strings.
+std::optional<QVariant> decodePlain(const QJsonValue& json)
+{
+    switch (json.type()) {
+    case QJsonValue::Bool:
+        return QVariant(json.toBool());
+    case QJsonValue::String:
+        return QVariant(json.toString());
+    case QJsonValue::Double: {
+        const QVariant n = json.toVariant();
+        if (n.typeId() == QMetaType::LongLong || n.typeId() == QMetaType::Int)
+            return QVariant(n.toLongLong());
+        return QVariant(json.toDouble());
+    }
+    case QJsonValue::Array: {
+        QStringList strings;
+        for (const QJsonValue& element : json.toArray()) {
+            if (!element.isString())
+                return std::nullopt;
+            strings.append(element.toString());
+        }
+        return QVariant(strings);
+    }
+    case QJsonValue::Object: {
+        StringMap strings;
+        const QJsonObject object = json.toObject();
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+            if (!it.value().isString())
+                return std::nullopt;
+            strings.insert(it.key(), it.value().toString());
+        }
+        return QVariant::fromValue(strings);
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+// A one-member object named after a type is the typed form, and only that; anything else is read as
+// plain JSON.
+std::optional<QVariant> decode(const QJsonValue& json)
+{
+    if (json.isObject() && json.toObject().size() == 1 &&
+        typeTags().contains(json.toObject().constBegin().key()))
+        return decodeTagged(json);
+    return decodePlain(json);
+}
+
 bool readJson(QIODevice& device, QSettings::SettingsMap& map)
 {
     const QByteArray bytes = device.readAll();
@@ -152,11 +220,9 @@ bool readJson(QIODevice& device, QSettings::SettingsMap& map)
     if (!doc || !doc->isObject())
         return false;
     const QJsonObject root = doc->object();
-    for (auto it = root.constBegin(); it != root.constEnd(); ++it) {
-        // A value this version cannot read is left out rather than failing the whole file.
-        if (const auto value = decode(it.value()))
-            map.insert(it.key(), *value);
-    }
+    for (auto it = root.constBegin(); it != root.constEnd(); ++it)
+        map.insert(it.key(),
+                   QVariant::fromValue(FileValue{decode(it.value()).value_or(QVariant()), it.value()}));
     return true;
 }
 
@@ -164,32 +230,51 @@ bool writeJson(QIODevice& device, const QSettings::SettingsMap& map)
 {
     QJsonObject root;
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        if (const auto value = encode(it.value()))
+        if (it.value().metaType() == QMetaType::fromType<FileValue>())
+            root.insert(it.key(), it.value().value<FileValue>().json);
+        else if (const auto value = encode(it.value()))
             root.insert(it.key(), *value);
     }
     return device.write(QJsonDocument(root).toJson(QJsonDocument::Indented)) >= 0;
 }
 
-} // namespace
+enum class FileState
+{
+    readable, // absent, empty or a JSON object
+    setAside,
+    stuck, // unreadable and could not be moved
+};
 
-namespace {
-// A file that is not a JSON object would be replaced by the next write with only the values set
-// since: keep it aside under "<name>.unreadable" (the latest one wins) so the user can recover it.
-void setAsideUnreadableFile(const QString& filePath)
+// A file that is not a JSON object would be replaced by the next write with only the values this
+// process holds: move it aside under "<name>.unreadable" (then "-2", "-3"... so that no earlier copy
+// is ever replaced) for the user to recover, and say so on the log.
+FileState setAsideUnreadableFile(const QString& filePath)
 {
     QFile file(filePath);
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
-        return;
+        return FileState::readable;
     const QByteArray bytes = file.readAll();
     file.close();
     if (bytes.trimmed().isEmpty())
-        return;
+        return FileState::readable;
     if (const auto doc = Json::parseDocument(bytes); doc && doc->isObject())
-        return;
-    const QString aside = filePath + QStringLiteral(".unreadable");
-    QFile::remove(aside);
-    QFile::rename(filePath, aside);
+        return FileState::readable;
+    const QString base = filePath + QStringLiteral(".unreadable");
+    for (int n = 1; n < 10000; ++n) {
+        const QString aside = n == 1 ? base : base + QLatin1Char('-') + QString::number(n);
+        const QFileInfo info(aside);
+        if (info.exists() || info.isSymLink())
+            continue;
+        if (!QFile::rename(filePath, aside))
+            break;
+        qWarning().noquote() << "Settings file" << filePath << "is not a JSON object; kept aside as" << aside;
+        return FileState::setAside;
+    }
+    qWarning().noquote() << "Settings file" << filePath
+                         << "is not a JSON object and cannot be kept aside; it is left as it is";
+    return FileState::stuck;
 }
+
 } // namespace
 
 SettingsDefaults::SettingsDefaults(const QString& filePath)
@@ -203,19 +288,46 @@ SettingsDefaults::~SettingsDefaults() = default;
 
 QVariant SettingsDefaults::value(const QString& key) const
 {
-    return m_settings->value(key);
+    const QVariant stored = m_settings->value(key);
+    if (stored.metaType() == QMetaType::fromType<FileValue>())
+        return stored.value<FileValue>().value;
+    return stored;
 }
 
 void SettingsDefaults::setValue(const QString& key, const QVariant& value)
 {
+    if (!prepareWrite())
+        return;
     m_settings->setValue(key, value);
     m_settings->sync();
 }
 
 void SettingsDefaults::remove(const QString& key)
 {
+    if (!prepareWrite())
+        return;
     m_settings->remove(key);
     m_settings->sync();
+}
+
+bool SettingsDefaults::prepareWrite()
+{
+    // The file may have been damaged by hand since it was read. A write merges into what the file
+    // holds, so it would keep only the key written: keep the damaged file aside first, then write
+    // back every value this instance holds along with the change.
+    switch (setAsideUnreadableFile(m_settings->fileName())) {
+    case FileState::readable:
+        return true;
+    case FileState::setAside: {
+        const QStringList keys = m_settings->allKeys();
+        for (const QString& key : keys)
+            m_settings->setValue(key, m_settings->value(key));
+        return true;
+    }
+    case FileState::stuck:
+        return false;
+    }
+    return false;
 }
 
 QString SettingsDefaults::filePath() const

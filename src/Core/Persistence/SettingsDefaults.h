@@ -15,7 +15,15 @@ namespace Corvelle {
 // A list whose elements are all strings reads back as a QStringList, a dictionary whose values are
 // all strings as a StringMap; anything else as QVariantList / QVariantMap.
 //
-// Every set and remove is written to disk at once. Main thread only.
+// A value written by hand in plain JSON reads as its JSON type: a string, a number (an integer when
+// written without fraction or exponent and inside 64 bits, else a double), a bool, an array of strings
+// (QStringList) or an object of strings (StringMap), e.g. "ai.baseURL.openai": "http://127.0.0.1:8080/".
+// A value this version cannot read is absent to the program. Every key the program does not set is
+// written back exactly as the file holds it.
+//
+// A file that is not a JSON object, at opening or when a write finds it so, is moved aside under
+// "<name>.unreadable" ("-2", "-3"... when taken) and logged; a write then holds every value this
+// instance had. Every set and remove is written to disk at once. Main thread only.
 class SettingsDefaults final : public Defaults
 {
 public:
@@ -35,6 +43,9 @@ public:
     static QString standardFilePath();
 
 private:
+    // False when the file on disk is unreadable and could not be kept aside: nothing is written then.
+    bool prepareWrite();
+
     std::unique_ptr<QSettings> m_settings;
 };
 

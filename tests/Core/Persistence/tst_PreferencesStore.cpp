@@ -2,6 +2,7 @@
 #include "Core/Persistence/SettingsDefaults.h"
 #include "RecordingDefaults.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -13,6 +14,12 @@ namespace {
 
 const FolderChoice kInbox{QStringLiteral("Travail"), QStringLiteral("INBOX")};
 const FolderChoice kLocal{QString(), QStringLiteral("Archives/2025")};
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 } // namespace
 
@@ -183,6 +190,32 @@ private Q_SLOTS:
         QCOMPARE(PreferencesStore(defaults).favoriteFolders(), QList<FolderChoice>{kLocal});
     }
 
+    // Both operations change the list in place: one save and one notification each, also when the
+    // folder to remove is not in the list.
+    void favourites_inPlaceChangesSaveAndNotifyOnce()
+    {
+        RecordingDefaults defaults;
+        PreferencesStore store(defaults);
+        store.setFavoriteFolders({kLocal});
+        defaults.takeWrites();
+        QSignalSpy changed(&store, &PreferencesStore::favoriteFoldersChanged);
+        const QStringList oneSave{QStringLiteral("set mail.favoriteFolders.v1")};
+
+        store.removeFavorite(kInbox);
+        QCOMPARE(store.favoriteFolders(), QList<FolderChoice>{kLocal});
+        QCOMPARE(defaults.takeWrites(), oneSave);
+        QCOMPARE(changed.count(), 1);
+
+        store.removeFavorite(kLocal);
+        QCOMPARE(defaults.takeWrites(), oneSave);
+        QCOMPARE(changed.count(), 2);
+
+        store.toggleFavorite(kInbox);
+        QCOMPARE(defaults.takeWrites(), oneSave);
+        QCOMPARE(changed.count(), 3);
+        QCOMPARE(PreferencesStore(defaults).favoriteFolders(), QList<FolderChoice>{kInbox});
+    }
+
     void dailyCounter_restartsOnANewLocalDay_data()
     {
         QTest::addColumn<QString>("storedDay");
@@ -303,12 +336,47 @@ private Q_SLOTS:
         QCOMPARE(PreferencesStore::displayLanguage(), expected);
     }
 
+    // The only test that touches the test defaults, so it sees them as first used.
     void testRun_isRecognisedAndUsesSeparateDefaults()
     {
         // CTest sets the marker for every test.
         QVERIFY(PreferencesStore::isRunningTests());
-        PreferencesStore::testDefaults().setValue(QStringLiteral("x"), true);
-        QCOMPARE(PreferencesStore::testDefaults().boolValue(QStringLiteral("x")), true);
+
+        // The user's settings file, in a configuration folder of this test, holds a value.
+        QTemporaryDir config;
+        const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+        const bool hadConfig = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+        const auto restore = qScopeGuard([&] {
+            if (hadConfig)
+                qputenv("XDG_CONFIG_HOME", savedConfig);
+            else
+                qunsetenv("XDG_CONFIG_HOME");
+        });
+        const QString userFile = SettingsDefaults::standardFilePath();
+        QVERIFY(userFile.startsWith(config.path()));
+        SettingsDefaults(userFile).setValue(QStringLiteral("appearance.v1"), QStringLiteral("dark"));
+        const QByteArray userBytes = readAll(userFile);
+
+        Defaults& test = PreferencesStore::testDefaults();
+        QCOMPARE(&PreferencesStore::testDefaults(), &test);
+        QVERIFY(!test.contains(QStringLiteral("appearance.v1")));
+        // Empty when first used: nothing of the user's settings, nothing left by an earlier run.
+        const auto* memory = dynamic_cast<InMemoryDefaults*>(&test);
+        QVERIFY(memory);
+        QVERIFY(memory->keys().isEmpty());
+
+        {
+            PreferencesStore store(test);
+            QCOMPARE(store.appearance(), AppAppearance::automatic);
+            store.setAppearance(AppAppearance::light);
+            store.setInterfaceLanguage(QStringLiteral("en"));
+        }
+        QCOMPARE(test.stringValue(QStringLiteral("appearance.v1")), QStringLiteral("light"));
+        // Nothing reached the user's settings.
+        QCOMPARE(readAll(userFile), userBytes);
+        QCOMPARE(QDir(QFileInfo(userFile).path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QFileInfo(userFile).fileName()});
     }
 
     void values_surviveARoundTripThroughTheSettingsFile()

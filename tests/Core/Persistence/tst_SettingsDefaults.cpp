@@ -1,6 +1,10 @@
+#include "Core/Persistence/PreferencesStore.h"
 #include "Core/Persistence/SettingsDefaults.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <limits>
@@ -80,48 +84,173 @@ private Q_SLOTS:
         QCOMPARE(root.keys(), QStringList{QStringLiteral("b")});
     }
 
-    void unreadableValues_areLeftOut()
+    // Typed values that do not decode are absent to the program.
+    void unreadableValues_areAbsent()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("defaults.json"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(
-            R"({"ok": {"string": "x"}, "untagged": 3, "badint": {"int": 1.5}, "baddata": {"data": "@@"},)"
+        writeFile(
+            path,
+            R"({"ok": {"string": "x"}, "badint": {"int": 1.5}, "baddata": {"data": "@@"}, "strint": {"int": "5"},)"
             R"( "hugeint": {"int": 1e30}, "int2p63": {"int": 9223372036854775808}, "min": {"int": -9.223372036854775808e18}})");
-        file.close();
         SettingsDefaults defaults(path);
         QCOMPARE(defaults.stringValue(QStringLiteral("ok")), QStringLiteral("x"));
-        QVERIFY(!defaults.contains(QStringLiteral("untagged")));
         QVERIFY(!defaults.contains(QStringLiteral("badint")));
         QVERIFY(!defaults.contains(QStringLiteral("baddata")));
+        QVERIFY(!defaults.contains(QStringLiteral("strint")));
         // Whole numbers outside the 64-bit range are no integers; its lowest value is one.
         QVERIFY(!defaults.contains(QStringLiteral("hugeint")));
         QVERIFY(!defaults.contains(QStringLiteral("int2p63")));
         QCOMPARE(defaults.intValue(QStringLiteral("min")), std::numeric_limits<qint64>::min());
     }
 
-    // A damaged file is kept aside instead of being overwritten by the next write.
-    void unreadableFile_isSetAsideAndNotOverwritten()
+    void plainJsonValues_readAsTheirJsonType_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QVariant>("expected");
+        QTest::addRow("string") << QByteArray("\"http://127.0.0.1:8080/\"")
+                                << QVariant(QStringLiteral("http://127.0.0.1:8080/"));
+        QTest::addRow("integer") << QByteArray("1000") << QVariant(qint64(1000));
+        QTest::addRow("negative integer") << QByteArray("-3") << QVariant(qint64(-3));
+        QTest::addRow("fraction") << QByteArray("312.5") << QVariant(312.5);
+        QTest::addRow("exponent") << QByteArray("1e30") << QVariant(1e30);
+        QTest::addRow("bool") << QByteArray("false") << QVariant(false);
+        QTest::addRow("array of strings")
+            << QByteArray(R"(["en", "fr"])")
+            << QVariant(QStringList{QStringLiteral("en"), QStringLiteral("fr")});
+        QTest::addRow("object of strings") << QByteArray(R"({"Travail\u001fFactures": "Compta"})")
+                                           << QVariant::fromValue(StringMap{{QStringLiteral("Travail\x1f"
+                                                                                            "Factures"),
+                                                                             QStringLiteral("Compta")}});
+        QTest::addRow("object of strings named like no type")
+            << QByteArray(R"({"url": "x"})")
+            << QVariant::fromValue(StringMap{{QStringLiteral("url"), QStringLiteral("x")}});
+        QTest::addRow("null") << QByteArray("null") << QVariant();
+        QTest::addRow("mixed array") << QByteArray(R"(["en", 1])") << QVariant();
+        QTest::addRow("object of numbers") << QByteArray(R"({"a": 1, "b": 2})") << QVariant();
+    }
+    void plainJsonValues_readAsTheirJsonType()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QVariant, expected);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("defaults.json"));
+        writeFile(path, "{\"key\": " + json + "}");
+        SettingsDefaults defaults(path);
+        const QVariant read = defaults.value(QStringLiteral("key"));
+        QCOMPARE(read.typeId(), expected.typeId());
+        QCOMPARE(read, expected);
+    }
+
+    // What the program does not set is written back as the file holds it, through the writes the
+    // preferences store makes at every start too.
+    void keysNotSet_areWrittenBackUntouched()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("defaults.json"));
-        // Cut in the middle of a key.
-        const QByteArray damaged = "{\"flow.listWidth\": {\"double\": 420}, \"categ";
+        const QByteArray original =
+            R"({"ai.baseURL.openai": "http://127.0.0.1:8080/", "analysis.dailyLimit.v1": 1000,)"
+            R"( "flow.listWidth": 512.5, "AppleLanguages": ["en"], "badint": {"int": 1.5},)"
+            R"( "newer": {"date": 7.5}, "newerText": {"url": "x"}, "nested": {"dict": {"k": {"date": 1}}},)"
+            R"( "nothing": null, "mixed": ["a", 1, {"b": true}], "mail.favoriteFolders.v1": {"data": "W10="}})";
+        writeFile(path, original);
         {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(damaged);
+            SettingsDefaults defaults(path);
+            PreferencesStore store(defaults);
+            QCOMPARE(store.analysisDailyLimit(), 1000);
+            QCOMPARE(store.flowListWidth(), 512.5);
+            defaults.setValue(QStringLiteral("set.v1"), qint64(7));
+            defaults.remove(QStringLiteral("AppleLanguages"));
         }
+        QJsonObject expected = QJsonDocument::fromJson(original).object();
+        expected.remove(QStringLiteral("AppleLanguages"));
+        expected.insert(QStringLiteral("set.v1"), QJsonObject{{QStringLiteral("int"), 7}});
+        expected.insert(QStringLiteral("preferences.schema"), QJsonObject{{QStringLiteral("int"), 1}});
+        QCOMPARE(readObject(path), expected);
+    }
+
+    // A file damaged (or replaced by some other JSON) while the program runs is kept aside by the next
+    // write, each time under a new name; the write keeps what the instance held.
+    void fileDamagedBeforeAWrite_isKeptAsideAndNothingIsLost_data()
+    {
+        QTest::addColumn<QByteArray>("damaged");
+        QTest::addRow("missing comma") << QByteArray(R"({"a": {"bool": true} "b": {"bool": true}})");
+        QTest::addRow("array") << QByteArray(R"(["flow.listWidth", 420])");
+        QTest::addRow("number") << QByteArray("42");
+    }
+    void fileDamagedBeforeAWrite_isKeptAsideAndNothingIsLost()
+    {
+        QFETCH(QByteArray, damaged);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("defaults.json"));
+        writeFile(path, R"({"kept": {"string": "x"}, "plain": 1000, "newer": {"date": 7.5}})");
+        SettingsDefaults defaults(path);
+        QCOMPARE(defaults.intValue(QStringLiteral("plain")), 1000);
+
+        writeFile(path, damaged);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("kept aside as .*unreadable$")));
+        defaults.setValue(QStringLiteral("a"), true);
+        QCOMPARE(readAll(path + QStringLiteral(".unreadable")), damaged);
+        QCOMPARE(readObject(path), QJsonDocument::fromJson(R"({"kept": {"string": "x"}, "plain": 1000,)"
+                                                           R"( "newer": {"date": 7.5}, "a": {"bool": true}})")
+                                       .object());
+
+        // Again: the first copy stays as it was.
+        writeFile(path, "{");
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("kept aside as .*unreadable-2$")));
+        defaults.remove(QStringLiteral("a"));
+        QCOMPARE(readAll(path + QStringLiteral(".unreadable")), damaged);
+        QCOMPARE(readAll(path + QStringLiteral(".unreadable-2")), QByteArray("{"));
+        QCOMPARE(SettingsDefaults(path).stringValue(QStringLiteral("kept")), QStringLiteral("x"));
+        QVERIFY(!SettingsDefaults(path).contains(QStringLiteral("a")));
+    }
+
+    // A file that is not a JSON object is kept aside when it is opened instead of being overwritten by
+    // the next write, under a name no earlier copy holds.
+    void unreadableFile_isSetAsideAndNotOverwritten_data()
+    {
+        QTest::addColumn<QByteArray>("damaged");
+        QTest::addRow("cut in a key") << QByteArray("{\"flow.listWidth\": {\"double\": 420}, \"categ");
+        QTest::addRow("array") << QByteArray(R"(["flow.listWidth", 420])");
+        QTest::addRow("number") << QByteArray("42");
+    }
+    void unreadableFile_isSetAsideAndNotOverwritten()
+    {
+        QFETCH(QByteArray, damaged);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("defaults.json"));
+        const QString earlier = path + QStringLiteral(".unreadable");
+        writeFile(earlier, "earlier copy");
+        writeFile(path, damaged);
+
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("kept aside as .*unreadable-2$")));
         SettingsDefaults defaults(path);
         QVERIFY(!defaults.contains(QStringLiteral("flow.listWidth")));
         defaults.setValue(QStringLiteral("a"), true);
         QCOMPARE(defaults.status(), QSettings::NoError);
 
-        QFile aside(path + QStringLiteral(".unreadable"));
-        QVERIFY(aside.open(QIODevice::ReadOnly));
-        QCOMPARE(aside.readAll(), damaged);
+        QCOMPARE(readAll(earlier), QByteArray("earlier copy"));
+        QCOMPARE(readAll(path + QStringLiteral(".unreadable-2")), damaged);
         QCOMPARE(SettingsDefaults(path).boolValue(QStringLiteral("a")), true);
+    }
+
+private:
+    static void writeFile(const QString& path, const QByteArray& bytes)
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+    static QByteArray readAll(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    static QJsonObject readObject(const QString& path)
+    {
+        return QJsonDocument::fromJson(readAll(path)).object();
     }
 };
 

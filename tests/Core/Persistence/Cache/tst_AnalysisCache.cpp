@@ -282,6 +282,20 @@ private Q_SLOTS:
         QCOMPARE(modeOf(folder()), 0700u);
     }
 
+    // The folder may exist already, made with the usual access by the local mail store.
+    void existingOpenFolder_isMadeOwnerOnlyByTheFirstStore()
+    {
+        QVERIFY(QDir().mkpath(folder()));
+        QVERIFY(QFile::setPermissions(folder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                                    QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                    QFileDevice::ExeOther));
+        QCOMPARE(modeOf(folder()), 0755u);
+        makeCache()->store(sample(), QStringLiteral("h"), at(1));
+        QCOMPARE(modeOf(folder()), 0700u);
+        QCOMPARE(modeOf(file()), 0600u);
+    }
+
     void emptyHash_neitherLoadsNorWritesAndFindsNothing()
     {
         auto cache = makeCache();
