@@ -46,4 +46,18 @@ std::pair<std::shared_ptr<const AIProvider>, QString> AIService::resolve(AIProvi
     return {provider, *key};
 }
 
+QCoro::Task<AIResponse> AIService::complete(AIProviderKind kind, AIRequest request,
+                                            std::stop_token stop) const
+{
+    // Not a coroutine itself: the running call owns a copy of the service, not `this`.
+    return send(*this, kind, std::move(request), std::move(stop));
+}
+
+QCoro::Task<AIResponse> AIService::send(AIService ai, AIProviderKind kind, AIRequest request,
+                                        std::stop_token stop)
+{
+    const auto [provider, apiKey] = ai.resolve(kind);
+    co_return co_await provider->complete(std::move(request), apiKey, std::move(stop));
+}
+
 } // namespace Corvelle

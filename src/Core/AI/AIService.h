@@ -3,8 +3,10 @@
 #include "Core/AI/AIProvider.h"
 #include "Core/Security/SecretStore.h"
 
+#include <QCoroTask>
 #include <QMap>
 #include <memory>
+#include <stop_token>
 #include <utility>
 
 namespace Corvelle {
@@ -25,11 +27,18 @@ public:
     // The provider and its key as stored. missingKey when no provider, no key or an empty key;
     // a store read error propagates unchanged.
     std::pair<std::shared_ptr<const AIProvider>, QString> resolve(AIProviderKind kind) const;
+    // One model call: resolve() for `kind`, then the provider's complete(). Errors pass on unchanged:
+    // those of resolve() (nothing is sent then) and those of the provider. The running call keeps its
+    // own copy of the service, so this value may go away meanwhile; `stop` goes to the provider.
+    QCoro::Task<AIResponse> complete(AIProviderKind kind, AIRequest request, std::stop_token stop = {}) const;
 
     const std::shared_ptr<SecretStore>& secrets() const { return m_secrets; }
     std::shared_ptr<const AIProvider> provider(AIProviderKind kind) const { return m_providers.value(kind); }
 
 private:
+    static QCoro::Task<AIResponse> send(AIService ai, AIProviderKind kind, AIRequest request,
+                                        std::stop_token stop);
+
     QMap<AIProviderKind, std::shared_ptr<const AIProvider>> m_providers;
     std::shared_ptr<SecretStore> m_secrets;
 };

@@ -146,14 +146,13 @@ bool contains(const QString& body, const QString& quote)
 
 FlowAnalysis parse(const QString& answer, const QString& body)
 {
-    const qsizetype open = answer.indexOf(QLatin1Char('{'));
-    const qsizetype close = answer.lastIndexOf(QLatin1Char('}'));
-    if (open < 0 || close < 0 || open >= close)
+    const auto slice = Json::objectSlice(answer);
+    if (!slice)
         throw FlowAnalysisError::notJSON();
 
     Raw raw;
     try {
-        raw = decodeRaw(answer.mid(open, close - open + 1));
+        raw = decodeRaw(*slice);
     } catch (const Json::DecodeError&) {
         throw FlowAnalysisError::notJSON();
     }

@@ -89,8 +89,7 @@ QCoro::Task<FlowAnalysisService::CallResult> FlowAnalysisService::call(AIService
                                                                        std::stop_token stop)
 {
     const AIRequest req = request(item, config, model, Text::upperUuid());
-    const auto [provider, apiKey] = ai.resolve(config.provider);
-    const AIResponse response = co_await provider->complete(req, apiKey, stop);
+    const AIResponse response = co_await ai.complete(config.provider, req, stop);
     // Quotations are looked for in the whole body, also in a middle part the cut left out.
     FlowAnalysis analysis = FlowAnalysisParser::parse(response.text, item.body);
     co_return CallResult{std::move(analysis),

@@ -5,6 +5,15 @@
 
 namespace Corvelle::Json {
 
+std::optional<QString> objectSlice(const QString& text)
+{
+    const qsizetype open = text.indexOf(QLatin1Char('{'));
+    const qsizetype close = text.lastIndexOf(QLatin1Char('}'));
+    if (open < 0 || close < 0 || close <= open)
+        return std::nullopt;
+    return text.mid(open, close - open + 1);
+}
+
 QJsonObject parseObject(const QByteArray& bytes)
 {
     QJsonParseError error{};

@@ -26,6 +26,11 @@ private:
     QString m_key;
 };
 
+// The text from the first "{" to the last "}", both included: how a model's answer is read, whatever
+// prose or code fence surrounds the object. None without a "{", without a "}", or when the last "}"
+// does not come after the first "{".
+std::optional<QString> objectSlice(const QString& text);
+
 // Parses `bytes` as one JSON object; throws DecodeError when it is not one.
 QJsonObject parseObject(const QByteArray& bytes);
 // Parses `bytes` as one JSON document (object or array at the top level); nullopt when it does not parse.
