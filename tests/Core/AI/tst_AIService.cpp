@@ -3,6 +3,7 @@
 #include "Core/AI/AITypes.h"
 #include "Core/AI/VendorConstants.h"
 #include "Core/Persistence/Defaults.h"
+#include "support/FlakySecretStore.h"
 
 #include <QTest>
 #include <stdexcept>
@@ -25,19 +26,6 @@ public:
 
 private:
     AIProviderKind m_kind;
-};
-
-struct StoreFailure final : Error
-{
-    QString description() const override { return QStringLiteral("store failed"); }
-};
-
-class FailingStore final : public SecretStore
-{
-public:
-    std::optional<QString> read(const QString&) override { throw StoreFailure{}; }
-    void save(const QString&, const QString&) override { throw StoreFailure{}; }
-    void remove(const QString&) override {}
 };
 
 template <typename Fn> std::optional<AIError> aiErrorOf(Fn fn)
@@ -140,10 +128,11 @@ private Q_SLOTS:
     void storeReadError_hasKeyFalse_resolvePropagatesTheStoreError()
     {
         AIService service({std::make_shared<StubProvider>(AIProviderKind::openAI)},
-                          std::make_shared<FailingStore>());
+                          Testing::FlakySecretStore::broken());
         QVERIFY(!service.hasKey(AIProviderKind::openAI));
-        QVERIFY_THROWS_EXCEPTION(StoreFailure, service.resolve(AIProviderKind::openAI));
-        QVERIFY_THROWS_EXCEPTION(StoreFailure, service.saveKey(QStringLiteral("k"), AIProviderKind::openAI));
+        QVERIFY_THROWS_EXCEPTION(Testing::KeyringFailure, service.resolve(AIProviderKind::openAI));
+        QVERIFY_THROWS_EXCEPTION(Testing::KeyringFailure,
+                                 service.saveKey(QStringLiteral("k"), AIProviderKind::openAI));
     }
 
     void inMemoryStore_deleteAbsentIsNoErrorAndSecondSaveWins()

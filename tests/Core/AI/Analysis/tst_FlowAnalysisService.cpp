@@ -6,6 +6,7 @@
 #include "Core/AI/URLSessionTransport.h"
 #include "Core/Support/Text.h"
 #include "support/AwaitTask.h"
+#include "support/FlakySecretStore.h"
 #include "support/LoopbackHttpServer.h"
 
 #include <QJsonDocument>
@@ -54,19 +55,6 @@ public:
 
 private:
     mutable QList<Reply> m_replies;
-};
-
-struct StoreFailure final : Error
-{
-    QString description() const override { return QStringLiteral("keyring locked"); }
-};
-
-class UnreadableStore final : public SecretStore
-{
-public:
-    std::optional<QString> read(const QString&) override { throw StoreFailure{}; }
-    void save(const QString&, const QString&) override {}
-    void remove(const QString&) override {}
 };
 
 const QString kBody = QStringLiteral("Bonjour,\nLe serveur est en panne depuis ce matin.\nMerci.");
@@ -329,8 +317,8 @@ private Q_SLOTS:
             QCOMPARE(e, AIError::missingKey(AIProviderKind::anthropic));
         }
 
-        FlowAnalysisService locked(AIService({f.provider}, std::make_shared<UnreadableStore>()));
-        QVERIFY_THROWS_EXCEPTION(StoreFailure, Testing::await(locked.analyse(item(), config())));
+        FlowAnalysisService locked(AIService({f.provider}, Testing::FlakySecretStore::broken()));
+        QVERIFY_THROWS_EXCEPTION(Testing::KeyringFailure, Testing::await(locked.analyse(item(), config())));
         QVERIFY(f.provider->requests.isEmpty());
     }
 

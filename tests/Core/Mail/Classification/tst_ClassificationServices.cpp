@@ -8,6 +8,7 @@
 #include "Core/Security/SecretStore.h"
 #include "support/AwaitTask.h"
 #include "support/FakeTransport.h"
+#include "support/FlakySecretStore.h"
 #include "support/LoopbackHttpServer.h"
 
 #include <QJsonArray>
@@ -133,19 +134,6 @@ QCoro::Task<AIResponse> responseOf(QCoro::Task<std::pair<MailClassification, AIR
     auto result = co_await std::move(task);
     co_return result.second;
 }
-
-struct StoreFailure final : Error
-{
-    QString description() const override { return QStringLiteral("keyring locked"); }
-};
-
-class UnreadableStore final : public SecretStore
-{
-public:
-    std::optional<QString> read(const QString&) override { throw StoreFailure{}; }
-    void save(const QString&, const QString&) override {}
-    void remove(const QString&) override {}
-};
 
 struct Services
 {
@@ -392,8 +380,9 @@ private Q_SLOTS:
 
         // A keyring that cannot be read fails the call with its own error, and sends nothing either.
         Services locked(
-            AIService({v.ai.provider(AIProviderKind::anthropic)}, std::make_shared<UnreadableStore>()));
-        QVERIFY_THROWS_EXCEPTION(StoreFailure, Testing::await(locked.run(op, AIProviderKind::anthropic)));
+            AIService({v.ai.provider(AIProviderKind::anthropic)}, Testing::FlakySecretStore::broken()));
+        QVERIFY_THROWS_EXCEPTION(Testing::KeyringFailure,
+                                 Testing::await(locked.run(op, AIProviderKind::anthropic)));
         QVERIFY(v.transport->requests.isEmpty());
     }
 

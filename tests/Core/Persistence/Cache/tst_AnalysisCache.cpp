@@ -1,6 +1,7 @@
 #include "Core/Persistence/AnalysisCache.h"
 #include "Core/Support/Errors.h"
 #include "Core/Support/Json.h"
+#include "support/FlakySecretStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,36 +17,6 @@
 using namespace Corvelle;
 
 namespace {
-
-struct StoreFailure final : Error
-{
-    QString description() const override { return QStringLiteral("keyring unavailable"); }
-};
-
-// An in-memory store whose reads or saves can be made to fail, as a locked or crashed keyring does.
-class FlakyStore final : public SecretStore
-{
-public:
-    std::optional<QString> read(const QString& account) override
-    {
-        if (failReads)
-            throw StoreFailure{};
-        return m_inner.read(account);
-    }
-    void save(const QString& secret, const QString& account) override
-    {
-        if (failSaves)
-            throw StoreFailure{};
-        m_inner.save(secret, account);
-    }
-    void remove(const QString& account) override { m_inner.remove(account); }
-
-    bool failReads = false;
-    bool failSaves = false;
-
-private:
-    InMemorySecretStore m_inner;
-};
 
 FlowAnalysis sample(const QString& summary = QStringLiteral("Le client demande un devis."))
 {
@@ -138,7 +109,7 @@ class TestAnalysisCache : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    std::shared_ptr<FlakyStore> m_store;
+    std::shared_ptr<Testing::FlakySecretStore> m_store;
 
     QString folder() const { return m_dir.filePath(QStringLiteral("cache")); }
     QString file() const { return QDir(folder()).filePath(QStringLiteral("analyses.brivane")); }
@@ -151,7 +122,7 @@ private Q_SLOTS:
     void init()
     {
         QDir(folder()).removeRecursively();
-        m_store = std::make_shared<FlakyStore>();
+        m_store = std::make_shared<Testing::FlakySecretStore>();
     }
 
     void secondInstance_readsBackAnalysesAndDates_data()

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Core/Security/SecretStore.h"
+#include "Core/Support/Errors.h"
+
+#include <memory>
+
+namespace Testing {
+
+// The error a failing keyring throws in tests.
+struct KeyringFailure final : Corvelle::Error
+{
+    QString description() const override { return QStringLiteral("keyring unavailable"); }
+};
+
+// An in-memory store whose reads or saves can be made to fail, as a locked or crashed keyring does.
+class FlakySecretStore final : public Corvelle::SecretStore
+{
+public:
+    std::optional<QString> read(const QString& account) override
+    {
+        if (failReads)
+            throw KeyringFailure{};
+        return m_inner.read(account);
+    }
+    void save(const QString& secret, const QString& account) override
+    {
+        if (failSaves)
+            throw KeyringFailure{};
+        m_inner.save(secret, account);
+    }
+    void remove(const QString& account) override { m_inner.remove(account); }
+
+    // A store that can neither read nor save.
+    static std::shared_ptr<FlakySecretStore> broken()
+    {
+        auto store = std::make_shared<FlakySecretStore>();
+        store->failReads = true;
+        store->failSaves = true;
+        return store;
+    }
+
+    bool failReads = false;
+    bool failSaves = false;
+
+private:
+    Corvelle::InMemorySecretStore m_inner;
+};
+
+} // namespace Testing
