@@ -2,22 +2,12 @@
 
 #include "Core/Support/Text.h"
 
-#include <QRegularExpression>
 #include <QStringDecoder>
 #include <array>
 
 namespace Corvelle::MIMEBody {
 
 namespace {
-
-QString withLineFeeds(const QString& text)
-{
-    if (!text.contains(u'\r'))
-        return text;
-    QString copy = text;
-    copy.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    return copy;
-}
 
 bool isSpaceOrTab(QChar c)
 {
@@ -35,8 +25,64 @@ QStringView trimSpacesAndTabs(QStringView text)
     return text.sliced(begin, end - begin);
 }
 
+// The first CR that starts a CR LF at or after `from`; -1 when none.
+qsizetype nextCrLf(QStringView text, qsizetype from)
+{
+    qsizetype cr = text.indexOf(u'\r', from);
+    while (cr >= 0 && (cr + 1 >= text.size() || text[cr + 1] != u'\n'))
+        cr = text.indexOf(u'\r', cr + 1);
+    return cr;
+}
+
+// The text with every CR LF turned into LF, in one pass from left to right (as a replacement of
+// every non-overlapping match would: "\r\r\n" gives "\r\n"). The text itself when it holds no CR LF;
+// otherwise the result is written into `storage`, which must not be the text's own string.
+QStringView withLineFeeds(QStringView text, QString& storage)
+{
+    qsizetype cr = nextCrLf(text, 0);
+    if (cr < 0)
+        return text;
+    storage.resize(text.size() - 1);
+    QChar* out = storage.data();
+    qsizetype written = 0;
+    qsizetype copied = 0;
+    while (cr >= 0) {
+        std::copy(text.data() + copied, text.data() + cr, out + written);
+        written += cr - copied;
+        copied = cr + 1; // the LF goes with the next run
+        cr = nextCrLf(text, cr + 2);
+    }
+    std::copy(text.data() + copied, text.data() + text.size(), out + written);
+    written += text.size() - copied;
+    storage.resize(written);
+    return storage;
+}
+
+// Where the first blank line of a raw text (CR LF or LF line ends) begins and where the text after
+// it starts, as if every CR LF had been turned into LF first: the LF that ends the last header line
+// at `lf` is followed by an LF or a CR LF. -1 when there is none.
+qsizetype findBlankLine(QStringView text, qsizetype* after)
+{
+    qsizetype lf = text.indexOf(u'\n');
+    while (lf >= 0) {
+        if (lf + 1 < text.size() && text[lf + 1] == u'\n') {
+            *after = lf + 2;
+            break;
+        }
+        if (lf + 2 < text.size() && text[lf + 1] == u'\r' && text[lf + 2] == u'\n') {
+            *after = lf + 3;
+            break;
+        }
+        lf = text.indexOf(u'\n', lf + 1);
+    }
+    if (lf < 0)
+        return -1;
+    // The header block ends before the line end, which is the LF or a CR LF.
+    return lf > 0 && text[lf - 1] == u'\r' ? lf - 1 : lf;
+}
+
 // Strict UTF-8: nullopt when any sequence is invalid.
-std::optional<QString> strictUtf8(const QByteArray& bytes)
+std::optional<QString> strictUtf8(QByteArrayView bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
@@ -65,7 +111,7 @@ std::optional<QString> strictAscii(const QByteArray& bytes)
     return QString::fromLatin1(bytes);
 }
 
-// -1 for characters outside the base64 alphabet.
+// -1 for characters outside the base64 alphabet, -2 for the padding "=".
 constexpr std::array<signed char, 128> base64Table()
 {
     std::array<signed char, 128> table{};
@@ -79,13 +125,13 @@ constexpr std::array<signed char, 128> base64Table()
         table[size_t('0' + i)] = static_cast<signed char>(52 + i);
     table[size_t('+')] = 62;
     table[size_t('/')] = 63;
+    table[size_t('=')] = -2;
     return table;
 }
 constexpr std::array<signed char, 128> kBase64 = base64Table();
 
-int base64Value(QChar c)
+int base64Value(char16_t u)
 {
-    const char16_t u = c.unicode();
     return u < 128 ? kBase64[u] : -1;
 }
 
@@ -137,27 +183,7 @@ FirstDecoding firstDecoding(const std::optional<QString>& charset)
     return FirstDecoding::utf8;
 }
 
-// The header block and the body of an entity's text (line feeds only): split at the first blank
-// line; without one, the whole text is the header block and the body is empty.
-Entity splitAtBlankLine(const QString& text)
-{
-    Entity entity;
-    const qsizetype cut = text.indexOf(QLatin1String("\n\n"));
-    if (cut < 0) {
-        entity.headers = Entity::parseHeaders(text);
-        return entity;
-    }
-    entity.headers = Entity::parseHeaders(text.first(cut));
-    entity.body = text.sliced(cut + 2);
-    return entity;
-}
-
-} // namespace
-
-// ---------------------------------------------------------------------------------------------
-// Headers
-
-HeaderMap Entity::parseHeaders(const QString& block)
+HeaderMap parseHeaderBlock(QStringView text)
 {
     HeaderMap map;
     QString openName;
@@ -169,7 +195,6 @@ HeaderMap Entity::parseHeaders(const QString& block)
         open = false;
     };
 
-    const QStringView text(block);
     qsizetype start = 0;
     while (start <= text.size()) {
         qsizetype end = text.indexOf(u'\n', start);
@@ -196,63 +221,372 @@ HeaderMap Entity::parseHeaders(const QString& block)
     return map;
 }
 
-Entity Entity::fromText(const QString& rawText)
+// An entity read in place: the body is a view into the text of the message or of a copy held by
+// the caller. `bodyWasCut` says the body runs to the end of a source that was cut.
+struct EntityView
 {
-    const QString text = withLineFeeds(rawText);
+    HeaderMap headers;
+    QStringView body;
+    bool bodyWasCut = false;
+};
+
+// An entity's text (line feeds only): headers before the first blank line, body after it. A text
+// that starts with its blank line (a part written without headers) has no headers.
+EntityView splitEntity(QStringView text)
+{
+    EntityView entity;
     if (text.startsWith(u'\n')) {
-        // A part written without headers starts with its blank line: the rest is its body.
-        Entity entity;
         entity.body = text.sliced(1);
         return entity;
     }
-    return splitAtBlankLine(text);
+    const qsizetype cut = text.indexOf(u"\n\n");
+    if (cut < 0) {
+        entity.headers = parseHeaderBlock(text);
+        return entity;
+    }
+    entity.headers = parseHeaderBlock(text.first(cut));
+    entity.body = text.sliced(cut + 2);
+    return entity;
+}
+
+// The raw parts of a multipart body as views into it; `closed` tells whether the closing delimiter
+// ended the walk (otherwise the last part runs to the end of the body).
+QList<QStringView> multipartViews(QStringView text, QStringView boundary, bool* closed)
+{
+    const QString delimiter = QStringLiteral("--") + boundary;
+    const QString closing = delimiter + QStringLiteral("--");
+    QList<QStringView> parts;
+    *closed = false;
+
+    // A part is a run of whole lines, so it is kept as one slice of the body.
+    bool collecting = false;
+    qsizetype partStart = 0;
+    qsizetype partEnd = -1; // end of the last line collected; -1 while the part has no line
+
+    auto addPart = [&] {
+        if (!collecting)
+            return;
+        parts.append(partEnd < 0 ? QStringView() : text.sliced(partStart, partEnd - partStart));
+    };
+
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0)
+            end = text.size();
+        const qsizetype lineStart = start;
+        start = end + 1;
+
+        // Only a line that starts with "-" after its spaces and tabs can be a delimiter.
+        qsizetype first = lineStart;
+        while (first < end && isSpaceOrTab(text[first]))
+            ++first;
+        if (first < end && text[first] == u'-') {
+            const QStringView trimmed = trimSpacesAndTabs(text.sliced(first, end - first));
+            if (trimmed.startsWith(delimiter)) {
+                if (trimmed == closing) {
+                    addPart();
+                    *closed = true;
+                    return parts;
+                }
+                if (trimmed == delimiter) {
+                    addPart();
+                    collecting = true;
+                    partStart = start;
+                    partEnd = -1;
+                    continue;
+                }
+            }
+        }
+        if (collecting) {
+            if (partEnd < 0)
+                partStart = lineStart;
+            partEnd = end;
+        }
+    }
+    addPart();
+    return parts;
+}
+
+QString typeOf(const HeaderMap& headers)
+{
+    const auto it = headers.constFind(QStringLiteral("content-type"));
+    if (it == headers.cend())
+        return QStringLiteral("text/plain");
+    return parseParameters(it.value()).type;
+}
+
+bool startsWithCI(QStringView text, QLatin1StringView lowerPrefix)
+{
+    return text.startsWith(lowerPrefix, Qt::CaseInsensitive);
+}
+
+QString repairUTF8(QStringView text, const QString* whole);
+QString decodedOf(const EntityView& entity, const QString* whole);
+
+std::optional<QString> readableOf(const EntityView& entity, int depth, const QString* whole)
+{
+    if (depth >= 8)
+        return std::nullopt;
+    const auto ct = entity.headers.constFind(QStringLiteral("content-type"));
+    const Parameters content =
+        parseParameters(ct == entity.headers.cend() ? QStringLiteral("text/plain") : ct.value());
+
+    const QString boundary = content.params.value(QStringLiteral("boundary"));
+    if (content.type.startsWith(QLatin1String("multipart/")) && !boundary.isEmpty()) {
+        bool closed = false;
+        const QList<QStringView> raw = multipartViews(entity.body, boundary, &closed);
+        // A part's text keeps its own copy only when it still holds a CR LF; the list never
+        // reallocates under the views, and a moved string keeps its characters where they are.
+        QList<QString> storage(raw.size());
+        struct Part
+        {
+            EntityView entity;
+            QString type;
+        };
+        QList<Part> parts;
+        parts.reserve(raw.size());
+        for (qsizetype i = 0; i < raw.size(); ++i) {
+            EntityView part = splitEntity(withLineFeeds(raw[i], storage[i]));
+            const auto disposition = part.headers.constFind(QStringLiteral("content-disposition"));
+            if (disposition != part.headers.cend() &&
+                startsWithCI(disposition.value(), QLatin1StringView("attachment")))
+                continue;
+            part.bodyWasCut = entity.bodyWasCut && !closed && i == raw.size() - 1;
+            QString type = typeOf(part.headers);
+            parts.append(Part{std::move(part), std::move(type)});
+        }
+        for (const Part& part : parts) {
+            if (part.type == u"text/plain")
+                return decodedOf(part.entity, nullptr);
+        }
+        if (content.type == u"multipart/alternative") {
+            for (auto it = parts.crbegin(); it != parts.crend(); ++it) {
+                if (it->type == u"text/html")
+                    return htmlToText(decodedOf(it->entity, nullptr));
+            }
+        }
+        for (const Part& part : parts) {
+            std::optional<QString> text = readableOf(part.entity, depth + 1, nullptr);
+            if (text && !text->isEmpty())
+                return text;
+        }
+        return std::nullopt;
+    }
+
+    if (content.type == u"text/plain" || content.type.isEmpty())
+        return decodedOf(entity, whole);
+    if (content.type == u"text/html")
+        return htmlToText(decodedOf(entity, whole));
+    return std::nullopt;
+}
+
+// `whole`, when given, is a string whose characters are exactly the entity's body (so that an
+// unchanged body is shared rather than copied).
+QString decodedOf(const EntityView& entity, const QString* whole)
+{
+    const QString encoding =
+        trimSpacesAndTabs(entity.headers.value(QStringLiteral("content-transfer-encoding")))
+            .toString()
+            .toLower();
+    std::optional<QString> charset;
+    const auto ct = entity.headers.constFind(QStringLiteral("content-type"));
+    if (ct != entity.headers.cend()) {
+        const Parameters content = parseParameters(ct.value());
+        const auto cs = content.params.constFind(QStringLiteral("charset"));
+        if (cs != content.params.cend())
+            charset = cs.value().toLower();
+    }
+
+    if (encoding == u"base64") {
+        bool complete = false;
+        QByteArray bytes = decodeBase64(entity.body, &complete);
+        if (!complete || entity.bodyWasCut) {
+            // A block cut short (the source is capped before it reaches us), wherever the cut fell:
+            // keep what decodes, and never let a character cut in half push the whole text into the
+            // Latin-1 fallback.
+            if (firstDecoding(charset) == FirstDecoding::utf8)
+                dropIncompleteUtf8Tail(bytes);
+        }
+        return string(bytes, charset);
+    }
+    if (encoding == u"quoted-printable")
+        return string(decodeQuotedPrintable(entity.body), charset);
+    if (!charset || *charset == u"utf-8" || *charset == u"utf8")
+        return repairUTF8(entity.body, whole);
+    return whole ? *whole : entity.body.toString();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Headers
+
+HeaderMap Entity::parseHeaders(const QString& block)
+{
+    return parseHeaderBlock(block);
+}
+
+Entity Entity::fromText(const QString& rawText)
+{
+    QString storage;
+    EntityView view = splitEntity(withLineFeeds(rawText, storage));
+    Entity entity;
+    entity.headers = std::move(view.headers);
+    entity.body = view.body.toString();
+    return entity;
 }
 
 HeaderMap headers(const QString& source)
 {
-    const QString text = withLineFeeds(source);
-    const qsizetype cut = text.indexOf(QLatin1String("\n\n"));
-    HeaderMap map = Entity::parseHeaders(cut < 0 ? text : text.first(cut));
+    const QStringView raw(source);
+    qsizetype after = 0;
+    const qsizetype cut = findBlankLine(raw, &after);
+    QString storage;
+    HeaderMap map = parseHeaderBlock(withLineFeeds(cut < 0 ? raw : raw.first(cut), storage));
     for (auto it = map.begin(); it != map.end(); ++it)
         it.value() = decodeHeaderValue(repairUTF8(it.value()));
     return map;
 }
 
+namespace {
+
+// "\s" of the patterns as the header decoding has always read it (Unicode white space).
+bool isPatternSpace(char16_t c)
+{
+    switch (c) {
+    case 0x09:
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x20:
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x180E:
+    case 0x202F:
+    case 0x205F:
+    case 0x2028:
+    case 0x2029:
+    case 0x3000:
+        return true;
+    default:
+        return c >= 0x2000 && c <= 0x200A;
+    }
+}
+
+// "?=" white space "=?" becomes "?==?": the white space between two adjacent encoded words goes.
+QString joinAdjacentWords(const QString& value)
+{
+    const QStringView text(value);
+    QString out;
+    qsizetype copied = 0;
+    qsizetype at = text.indexOf(u"?=");
+    while (at >= 0) {
+        qsizetype k = at + 2;
+        while (k < text.size() && isPatternSpace(text[k].unicode()))
+            ++k;
+        if (k > at + 2 && k + 1 < text.size() && text[k] == u'=' && text[k + 1] == u'?') {
+            out += text.sliced(copied, at - copied);
+            out += u"?==?";
+            copied = k + 2;
+            at = text.indexOf(u"?=", copied);
+        } else {
+            at = text.indexOf(u"?=", at + 1);
+        }
+    }
+    if (copied == 0)
+        return value;
+    out += text.sliced(copied);
+    return out;
+}
+
+// The encoded word "=?charset?mode?payload?=" that starts at `at`, if any: its end and the
+// positions of its three fields.
+struct EncodedWord
+{
+    qsizetype end = -1;
+    QStringView charset;
+    QChar mode;
+    QStringView payload;
+};
+
+EncodedWord encodedWordAt(QStringView text, qsizetype at)
+{
+    EncodedWord word;
+    const qsizetype q1 = text.indexOf(u'?', at + 2);
+    if (q1 <= at + 2 || q1 + 2 >= text.size())
+        return word;
+    const QChar mode = text[q1 + 1];
+    if (!(mode == u'b' || mode == u'B' || mode == u'q' || mode == u'Q') || text[q1 + 2] != u'?')
+        return word;
+    const qsizetype q3 = text.indexOf(u'?', q1 + 3);
+    if (q3 < 0 || q3 + 1 >= text.size() || text[q3 + 1] != u'=')
+        return word;
+    word.end = q3 + 2;
+    word.charset = text.sliced(at + 2, q1 - at - 2);
+    word.mode = mode;
+    word.payload = text.sliced(q1 + 3, q3 - q1 - 3);
+    return word;
+}
+
+} // namespace
+
+namespace {
+
+// Text that is not valid UTF-16 (a surrogate without its partner) is left as it is.
+bool hasLoneSurrogate(QStringView text)
+{
+    const char16_t* p = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (!QChar::isSurrogate(p[i]))
+            continue;
+        if (QChar::isHighSurrogate(p[i]) && i + 1 < n && QChar::isLowSurrogate(p[i + 1]))
+            ++i;
+        else
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 QString decodeHeaderValue(const QString& value)
 {
-    if (!value.contains(QLatin1String("=?")))
+    if (!value.contains(QLatin1String("=?")) || hasLoneSurrogate(value))
         return value;
-    static const QRegularExpression gap(QStringLiteral("\\?=\\s+=\\?"),
-                                        QRegularExpression::UseUnicodePropertiesOption);
-    static const QRegularExpression word(QStringLiteral("=\\?([^?]+)\\?([bBqQ])\\?([^?]*)\\?="));
-    QString joined = value;
-    joined.replace(gap, QStringLiteral("?==?"));
+    const QString joined = joinAdjacentWords(value);
+    const QStringView text(joined);
 
     QString out;
     qsizetype last = 0;
-    QRegularExpressionMatchIterator it = word.globalMatch(joined);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        out += QStringView(joined).sliced(last, m.capturedStart() - last);
-        last = m.capturedEnd();
-        const QString charset = m.captured(1).toLower();
-        const QString mode = m.captured(2);
-        const QString payload = m.captured(3);
-        if (mode == u"b" || mode == u"B") {
+    qsizetype at = text.indexOf(u"=?");
+    while (at >= 0) {
+        const EncodedWord word = encodedWordAt(text, at);
+        if (word.end < 0) {
+            at = text.indexOf(u"=?", at + 1);
+            continue;
+        }
+        out += text.sliced(last, at - last);
+        const QString charset = word.charset.toString().toLower();
+        if (word.mode == u'b' || word.mode == u'B') {
             bool complete = false;
-            const QByteArray bytes = decodeBase64(payload, &complete);
-            if (!complete) {
-                out += m.capturedView(0);
-                continue;
-            }
-            out += string(bytes, charset);
+            const QByteArray bytes = decodeBase64(word.payload, &complete);
+            if (complete)
+                out += string(bytes, charset);
+            else
+                out += text.sliced(at, word.end - at);
         } else {
-            QString q = payload;
+            QString q = word.payload.toString();
             q.replace(u'_', u' ');
             out += string(decodeQuotedPrintable(q), charset);
         }
+        last = word.end;
+        at = text.indexOf(u"=?", last);
     }
-    out += QStringView(joined).sliced(last);
+    out += text.sliced(last);
     return out;
 }
 
@@ -305,140 +639,21 @@ Parameters parseParameters(const QString& value)
 
 QStringList splitMultipart(const QString& body, const QString& boundary)
 {
-    const QString delimiter = QStringLiteral("--") + boundary;
-    const QString closing = delimiter + QStringLiteral("--");
+    bool closed = false;
     QStringList parts;
-    const QStringView text(body);
-
-    // A part is a run of whole lines, so it is kept as one slice of the body.
-    bool collecting = false;
-    qsizetype partStart = 0;
-    qsizetype partEnd = -1; // end of the last line collected; -1 while the part has no line
-
-    auto addPart = [&] {
-        if (!collecting)
-            return;
-        parts.append(partEnd < 0 ? QString() : text.sliced(partStart, partEnd - partStart).toString());
-    };
-
-    qsizetype start = 0;
-    while (start <= text.size()) {
-        qsizetype end = text.indexOf(u'\n', start);
-        if (end < 0)
-            end = text.size();
-        const QStringView line = text.sliced(start, end - start);
-        const qsizetype lineStart = start;
-        start = end + 1;
-
-        const QStringView trimmed = trimSpacesAndTabs(line);
-        if (trimmed.startsWith(u'-') && trimmed.startsWith(delimiter)) {
-            if (trimmed == closing) {
-                addPart();
-                return parts;
-            }
-            if (trimmed == delimiter) {
-                addPart();
-                collecting = true;
-                partStart = start;
-                partEnd = -1;
-                continue;
-            }
-        }
-        if (collecting) {
-            if (partEnd < 0)
-                partStart = lineStart;
-            partEnd = end;
-        }
-    }
-    addPart();
+    for (QStringView part : multipartViews(body, boundary, &closed))
+        parts.append(part.toString());
     return parts;
 }
 
-namespace {
-
-QString typeOf(const Entity& entity)
-{
-    const auto it = entity.headers.constFind(QStringLiteral("content-type"));
-    if (it == entity.headers.cend())
-        return QStringLiteral("text/plain");
-    return parseParameters(it.value()).type;
-}
-
-} // namespace
-
 std::optional<QString> Entity::readableText(int depth) const
 {
-    if (depth >= 8)
-        return std::nullopt;
-    const auto ct = headers.constFind(QStringLiteral("content-type"));
-    const Parameters content =
-        parseParameters(ct == headers.cend() ? QStringLiteral("text/plain") : ct.value());
-
-    const QString boundary = content.params.value(QStringLiteral("boundary"));
-    if (content.type.startsWith(QLatin1String("multipart/")) && !boundary.isEmpty()) {
-        QList<Entity> parts;
-        for (const QString& raw : splitMultipart(body, boundary)) {
-            Entity part = fromText(raw);
-            if (part.headers.value(QStringLiteral("content-disposition"))
-                    .toLower()
-                    .startsWith(QLatin1String("attachment")))
-                continue;
-            parts.append(std::move(part));
-        }
-        for (const Entity& part : parts) {
-            if (typeOf(part) == u"text/plain")
-                return part.decodedText();
-        }
-        if (content.type == u"multipart/alternative") {
-            for (auto it = parts.crbegin(); it != parts.crend(); ++it) {
-                if (typeOf(*it) == u"text/html")
-                    return htmlToText(it->decodedText());
-            }
-        }
-        for (const Entity& part : parts) {
-            std::optional<QString> text = part.readableText(depth + 1);
-            if (text && !text->isEmpty())
-                return text;
-        }
-        return std::nullopt;
-    }
-
-    if (content.type == u"text/plain" || content.type.isEmpty())
-        return decodedText();
-    if (content.type == u"text/html")
-        return htmlToText(decodedText());
-    return std::nullopt;
+    return readableOf(EntityView{headers, body, bodyWasCut}, depth, &body);
 }
 
 QString Entity::decodedText() const
 {
-    const QString encoding =
-        trimSpacesAndTabs(headers.value(QStringLiteral("content-transfer-encoding"))).toString().toLower();
-    std::optional<QString> charset;
-    const auto ct = headers.constFind(QStringLiteral("content-type"));
-    if (ct != headers.cend()) {
-        const Parameters content = parseParameters(ct.value());
-        const auto cs = content.params.constFind(QStringLiteral("charset"));
-        if (cs != content.params.cend())
-            charset = cs.value().toLower();
-    }
-
-    if (encoding == u"base64") {
-        bool complete = false;
-        QByteArray bytes = decodeBase64(body, &complete);
-        if (!complete) {
-            // A block cut short (the source is capped before it reaches us): keep what decodes, and
-            // never let a character cut in half push the whole text into the Latin-1 fallback.
-            if (firstDecoding(charset) == FirstDecoding::utf8)
-                dropIncompleteUtf8Tail(bytes);
-        }
-        return string(bytes, charset);
-    }
-    if (encoding == u"quoted-printable")
-        return string(decodeQuotedPrintable(body), charset);
-    if (!charset || *charset == u"utf-8" || *charset == u"utf8")
-        return repairUTF8(body);
-    return body;
+    return decodedOf(EntityView{headers, body, bodyWasCut}, &body);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -446,24 +661,26 @@ QString Entity::decodedText() const
 
 QByteArray decodeBase64(QStringView text, bool* complete)
 {
-    QByteArray out;
-    out.reserve(text.size() / 4 * 3 + 3);
+    QByteArray out(text.size() / 4 * 3 + 3, Qt::Uninitialized);
+    char* w = out.data();
+    const char16_t* p = text.utf16();
+    const qsizetype n = text.size();
     quint32 acc = 0;
     int count = 0;
     qsizetype i = 0;
-    const qsizetype n = text.size();
     for (; i < n; ++i) {
-        const QChar c = text[i];
-        if (c == u'=')
-            break;
-        const int v = base64Value(c);
-        if (v < 0)
+        const int v = base64Value(p[i]);
+        if (v < 0) {
+            if (v == -2)
+                break; // padding
             continue;
+        }
         acc = (acc << 6) | quint32(v);
         if (++count == 4) {
-            out.append(char((acc >> 16) & 0xFF));
-            out.append(char((acc >> 8) & 0xFF));
-            out.append(char(acc & 0xFF));
+            w[0] = char((acc >> 16) & 0xFF);
+            w[1] = char((acc >> 8) & 0xFF);
+            w[2] = char(acc & 0xFF);
+            w += 3;
             acc = 0;
             count = 0;
         }
@@ -473,67 +690,103 @@ QByteArray decodeBase64(QStringView text, bool* complete)
         // Padding: count the "=" signs, then nothing of the alphabet may follow.
         int pads = 0;
         for (; i < n; ++i) {
-            const QChar c = text[i];
-            if (c == u'=')
+            const int v = base64Value(p[i]);
+            if (v == -2)
                 ++pads;
-            else if (base64Value(c) >= 0) {
+            else if (v >= 0) {
                 ok = false;
                 break;
             }
         }
         if (count == 2 && pads >= 2)
-            out.append(char((acc >> 4) & 0xFF));
+            *w++ = char((acc >> 4) & 0xFF);
         else if (count == 3 && pads >= 1) {
-            out.append(char((acc >> 10) & 0xFF));
-            out.append(char((acc >> 2) & 0xFF));
+            *w++ = char((acc >> 10) & 0xFF);
+            *w++ = char((acc >> 2) & 0xFF);
         } else
             ok = false;
     } else if (count != 0) {
         ok = false;
     }
+    out.truncate(w - out.constData());
     if (complete)
         *complete = ok;
     return out;
 }
 
-QByteArray decodeQuotedPrintable(QStringView text)
-{
-    return decodeQuotedPrintable(text.toUtf8());
-}
+namespace {
 
-QByteArray decodeQuotedPrintable(const QByteArray& in)
+// Quoted-printable decoding over a sequence of byte-sized units (bytes, or the ASCII characters of a
+// text); `copyOther` copies a unit that is not "=" and returns how many it took.
+template <typename Unit, typename CopyOther>
+QByteArray decodeQuotedPrintableUnits(const Unit* p, qsizetype n, qsizetype capacity, CopyOther copyOther)
 {
-    QByteArray out;
-    out.reserve(in.size());
-    const char* p = in.constData();
-    const qsizetype n = in.size();
-    auto hex = [](char c) { return hexDigitValue(char16_t(uchar(c))); };
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = p[i];
-        if (c != '=') {
-            out.append(c);
+    QByteArray out(capacity, Qt::Uninitialized);
+    char* w = out.data();
+    auto hex = [](Unit c) { return hexDigitValue(char16_t(c)); };
+    for (qsizetype i = 0; i < n;) {
+        if (p[i] != Unit('=')) {
+            i += copyOther(p, i, n, w);
             continue;
         }
-        if (i + 1 < n && p[i + 1] == '\n') {
-            i += 1;
-            continue;
-        }
-        if (i + 2 < n && p[i + 1] == '\r' && p[i + 2] == '\n') {
+        if (i + 1 < n && p[i + 1] == Unit('\n')) {
             i += 2;
+            continue;
+        }
+        if (i + 2 < n && p[i + 1] == Unit('\r') && p[i + 2] == Unit('\n')) {
+            i += 3;
             continue;
         }
         if (i + 2 < n) {
             const int hi = hex(p[i + 1]);
             const int lo = hex(p[i + 2]);
             if (hi >= 0 && lo >= 0) {
-                out.append(char(hi * 16 + lo));
-                i += 2;
+                *w++ = char(hi * 16 + lo);
+                i += 3;
                 continue;
             }
         }
-        out.append('=');
+        *w++ = '=';
+        ++i;
     }
+    out.truncate(w - out.constData());
     return out;
+}
+
+} // namespace
+
+QByteArray decodeQuotedPrintable(QStringView text)
+{
+    // The decoding works on the text's UTF-8 bytes. Everything it looks at is ASCII, and UTF-8 writes
+    // no ASCII byte for any other character, so a run of non-ASCII characters is copied as its UTF-8
+    // bytes and the rest is read character by character.
+    const char16_t* p = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype wide = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        wide += p[i] >= 0x80;
+    return decodeQuotedPrintableUnits(p, n, n + 2 * wide,
+                                      [](const char16_t* p, qsizetype i, qsizetype n, char*& w) {
+                                          if (p[i] < 0x80) {
+                                              *w++ = char(p[i]);
+                                              return qsizetype(1);
+                                          }
+                                          qsizetype end = i + 1;
+                                          while (end < n && p[end] >= 0x80)
+                                              ++end;
+                                          const QByteArray utf8 = QStringView(p + i, end - i).toUtf8();
+                                          w = std::copy(utf8.cbegin(), utf8.cend(), w);
+                                          return end - i;
+                                      });
+}
+
+QByteArray decodeQuotedPrintable(const QByteArray& in)
+{
+    return decodeQuotedPrintableUnits(in.constData(), in.size(), in.size(),
+                                      [](const char* p, qsizetype i, qsizetype, char*& w) {
+                                          *w++ = p[i];
+                                          return qsizetype(1);
+                                      });
 }
 
 QString string(const QByteArray& bytes, const std::optional<QString>& charset)
@@ -561,19 +814,32 @@ QString string(const QByteArray& bytes, const std::optional<QString>& charset)
     return QString::fromLatin1(bytes);
 }
 
-QString repairUTF8(const QString& text)
+namespace {
+
+// `whole`, when given, holds exactly the characters of `text` and is returned for an unchanged text.
+QString repairUTF8(QStringView text, const QString* whole)
 {
     bool high = false;
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
+    const char16_t* p = text.utf16();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = p[i];
         if (u > 0xFF)
-            return text;
+            return whole ? *whole : text.toString();
         if (u > 0x7F)
             high = true;
     }
-    if (!high)
-        return text;
-    return strictUtf8(text.toLatin1()).value_or(text);
+    if (high) {
+        if (std::optional<QString> repaired = strictUtf8(text.toLatin1()))
+            return *std::move(repaired);
+    }
+    return whole ? *whole : text.toString();
+}
+
+} // namespace
+
+QString repairUTF8(const QString& text)
+{
+    return repairUTF8(text, &text);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -581,12 +847,12 @@ QString repairUTF8(const QString& text)
 
 QString clean(const QString& rawText)
 {
-    const QString text = withLineFeeds(rawText);
+    QString storage;
+    const QStringView view = withLineFeeds(rawText, storage);
     QString out;
-    out.reserve(text.size());
+    out.reserve(view.size());
     bool lastKeptEmpty = false;
     bool keptAny = false;
-    const QStringView view(text);
     qsizetype start = 0;
     while (start <= view.size()) {
         qsizetype end = view.indexOf(u'\n', start);
@@ -614,10 +880,19 @@ QString clean(const QString& rawText)
     return Text::trimWhitespaceAndNewlines(out);
 }
 
-QString readableText(const QString& source)
+QString readableText(const QString& source, bool sourceWasCut)
 {
-    const Entity message = splitAtBlankLine(withLineFeeds(source));
-    return clean(message.readableText(0).value_or(QString()));
+    const QStringView raw(source);
+    qsizetype after = 0;
+    const qsizetype cut = findBlankLine(raw, &after);
+    QString headerStorage;
+    EntityView message;
+    message.headers = parseHeaderBlock(withLineFeeds(cut < 0 ? raw : raw.first(cut), headerStorage));
+    QString bodyStorage;
+    if (cut >= 0)
+        message.body = withLineFeeds(raw.sliced(after), bodyStorage);
+    message.bodyWasCut = sourceWasCut;
+    return clean(readableOf(message, 0, nullptr).value_or(QString()));
 }
 
 } // namespace Corvelle::MIMEBody

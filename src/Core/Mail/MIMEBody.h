@@ -23,6 +23,8 @@ struct Entity
 {
     HeaderMap headers;
     QString body;
+    // The body runs to the end of a source that was cut: a character its end splits is dropped.
+    bool bodyWasCut = false;
 
     // Unfolded, undecoded header values of a header block; the first occurrence of a name wins.
     static HeaderMap parseHeaders(const QString& block);
@@ -83,6 +85,8 @@ QString decodeHeaderValue(const QString& value);
 QByteArray decodeBase64(QStringView text, bool* complete);
 
 // The readable, tidied text of a raw source (what the bulk reading keeps as a message's body).
-QString readableText(const QString& source);
+// `sourceWasCut` says the source was cut at the size cap: the part that runs to its end then loses a
+// character the cut split, wherever the cut fell.
+QString readableText(const QString& source, bool sourceWasCut = false);
 
 } // namespace Corvelle::MIMEBody

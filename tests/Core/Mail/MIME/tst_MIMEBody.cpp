@@ -53,7 +53,9 @@ private Q_SLOTS:
     void readableText_data();
     void readableText();
     void nesting_readsEightLevelsButNotNine();
+    void cutBase64_decodesTheCompletePrefix_data();
     void cutBase64_decodesTheCompletePrefix();
+    void decodeBase64_reportsAnIncompleteGroup();
 };
 
 void TestMIMEBody::headers_data()
@@ -385,19 +387,47 @@ void TestMIMEBody::nesting_readsEightLevelsButNotNine()
     QCOMPARE(MIMEBody::readableText(nestedMessage(9)), QString());
 }
 
+void TestMIMEBody::cutBase64_decodesTheCompletePrefix_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("sourceWasCut");
+    QTest::addColumn<QString>("text");
+
+    const QString single = QStringLiteral("Content-Transfer-Encoding: base64\n\n");
+    // "Été à Paris" in UTF-8 base64.
+    QTest::addRow("whole body") << single + QStringLiteral("w4l0w6kgw6AgUGFyaXM=") << false
+                                << QStringLiteral("\u00C9t\u00E9 \u00E0 Paris");
+    QTest::addRow("cut after a whole character")
+        << single + QStringLiteral("w4l0w6kgw6Ag") << true << QStringLiteral("\u00C9t\u00E9 \u00E0");
+    QTest::addRow("cut inside a group: the group goes")
+        << single + QStringLiteral("w4l0w6kgw6") << true << QStringLiteral("\u00C9t\u00E9");
+    QTest::addRow("cut inside a group, one character left")
+        << single + QStringLiteral("w4l0w6kgw") << true << QStringLiteral("\u00C9t\u00E9");
+    // "À bientôt" cut after the first byte of "ô", at the end of a group.
+    QTest::addRow("cut at a group end inside a character: the half character goes")
+        << single + QStringLiteral("w4AgYmllbnTD") << true << QStringLiteral("\u00C0 bient");
+    QTest::addRow("same bytes in a source that was not cut keep the charset rule")
+        << single + QStringLiteral("w4AgYmllbnTD") << false << QStringLiteral("\u00C3\u0080 bient\u00C3");
+    QTest::addRow("cut inside the last part of a multipart")
+        << QStringLiteral("Content-Type: multipart/mixed; boundary=B\n\n--B\nContent-Type: text/plain; "
+                          "charset=utf-8\nContent-Transfer-Encoding: base64\n\nw4AgYmllbnTD")
+        << true << QStringLiteral("\u00C0 bient");
+    QTest::addRow("a closed multipart part was not cut")
+        << QStringLiteral("Content-Type: multipart/mixed; boundary=B\n\n--B\nContent-Transfer-Encoding: "
+                          "base64\n\nw4AgYmllbnTD\n--B--\n--B\nepilogue cut")
+        << true << QStringLiteral("\u00C3\u0080 bient\u00C3");
+}
+
 void TestMIMEBody::cutBase64_decodesTheCompletePrefix()
 {
-    // "Été à Paris" in UTF-8 base64, cut inside the group that holds the last bytes of "à".
-    const QString full = QStringLiteral("w4l0w6kgw6AgUGFyaXM=");
-    QCOMPARE(MIMEBody::readableText(QStringLiteral("Content-Transfer-Encoding: base64\n\n") + full),
-             QStringLiteral("\u00C9t\u00E9 \u00E0 Paris"));
-    // Cut in mid-character: the half character goes, the text stays UTF-8.
-    QCOMPARE(MIMEBody::readableText(QStringLiteral("Content-Transfer-Encoding: base64\n\nw4l0w6kgw6Ag")),
-             QStringLiteral("\u00C9t\u00E9 \u00E0"));
-    QCOMPARE(MIMEBody::readableText(QStringLiteral("Content-Transfer-Encoding: base64\n\nw4l0w6kgw6")),
-             QStringLiteral("\u00C9t\u00E9"));
-    QCOMPARE(MIMEBody::readableText(QStringLiteral("Content-Transfer-Encoding: base64\n\nw4l0w6kgw")),
-             QStringLiteral("\u00C9t\u00E9"));
+    QFETCH(QString, source);
+    QFETCH(bool, sourceWasCut);
+    QFETCH(QString, text);
+    QCOMPARE(MIMEBody::readableText(source, sourceWasCut), text);
+}
+
+void TestMIMEBody::decodeBase64_reportsAnIncompleteGroup()
+{
     bool complete = true;
     QCOMPARE(decodeBase64(u"w4l0w6kgw", &complete), QByteArray("\xc3\x89t\xc3\xa9 "));
     QVERIFY(!complete);
