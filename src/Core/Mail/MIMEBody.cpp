@@ -58,6 +58,28 @@ QStringView withLineFeeds(QStringView text, QString& storage)
     return storage;
 }
 
+// The same turn of CR LF into LF, done in the string itself.
+void withLineFeedsInPlace(QString& text)
+{
+    qsizetype cr = nextCrLf(text, 0);
+    if (cr < 0)
+        return;
+    QChar* data = text.data();
+    const QStringView view(data, text.size());
+    qsizetype written = cr;
+    qsizetype copied = cr + 1;
+    cr = nextCrLf(view, cr + 2);
+    while (cr >= 0) {
+        std::copy(data + copied, data + cr, data + written);
+        written += cr - copied;
+        copied = cr + 1;
+        cr = nextCrLf(view, cr + 2);
+    }
+    std::copy(data + copied, data + text.size(), data + written);
+    written += text.size() - copied;
+    text.truncate(written);
+}
+
 // Where the first blank line of a raw text (CR LF or LF line ends) begins and where the text after
 // it starts, as if every CR LF had been turned into LF first: the LF that ends the last header line
 // at `lf` is followed by an LF or a CR LF. -1 when there is none.
@@ -222,12 +244,15 @@ HeaderMap parseHeaderBlock(QStringView text)
 }
 
 // An entity read in place: the body is a view into the text of the message or of a copy held by
-// the caller. `bodyWasCut` says the body runs to the end of a source that was cut.
+// the caller. `bodyWasCut` says the body runs to the end of a source that was cut; with
+// `crLfPending`, the body may still hold CR LF line ends, which count as LF (the turn is made only
+// where the decoding needs it, and not at all for base64, which skips line ends).
 struct EntityView
 {
     HeaderMap headers;
     QStringView body;
     bool bodyWasCut = false;
+    bool crLfPending = false;
 };
 
 // An entity's text (line feeds only): headers before the first blank line, body after it. A text
@@ -334,8 +359,10 @@ std::optional<QString> readableOf(const EntityView& entity, int depth, const QSt
 
     const QString boundary = content.params.value(QStringLiteral("boundary"));
     if (content.type.startsWith(QLatin1String("multipart/")) && !boundary.isEmpty()) {
+        QString bodyStorage;
+        const QStringView body = entity.crLfPending ? withLineFeeds(entity.body, bodyStorage) : entity.body;
         bool closed = false;
-        const QList<QStringView> raw = multipartViews(entity.body, boundary, &closed);
+        const QList<QStringView> raw = multipartViews(body, boundary, &closed);
         // A part's text keeps its own copy only when it still holds a CR LF; the list never
         // reallocates under the views, and a moved string keeps its characters where they are.
         QList<QString> storage(raw.size());
@@ -410,11 +437,20 @@ QString decodedOf(const EntityView& entity, const QString* whole)
         }
         return string(bytes, charset);
     }
-    if (encoding == u"quoted-printable")
-        return string(decodeQuotedPrintable(entity.body), charset);
-    if (!charset || *charset == u"utf-8" || *charset == u"utf8")
-        return repairUTF8(entity.body, whole);
-    return whole ? *whole : entity.body.toString();
+    if (encoding == u"quoted-printable") {
+        QString storage;
+        return string(
+            decodeQuotedPrintable(entity.crLfPending ? withLineFeeds(entity.body, storage) : entity.body),
+            charset);
+    }
+    // The repair reads every character on its own and keeps CR and LF where they are, so the line
+    // ends may as well be turned after it, in its result.
+    QString text = (!charset || *charset == u"utf-8" || *charset == u"utf8")
+                       ? repairUTF8(entity.body, whole)
+                       : (whole ? *whole : entity.body.toString());
+    if (entity.crLfPending)
+        withLineFeedsInPlace(text);
+    return text;
 }
 
 } // namespace
@@ -845,39 +881,51 @@ QString repairUTF8(const QString& text)
 // ---------------------------------------------------------------------------------------------
 // Tidying and the whole path
 
-QString clean(const QString& rawText)
+namespace {
+
+// `clean` in the string itself: every line it keeps lands at or before where it was read.
+QString cleaned(QString text)
 {
-    QString storage;
-    const QStringView view = withLineFeeds(rawText, storage);
-    QString out;
-    out.reserve(view.size());
+    withLineFeedsInPlace(text);
+    const qsizetype size = text.size();
+    QChar* data = size > 0 ? text.data() : nullptr;
+    const QStringView view(data, size);
+    qsizetype written = 0;
     bool lastKeptEmpty = false;
     bool keptAny = false;
     qsizetype start = 0;
-    while (start <= view.size()) {
+    while (start <= size) {
         qsizetype end = view.indexOf(u'\n', start);
         if (end < 0)
-            end = view.size();
-        QStringView line = view.sliced(start, end - start);
-        start = end + 1;
-        qsizetype len = line.size();
-        while (len > 0 && line[len - 1].isSpace())
+            end = size;
+        qsizetype len = end - start;
+        while (len > 0 && view[start + len - 1].isSpace())
             --len;
-        line = line.first(len);
-        if (line.isEmpty()) {
+        const qsizetype lineStart = start;
+        start = end + 1;
+        if (len == 0) {
             if (!keptAny || lastKeptEmpty)
                 continue;
-            out += u'\n';
+            data[written++] = u'\n';
             lastKeptEmpty = true;
             continue;
         }
         if (keptAny)
-            out += u'\n';
-        out += line;
+            data[written++] = u'\n';
+        std::copy(data + lineStart, data + lineStart + len, data + written);
+        written += len;
         keptAny = true;
         lastKeptEmpty = false;
     }
-    return Text::trimWhitespaceAndNewlines(out);
+    text.truncate(written);
+    return Text::trimWhitespaceAndNewlines(text);
+}
+
+} // namespace
+
+QString clean(const QString& text)
+{
+    return cleaned(text);
 }
 
 QString readableText(const QString& source, bool sourceWasCut)
@@ -888,11 +936,11 @@ QString readableText(const QString& source, bool sourceWasCut)
     QString headerStorage;
     EntityView message;
     message.headers = parseHeaderBlock(withLineFeeds(cut < 0 ? raw : raw.first(cut), headerStorage));
-    QString bodyStorage;
     if (cut >= 0)
-        message.body = withLineFeeds(raw.sliced(after), bodyStorage);
+        message.body = raw.sliced(after);
+    message.crLfPending = true;
     message.bodyWasCut = sourceWasCut;
-    return clean(readableOf(message, 0, nullptr).value_or(QString()));
+    return cleaned(readableOf(message, 0, nullptr).value_or(QString()));
 }
 
 } // namespace Corvelle::MIMEBody

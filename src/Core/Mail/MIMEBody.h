@@ -73,7 +73,7 @@ constexpr int hexDigitValue(char16_t c)
 // Re-reads text whose UTF-8 bytes arrived one character per byte.
 QString repairUTF8(const QString& text);
 // HTML to plain text (white space is left for `clean`).
-QString htmlToText(const QString& html);
+QString htmlToText(QString html);
 // Tidies line ends, trailing white space and runs of blank lines; trims both ends.
 QString clean(const QString& text);
 // Decodes the RFC 2047 encoded words of a header value.
