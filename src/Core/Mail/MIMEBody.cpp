@@ -3,6 +3,7 @@
 #include "Core/Support/Text.h"
 
 #include <QStringDecoder>
+#include <algorithm>
 #include <array>
 
 namespace Corvelle::MIMEBody {
@@ -205,15 +206,28 @@ FirstDecoding firstDecoding(const std::optional<QString>& charset)
     return FirstDecoding::utf8;
 }
 
-HeaderMap parseHeaderBlock(QStringView text)
+// With `crLfPending`, the block may still hold CR LF line ends: a line followed by an LF loses one
+// CR at its end, which is what turning CR LF into LF before the split would leave.
+HeaderMap parseHeaderBlock(QStringView text, bool crLfPending = false)
 {
     HeaderMap map;
     QString openName;
     QString openValue;
     bool open = false;
     auto close = [&] {
-        if (open && !map.contains(openName))
-            map.insert(openName, trimSpacesAndTabs(openValue).toString());
+        if (open && !map.contains(openName)) {
+            // Trimmed in place: a value may be as long as the whole block.
+            qsizetype end = openValue.size();
+            while (end > 0 && isSpaceOrTab(openValue[end - 1]))
+                --end;
+            openValue.truncate(end);
+            qsizetype begin = 0;
+            while (begin < end && isSpaceOrTab(openValue[begin]))
+                ++begin;
+            openValue.remove(0, begin);
+            map.insert(openName, std::move(openValue));
+            openValue = QString();
+        }
         open = false;
     };
 
@@ -222,8 +236,10 @@ HeaderMap parseHeaderBlock(QStringView text)
         qsizetype end = text.indexOf(u'\n', start);
         if (end < 0)
             end = text.size();
-        const QStringView line = text.sliced(start, end - start);
+        QStringView line = text.sliced(start, end - start);
         start = end + 1;
+        if (crLfPending && end < text.size() && line.endsWith(u'\r'))
+            line.chop(1);
         if (line.isEmpty())
             continue;
         if (open && isSpaceOrTab(line.front())) {
@@ -478,8 +494,7 @@ HeaderMap headers(const QString& source)
     const QStringView raw(source);
     qsizetype after = 0;
     const qsizetype cut = findBlankLine(raw, &after);
-    QString storage;
-    HeaderMap map = parseHeaderBlock(withLineFeeds(cut < 0 ? raw : raw.first(cut), storage));
+    HeaderMap map = parseHeaderBlock(cut < 0 ? raw : raw.first(cut), true);
     for (auto it = map.begin(); it != map.end(); ++it)
         it.value() = decodeHeaderValue(repairUTF8(it.value()));
     return map;
@@ -512,24 +527,45 @@ bool isPatternSpace(char16_t c)
     }
 }
 
+// The next "?=" (or, with `questionFirst` false, "=?") that starts at or after `from`; -1 when none.
+// Searched by its "?", which is rare in header values.
+qsizetype findMarker(QStringView text, qsizetype from, bool questionFirst)
+{
+    const qsizetype n = text.size();
+    if (questionFirst) {
+        qsizetype q = text.indexOf(u'?', from);
+        while (q >= 0 && !(q + 1 < n && text[q + 1] == u'='))
+            q = text.indexOf(u'?', q + 1);
+        return q;
+    }
+    if (from + 1 >= n)
+        return -1;
+    qsizetype q = text.indexOf(u'?', from + 1);
+    while (q >= 0 && text[q - 1] != u'=')
+        q = text.indexOf(u'?', q + 1);
+    return q < 0 ? -1 : q - 1;
+}
+
 // "?=" white space "=?" becomes "?==?": the white space between two adjacent encoded words goes.
 QString joinAdjacentWords(const QString& value)
 {
     const QStringView text(value);
     QString out;
     qsizetype copied = 0;
-    qsizetype at = text.indexOf(u"?=");
+    qsizetype at = findMarker(text, 0, true);
     while (at >= 0) {
         qsizetype k = at + 2;
         while (k < text.size() && isPatternSpace(text[k].unicode()))
             ++k;
         if (k > at + 2 && k + 1 < text.size() && text[k] == u'=' && text[k + 1] == u'?') {
+            if (out.isNull())
+                out.reserve(text.size());
             out += text.sliced(copied, at - copied);
             out += u"?==?";
             copied = k + 2;
-            at = text.indexOf(u"?=", copied);
+            at = findMarker(text, copied, true);
         } else {
-            at = text.indexOf(u"?=", at + 1);
+            at = findMarker(text, at + 1, true);
         }
     }
     if (copied == 0)
@@ -598,13 +634,15 @@ QString decodeHeaderValue(const QString& value)
 
     QString out;
     qsizetype last = 0;
-    qsizetype at = text.indexOf(u"=?");
+    qsizetype at = findMarker(text, 0, false);
     while (at >= 0) {
         const EncodedWord word = encodedWordAt(text, at);
         if (word.end < 0) {
-            at = text.indexOf(u"=?", at + 1);
+            at = findMarker(text, at + 1, false);
             continue;
         }
+        if (out.isNull())
+            out.reserve(text.size()); // a decoded word is never longer than its encoded form
         out += text.sliced(last, at - last);
         const QString charset = word.charset.toString().toLower();
         if (word.mode == u'b' || word.mode == u'B') {
@@ -620,7 +658,7 @@ QString decodeHeaderValue(const QString& value)
             out += string(decodeQuotedPrintable(q), charset);
         }
         last = word.end;
-        at = text.indexOf(u"=?", last);
+        at = findMarker(text, last, false);
     }
     out += text.sliced(last);
     return out;
@@ -827,6 +865,10 @@ QByteArray decodeQuotedPrintable(const QByteArray& in)
 
 QString string(const QByteArray& bytes, const std::optional<QString>& charset)
 {
+    // Every encoding of the table reads ASCII as itself.
+    if (std::all_of(bytes.cbegin(), bytes.cend(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return QString::fromLatin1(bytes);
     std::optional<QString> text;
     switch (firstDecoding(charset)) {
     case FirstDecoding::utf8:
@@ -933,9 +975,8 @@ QString readableText(const QString& source, bool sourceWasCut)
     const QStringView raw(source);
     qsizetype after = 0;
     const qsizetype cut = findBlankLine(raw, &after);
-    QString headerStorage;
     EntityView message;
-    message.headers = parseHeaderBlock(withLineFeeds(cut < 0 ? raw : raw.first(cut), headerStorage));
+    message.headers = parseHeaderBlock(cut < 0 ? raw : raw.first(cut), true);
     if (cut >= 0)
         message.body = raw.sliced(after);
     message.crLfPending = true;
