@@ -363,6 +363,7 @@ bool startsWithCI(QStringView text, QLatin1StringView lowerPrefix)
 }
 
 QString repairUTF8(QStringView text, const QString* whole);
+QByteArray decodeQuotedPrintableText(QStringView text, bool crLfPending);
 QString decodedOf(const EntityView& entity, const QString* whole);
 
 std::optional<QString> readableOf(const EntityView& entity, int depth, const QString* whole)
@@ -453,12 +454,8 @@ QString decodedOf(const EntityView& entity, const QString* whole)
         }
         return string(bytes, charset);
     }
-    if (encoding == u"quoted-printable") {
-        QString storage;
-        return string(
-            decodeQuotedPrintable(entity.crLfPending ? withLineFeeds(entity.body, storage) : entity.body),
-            charset);
-    }
+    if (encoding == u"quoted-printable")
+        return string(decodeQuotedPrintableText(entity.body, entity.crLfPending), charset);
     // The repair reads every character on its own and keeps CR and LF where they are, so the line
     // ends may as well be turned after it, in its result.
     QString text = (!charset || *charset == u"utf-8" || *charset == u"utf8")
@@ -791,32 +788,44 @@ QByteArray decodeBase64(QStringView text, bool* complete)
 namespace {
 
 // Quoted-printable decoding over a sequence of byte-sized units (bytes, or the ASCII characters of a
-// text); `copyOther` copies a unit that is not "=" and returns how many it took.
+// text); `copyOther` copies a unit that is not "=" and returns how many it took. With `crLfPending`,
+// a CR before an LF is read as absent, as if every CR LF had been turned into LF first.
 template <typename Unit, typename CopyOther>
-QByteArray decodeQuotedPrintableUnits(const Unit* p, qsizetype n, qsizetype capacity, CopyOther copyOther)
+QByteArray decodeQuotedPrintableUnits(const Unit* p, qsizetype n, qsizetype capacity, bool crLfPending,
+                                      CopyOther copyOther)
 {
     QByteArray out(capacity, Qt::Uninitialized);
     char* w = out.data();
     auto hex = [](Unit c) { return hexDigitValue(char16_t(c)); };
+    auto hidden = [&](qsizetype k) {
+        return crLfPending && p[k] == Unit('\r') && k + 1 < n && p[k + 1] == Unit('\n');
+    };
+    // The unit read at `k`: the LF after a hidden CR.
+    auto read = [&](qsizetype k) { return k < n && hidden(k) ? k + 1 : k; };
     for (qsizetype i = 0; i < n;) {
         if (p[i] != Unit('=')) {
-            i += copyOther(p, i, n, w);
+            if (hidden(i))
+                ++i;
+            else
+                i += copyOther(p, i, n, w);
             continue;
         }
-        if (i + 1 < n && p[i + 1] == Unit('\n')) {
-            i += 2;
+        const qsizetype next = read(i + 1);
+        if (next < n && p[next] == Unit('\n')) {
+            i = next + 1;
             continue;
         }
-        if (i + 2 < n && p[i + 1] == Unit('\r') && p[i + 2] == Unit('\n')) {
-            i += 3;
+        const qsizetype second = next < n ? read(next + 1) : n;
+        if (second < n && p[next] == Unit('\r') && p[second] == Unit('\n')) {
+            i = second + 1;
             continue;
         }
-        if (i + 2 < n) {
-            const int hi = hex(p[i + 1]);
-            const int lo = hex(p[i + 2]);
+        if (second < n) {
+            const int hi = hex(p[next]);
+            const int lo = hex(p[second]);
             if (hi >= 0 && lo >= 0) {
                 *w++ = char(hi * 16 + lo);
-                i += 3;
+                i = second + 1;
                 continue;
             }
         }
@@ -827,19 +836,17 @@ QByteArray decodeQuotedPrintableUnits(const Unit* p, qsizetype n, qsizetype capa
     return out;
 }
 
-} // namespace
-
-QByteArray decodeQuotedPrintable(QStringView text)
+// The decoding works on the text's UTF-8 bytes. Everything it looks at is ASCII, and UTF-8 writes
+// no ASCII byte for any other character, so a run of non-ASCII characters is copied as its UTF-8
+// bytes and the rest is read character by character.
+QByteArray decodeQuotedPrintableText(QStringView text, bool crLfPending)
 {
-    // The decoding works on the text's UTF-8 bytes. Everything it looks at is ASCII, and UTF-8 writes
-    // no ASCII byte for any other character, so a run of non-ASCII characters is copied as its UTF-8
-    // bytes and the rest is read character by character.
     const char16_t* p = text.utf16();
     const qsizetype n = text.size();
     qsizetype wide = 0;
     for (qsizetype i = 0; i < n; ++i)
         wide += p[i] >= 0x80;
-    return decodeQuotedPrintableUnits(p, n, n + 2 * wide,
+    return decodeQuotedPrintableUnits(p, n, n + 2 * wide, crLfPending,
                                       [](const char16_t* p, qsizetype i, qsizetype n, char*& w) {
                                           if (p[i] < 0x80) {
                                               *w++ = char(p[i]);
@@ -854,9 +861,16 @@ QByteArray decodeQuotedPrintable(QStringView text)
                                       });
 }
 
+} // namespace
+
+QByteArray decodeQuotedPrintable(QStringView text)
+{
+    return decodeQuotedPrintableText(text, false);
+}
+
 QByteArray decodeQuotedPrintable(const QByteArray& in)
 {
-    return decodeQuotedPrintableUnits(in.constData(), in.size(), in.size(),
+    return decodeQuotedPrintableUnits(in.constData(), in.size(), in.size(), false,
                                       [](const char* p, qsizetype i, qsizetype, char*& w) {
                                           *w++ = p[i];
                                           return qsizetype(1);
@@ -959,8 +973,14 @@ QString cleaned(QString text)
         keptAny = true;
         lastKeptEmpty = false;
     }
+    // A blank line kept at the end goes, as the trim would drop it; what remains ends on a character
+    // that is not white space, so only a text that starts with white space has anything to trim.
+    if (written > 0 && data[written - 1] == u'\n')
+        --written;
     text.truncate(written);
-    return Text::trimWhitespaceAndNewlines(text);
+    if (!text.isEmpty() && text.front().isSpace())
+        return Text::trimWhitespaceAndNewlines(text);
+    return text;
 }
 
 } // namespace
