@@ -409,6 +409,10 @@ const QString& shapeMessage(Shape shape, qsizetype megabytes)
 void BM_shape(benchmark::State& state, Shape shape)
 {
     const QString& message = shapeMessage(shape, state.range(0));
+    // One untimed run first: the figures are about the decoding, not about the first touch of the
+    // memory it needs (which costs as much as the decoding itself for the largest shapes).
+    benchmark::DoNotOptimize(MIMEBody::headers(message));
+    benchmark::DoNotOptimize(MIMEBody::readableText(message));
     for (auto _ : state) {
         benchmark::DoNotOptimize(MIMEBody::headers(message));
         benchmark::DoNotOptimize(MIMEBody::readableText(message));

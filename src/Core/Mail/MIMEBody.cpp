@@ -280,7 +280,9 @@ EntityView splitEntity(QStringView text)
         entity.body = text.sliced(1);
         return entity;
     }
-    const qsizetype cut = text.indexOf(u"\n\n");
+    qsizetype cut = text.indexOf(u'\n');
+    while (cut >= 0 && !(cut + 1 < text.size() && text[cut + 1] == u'\n'))
+        cut = text.indexOf(u'\n', cut + 1);
     if (cut < 0) {
         entity.headers = parseHeaderBlock(text);
         return entity;
@@ -624,7 +626,7 @@ bool hasLoneSurrogate(QStringView text)
 
 QString decodeHeaderValue(const QString& value)
 {
-    if (!value.contains(QLatin1String("=?")) || hasLoneSurrogate(value))
+    if (findMarker(value, 0, false) < 0 || hasLoneSurrogate(value))
         return value;
     const QString joined = joinAdjacentWords(value);
     const QStringView text(joined);
@@ -846,19 +848,23 @@ QByteArray decodeQuotedPrintableText(QStringView text, bool crLfPending)
     qsizetype wide = 0;
     for (qsizetype i = 0; i < n; ++i)
         wide += p[i] >= 0x80;
-    return decodeQuotedPrintableUnits(p, n, n + 2 * wide, crLfPending,
-                                      [](const char16_t* p, qsizetype i, qsizetype n, char*& w) {
-                                          if (p[i] < 0x80) {
-                                              *w++ = char(p[i]);
-                                              return qsizetype(1);
-                                          }
-                                          qsizetype end = i + 1;
-                                          while (end < n && p[end] >= 0x80)
-                                              ++end;
-                                          const QByteArray utf8 = QStringView(p + i, end - i).toUtf8();
-                                          w = std::copy(utf8.cbegin(), utf8.cend(), w);
-                                          return end - i;
-                                      });
+    return decodeQuotedPrintableUnits(
+        p, n, n + 2 * wide, crLfPending, [](const char16_t* p, qsizetype i, qsizetype n, char*& w) {
+            if (p[i] < 0x80) {
+                // A run of ASCII up to the next "=" or CR.
+                qsizetype end = i + 1;
+                *w++ = char(p[i]);
+                while (end < n && p[end] < 0x80 && p[end] != u'=' && p[end] != u'\r')
+                    *w++ = char(p[end++]);
+                return end - i;
+            }
+            qsizetype end = i + 1;
+            while (end < n && p[end] >= 0x80)
+                ++end;
+            const QByteArray utf8 = QStringView(p + i, end - i).toUtf8();
+            w = std::copy(utf8.cbegin(), utf8.cend(), w);
+            return end - i;
+        });
 }
 
 } // namespace

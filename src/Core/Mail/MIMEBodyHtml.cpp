@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <string>
 
 // HTML to plain text. Hand-written scanners rather than patterns: bodies reach 300000 characters and
 // this runs for every HTML-only message of a read. Each pass keeps the meaning of the patterns noted
@@ -189,9 +190,16 @@ void replaceNamedEntities(QString& text)
         {"&amp;", u'&'},
     }};
     auto nameAt = [&text](qsizetype at) -> const Named* {
+        const QStringView rest = QStringView(text).sliced(at);
+        if (rest.size() < 4)
+            return nullptr;
         for (const Named& entity : named) {
-            const QLatin1StringView name(entity.name);
-            if (QStringView(text).sliced(at).startsWith(name))
+            if (rest[1] != QLatin1Char(entity.name[1]))
+                continue; // most candidates differ at once
+            qsizetype k = 2;
+            while (entity.name[k] && k < rest.size() && rest[k] == QLatin1Char(entity.name[k]))
+                ++k;
+            if (!entity.name[k])
                 return &entity;
         }
         return nullptr;
@@ -204,7 +212,7 @@ void replaceNamedEntities(QString& text)
             at = text.indexOf(u'&', at + 1);
             continue;
         }
-        const qsizetype end = at + qsizetype(qstrlen(entity->name));
+        const qsizetype end = at + qsizetype(std::char_traits<char>::length(entity->name));
         out.keep(at);
         out.skipTo(end);
         out.put(QChar(entity->value));
@@ -213,11 +221,20 @@ void replaceNamedEntities(QString& text)
     out.finish();
 }
 
+// The next "&#" at or after `from`; -1 when none.
+qsizetype findNumericStart(const QString& text, qsizetype from)
+{
+    qsizetype at = text.indexOf(u'&', from);
+    while (at >= 0 && !(at + 1 < text.size() && text[at + 1] == u'#'))
+        at = text.indexOf(u'&', at + 1);
+    return at;
+}
+
 // "&#(x?)([0-9a-fA-F]+);" in one pass; only a lower-case "x" means hexadecimal.
 void replaceNumericEntities(QString& text)
 {
     InPlace out(text);
-    qsizetype at = text.indexOf(QLatin1StringView("&#"));
+    qsizetype at = findNumericStart(text, 0);
     while (at >= 0) {
         const QStringView view(text);
         qsizetype k = at + 2;
@@ -228,7 +245,7 @@ void replaceNumericEntities(QString& text)
         while (k < view.size() && hexDigitValue(view[k].unicode()) >= 0)
             ++k;
         if (k == digitsStart || k >= view.size() || view[k] != u';') {
-            at = text.indexOf(QLatin1StringView("&#"), at + 1);
+            at = findNumericStart(text, at + 1);
             continue;
         }
         bool ok = false;
@@ -240,7 +257,7 @@ void replaceNumericEntities(QString& text)
             for (QChar c : QChar::fromUcs4(scalar))
                 out.put(c);
         }
-        at = text.indexOf(QLatin1StringView("&#"), k + 1);
+        at = findNumericStart(text, k + 1);
     }
     out.finish();
 }
