@@ -271,24 +271,102 @@ struct EntityView
     bool crLfPending = false;
 };
 
-// An entity's text (line feeds only): headers before the first blank line, body after it. A text
-// that starts with its blank line (a part written without headers) has no headers.
-EntityView splitEntity(QStringView text)
+// An entity's text (line feeds only): header block before the first blank line, body after it. A
+// text that starts with its blank line (a part written without headers) has no header block; a
+// text without a blank line is all header block.
+void splitText(QStringView text, QStringView* block, QStringView* body)
 {
-    EntityView entity;
     if (text.startsWith(u'\n')) {
-        entity.body = text.sliced(1);
-        return entity;
+        *block = QStringView();
+        *body = text.sliced(1);
+        return;
     }
     qsizetype cut = text.indexOf(u'\n');
     while (cut >= 0 && !(cut + 1 < text.size() && text[cut + 1] == u'\n'))
         cut = text.indexOf(u'\n', cut + 1);
     if (cut < 0) {
-        entity.headers = parseHeaderBlock(text);
-        return entity;
+        *block = text;
+        *body = QStringView();
+        return;
     }
-    entity.headers = parseHeaderBlock(text.first(cut));
-    entity.body = text.sliced(cut + 2);
+    *block = text.first(cut);
+    *body = text.sliced(cut + 2);
+}
+
+// Whether a header name as written is `lowerName` (ASCII, lower case) whatever its case. No
+// character outside ASCII lower-cases to a letter of the names asked for here.
+bool isHeaderName(QStringView name, QLatin1StringView lowerName)
+{
+    if (name.size() != lowerName.size())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        char16_t c = name[i].unicode();
+        if (c >= u'A' && c <= u'Z')
+            c += 32;
+        if (c != char16_t(lowerName[i].unicode()))
+            return false;
+    }
+    return true;
+}
+
+// The value `parseHeaderBlock` gives the header `lowerName`, found without building the map.
+std::optional<QString> headerValue(QStringView text, QLatin1StringView lowerName)
+{
+    bool open = false; // some header is open
+    bool mine = false; // the open header is the one asked for
+    QString value;
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0)
+            end = text.size();
+        const QStringView line = text.sliced(start, end - start);
+        start = end + 1;
+        if (line.isEmpty())
+            continue;
+        if (open && isSpaceOrTab(line.front())) {
+            if (mine) {
+                value += u' ';
+                value += trimSpacesAndTabs(line);
+            }
+            continue;
+        }
+        const qsizetype colon = line.indexOf(u':');
+        if (colon < 0)
+            continue;
+        if (mine)
+            break; // its first occurrence is complete
+        open = true;
+        mine = isHeaderName(line.first(colon), lowerName);
+        if (mine)
+            value = line.sliced(colon + 1).toString();
+    }
+    if (!mine)
+        return std::nullopt;
+    return trimSpacesAndTabs(value).toString();
+}
+
+// The type of a content type value, as `parseParameters` gives it.
+QString contentType(QStringView value)
+{
+    bool quoted = false;
+    qsizetype end = 0;
+    for (; end < value.size(); ++end) {
+        if (value[end] == u'"')
+            quoted = !quoted;
+        else if (value[end] == u';' && !quoted)
+            break;
+    }
+    return trimSpacesAndTabs(value.first(end)).toString().toLower();
+}
+
+EntityView splitEntity(QStringView text)
+{
+    EntityView entity;
+    QStringView block;
+    splitText(text, &block, &entity.body);
+    if (!block.isNull())
+        entity.headers = parseHeaderBlock(block);
     return entity;
 }
 
@@ -351,14 +429,6 @@ QList<QStringView> multipartViews(QStringView text, QStringView boundary, bool* 
     return parts;
 }
 
-QString typeOf(const HeaderMap& headers)
-{
-    const auto it = headers.constFind(QStringLiteral("content-type"));
-    if (it == headers.cend())
-        return QStringLiteral("text/plain");
-    return parseParameters(it.value()).type;
-}
-
 bool startsWithCI(QStringView text, QLatin1StringView lowerPrefix)
 {
     return text.startsWith(lowerPrefix, Qt::CaseInsensitive);
@@ -384,36 +454,48 @@ std::optional<QString> readableOf(const EntityView& entity, int depth, const QSt
         const QList<QStringView> raw = multipartViews(body, boundary, &closed);
         // A part's text keeps its own copy only when it still holds a CR LF; the list never
         // reallocates under the views, and a moved string keeps its characters where they are.
+        // Parts are first read for their type only: most are never decoded, and a message may hold
+        // thousands of them.
         QList<QString> storage(raw.size());
         struct Part
         {
-            EntityView entity;
+            QStringView block;
+            QStringView body;
             QString type;
+            bool bodyWasCut = false;
+
+            EntityView entity() const
+            {
+                return EntityView{block.isNull() ? HeaderMap() : parseHeaderBlock(block), body, bodyWasCut,
+                                  false};
+            }
         };
         QList<Part> parts;
         parts.reserve(raw.size());
         for (qsizetype i = 0; i < raw.size(); ++i) {
-            EntityView part = splitEntity(withLineFeeds(raw[i], storage[i]));
-            const auto disposition = part.headers.constFind(QStringLiteral("content-disposition"));
-            if (disposition != part.headers.cend() &&
-                startsWithCI(disposition.value(), QLatin1StringView("attachment")))
+            Part part;
+            splitText(withLineFeeds(raw[i], storage[i]), &part.block, &part.body);
+            const std::optional<QString> disposition =
+                headerValue(part.block, QLatin1StringView("content-disposition"));
+            if (disposition && startsWithCI(*disposition, QLatin1StringView("attachment")))
                 continue;
+            const std::optional<QString> type = headerValue(part.block, QLatin1StringView("content-type"));
+            part.type = type ? contentType(*type) : QStringLiteral("text/plain");
             part.bodyWasCut = entity.bodyWasCut && !closed && i == raw.size() - 1;
-            QString type = typeOf(part.headers);
-            parts.append(Part{std::move(part), std::move(type)});
+            parts.append(std::move(part));
         }
         for (const Part& part : parts) {
             if (part.type == u"text/plain")
-                return decodedOf(part.entity, nullptr);
+                return decodedOf(part.entity(), nullptr);
         }
         if (content.type == u"multipart/alternative") {
             for (auto it = parts.crbegin(); it != parts.crend(); ++it) {
                 if (it->type == u"text/html")
-                    return htmlToText(decodedOf(it->entity, nullptr));
+                    return htmlToText(decodedOf(it->entity(), nullptr));
             }
         }
         for (const Part& part : parts) {
-            std::optional<QString> text = readableOf(part.entity, depth + 1, nullptr);
+            std::optional<QString> text = readableOf(part.entity(), depth + 1, nullptr);
             if (text && !text->isEmpty())
                 return text;
         }
