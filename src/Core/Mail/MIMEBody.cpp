@@ -35,6 +35,15 @@ qsizetype nextCrLf(QStringView text, qsizetype from)
     return cr;
 }
 
+// Whether the text holds "\r\r\n", the one sequence that turning CR LF into LF leaves as a CR LF.
+bool hasCrCrLf(QStringView text)
+{
+    qsizetype cr = nextCrLf(text, 0);
+    while (cr >= 0 && !(cr > 0 && text[cr - 1] == u'\r'))
+        cr = nextCrLf(text, cr + 2);
+    return cr >= 0;
+}
+
 // The text with every CR LF turned into LF, in one pass from left to right (as a replacement of
 // every non-overlapping match would: "\r\r\n" gives "\r\n"). The text itself when it holds no CR LF;
 // otherwise the result is written into `storage`, which must not be the text's own string.
@@ -274,11 +283,23 @@ struct EntityView
 // An entity's text (line feeds only): header block before the first blank line, body after it. A
 // text that starts with its blank line (a part written without headers) has no header block; a
 // text without a blank line is all header block.
-void splitText(QStringView text, QStringView* block, QStringView* body)
+void splitText(QStringView text, QStringView* block, QStringView* body, bool crLfPending = false)
 {
     if (text.startsWith(u'\n')) {
         *block = QStringView();
         *body = text.sliced(1);
+        return;
+    }
+    if (crLfPending) {
+        if (text.startsWith(u"\r\n")) {
+            *block = QStringView();
+            *body = text.sliced(2);
+            return;
+        }
+        qsizetype after = 0;
+        const qsizetype cut = findBlankLine(text, &after);
+        *block = cut < 0 ? text : text.first(cut);
+        *body = cut < 0 ? QStringView() : text.sliced(after);
         return;
     }
     qsizetype cut = text.indexOf(u'\n');
@@ -310,7 +331,7 @@ bool isHeaderName(QStringView name, QLatin1StringView lowerName)
 }
 
 // The value `parseHeaderBlock` gives the header `lowerName`, found without building the map.
-std::optional<QString> headerValue(QStringView text, QLatin1StringView lowerName)
+std::optional<QString> headerValue(QStringView text, QLatin1StringView lowerName, bool crLfPending)
 {
     bool open = false; // some header is open
     bool mine = false; // the open header is the one asked for
@@ -320,8 +341,10 @@ std::optional<QString> headerValue(QStringView text, QLatin1StringView lowerName
         qsizetype end = text.indexOf(u'\n', start);
         if (end < 0)
             end = text.size();
-        const QStringView line = text.sliced(start, end - start);
+        QStringView line = text.sliced(start, end - start);
         start = end + 1;
+        if (crLfPending && end < text.size() && line.endsWith(u'\r'))
+            line.chop(1);
         if (line.isEmpty())
             continue;
         if (open && isSpaceOrTab(line.front())) {
@@ -372,7 +395,10 @@ EntityView splitEntity(QStringView text)
 
 // The raw parts of a multipart body as views into it; `closed` tells whether the closing delimiter
 // ended the walk (otherwise the last part runs to the end of the body).
-QList<QStringView> multipartViews(QStringView text, QStringView boundary, bool* closed)
+// With `crLfPending`, a CR that ends a line followed by an LF is not part of the line (nor of a
+// part that ends on that line), as if every CR LF had been turned into LF first.
+QList<QStringView> multipartViews(QStringView text, QStringView boundary, bool* closed,
+                                  bool crLfPending = false)
 {
     const QString delimiter = QStringLiteral("--") + boundary;
     const QString closing = delimiter + QStringLiteral("--");
@@ -397,6 +423,8 @@ QList<QStringView> multipartViews(QStringView text, QStringView boundary, bool* 
             end = text.size();
         const qsizetype lineStart = start;
         start = end + 1;
+        if (crLfPending && end < text.size() && end > lineStart && text[end - 1] == u'\r')
+            --end;
 
         // Only a line that starts with "-" after its spaces and tabs can be a delimiter.
         qsizetype first = lineStart;
@@ -448,10 +476,15 @@ std::optional<QString> readableOf(const EntityView& entity, int depth, const QSt
 
     const QString boundary = content.params.value(QStringLiteral("boundary"));
     if (content.type.startsWith(QLatin1String("multipart/")) && !boundary.isEmpty()) {
+        // Each part's text has its line ends turned once more than the body it comes from. Only a
+        // "\r\r\n" makes a second turn differ from the first: without one, the body is split as it
+        // stands and its parts are read with their turn still pending.
+        const bool pending = entity.crLfPending && !hasCrCrLf(entity.body);
         QString bodyStorage;
-        const QStringView body = entity.crLfPending ? withLineFeeds(entity.body, bodyStorage) : entity.body;
+        const QStringView body =
+            entity.crLfPending && !pending ? withLineFeeds(entity.body, bodyStorage) : entity.body;
         bool closed = false;
-        const QList<QStringView> raw = multipartViews(body, boundary, &closed);
+        const QList<QStringView> raw = multipartViews(body, boundary, &closed, pending);
         // A part's text keeps its own copy only when it still holds a CR LF; the list never
         // reallocates under the views, and a moved string keeps its characters where they are.
         // Parts are first read for their type only: most are never decoded, and a message may hold
@@ -464,22 +497,26 @@ std::optional<QString> readableOf(const EntityView& entity, int depth, const QSt
             QString type;
             bool bodyWasCut = false;
 
+            bool crLfPending = false;
+
             EntityView entity() const
             {
-                return EntityView{block.isNull() ? HeaderMap() : parseHeaderBlock(block), body, bodyWasCut,
-                                  false};
+                return EntityView{block.isNull() ? HeaderMap() : parseHeaderBlock(block, crLfPending), body,
+                                  bodyWasCut, crLfPending};
             }
         };
         QList<Part> parts;
         parts.reserve(raw.size());
         for (qsizetype i = 0; i < raw.size(); ++i) {
             Part part;
-            splitText(withLineFeeds(raw[i], storage[i]), &part.block, &part.body);
+            part.crLfPending = pending;
+            splitText(pending ? raw[i] : withLineFeeds(raw[i], storage[i]), &part.block, &part.body, pending);
             const std::optional<QString> disposition =
-                headerValue(part.block, QLatin1StringView("content-disposition"));
+                headerValue(part.block, QLatin1StringView("content-disposition"), pending);
             if (disposition && startsWithCI(*disposition, QLatin1StringView("attachment")))
                 continue;
-            const std::optional<QString> type = headerValue(part.block, QLatin1StringView("content-type"));
+            const std::optional<QString> type =
+                headerValue(part.block, QLatin1StringView("content-type"), pending);
             part.type = type ? contentType(*type) : QStringLiteral("text/plain");
             part.bodyWasCut = entity.bodyWasCut && !closed && i == raw.size() - 1;
             parts.append(std::move(part));

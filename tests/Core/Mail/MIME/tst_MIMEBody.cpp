@@ -129,6 +129,10 @@ void TestMIMEBody::decodeHeaderValue_data()
                                                       << "ab";
     QTest::addRow("unknown mode letter left alone") << "=?utf-8?X?abc?="
                                                     << "=?utf-8?X?abc?=";
+    QTest::addRow("word found after a false start") << "=?=?utf-8?Q?x?= =?utf-8?Q?_y?="
+                                                    << "=?x y";
+    QTest::addRow("Unicode white space between words goes too")
+        << QStringLiteral("=?utf-8?Q?a?=\u00A0\u3000=?utf-8?Q?b?=") << QStringLiteral("ab");
 }
 
 void TestMIMEBody::decodeHeaderValue()
@@ -182,6 +186,8 @@ void TestMIMEBody::htmlToText_data()
     QTest::addRow("escaped named entity stays spelled") << "&amp;lt;"
                                                         << "&lt;";
     QTest::addRow("escaped numeric entity decodes") << "&amp;#233;" << QStringLiteral("\u00E9");
+    QTest::addRow("entities side by side and cut short")
+        << "&lt;&gt;&amp;amp;&#233&#x41;&eacute&nbsp;&" << QStringLiteral("<>&amp;&#233A&eacute &");
     QTest::addRow("style script and head removed")
         << "<HEAD><title>t</title></head><Style type=x>p{}</STYLE>a<script>x<y</script>b"
         << "ab";
@@ -362,6 +368,21 @@ void TestMIMEBody::readableText_data()
         << lf("Content-Type: multipart/alternative; boundary=B\r\n\r\n--B\r\nContent-Type: "
               "text/plain\r\n\r\nline 1\r\nline 2\r\n--B--\r\n")
         << lf("line 1\nline 2");
+    QTest::addRow("CR LF part: its own line ends are turned once more")
+        << lf("Content-Type: multipart/mixed; boundary=B\r\n\r\n--B\r\nX: y\r\r\n\r\r\nbody\r\n--B--\r\n")
+        << "body";
+    QTest::addRow("quoted-printable soft break written CR CR LF")
+        << lf("Content-Transfer-Encoding: quoted-printable\r\n\r\nsoft=\r\r\nbreak") << "softbreak";
+    QTest::addRow("CR LF quoted-printable part with a soft break and an encoded line end")
+        << lf("Content-Type: multipart/mixed; boundary=B\r\n\r\n--B\r\nContent-Transfer-Encoding: "
+              "quoted-printable\r\n\r\nsoft=\r\nbreak=0D=0Anext\r\n--B--\r\n")
+        << lf("softbreak\nnext");
+    QTest::addRow("many parts: attachments and images skipped, the text found last")
+        << lf("Content-Type: multipart/mixed; boundary=B\r\n\r\n--B\r\nContent-Type: image/png\r\n"
+              "Content-Disposition: inline\r\n\r\niVBO\r\n--B\r\nContent-Type: text/plain\r\n"
+              "Content-disposition: attachment\r\n\r\nattached\r\n--B\r\ncontent-type: TEXT/Plain ; "
+              "charset=\"utf-8\"\r\n\r\nshown\r\n--B--\r\n")
+        << "shown";
     QTest::addRow("empty plain part wins over html")
         << lf("Content-Type: multipart/alternative; boundary=B\n\n--B\nContent-Type: text/plain\n\n\n--B\n"
               "Content-Type: text/html\n\nhtml\n--B--\n")
