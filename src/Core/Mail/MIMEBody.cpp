@@ -369,6 +369,19 @@ std::optional<QString> headerValue(QStringView text, QLatin1StringView lowerName
     return trimSpacesAndTabs(value).toString();
 }
 
+// The two headers the reading of an entity consults, as `parseHeaderBlock` gives them: the other
+// values (a recipient list may run to megabytes) are never copied.
+HeaderMap readingHeaders(QStringView block, bool crLfPending)
+{
+    HeaderMap map;
+    for (const QLatin1StringView name :
+         {QLatin1StringView("content-type"), QLatin1StringView("content-transfer-encoding")}) {
+        if (std::optional<QString> value = headerValue(block, name, crLfPending))
+            map.insert(QString(name), *std::move(value));
+    }
+    return map;
+}
+
 // The type of a content type value, as `parseParameters` gives it.
 QString contentType(QStringView value)
 {
@@ -501,7 +514,7 @@ std::optional<QString> readableOf(const EntityView& entity, int depth, const QSt
 
             EntityView entity() const
             {
-                return EntityView{block.isNull() ? HeaderMap() : parseHeaderBlock(block, crLfPending), body,
+                return EntityView{block.isNull() ? HeaderMap() : readingHeaders(block, crLfPending), body,
                                   bodyWasCut, crLfPending};
             }
         };
@@ -1121,7 +1134,7 @@ QString readableText(const QString& source, bool sourceWasCut)
     qsizetype after = 0;
     const qsizetype cut = findBlankLine(raw, &after);
     EntityView message;
-    message.headers = parseHeaderBlock(cut < 0 ? raw : raw.first(cut), true);
+    message.headers = readingHeaders(cut < 0 ? raw : raw.first(cut), true);
     if (cut >= 0)
         message.body = raw.sliced(after);
     message.crLfPending = true;
