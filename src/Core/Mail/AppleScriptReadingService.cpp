@@ -147,11 +147,11 @@ QList<ReadMessage> AppleScriptReadingService::parseDetails(const QString& output
         const std::optional<qint64> id = Text::parseStrictInt(record.first(first));
         if (!id)
             continue;
-        const QString cutFlag = record.sliced(first + 1, second - first - 1);
+        const bool sourceWasCut = record.sliced(first + 1, second - first - 1) == u"true";
         const QString source = record.sliced(second + 1);
 
         const MIMEBody::HeaderMap headers = MIMEBody::headers(source);
-        const QString readable = MIMEBody::readableText(source);
+        const QString readable = MIMEBody::readableText(source, sourceWasCut);
 
         ReadMessage message;
         message.mailID = *id;
@@ -166,7 +166,7 @@ QList<ReadMessage> AppleScriptReadingService::parseDetails(const QString& output
         const bool longer =
             readable.size() > maxBodyCharacters && Text::graphemeCount(readable) > maxBodyCharacters;
         message.body = longer ? Text::graphemePrefix(readable, maxBodyCharacters) : readable;
-        message.bodyWasTruncated = cutFlag == u"true" || longer;
+        message.bodyWasTruncated = sourceWasCut || longer;
         messages.append(std::move(message));
     }
     return messages;

@@ -2,22 +2,13 @@
 
 #include "Core/Support/Text.h"
 
-#include <QRegularExpression>
 #include <QStringDecoder>
+#include <algorithm>
 #include <array>
 
 namespace Corvelle::MIMEBody {
 
 namespace {
-
-QString withLineFeeds(const QString& text)
-{
-    if (!text.contains(u'\r'))
-        return text;
-    QString copy = text;
-    copy.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    return copy;
-}
 
 bool isSpaceOrTab(QChar c)
 {
@@ -35,8 +26,95 @@ QStringView trimSpacesAndTabs(QStringView text)
     return text.sliced(begin, end - begin);
 }
 
+// The first CR that starts a CR LF at or after `from`; -1 when none.
+qsizetype nextCrLf(QStringView text, qsizetype from)
+{
+    qsizetype cr = text.indexOf(u'\r', from);
+    while (cr >= 0 && (cr + 1 >= text.size() || text[cr + 1] != u'\n'))
+        cr = text.indexOf(u'\r', cr + 1);
+    return cr;
+}
+
+// Whether the text holds "\r\r\n", the one sequence that turning CR LF into LF leaves as a CR LF.
+bool hasCrCrLf(QStringView text)
+{
+    qsizetype cr = nextCrLf(text, 0);
+    while (cr >= 0 && !(cr > 0 && text[cr - 1] == u'\r'))
+        cr = nextCrLf(text, cr + 2);
+    return cr >= 0;
+}
+
+// The text with every CR LF turned into LF, in one pass from left to right (as a replacement of
+// every non-overlapping match would: "\r\r\n" gives "\r\n"). The text itself when it holds no CR LF;
+// otherwise the result is written into `storage`, which must not be the text's own string.
+QStringView withLineFeeds(QStringView text, QString& storage)
+{
+    qsizetype cr = nextCrLf(text, 0);
+    if (cr < 0)
+        return text;
+    storage.resize(text.size() - 1);
+    QChar* out = storage.data();
+    qsizetype written = 0;
+    qsizetype copied = 0;
+    while (cr >= 0) {
+        std::copy(text.data() + copied, text.data() + cr, out + written);
+        written += cr - copied;
+        copied = cr + 1; // the LF goes with the next run
+        cr = nextCrLf(text, cr + 2);
+    }
+    std::copy(text.data() + copied, text.data() + text.size(), out + written);
+    written += text.size() - copied;
+    storage.resize(written);
+    return storage;
+}
+
+// The same turn of CR LF into LF, done in the string itself.
+void withLineFeedsInPlace(QString& text)
+{
+    qsizetype cr = nextCrLf(text, 0);
+    if (cr < 0)
+        return;
+    QChar* data = text.data();
+    const QStringView view(data, text.size());
+    qsizetype written = cr;
+    qsizetype copied = cr + 1;
+    cr = nextCrLf(view, cr + 2);
+    while (cr >= 0) {
+        std::copy(data + copied, data + cr, data + written);
+        written += cr - copied;
+        copied = cr + 1;
+        cr = nextCrLf(view, cr + 2);
+    }
+    std::copy(data + copied, data + text.size(), data + written);
+    written += text.size() - copied;
+    text.truncate(written);
+}
+
+// Where the first blank line of a raw text (CR LF or LF line ends) begins and where the text after
+// it starts, as if every CR LF had been turned into LF first: the LF that ends the last header line
+// at `lf` is followed by an LF or a CR LF. -1 when there is none.
+qsizetype findBlankLine(QStringView text, qsizetype* after)
+{
+    qsizetype lf = text.indexOf(u'\n');
+    while (lf >= 0) {
+        if (lf + 1 < text.size() && text[lf + 1] == u'\n') {
+            *after = lf + 2;
+            break;
+        }
+        if (lf + 2 < text.size() && text[lf + 1] == u'\r' && text[lf + 2] == u'\n') {
+            *after = lf + 3;
+            break;
+        }
+        lf = text.indexOf(u'\n', lf + 1);
+    }
+    if (lf < 0)
+        return -1;
+    // The header block ends before the line end, which is the LF or a CR LF.
+    return lf > 0 && text[lf - 1] == u'\r' ? lf - 1 : lf;
+}
+
 // Strict UTF-8: nullopt when any sequence is invalid.
-std::optional<QString> strictUtf8(const QByteArray& bytes)
+std::optional<QString> strictUtf8(QByteArrayView bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
@@ -65,7 +143,7 @@ std::optional<QString> strictAscii(const QByteArray& bytes)
     return QString::fromLatin1(bytes);
 }
 
-// -1 for characters outside the base64 alphabet.
+// -1 for characters outside the base64 alphabet, -2 for the padding "=".
 constexpr std::array<signed char, 128> base64Table()
 {
     std::array<signed char, 128> table{};
@@ -79,13 +157,13 @@ constexpr std::array<signed char, 128> base64Table()
         table[size_t('0' + i)] = static_cast<signed char>(52 + i);
     table[size_t('+')] = 62;
     table[size_t('/')] = 63;
+    table[size_t('=')] = -2;
     return table;
 }
 constexpr std::array<signed char, 128> kBase64 = base64Table();
 
-int base64Value(QChar c)
+int base64Value(char16_t u)
 {
-    const char16_t u = c.unicode();
     return u < 128 ? kBase64[u] : -1;
 }
 
@@ -137,46 +215,40 @@ FirstDecoding firstDecoding(const std::optional<QString>& charset)
     return FirstDecoding::utf8;
 }
 
-// The header block and the body of an entity's text (line feeds only): split at the first blank
-// line; without one, the whole text is the header block and the body is empty.
-Entity splitAtBlankLine(const QString& text)
-{
-    Entity entity;
-    const qsizetype cut = text.indexOf(QLatin1String("\n\n"));
-    if (cut < 0) {
-        entity.headers = Entity::parseHeaders(text);
-        return entity;
-    }
-    entity.headers = Entity::parseHeaders(text.first(cut));
-    entity.body = text.sliced(cut + 2);
-    return entity;
-}
-
-} // namespace
-
-// ---------------------------------------------------------------------------------------------
-// Headers
-
-HeaderMap Entity::parseHeaders(const QString& block)
+// With `crLfPending`, the block may still hold CR LF line ends: a line followed by an LF loses one
+// CR at its end, which is what turning CR LF into LF before the split would leave.
+HeaderMap parseHeaderBlock(QStringView text, bool crLfPending = false)
 {
     HeaderMap map;
     QString openName;
     QString openValue;
     bool open = false;
     auto close = [&] {
-        if (open && !map.contains(openName))
-            map.insert(openName, trimSpacesAndTabs(openValue).toString());
+        if (open && !map.contains(openName)) {
+            // Trimmed in place: a value may be as long as the whole block.
+            qsizetype end = openValue.size();
+            while (end > 0 && isSpaceOrTab(openValue[end - 1]))
+                --end;
+            openValue.truncate(end);
+            qsizetype begin = 0;
+            while (begin < end && isSpaceOrTab(openValue[begin]))
+                ++begin;
+            openValue.remove(0, begin);
+            map.insert(openName, std::move(openValue));
+            openValue = QString();
+        }
         open = false;
     };
 
-    const QStringView text(block);
     qsizetype start = 0;
     while (start <= text.size()) {
         qsizetype end = text.indexOf(u'\n', start);
         if (end < 0)
             end = text.size();
-        const QStringView line = text.sliced(start, end - start);
+        QStringView line = text.sliced(start, end - start);
         start = end + 1;
+        if (crLfPending && end < text.size() && line.endsWith(u'\r'))
+            line.chop(1);
         if (line.isEmpty())
             continue;
         if (open && isSpaceOrTab(line.front())) {
@@ -196,63 +268,530 @@ HeaderMap Entity::parseHeaders(const QString& block)
     return map;
 }
 
+// An entity read in place: the body is a view into the text of the message or of a copy held by
+// the caller. `bodyWasCut` says the body runs to the end of a source that was cut; with
+// `crLfPending`, the body may still hold CR LF line ends, which count as LF (the turn is made only
+// where the decoding needs it, and not at all for base64, which skips line ends).
+struct EntityView
+{
+    HeaderMap headers;
+    QStringView body;
+    bool bodyWasCut = false;
+    bool crLfPending = false;
+};
+
+// An entity's text (line feeds only): header block before the first blank line, body after it. A
+// text that starts with its blank line (a part written without headers) has no header block; a
+// text without a blank line is all header block.
+void splitText(QStringView text, QStringView* block, QStringView* body, bool crLfPending = false)
+{
+    if (text.startsWith(u'\n')) {
+        *block = QStringView();
+        *body = text.sliced(1);
+        return;
+    }
+    if (crLfPending) {
+        if (text.startsWith(u"\r\n")) {
+            *block = QStringView();
+            *body = text.sliced(2);
+            return;
+        }
+        qsizetype after = 0;
+        const qsizetype cut = findBlankLine(text, &after);
+        *block = cut < 0 ? text : text.first(cut);
+        *body = cut < 0 ? QStringView() : text.sliced(after);
+        return;
+    }
+    qsizetype cut = text.indexOf(u'\n');
+    while (cut >= 0 && !(cut + 1 < text.size() && text[cut + 1] == u'\n'))
+        cut = text.indexOf(u'\n', cut + 1);
+    if (cut < 0) {
+        *block = text;
+        *body = QStringView();
+        return;
+    }
+    *block = text.first(cut);
+    *body = text.sliced(cut + 2);
+}
+
+// Whether a header name as written is `lowerName` (ASCII, lower case) whatever its case. No
+// character outside ASCII lower-cases to a letter of the names asked for here.
+bool isHeaderName(QStringView name, QLatin1StringView lowerName)
+{
+    if (name.size() != lowerName.size())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        char16_t c = name[i].unicode();
+        if (c >= u'A' && c <= u'Z')
+            c += 32;
+        if (c != char16_t(lowerName[i].unicode()))
+            return false;
+    }
+    return true;
+}
+
+// The value `parseHeaderBlock` gives the header `lowerName`, found without building the map.
+std::optional<QString> headerValue(QStringView text, QLatin1StringView lowerName, bool crLfPending)
+{
+    bool open = false; // some header is open
+    bool mine = false; // the open header is the one asked for
+    QString value;
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0)
+            end = text.size();
+        QStringView line = text.sliced(start, end - start);
+        start = end + 1;
+        if (crLfPending && end < text.size() && line.endsWith(u'\r'))
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        if (open && isSpaceOrTab(line.front())) {
+            if (mine) {
+                value += u' ';
+                value += trimSpacesAndTabs(line);
+            }
+            continue;
+        }
+        const qsizetype colon = line.indexOf(u':');
+        if (colon < 0)
+            continue;
+        if (mine)
+            break; // its first occurrence is complete
+        open = true;
+        mine = isHeaderName(line.first(colon), lowerName);
+        if (mine)
+            value = line.sliced(colon + 1).toString();
+    }
+    if (!mine)
+        return std::nullopt;
+    return trimSpacesAndTabs(value).toString();
+}
+
+// The two headers the reading of an entity consults, as `parseHeaderBlock` gives them: the other
+// values (a recipient list may run to megabytes) are never copied.
+HeaderMap readingHeaders(QStringView block, bool crLfPending)
+{
+    HeaderMap map;
+    for (const QLatin1StringView name :
+         {QLatin1StringView("content-type"), QLatin1StringView("content-transfer-encoding")}) {
+        if (std::optional<QString> value = headerValue(block, name, crLfPending))
+            map.insert(QString(name), *std::move(value));
+    }
+    return map;
+}
+
+// The type of a content type value, as `parseParameters` gives it.
+QString contentType(QStringView value)
+{
+    bool quoted = false;
+    qsizetype end = 0;
+    for (; end < value.size(); ++end) {
+        if (value[end] == u'"')
+            quoted = !quoted;
+        else if (value[end] == u';' && !quoted)
+            break;
+    }
+    return trimSpacesAndTabs(value.first(end)).toString().toLower();
+}
+
+EntityView splitEntity(QStringView text)
+{
+    EntityView entity;
+    QStringView block;
+    splitText(text, &block, &entity.body);
+    if (!block.isNull())
+        entity.headers = parseHeaderBlock(block);
+    return entity;
+}
+
+// The raw parts of a multipart body as views into it; `closed` tells whether the closing delimiter
+// ended the walk (otherwise the last part runs to the end of the body).
+// With `crLfPending`, a CR that ends a line followed by an LF is not part of the line (nor of a
+// part that ends on that line), as if every CR LF had been turned into LF first.
+QList<QStringView> multipartViews(QStringView text, QStringView boundary, bool* closed,
+                                  bool crLfPending = false)
+{
+    const QString delimiter = QStringLiteral("--") + boundary;
+    const QString closing = delimiter + QStringLiteral("--");
+    QList<QStringView> parts;
+    *closed = false;
+
+    // A part is a run of whole lines, so it is kept as one slice of the body.
+    bool collecting = false;
+    qsizetype partStart = 0;
+    qsizetype partEnd = -1; // end of the last line collected; -1 while the part has no line
+
+    auto addPart = [&] {
+        if (!collecting)
+            return;
+        parts.append(partEnd < 0 ? QStringView() : text.sliced(partStart, partEnd - partStart));
+    };
+
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0)
+            end = text.size();
+        const qsizetype lineStart = start;
+        start = end + 1;
+        if (crLfPending && end < text.size() && end > lineStart && text[end - 1] == u'\r')
+            --end;
+
+        // Only a line that starts with "-" after its spaces and tabs can be a delimiter.
+        qsizetype first = lineStart;
+        while (first < end && isSpaceOrTab(text[first]))
+            ++first;
+        if (first < end && text[first] == u'-') {
+            const QStringView trimmed = trimSpacesAndTabs(text.sliced(first, end - first));
+            if (trimmed.startsWith(delimiter)) {
+                if (trimmed == closing) {
+                    addPart();
+                    *closed = true;
+                    return parts;
+                }
+                if (trimmed == delimiter) {
+                    addPart();
+                    collecting = true;
+                    partStart = start;
+                    partEnd = -1;
+                    continue;
+                }
+            }
+        }
+        if (collecting) {
+            if (partEnd < 0)
+                partStart = lineStart;
+            partEnd = end;
+        }
+    }
+    addPart();
+    return parts;
+}
+
+bool startsWithCI(QStringView text, QLatin1StringView lowerPrefix)
+{
+    return text.startsWith(lowerPrefix, Qt::CaseInsensitive);
+}
+
+QString repairUTF8(QStringView text, const QString* whole);
+QByteArray decodeQuotedPrintableText(QStringView text, bool crLfPending);
+QString decodedOf(const EntityView& entity, const QString* whole);
+
+std::optional<QString> readableOf(const EntityView& entity, int depth, const QString* whole)
+{
+    if (depth >= 8)
+        return std::nullopt;
+    const auto ct = entity.headers.constFind(QStringLiteral("content-type"));
+    const Parameters content =
+        parseParameters(ct == entity.headers.cend() ? QStringLiteral("text/plain") : ct.value());
+
+    const QString boundary = content.params.value(QStringLiteral("boundary"));
+    if (content.type.startsWith(QLatin1String("multipart/")) && !boundary.isEmpty()) {
+        // Each part's text has its line ends turned once more than the body it comes from. Only a
+        // "\r\r\n" makes a second turn differ from the first: without one, the body is split as it
+        // stands and its parts are read with their turn still pending.
+        const bool pending = entity.crLfPending && !hasCrCrLf(entity.body);
+        QString bodyStorage;
+        const QStringView body =
+            entity.crLfPending && !pending ? withLineFeeds(entity.body, bodyStorage) : entity.body;
+        bool closed = false;
+        const QList<QStringView> raw = multipartViews(body, boundary, &closed, pending);
+        // A part's text keeps its own copy only when it still holds a CR LF; the list never
+        // reallocates under the views, and a moved string keeps its characters where they are.
+        // Parts are first read for their type only: most are never decoded, and a message may hold
+        // thousands of them.
+        QList<QString> storage(raw.size());
+        struct Part
+        {
+            QStringView block;
+            QStringView body;
+            QString type;
+            bool bodyWasCut = false;
+
+            bool crLfPending = false;
+
+            EntityView entity() const
+            {
+                return EntityView{block.isNull() ? HeaderMap() : readingHeaders(block, crLfPending), body,
+                                  bodyWasCut, crLfPending};
+            }
+        };
+        QList<Part> parts;
+        parts.reserve(raw.size());
+        for (qsizetype i = 0; i < raw.size(); ++i) {
+            Part part;
+            part.crLfPending = pending;
+            splitText(pending ? raw[i] : withLineFeeds(raw[i], storage[i]), &part.block, &part.body, pending);
+            const std::optional<QString> disposition =
+                headerValue(part.block, QLatin1StringView("content-disposition"), pending);
+            if (disposition && startsWithCI(*disposition, QLatin1StringView("attachment")))
+                continue;
+            const std::optional<QString> type =
+                headerValue(part.block, QLatin1StringView("content-type"), pending);
+            part.type = type ? contentType(*type) : QStringLiteral("text/plain");
+            part.bodyWasCut = entity.bodyWasCut && !closed && i == raw.size() - 1;
+            parts.append(std::move(part));
+        }
+        for (const Part& part : parts) {
+            if (part.type == u"text/plain")
+                return decodedOf(part.entity(), nullptr);
+        }
+        if (content.type == u"multipart/alternative") {
+            for (auto it = parts.crbegin(); it != parts.crend(); ++it) {
+                if (it->type == u"text/html")
+                    return htmlToText(decodedOf(it->entity(), nullptr));
+            }
+        }
+        for (const Part& part : parts) {
+            std::optional<QString> text = readableOf(part.entity(), depth + 1, nullptr);
+            if (text && !text->isEmpty())
+                return text;
+        }
+        return std::nullopt;
+    }
+
+    if (content.type == u"text/plain" || content.type.isEmpty())
+        return decodedOf(entity, whole);
+    if (content.type == u"text/html")
+        return htmlToText(decodedOf(entity, whole));
+    return std::nullopt;
+}
+
+// `whole`, when given, is a string whose characters are exactly the entity's body (so that an
+// unchanged body is shared rather than copied).
+QString decodedOf(const EntityView& entity, const QString* whole)
+{
+    const QString encoding =
+        trimSpacesAndTabs(entity.headers.value(QStringLiteral("content-transfer-encoding")))
+            .toString()
+            .toLower();
+    std::optional<QString> charset;
+    const auto ct = entity.headers.constFind(QStringLiteral("content-type"));
+    if (ct != entity.headers.cend()) {
+        const Parameters content = parseParameters(ct.value());
+        const auto cs = content.params.constFind(QStringLiteral("charset"));
+        if (cs != content.params.cend())
+            charset = cs.value().toLower();
+    }
+
+    if (encoding == u"base64") {
+        bool complete = false;
+        QByteArray bytes = decodeBase64(entity.body, &complete);
+        if (!complete || entity.bodyWasCut) {
+            // A block cut short (the source is capped before it reaches us), wherever the cut fell:
+            // keep what decodes, and never let a character cut in half push the whole text into the
+            // Latin-1 fallback.
+            if (firstDecoding(charset) == FirstDecoding::utf8)
+                dropIncompleteUtf8Tail(bytes);
+        }
+        return string(bytes, charset);
+    }
+    if (encoding == u"quoted-printable")
+        return string(decodeQuotedPrintableText(entity.body, entity.crLfPending), charset);
+    // The repair reads every character on its own and keeps CR and LF where they are, so the line
+    // ends may as well be turned after it, in its result.
+    QString text = (!charset || *charset == u"utf-8" || *charset == u"utf8")
+                       ? repairUTF8(entity.body, whole)
+                       : (whole ? *whole : entity.body.toString());
+    if (entity.crLfPending)
+        withLineFeedsInPlace(text);
+    return text;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Headers
+
+HeaderMap Entity::parseHeaders(const QString& block)
+{
+    return parseHeaderBlock(block);
+}
+
 Entity Entity::fromText(const QString& rawText)
 {
-    const QString text = withLineFeeds(rawText);
-    if (text.startsWith(u'\n')) {
-        // A part written without headers starts with its blank line: the rest is its body.
-        Entity entity;
-        entity.body = text.sliced(1);
-        return entity;
-    }
-    return splitAtBlankLine(text);
+    QString storage;
+    EntityView view = splitEntity(withLineFeeds(rawText, storage));
+    Entity entity;
+    entity.headers = std::move(view.headers);
+    entity.body = view.body.toString();
+    return entity;
 }
 
 HeaderMap headers(const QString& source)
 {
-    const QString text = withLineFeeds(source);
-    const qsizetype cut = text.indexOf(QLatin1String("\n\n"));
-    HeaderMap map = Entity::parseHeaders(cut < 0 ? text : text.first(cut));
+    const QStringView raw(source);
+    qsizetype after = 0;
+    const qsizetype cut = findBlankLine(raw, &after);
+    HeaderMap map = parseHeaderBlock(cut < 0 ? raw : raw.first(cut), true);
     for (auto it = map.begin(); it != map.end(); ++it)
         it.value() = decodeHeaderValue(repairUTF8(it.value()));
     return map;
 }
 
+namespace {
+
+// "\s" of the patterns as the header decoding has always read it (Unicode white space).
+bool isPatternSpace(char16_t c)
+{
+    switch (c) {
+    case 0x09:
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x20:
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x180E:
+    case 0x202F:
+    case 0x205F:
+    case 0x2028:
+    case 0x2029:
+    case 0x3000:
+        return true;
+    default:
+        return c >= 0x2000 && c <= 0x200A;
+    }
+}
+
+// The next "?=" (or, with `questionFirst` false, "=?") that starts at or after `from`; -1 when none.
+// Searched by its "?", which is rare in header values.
+qsizetype findMarker(QStringView text, qsizetype from, bool questionFirst)
+{
+    const qsizetype n = text.size();
+    if (questionFirst) {
+        qsizetype q = text.indexOf(u'?', from);
+        while (q >= 0 && !(q + 1 < n && text[q + 1] == u'='))
+            q = text.indexOf(u'?', q + 1);
+        return q;
+    }
+    if (from + 1 >= n)
+        return -1;
+    qsizetype q = text.indexOf(u'?', from + 1);
+    while (q >= 0 && text[q - 1] != u'=')
+        q = text.indexOf(u'?', q + 1);
+    return q < 0 ? -1 : q - 1;
+}
+
+// "?=" white space "=?" becomes "?==?": the white space between two adjacent encoded words goes.
+QString joinAdjacentWords(const QString& value)
+{
+    const QStringView text(value);
+    QString out;
+    qsizetype copied = 0;
+    qsizetype at = findMarker(text, 0, true);
+    while (at >= 0) {
+        qsizetype k = at + 2;
+        while (k < text.size() && isPatternSpace(text[k].unicode()))
+            ++k;
+        if (k > at + 2 && k + 1 < text.size() && text[k] == u'=' && text[k + 1] == u'?') {
+            if (out.isNull())
+                out.reserve(text.size());
+            out += text.sliced(copied, at - copied);
+            out += u"?==?";
+            copied = k + 2;
+            at = findMarker(text, copied, true);
+        } else {
+            at = findMarker(text, at + 1, true);
+        }
+    }
+    if (copied == 0)
+        return value;
+    out += text.sliced(copied);
+    return out;
+}
+
+// The encoded word "=?charset?mode?payload?=" that starts at `at`, if any: its end and the
+// positions of its three fields.
+struct EncodedWord
+{
+    qsizetype end = -1;
+    QStringView charset;
+    QChar mode;
+    QStringView payload;
+};
+
+EncodedWord encodedWordAt(QStringView text, qsizetype at)
+{
+    EncodedWord word;
+    const qsizetype q1 = text.indexOf(u'?', at + 2);
+    if (q1 <= at + 2 || q1 + 2 >= text.size())
+        return word;
+    const QChar mode = text[q1 + 1];
+    if (!(mode == u'b' || mode == u'B' || mode == u'q' || mode == u'Q') || text[q1 + 2] != u'?')
+        return word;
+    const qsizetype q3 = text.indexOf(u'?', q1 + 3);
+    if (q3 < 0 || q3 + 1 >= text.size() || text[q3 + 1] != u'=')
+        return word;
+    word.end = q3 + 2;
+    word.charset = text.sliced(at + 2, q1 - at - 2);
+    word.mode = mode;
+    word.payload = text.sliced(q1 + 3, q3 - q1 - 3);
+    return word;
+}
+
+} // namespace
+
+namespace {
+
+// Text that is not valid UTF-16 (a surrogate without its partner) is left as it is.
+bool hasLoneSurrogate(QStringView text)
+{
+    const char16_t* p = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (!QChar::isSurrogate(p[i]))
+            continue;
+        if (QChar::isHighSurrogate(p[i]) && i + 1 < n && QChar::isLowSurrogate(p[i + 1]))
+            ++i;
+        else
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 QString decodeHeaderValue(const QString& value)
 {
-    if (!value.contains(QLatin1String("=?")))
+    if (findMarker(value, 0, false) < 0 || hasLoneSurrogate(value))
         return value;
-    static const QRegularExpression gap(QStringLiteral("\\?=\\s+=\\?"),
-                                        QRegularExpression::UseUnicodePropertiesOption);
-    static const QRegularExpression word(QStringLiteral("=\\?([^?]+)\\?([bBqQ])\\?([^?]*)\\?="));
-    QString joined = value;
-    joined.replace(gap, QStringLiteral("?==?"));
+    const QString joined = joinAdjacentWords(value);
+    const QStringView text(joined);
 
     QString out;
     qsizetype last = 0;
-    QRegularExpressionMatchIterator it = word.globalMatch(joined);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        out += QStringView(joined).sliced(last, m.capturedStart() - last);
-        last = m.capturedEnd();
-        const QString charset = m.captured(1).toLower();
-        const QString mode = m.captured(2);
-        const QString payload = m.captured(3);
-        if (mode == u"b" || mode == u"B") {
+    qsizetype at = findMarker(text, 0, false);
+    while (at >= 0) {
+        const EncodedWord word = encodedWordAt(text, at);
+        if (word.end < 0) {
+            at = findMarker(text, at + 1, false);
+            continue;
+        }
+        if (out.isNull())
+            out.reserve(text.size()); // a decoded word is never longer than its encoded form
+        out += text.sliced(last, at - last);
+        const QString charset = word.charset.toString().toLower();
+        if (word.mode == u'b' || word.mode == u'B') {
             bool complete = false;
-            const QByteArray bytes = decodeBase64(payload, &complete);
-            if (!complete) {
-                out += m.capturedView(0);
-                continue;
-            }
-            out += string(bytes, charset);
+            const QByteArray bytes = decodeBase64(word.payload, &complete);
+            if (complete)
+                out += string(bytes, charset);
+            else
+                out += text.sliced(at, word.end - at);
         } else {
-            QString q = payload;
+            QString q = word.payload.toString();
             q.replace(u'_', u' ');
             out += string(decodeQuotedPrintable(q), charset);
         }
+        last = word.end;
+        at = findMarker(text, last, false);
     }
-    out += QStringView(joined).sliced(last);
+    out += text.sliced(last);
     return out;
 }
 
@@ -305,140 +844,21 @@ Parameters parseParameters(const QString& value)
 
 QStringList splitMultipart(const QString& body, const QString& boundary)
 {
-    const QString delimiter = QStringLiteral("--") + boundary;
-    const QString closing = delimiter + QStringLiteral("--");
+    bool closed = false;
     QStringList parts;
-    const QStringView text(body);
-
-    // A part is a run of whole lines, so it is kept as one slice of the body.
-    bool collecting = false;
-    qsizetype partStart = 0;
-    qsizetype partEnd = -1; // end of the last line collected; -1 while the part has no line
-
-    auto addPart = [&] {
-        if (!collecting)
-            return;
-        parts.append(partEnd < 0 ? QString() : text.sliced(partStart, partEnd - partStart).toString());
-    };
-
-    qsizetype start = 0;
-    while (start <= text.size()) {
-        qsizetype end = text.indexOf(u'\n', start);
-        if (end < 0)
-            end = text.size();
-        const QStringView line = text.sliced(start, end - start);
-        const qsizetype lineStart = start;
-        start = end + 1;
-
-        const QStringView trimmed = trimSpacesAndTabs(line);
-        if (trimmed.startsWith(u'-') && trimmed.startsWith(delimiter)) {
-            if (trimmed == closing) {
-                addPart();
-                return parts;
-            }
-            if (trimmed == delimiter) {
-                addPart();
-                collecting = true;
-                partStart = start;
-                partEnd = -1;
-                continue;
-            }
-        }
-        if (collecting) {
-            if (partEnd < 0)
-                partStart = lineStart;
-            partEnd = end;
-        }
-    }
-    addPart();
+    for (QStringView part : multipartViews(body, boundary, &closed))
+        parts.append(part.toString());
     return parts;
 }
 
-namespace {
-
-QString typeOf(const Entity& entity)
-{
-    const auto it = entity.headers.constFind(QStringLiteral("content-type"));
-    if (it == entity.headers.cend())
-        return QStringLiteral("text/plain");
-    return parseParameters(it.value()).type;
-}
-
-} // namespace
-
 std::optional<QString> Entity::readableText(int depth) const
 {
-    if (depth >= 8)
-        return std::nullopt;
-    const auto ct = headers.constFind(QStringLiteral("content-type"));
-    const Parameters content =
-        parseParameters(ct == headers.cend() ? QStringLiteral("text/plain") : ct.value());
-
-    const QString boundary = content.params.value(QStringLiteral("boundary"));
-    if (content.type.startsWith(QLatin1String("multipart/")) && !boundary.isEmpty()) {
-        QList<Entity> parts;
-        for (const QString& raw : splitMultipart(body, boundary)) {
-            Entity part = fromText(raw);
-            if (part.headers.value(QStringLiteral("content-disposition"))
-                    .toLower()
-                    .startsWith(QLatin1String("attachment")))
-                continue;
-            parts.append(std::move(part));
-        }
-        for (const Entity& part : parts) {
-            if (typeOf(part) == u"text/plain")
-                return part.decodedText();
-        }
-        if (content.type == u"multipart/alternative") {
-            for (auto it = parts.crbegin(); it != parts.crend(); ++it) {
-                if (typeOf(*it) == u"text/html")
-                    return htmlToText(it->decodedText());
-            }
-        }
-        for (const Entity& part : parts) {
-            std::optional<QString> text = part.readableText(depth + 1);
-            if (text && !text->isEmpty())
-                return text;
-        }
-        return std::nullopt;
-    }
-
-    if (content.type == u"text/plain" || content.type.isEmpty())
-        return decodedText();
-    if (content.type == u"text/html")
-        return htmlToText(decodedText());
-    return std::nullopt;
+    return readableOf(EntityView{headers, body, bodyWasCut}, depth, &body);
 }
 
 QString Entity::decodedText() const
 {
-    const QString encoding =
-        trimSpacesAndTabs(headers.value(QStringLiteral("content-transfer-encoding"))).toString().toLower();
-    std::optional<QString> charset;
-    const auto ct = headers.constFind(QStringLiteral("content-type"));
-    if (ct != headers.cend()) {
-        const Parameters content = parseParameters(ct.value());
-        const auto cs = content.params.constFind(QStringLiteral("charset"));
-        if (cs != content.params.cend())
-            charset = cs.value().toLower();
-    }
-
-    if (encoding == u"base64") {
-        bool complete = false;
-        QByteArray bytes = decodeBase64(body, &complete);
-        if (!complete) {
-            // A block cut short (the source is capped before it reaches us): keep what decodes, and
-            // never let a character cut in half push the whole text into the Latin-1 fallback.
-            if (firstDecoding(charset) == FirstDecoding::utf8)
-                dropIncompleteUtf8Tail(bytes);
-        }
-        return string(bytes, charset);
-    }
-    if (encoding == u"quoted-printable")
-        return string(decodeQuotedPrintable(body), charset);
-    if (!charset || *charset == u"utf-8" || *charset == u"utf8")
-        return repairUTF8(body);
-    return body;
+    return decodedOf(EntityView{headers, body, bodyWasCut}, &body);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -446,24 +866,26 @@ QString Entity::decodedText() const
 
 QByteArray decodeBase64(QStringView text, bool* complete)
 {
-    QByteArray out;
-    out.reserve(text.size() / 4 * 3 + 3);
+    QByteArray out(text.size() / 4 * 3 + 3, Qt::Uninitialized);
+    char* w = out.data();
+    const char16_t* p = text.utf16();
+    const qsizetype n = text.size();
     quint32 acc = 0;
     int count = 0;
     qsizetype i = 0;
-    const qsizetype n = text.size();
     for (; i < n; ++i) {
-        const QChar c = text[i];
-        if (c == u'=')
-            break;
-        const int v = base64Value(c);
-        if (v < 0)
+        const int v = base64Value(p[i]);
+        if (v < 0) {
+            if (v == -2)
+                break; // padding
             continue;
+        }
         acc = (acc << 6) | quint32(v);
         if (++count == 4) {
-            out.append(char((acc >> 16) & 0xFF));
-            out.append(char((acc >> 8) & 0xFF));
-            out.append(char(acc & 0xFF));
+            w[0] = char((acc >> 16) & 0xFF);
+            w[1] = char((acc >> 8) & 0xFF);
+            w[2] = char(acc & 0xFF);
+            w += 3;
             acc = 0;
             count = 0;
         }
@@ -473,71 +895,132 @@ QByteArray decodeBase64(QStringView text, bool* complete)
         // Padding: count the "=" signs, then nothing of the alphabet may follow.
         int pads = 0;
         for (; i < n; ++i) {
-            const QChar c = text[i];
-            if (c == u'=')
+            const int v = base64Value(p[i]);
+            if (v == -2)
                 ++pads;
-            else if (base64Value(c) >= 0) {
+            else if (v >= 0) {
                 ok = false;
                 break;
             }
         }
         if (count == 2 && pads >= 2)
-            out.append(char((acc >> 4) & 0xFF));
+            *w++ = char((acc >> 4) & 0xFF);
         else if (count == 3 && pads >= 1) {
-            out.append(char((acc >> 10) & 0xFF));
-            out.append(char((acc >> 2) & 0xFF));
+            *w++ = char((acc >> 10) & 0xFF);
+            *w++ = char((acc >> 2) & 0xFF);
         } else
             ok = false;
     } else if (count != 0) {
         ok = false;
     }
+    out.truncate(w - out.constData());
     if (complete)
         *complete = ok;
     return out;
 }
 
+namespace {
+
+// Quoted-printable decoding over a sequence of byte-sized units (bytes, or the ASCII characters of a
+// text); `copyOther` copies a unit that is not "=" and returns how many it took. With `crLfPending`,
+// a CR before an LF is read as absent, as if every CR LF had been turned into LF first.
+template <typename Unit, typename CopyOther>
+QByteArray decodeQuotedPrintableUnits(const Unit* p, qsizetype n, qsizetype capacity, bool crLfPending,
+                                      CopyOther copyOther)
+{
+    QByteArray out(capacity, Qt::Uninitialized);
+    char* w = out.data();
+    auto hex = [](Unit c) { return hexDigitValue(char16_t(c)); };
+    auto hidden = [&](qsizetype k) {
+        return crLfPending && p[k] == Unit('\r') && k + 1 < n && p[k + 1] == Unit('\n');
+    };
+    // The unit read at `k`: the LF after a hidden CR.
+    auto read = [&](qsizetype k) { return k < n && hidden(k) ? k + 1 : k; };
+    for (qsizetype i = 0; i < n;) {
+        if (p[i] != Unit('=')) {
+            if (hidden(i))
+                ++i;
+            else
+                i += copyOther(p, i, n, w);
+            continue;
+        }
+        const qsizetype next = read(i + 1);
+        if (next < n && p[next] == Unit('\n')) {
+            i = next + 1;
+            continue;
+        }
+        const qsizetype second = next < n ? read(next + 1) : n;
+        if (second < n && p[next] == Unit('\r') && p[second] == Unit('\n')) {
+            i = second + 1;
+            continue;
+        }
+        if (second < n) {
+            const int hi = hex(p[next]);
+            const int lo = hex(p[second]);
+            if (hi >= 0 && lo >= 0) {
+                *w++ = char(hi * 16 + lo);
+                i = second + 1;
+                continue;
+            }
+        }
+        *w++ = '=';
+        ++i;
+    }
+    out.truncate(w - out.constData());
+    return out;
+}
+
+// The decoding works on the text's UTF-8 bytes. Everything it looks at is ASCII, and UTF-8 writes
+// no ASCII byte for any other character, so a run of non-ASCII characters is copied as its UTF-8
+// bytes and the rest is read character by character.
+QByteArray decodeQuotedPrintableText(QStringView text, bool crLfPending)
+{
+    const char16_t* p = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype wide = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        wide += p[i] >= 0x80;
+    return decodeQuotedPrintableUnits(
+        p, n, n + 2 * wide, crLfPending, [](const char16_t* p, qsizetype i, qsizetype n, char*& w) {
+            if (p[i] < 0x80) {
+                // A run of ASCII up to the next "=" or CR.
+                qsizetype end = i + 1;
+                *w++ = char(p[i]);
+                while (end < n && p[end] < 0x80 && p[end] != u'=' && p[end] != u'\r')
+                    *w++ = char(p[end++]);
+                return end - i;
+            }
+            qsizetype end = i + 1;
+            while (end < n && p[end] >= 0x80)
+                ++end;
+            const QByteArray utf8 = QStringView(p + i, end - i).toUtf8();
+            w = std::copy(utf8.cbegin(), utf8.cend(), w);
+            return end - i;
+        });
+}
+
+} // namespace
+
 QByteArray decodeQuotedPrintable(QStringView text)
 {
-    return decodeQuotedPrintable(text.toUtf8());
+    return decodeQuotedPrintableText(text, false);
 }
 
 QByteArray decodeQuotedPrintable(const QByteArray& in)
 {
-    QByteArray out;
-    out.reserve(in.size());
-    const char* p = in.constData();
-    const qsizetype n = in.size();
-    auto hex = [](char c) { return hexDigitValue(char16_t(uchar(c))); };
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = p[i];
-        if (c != '=') {
-            out.append(c);
-            continue;
-        }
-        if (i + 1 < n && p[i + 1] == '\n') {
-            i += 1;
-            continue;
-        }
-        if (i + 2 < n && p[i + 1] == '\r' && p[i + 2] == '\n') {
-            i += 2;
-            continue;
-        }
-        if (i + 2 < n) {
-            const int hi = hex(p[i + 1]);
-            const int lo = hex(p[i + 2]);
-            if (hi >= 0 && lo >= 0) {
-                out.append(char(hi * 16 + lo));
-                i += 2;
-                continue;
-            }
-        }
-        out.append('=');
-    }
-    return out;
+    return decodeQuotedPrintableUnits(in.constData(), in.size(), in.size(), false,
+                                      [](const char* p, qsizetype i, qsizetype, char*& w) {
+                                          *w++ = p[i];
+                                          return qsizetype(1);
+                                      });
 }
 
 QString string(const QByteArray& bytes, const std::optional<QString>& charset)
 {
+    // Every encoding of the table reads ASCII as itself.
+    if (std::all_of(bytes.cbegin(), bytes.cend(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return QString::fromLatin1(bytes);
     std::optional<QString> text;
     switch (firstDecoding(charset)) {
     case FirstDecoding::utf8:
@@ -561,63 +1044,102 @@ QString string(const QByteArray& bytes, const std::optional<QString>& charset)
     return QString::fromLatin1(bytes);
 }
 
-QString repairUTF8(const QString& text)
+namespace {
+
+// `whole`, when given, holds exactly the characters of `text` and is returned for an unchanged text.
+QString repairUTF8(QStringView text, const QString* whole)
 {
     bool high = false;
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
+    const char16_t* p = text.utf16();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = p[i];
         if (u > 0xFF)
-            return text;
+            return whole ? *whole : text.toString();
         if (u > 0x7F)
             high = true;
     }
-    if (!high)
-        return text;
-    return strictUtf8(text.toLatin1()).value_or(text);
+    if (high) {
+        if (std::optional<QString> repaired = strictUtf8(text.toLatin1()))
+            return *std::move(repaired);
+    }
+    return whole ? *whole : text.toString();
+}
+
+} // namespace
+
+QString repairUTF8(const QString& text)
+{
+    return repairUTF8(text, &text);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Tidying and the whole path
 
-QString clean(const QString& rawText)
+namespace {
+
+// `clean` in the string itself: every line it keeps lands at or before where it was read.
+QString cleaned(QString text)
 {
-    const QString text = withLineFeeds(rawText);
-    QString out;
-    out.reserve(text.size());
+    withLineFeedsInPlace(text);
+    const qsizetype size = text.size();
+    QChar* data = size > 0 ? text.data() : nullptr;
+    const QStringView view(data, size);
+    qsizetype written = 0;
     bool lastKeptEmpty = false;
     bool keptAny = false;
-    const QStringView view(text);
     qsizetype start = 0;
-    while (start <= view.size()) {
+    while (start <= size) {
         qsizetype end = view.indexOf(u'\n', start);
         if (end < 0)
-            end = view.size();
-        QStringView line = view.sliced(start, end - start);
-        start = end + 1;
-        qsizetype len = line.size();
-        while (len > 0 && line[len - 1].isSpace())
+            end = size;
+        qsizetype len = end - start;
+        while (len > 0 && view[start + len - 1].isSpace())
             --len;
-        line = line.first(len);
-        if (line.isEmpty()) {
+        const qsizetype lineStart = start;
+        start = end + 1;
+        if (len == 0) {
             if (!keptAny || lastKeptEmpty)
                 continue;
-            out += u'\n';
+            data[written++] = u'\n';
             lastKeptEmpty = true;
             continue;
         }
         if (keptAny)
-            out += u'\n';
-        out += line;
+            data[written++] = u'\n';
+        std::copy(data + lineStart, data + lineStart + len, data + written);
+        written += len;
         keptAny = true;
         lastKeptEmpty = false;
     }
-    return Text::trimWhitespaceAndNewlines(out);
+    // A blank line kept at the end goes, as the trim would drop it; what remains ends on a character
+    // that is not white space, so only a text that starts with white space has anything to trim.
+    if (written > 0 && data[written - 1] == u'\n')
+        --written;
+    text.truncate(written);
+    if (!text.isEmpty() && text.front().isSpace())
+        return Text::trimWhitespaceAndNewlines(text);
+    return text;
 }
 
-QString readableText(const QString& source)
+} // namespace
+
+QString clean(const QString& text)
 {
-    const Entity message = splitAtBlankLine(withLineFeeds(source));
-    return clean(message.readableText(0).value_or(QString()));
+    return cleaned(text);
+}
+
+QString readableText(const QString& source, bool sourceWasCut)
+{
+    const QStringView raw(source);
+    qsizetype after = 0;
+    const qsizetype cut = findBlankLine(raw, &after);
+    EntityView message;
+    message.headers = readingHeaders(cut < 0 ? raw : raw.first(cut), true);
+    if (cut >= 0)
+        message.body = raw.sliced(after);
+    message.crLfPending = true;
+    message.bodyWasCut = sourceWasCut;
+    return cleaned(readableOf(message, 0, nullptr).value_or(QString()));
 }
 
 } // namespace Corvelle::MIMEBody

@@ -23,6 +23,8 @@ struct Entity
 {
     HeaderMap headers;
     QString body;
+    // The body runs to the end of a source that was cut: a character its end splits is dropped.
+    bool bodyWasCut = false;
 
     // Unfolded, undecoded header values of a header block; the first occurrence of a name wins.
     static HeaderMap parseHeaders(const QString& block);
@@ -71,7 +73,7 @@ constexpr int hexDigitValue(char16_t c)
 // Re-reads text whose UTF-8 bytes arrived one character per byte.
 QString repairUTF8(const QString& text);
 // HTML to plain text (white space is left for `clean`).
-QString htmlToText(const QString& html);
+QString htmlToText(QString html);
 // Tidies line ends, trailing white space and runs of blank lines; trims both ends.
 QString clean(const QString& text);
 // Decodes the RFC 2047 encoded words of a header value.
@@ -83,6 +85,8 @@ QString decodeHeaderValue(const QString& value);
 QByteArray decodeBase64(QStringView text, bool* complete);
 
 // The readable, tidied text of a raw source (what the bulk reading keeps as a message's body).
-QString readableText(const QString& source);
+// `sourceWasCut` says the source was cut at the size cap: the part that runs to its end then loses a
+// character the cut split, wherever the cut fell.
+QString readableText(const QString& source, bool sourceWasCut = false);
 
 } // namespace Corvelle::MIMEBody

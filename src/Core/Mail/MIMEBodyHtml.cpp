@@ -1,10 +1,13 @@
 #include "Core/Mail/MIMEBody.h"
 
 #include <array>
+#include <cstring>
+#include <string>
 
 // HTML to plain text. Hand-written scanners rather than patterns: bodies reach 300000 characters and
 // this runs for every HTML-only message of a read. Each pass keeps the meaning of the patterns noted
-// beside it, including their leftmost, non-overlapping matching.
+// beside it, including their leftmost, non-overlapping matching, and rewrites the text in place:
+// nothing it writes is longer than what it replaces, so no pass needs a second buffer.
 namespace Corvelle::MIMEBody {
 
 namespace {
@@ -33,16 +36,56 @@ qsizetype findTag(QStringView text, qsizetype from, const char* lowerLiteral)
     return at;
 }
 
-// "<tag[^>]*>[\s\S]*?</tag>", case-insensitive: the element with its content.
-QString removeElements(const QString& html, const char* open, const char* close)
+// Rewrites a string in place from left to right: the runs it keeps and the replacements it writes
+// land over text already read. The string is detached at the first change only.
+class InPlace
 {
-    const QStringView text(html);
+public:
+    explicit InPlace(QString& text) : m_text(text) {}
+
+    // Keeps the text read so far up to `end`.
+    void keep(qsizetype end)
+    {
+        if (!m_data) {
+            m_data = m_text.data(); // the first change: nothing before `end` moves
+            m_written = end;
+            m_read = end;
+            return;
+        }
+        if (m_written != m_read)
+            std::memmove(m_data + m_written, m_data + m_read, size_t(end - m_read) * sizeof(QChar));
+        m_written += end - m_read;
+        m_read = end;
+    }
+    // Drops the text from the end of what was kept up to `end`.
+    void skipTo(qsizetype end) { m_read = end; }
+    // Writes a replacement after what was kept (never longer than what was dropped before it).
+    void put(QChar c) { m_data[m_written++] = c; }
+    // Keeps the rest and cuts the string to what was written.
+    void finish()
+    {
+        if (!m_data)
+            return;
+        keep(m_text.size());
+        m_text.truncate(m_written);
+    }
+
+private:
+    QString& m_text;
+    QChar* m_data = nullptr;
+    qsizetype m_written = 0;
+    qsizetype m_read = 0;
+};
+
+// "<tag[^>]*>[\s\S]*?</tag>", case-insensitive: the element with its content.
+void removeElements(QString& html, const char* open, const char* close)
+{
     const qsizetype openLength = qsizetype(qstrlen(open));
     const qsizetype closeLength = qsizetype(qstrlen(close));
-    QString out;
-    qsizetype copied = 0;
+    InPlace out(html);
     qsizetype from = 0;
     while (true) {
+        const QStringView text(html);
         const qsizetype at = findTag(text, from, open);
         if (at < 0)
             break;
@@ -52,14 +95,11 @@ QString removeElements(const QString& html, const char* open, const char* close)
         const qsizetype end = findTag(text, gt + 1, close);
         if (end < 0)
             break; // nor a closing tag
-        out += text.sliced(copied, at - copied);
-        copied = end + closeLength;
-        from = copied;
+        out.keep(at);
+        from = end + closeLength;
+        out.skipTo(from);
     }
-    if (copied == 0)
-        return html;
-    out += text.sliced(copied);
-    return out;
+    out.finish();
 }
 
 // Length of a line-ending tag at `at` ("<br\s*/?>|</p>|</div>|</li>|</tr>|</h[1-6]>"), or 0.
@@ -87,65 +127,54 @@ qsizetype lineBreakTagLength(QStringView text, qsizetype at)
     return 0;
 }
 
-QString replaceLineBreakTags(const QString& html)
+void replaceLineBreakTags(QString& html)
 {
-    const QStringView text(html);
-    QString out;
-    qsizetype copied = 0;
-    qsizetype at = text.indexOf(u'<');
+    InPlace out(html);
+    qsizetype at = html.indexOf(u'<');
     while (at >= 0) {
-        const qsizetype len = lineBreakTagLength(text, at);
+        const qsizetype len = lineBreakTagLength(html, at);
         if (len > 0) {
-            if (out.isNull())
-                out.reserve(text.size());
-            out += text.sliced(copied, at - copied);
-            out += u'\n';
-            copied = at + len;
-            at = text.indexOf(u'<', copied);
+            out.keep(at);
+            out.skipTo(at + len);
+            out.put(u'\n');
+            at = html.indexOf(u'<', at + len);
         } else {
-            at = text.indexOf(u'<', at + 1);
+            at = html.indexOf(u'<', at + 1);
         }
     }
-    if (copied == 0)
-        return html;
-    out += text.sliced(copied);
-    return out;
+    out.finish();
 }
 
 // "<[^>]+>": from a "<" to the first ">" after it, with at least one character between.
-QString removeTags(const QString& html)
+void removeTags(QString& html)
 {
-    const QStringView text(html);
-    QString out;
-    out.reserve(text.size());
-    qsizetype copied = 0;
-    qsizetype at = text.indexOf(u'<');
+    InPlace out(html);
+    qsizetype at = html.indexOf(u'<');
     while (at >= 0) {
-        const qsizetype gt = text.indexOf(u'>', at + 1);
+        const qsizetype gt = html.indexOf(u'>', at + 1);
         if (gt < 0)
             break;
         if (gt == at + 1) { // "<>" is no tag
-            at = text.indexOf(u'<', at + 1);
+            at = html.indexOf(u'<', at + 1);
             continue;
         }
-        out += text.sliced(copied, at - copied);
-        copied = gt + 1;
-        at = text.indexOf(u'<', copied);
+        out.keep(at);
+        out.skipTo(gt + 1);
+        at = html.indexOf(u'<', gt + 1);
     }
-    out += text.sliced(copied);
-    return out;
+    out.finish();
 }
 
+// The named entities, each replaced everywhere as literal text. One pass does what one replacement
+// per name would: a match starts at "&", holds no other "&" and ends at the first ";", so two matches
+// never overlap, and no replacement but the "&" of "&amp;" (which goes last) can begin a new one.
 void replaceNamedEntities(QString& text)
 {
-    if (!text.contains(u'&'))
-        return;
     struct Named
     {
         const char* name;
         char16_t value;
     };
-    // "&amp;" goes last, so an escaped entity ("&amp;lt;") stays as the text it spells.
     static constexpr std::array<Named, 12> named{{
         {"&nbsp;", u' '},
         {"&lt;", u'<'},
@@ -160,57 +189,91 @@ void replaceNamedEntities(QString& text)
         {"&euro;", u'€'},
         {"&amp;", u'&'},
     }};
-    for (const Named& entity : named)
-        text.replace(QLatin1StringView(entity.name), QString(QChar(entity.value)));
+    auto nameAt = [&text](qsizetype at) -> const Named* {
+        const QStringView rest = QStringView(text).sliced(at);
+        if (rest.size() < 4)
+            return nullptr;
+        for (const Named& entity : named) {
+            if (rest[1] != QLatin1Char(entity.name[1]))
+                continue; // most candidates differ at once
+            qsizetype k = 2;
+            while (entity.name[k] && k < rest.size() && rest[k] == QLatin1Char(entity.name[k]))
+                ++k;
+            if (!entity.name[k])
+                return &entity;
+        }
+        return nullptr;
+    };
+    InPlace out(text);
+    qsizetype at = text.indexOf(u'&');
+    while (at >= 0) {
+        const Named* entity = nameAt(at);
+        if (!entity) {
+            at = text.indexOf(u'&', at + 1);
+            continue;
+        }
+        const qsizetype end = at + qsizetype(std::char_traits<char>::length(entity->name));
+        out.keep(at);
+        out.skipTo(end);
+        out.put(QChar(entity->value));
+        at = text.indexOf(u'&', end);
+    }
+    out.finish();
+}
+
+// The next "&#" at or after `from`; -1 when none.
+qsizetype findNumericStart(const QString& text, qsizetype from)
+{
+    qsizetype at = text.indexOf(u'&', from);
+    while (at >= 0 && !(at + 1 < text.size() && text[at + 1] == u'#'))
+        at = text.indexOf(u'&', at + 1);
+    return at;
 }
 
 // "&#(x?)([0-9a-fA-F]+);" in one pass; only a lower-case "x" means hexadecimal.
-QString replaceNumericEntities(const QString& input)
+void replaceNumericEntities(QString& text)
 {
-    const QStringView text(input);
-    qsizetype at = text.indexOf(QLatin1StringView("&#"));
-    if (at < 0)
-        return input;
-    QString out;
-    out.reserve(text.size());
-    qsizetype copied = 0;
+    InPlace out(text);
+    qsizetype at = findNumericStart(text, 0);
     while (at >= 0) {
+        const QStringView view(text);
         qsizetype k = at + 2;
-        const bool hex = k < text.size() && text[k] == u'x';
+        const bool hex = k < view.size() && view[k] == u'x';
         if (hex)
             ++k;
         const qsizetype digitsStart = k;
-        while (k < text.size() && hexDigitValue(text[k].unicode()) >= 0)
+        while (k < view.size() && hexDigitValue(view[k].unicode()) >= 0)
             ++k;
-        if (k == digitsStart || k >= text.size() || text[k] != u';') {
-            at = text.indexOf(QLatin1StringView("&#"), at + 1);
+        if (k == digitsStart || k >= view.size() || view[k] != u';') {
+            at = findNumericStart(text, at + 1);
             continue;
         }
-        out += text.sliced(copied, at - copied);
         bool ok = false;
-        const uint code = text.sliced(digitsStart, k - digitsStart).toUInt(&ok, hex ? 16 : 10);
+        const uint code = view.sliced(digitsStart, k - digitsStart).toUInt(&ok, hex ? 16 : 10);
+        out.keep(at);
+        out.skipTo(k + 1);
         if (ok && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF)) {
             const char32_t scalar = code;
-            out += QString::fromUcs4(&scalar, 1);
+            for (QChar c : QChar::fromUcs4(scalar))
+                out.put(c);
         }
-        copied = k + 1;
-        at = text.indexOf(QLatin1StringView("&#"), copied);
+        at = findNumericStart(text, k + 1);
     }
-    out += text.sliced(copied);
-    return out;
+    out.finish();
 }
 
 } // namespace
 
-QString htmlToText(const QString& html)
+QString htmlToText(QString html)
 {
-    QString text = removeElements(html, "<style", "</style>");
-    text = removeElements(text, "<script", "</script>");
-    text = removeElements(text, "<head", "</head>");
-    text = replaceLineBreakTags(text);
-    text = removeTags(text);
-    replaceNamedEntities(text);
-    return replaceNumericEntities(text);
+    removeElements(html, "<style", "</style>");
+    removeElements(html, "<script", "</script>");
+    removeElements(html, "<head", "</head>");
+    replaceLineBreakTags(html);
+    removeTags(html);
+    replaceNamedEntities(html);
+    replaceNumericEntities(html);
+    return html;
 }
 
 } // namespace Corvelle::MIMEBody

@@ -53,7 +53,9 @@ private Q_SLOTS:
     void readableText_data();
     void readableText();
     void nesting_readsEightLevelsButNotNine();
+    void cutBase64_decodesTheCompletePrefix_data();
     void cutBase64_decodesTheCompletePrefix();
+    void decodeBase64_reportsAnIncompleteGroup();
 };
 
 void TestMIMEBody::headers_data()
@@ -127,6 +129,10 @@ void TestMIMEBody::decodeHeaderValue_data()
                                                       << "ab";
     QTest::addRow("unknown mode letter left alone") << "=?utf-8?X?abc?="
                                                     << "=?utf-8?X?abc?=";
+    QTest::addRow("word found after a false start") << "=?=?utf-8?Q?x?= =?utf-8?Q?_y?="
+                                                    << "=?x y";
+    QTest::addRow("Unicode white space between words goes too")
+        << QStringLiteral("=?utf-8?Q?a?=\u00A0\u3000=?utf-8?Q?b?=") << QStringLiteral("ab");
 }
 
 void TestMIMEBody::decodeHeaderValue()
@@ -180,6 +186,8 @@ void TestMIMEBody::htmlToText_data()
     QTest::addRow("escaped named entity stays spelled") << "&amp;lt;"
                                                         << "&lt;";
     QTest::addRow("escaped numeric entity decodes") << "&amp;#233;" << QStringLiteral("\u00E9");
+    QTest::addRow("entities side by side and cut short")
+        << "&lt;&gt;&amp;amp;&#233&#x41;&eacute&nbsp;&" << QStringLiteral("<>&amp;&#233A&eacute &");
     QTest::addRow("style script and head removed")
         << "<HEAD><title>t</title></head><Style type=x>p{}</STYLE>a<script>x<y</script>b"
         << "ab";
@@ -360,6 +368,21 @@ void TestMIMEBody::readableText_data()
         << lf("Content-Type: multipart/alternative; boundary=B\r\n\r\n--B\r\nContent-Type: "
               "text/plain\r\n\r\nline 1\r\nline 2\r\n--B--\r\n")
         << lf("line 1\nline 2");
+    QTest::addRow("CR LF part: its own line ends are turned once more")
+        << lf("Content-Type: multipart/mixed; boundary=B\r\n\r\n--B\r\nX: y\r\r\n\r\r\nbody\r\n--B--\r\n")
+        << "body";
+    QTest::addRow("quoted-printable soft break written CR CR LF")
+        << lf("Content-Transfer-Encoding: quoted-printable\r\n\r\nsoft=\r\r\nbreak") << "softbreak";
+    QTest::addRow("CR LF quoted-printable part with a soft break and an encoded line end")
+        << lf("Content-Type: multipart/mixed; boundary=B\r\n\r\n--B\r\nContent-Transfer-Encoding: "
+              "quoted-printable\r\n\r\nsoft=\r\nbreak=0D=0Anext\r\n--B--\r\n")
+        << lf("softbreak\nnext");
+    QTest::addRow("many parts: attachments and images skipped, the text found last")
+        << lf("Content-Type: multipart/mixed; boundary=B\r\n\r\n--B\r\nContent-Type: image/png\r\n"
+              "Content-Disposition: inline\r\n\r\niVBO\r\n--B\r\nContent-Type: text/plain\r\n"
+              "Content-disposition: attachment\r\n\r\nattached\r\n--B\r\ncontent-type: TEXT/Plain ; "
+              "charset=\"utf-8\"\r\n\r\nshown\r\n--B--\r\n")
+        << "shown";
     QTest::addRow("empty plain part wins over html")
         << lf("Content-Type: multipart/alternative; boundary=B\n\n--B\nContent-Type: text/plain\n\n\n--B\n"
               "Content-Type: text/html\n\nhtml\n--B--\n")
@@ -385,19 +408,47 @@ void TestMIMEBody::nesting_readsEightLevelsButNotNine()
     QCOMPARE(MIMEBody::readableText(nestedMessage(9)), QString());
 }
 
+void TestMIMEBody::cutBase64_decodesTheCompletePrefix_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("sourceWasCut");
+    QTest::addColumn<QString>("text");
+
+    const QString single = QStringLiteral("Content-Transfer-Encoding: base64\n\n");
+    // "Été à Paris" in UTF-8 base64.
+    QTest::addRow("whole body") << single + QStringLiteral("w4l0w6kgw6AgUGFyaXM=") << false
+                                << QStringLiteral("\u00C9t\u00E9 \u00E0 Paris");
+    QTest::addRow("cut after a whole character")
+        << single + QStringLiteral("w4l0w6kgw6Ag") << true << QStringLiteral("\u00C9t\u00E9 \u00E0");
+    QTest::addRow("cut inside a group: the group goes")
+        << single + QStringLiteral("w4l0w6kgw6") << true << QStringLiteral("\u00C9t\u00E9");
+    QTest::addRow("cut inside a group, one character left")
+        << single + QStringLiteral("w4l0w6kgw") << true << QStringLiteral("\u00C9t\u00E9");
+    // "À bientôt" cut after the first byte of "ô", at the end of a group.
+    QTest::addRow("cut at a group end inside a character: the half character goes")
+        << single + QStringLiteral("w4AgYmllbnTD") << true << QStringLiteral("\u00C0 bient");
+    QTest::addRow("same bytes in a source that was not cut keep the charset rule")
+        << single + QStringLiteral("w4AgYmllbnTD") << false << QStringLiteral("\u00C3\u0080 bient\u00C3");
+    QTest::addRow("cut inside the last part of a multipart")
+        << QStringLiteral("Content-Type: multipart/mixed; boundary=B\n\n--B\nContent-Type: text/plain; "
+                          "charset=utf-8\nContent-Transfer-Encoding: base64\n\nw4AgYmllbnTD")
+        << true << QStringLiteral("\u00C0 bient");
+    QTest::addRow("a closed multipart part was not cut")
+        << QStringLiteral("Content-Type: multipart/mixed; boundary=B\n\n--B\nContent-Transfer-Encoding: "
+                          "base64\n\nw4AgYmllbnTD\n--B--\n--B\nepilogue cut")
+        << true << QStringLiteral("\u00C3\u0080 bient\u00C3");
+}
+
 void TestMIMEBody::cutBase64_decodesTheCompletePrefix()
 {
-    // "Été à Paris" in UTF-8 base64, cut inside the group that holds the last bytes of "à".
-    const QString full = QStringLiteral("w4l0w6kgw6AgUGFyaXM=");
-    QCOMPARE(MIMEBody::readableText(QStringLiteral("Content-Transfer-Encoding: base64\n\n") + full),
-             QStringLiteral("\u00C9t\u00E9 \u00E0 Paris"));
-    // Cut in mid-character: the half character goes, the text stays UTF-8.
-    QCOMPARE(MIMEBody::readableText(QStringLiteral("Content-Transfer-Encoding: base64\n\nw4l0w6kgw6Ag")),
-             QStringLiteral("\u00C9t\u00E9 \u00E0"));
-    QCOMPARE(MIMEBody::readableText(QStringLiteral("Content-Transfer-Encoding: base64\n\nw4l0w6kgw6")),
-             QStringLiteral("\u00C9t\u00E9"));
-    QCOMPARE(MIMEBody::readableText(QStringLiteral("Content-Transfer-Encoding: base64\n\nw4l0w6kgw")),
-             QStringLiteral("\u00C9t\u00E9"));
+    QFETCH(QString, source);
+    QFETCH(bool, sourceWasCut);
+    QFETCH(QString, text);
+    QCOMPARE(MIMEBody::readableText(source, sourceWasCut), text);
+}
+
+void TestMIMEBody::decodeBase64_reportsAnIncompleteGroup()
+{
     bool complete = true;
     QCOMPARE(decodeBase64(u"w4l0w6kgw", &complete), QByteArray("\xc3\x89t\xc3\xa9 "));
     QVERIFY(!complete);
