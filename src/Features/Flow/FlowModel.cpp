@@ -3,6 +3,7 @@
 #include "Core/Support/Text.h"
 #include "Features/Flow/DemoStub_tmp.h"
 
+#include <QStringMatcher>
 #include <algorithm>
 
 namespace Corvelle {
@@ -76,13 +77,42 @@ void FlowModel::itemChangedAt(int index)
     m_levelCounts.reset();
 }
 
-void FlowModel::replaceItems(QList<WorkItem> items)
+namespace {
+
+// The fields the queue rule, the priority level and the search read.
+bool sameDerivedInputs(const WorkItem& a, const WorkItem& b)
 {
-    if (items == m_items)
+    return a.state == b.state && a.action == b.action && a.urgency == b.urgency &&
+           a.urgencyCorrectedFrom == b.urgencyCorrectedFrom && a.processing == b.processing &&
+           a.isReal == b.isReal && a.dossier == b.dossier && a.uncertainty == b.uncertainty &&
+           a.replyTo == b.replyTo && a.senderAddress == b.senderAddress && a.senderName == b.senderName &&
+           a.subject == b.subject && a.summary == b.summary;
+}
+
+} // namespace
+
+void FlowModel::replaceItems(QList<WorkItem> items, bool knownChanged)
+{
+    if (!knownChanged && items == m_items)
         return;
+    QList<Derived> derived;
+    if (m_derivedValid) {
+        // Screens are reading the flow: carry over what an unchanged item already had, so that the
+        // refresh after a folder read does not fold every text again.
+        QHash<QString, int> before;
+        before.reserve(m_items.size());
+        for (int i = m_items.size() - 1; i >= 0; --i)
+            before.insert(m_items.at(i).id, i);
+        derived.reserve(items.size());
+        for (const WorkItem& item : items) {
+            const int old = before.value(item.id, -1);
+            derived.append(old >= 0 && sameDerivedInputs(m_items.at(old), item) ? m_derived.at(old)
+                                                                                : derive(item));
+        }
+    }
     m_items = std::move(items);
-    m_derivedValid = false;
-    m_derived.clear();
+    m_derivedValid = !derived.isEmpty() || m_items.isEmpty();
+    m_derived = std::move(derived);
     m_filtered[0].reset();
     m_filtered[1].reset();
     m_queueCounts.reset();
@@ -150,7 +180,7 @@ void FlowModel::setPriorityFilter(std::optional<PriorityLevel> level)
 {
     if (m_priorityFilter != level) {
         m_priorityFilter = level;
-        filtersChanged();
+        m_filtered[1].reset(); // the level applies after every other filter
         Q_EMIT priorityFilterChanged();
     }
     pruneSelection();
@@ -291,7 +321,7 @@ QString FlowModel::foldedQuery() const
     return Text::fold(Text::trimWhitespaceAndNewlines(m_searchText));
 }
 
-bool FlowModel::passesFilters(int index, bool applyingPriority, const QString& query) const
+bool FlowModel::passesFilters(int index, const QStringMatcher* search) const
 {
     const WorkItem& item = m_items.at(index);
     const Derived& d = m_derived.at(index);
@@ -301,10 +331,7 @@ bool FlowModel::passesFilters(int index, bool applyingPriority, const QString& q
         return false;
     if (m_actionFilter && item.action != *m_actionFilter)
         return false;
-    if (applyingPriority && m_priorityFilter && d.level != *m_priorityFilter)
-        return false;
-    // A query holding the separator could match across two texts; it matches none on its own.
-    if (!query.isEmpty() && (query.contains(keySeparator) || !d.searchKey.contains(query)))
+    if (search && search->indexIn(d.searchKey) < 0)
         return false;
     if (m_dossierFilter) {
         if (item.dossier.confirmed ? *item.dossier.confirmed != *m_dossierFilter
@@ -316,20 +343,34 @@ bool FlowModel::passesFilters(int index, bool applyingPriority, const QString& q
 
 const QList<int>& FlowModel::filteredIndices(bool applyingPriority) const
 {
-    std::optional<QList<int>>& cached = m_filtered[applyingPriority ? 1 : 0];
-    if (cached)
-        return *cached;
-    ensureDerived();
-    const QString query = foldedQuery();
-    QList<int> indices;
-    for (int i = 0; i < m_items.size(); ++i) {
-        if (passesFilters(i, applyingPriority, query))
-            indices.append(i);
+    if (!m_filtered[0]) {
+        ensureDerived();
+        const QString query = foldedQuery();
+        QList<int> indices;
+        // A query holding the separator could only match across two texts: it matches nothing.
+        if (!query.contains(keySeparator)) {
+            const QStringMatcher matcher(query);
+            const QStringMatcher* search = query.isEmpty() ? nullptr : &matcher;
+            for (int i = 0; i < m_items.size(); ++i) {
+                if (passesFilters(i, search))
+                    indices.append(i);
+            }
+            std::stable_sort(indices.begin(), indices.end(),
+                             [this](int a, int b) { return flowOrderBefore(m_items.at(a), m_items.at(b)); });
+        }
+        m_filtered[0] = std::move(indices);
     }
-    std::stable_sort(indices.begin(), indices.end(),
-                     [this](int a, int b) { return flowOrderBefore(m_items.at(a), m_items.at(b)); });
-    cached = std::move(indices);
-    return *cached;
+    if (!applyingPriority || !m_priorityFilter)
+        return *m_filtered[0];
+    if (!m_filtered[1]) {
+        QList<int> indices;
+        for (int i : *m_filtered[0]) {
+            if (m_derived.at(i).level == *m_priorityFilter)
+                indices.append(i);
+        }
+        m_filtered[1] = std::move(indices);
+    }
+    return *m_filtered[1];
 }
 
 QList<WorkItem> FlowModel::filteredItems(bool applyingPriority) const

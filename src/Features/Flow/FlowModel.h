@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QStringMatcher>
 #include <array>
 #include <functional>
 #include <optional>
@@ -244,11 +245,13 @@ private:
     int indexOf(const QString& id) const;
     // Every change of an item goes through one of these two so the derived data stay right.
     void itemChangedAt(int index);
-    void replaceItems(QList<WorkItem> items);
+    // `knownChanged` skips the comparison with the current items when the caller knows they differ.
+    void replaceItems(QList<WorkItem> items, bool knownChanged = false);
     void filtersChanged();
     void ensureDerived() const;
     const QList<int>& filteredIndices(bool applyingPriority) const;
-    bool passesFilters(int index, bool applyingPriority, const QString& foldedQuery) const;
+    // Every filter but the level; `search` is null for an empty search.
+    bool passesFilters(int index, const QStringMatcher* search) const;
     QString foldedQuery() const;
 
     void setProposals(QList<ReplyProposal> proposals);

@@ -1,7 +1,24 @@
 // Merging a folder read into the flow.
 #include "Features/Flow/FlowModel.h"
 
+#include <QCoreApplication>
+#include <algorithm>
+#include <iterator>
+
 namespace Corvelle {
+
+namespace {
+
+// Whether a received label depends on the day it was computed ("Aujourd'hui, …", "Hier, …"). A label
+// with the day and month never shows the year, so it stays right however long the process runs.
+bool isRelativeLabel(const QString& label)
+{
+    static const QString today = QCoreApplication::translate("WorkItem", "Aujourd'hui, %1").arg(QString());
+    static const QString yesterday = QCoreApplication::translate("WorkItem", "Hier, %1").arg(QString());
+    return label.startsWith(today) || label.startsWith(yesterday);
+}
+
+} // namespace
 
 FlowModel::MergeResult FlowModel::merge(const QList<WorkItem>& previous, const QList<ReadMessage>& messages,
                                         const QDateTime& now)
@@ -34,7 +51,8 @@ FlowModel::MergeResult FlowModel::merge(const QList<WorkItem>& previous, const Q
             WorkItem kept = *earlier;
             // A label such as "Aujourd'hui" goes stale in a process left running: it is computed
             // again for this read's time from the reception instant, and nothing else changes.
-            if (kept.receivedAt) {
+            // Only today's and yesterday's labels can change.
+            if (kept.receivedAt && isRelativeLabel(kept.receivedLabel)) {
                 const QDateTime reference = message.readAt.value_or(now);
                 kept.receivedLabel =
                     WorkItem::receivedLabelFor(kept.receivedAt->secsTo(reference), reference);
@@ -72,14 +90,21 @@ bool FlowModel::useMail(const QString& account, const QString& mailbox, const QL
     } else {
         pool = m_items;
     }
-    QList<WorkItem> previous;
-    for (const WorkItem& item : pool) {
-        if (item.account == account && item.folder == mailbox)
-            previous.append(item);
+    const auto ofFolder = [&](const WorkItem& item) {
+        return item.account == account && item.folder == mailbox;
+    };
+    // Usually every item is of the folder: the pool is then used as it is, without a copy.
+    QList<WorkItem> previous = pool;
+    if (!std::all_of(pool.cbegin(), pool.cend(), ofFolder)) {
+        previous.clear();
+        std::copy_if(pool.cbegin(), pool.cend(), std::back_inserter(previous), ofFolder);
     }
 
     MergeResult merged = merge(previous, messages, now);
-    replaceItems(std::move(merged.items));
+    const MergeReport& r = merged.report;
+    // Only a read with nothing added, updated or removed needs comparing item by item to tell.
+    replaceItems(std::move(merged.items),
+                 r.added + r.updated + r.removed > 0 || previous.size() != pool.size());
     setLastMerge(merged.report);
     if (rereading)
         pruneSelection();
