@@ -1,7 +1,11 @@
 #pragma once
 
 // TEMPORARY: stands in for DemoMailbox.h and DraftSimulator.h until they land; remove it then and
-// include the two real headers where this one is included.
+// include the two real headers where this one is included. Once they exist they are used instead.
+#if __has_include("Features/Flow/DemoMailbox.h") && __has_include("Features/Flow/DraftSimulator.h")
+#include "Features/Flow/DemoMailbox.h"
+#include "Features/Flow/DraftSimulator.h"
+#else
 #include "Core/Models/FlowRecords.h"
 #include "Core/Models/WorkItem.h"
 
@@ -42,3 +46,4 @@ inline QString draft(ReplyIntent intent, const WorkItem& item, const QString& sl
 } // namespace DraftSimulator
 
 } // namespace Corvelle
+#endif
