@@ -12,7 +12,7 @@ namespace Corvelle {
 // and the search folding are far too slow to run over every item at every keystroke.
 struct FlowModel::Derived
 {
-    quint16 queues = 0; // bit n: the n-th queue of WorkQueues::allCases() contains the item
+    quint16 queues = 0; // bit n: the queue numbered n contains the item
     PriorityLevel level = PriorityLevel::unknown;
     QString searchKey; // folded searchable texts, each ended by U+0000
 };
@@ -20,10 +20,13 @@ struct FlowModel::Derived
 namespace {
 
 constexpr QChar keySeparator = QChar(0);
+static_assert(int(WorkQueue::all) == 8 && int(MailNature::unclassified) == 8,
+              "counts are kept in arrays of 9");
 
+// The cases are numbered in declaration order from 0, the order of WorkQueues::allCases().
 int queueBit(WorkQueue queue)
 {
-    return int(WorkQueues::allCases().indexOf(queue));
+    return int(queue);
 }
 
 } // namespace
@@ -31,10 +34,9 @@ int queueBit(WorkQueue queue)
 FlowModel::Derived FlowModel::derive(const WorkItem& item)
 {
     Derived d;
-    const auto& queues = WorkQueues::allCases();
-    for (int i = 0; i < queues.size(); ++i) {
-        if (WorkQueues::contains(queues.at(i), item))
-            d.queues |= quint16(1u << i);
+    for (WorkQueue queue : WorkQueues::allCases()) {
+        if (WorkQueues::contains(queue, item))
+            d.queues |= quint16(1u << queueBit(queue));
     }
     d.level = item.priorityLevel();
     QString key;
@@ -412,10 +414,10 @@ int FlowModel::countOfNature(MailNature nature) const
     if (!m_natureCounts) {
         std::array<int, 9> counts{};
         for (const WorkItem& item : m_items)
-            ++counts[MailNatures::allCases().indexOf(item.nature)];
+            ++counts[size_t(item.nature)]; // the cases are numbered in declaration order from 0
         m_natureCounts = counts;
     }
-    return (*m_natureCounts)[MailNatures::allCases().indexOf(nature)];
+    return (*m_natureCounts)[size_t(nature)];
 }
 
 int FlowModel::countAtLevel(std::optional<PriorityLevel> level) const
