@@ -1,7 +1,7 @@
 #include "Features/Flow/FlowModel.h"
 
 #include "Core/Support/Text.h"
-#include "Features/Flow/DemoStub_tmp.h"
+#include "Features/Flow/DemoMailbox.h"
 
 #include <QStringMatcher>
 #include <algorithm>

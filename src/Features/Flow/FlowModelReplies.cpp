@@ -3,7 +3,7 @@
 #include "Core/Mail/MailTypes.h"
 #include "Core/Support/Errors.h"
 #include "Core/Support/Text.h"
-#include "Features/Flow/DemoStub_tmp.h"
+#include "Features/Flow/DraftSimulator.h"
 #include "Features/Flow/FlowModel.h"
 
 #include <QCoreApplication>

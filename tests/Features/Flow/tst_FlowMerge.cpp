@@ -1,4 +1,4 @@
-#include "Features/Flow/DemoStub_tmp.h"
+#include "Features/Flow/DemoMailbox.h"
 #include "Features/Flow/FlowModel.h"
 #include "FlowFixtures.h"
 

@@ -1,4 +1,4 @@
-#include "Features/Flow/DemoStub_tmp.h"
+#include "Features/Flow/DemoMailbox.h"
 #include "Features/Flow/FlowModel.h"
 #include "FlowFixtures.h"
 
@@ -337,6 +337,23 @@ private Q_SLOTS:
         QCOMPARE(flow.items().at(0).processing, ProcessingStatus::failed(QStringLiteral("Réseau")));
         QCOMPARE(flow.items().at(0).summary, QStringLiteral("Facture"));
         QCOMPARE(items.count(), 1);
+    }
+
+    void demoMailbox_startCounts()
+    {
+        FlowModel flow(DemoMailbox::items());
+        const QList<QPair<WorkQueue, int>> queues{
+            {WorkQueue::toProcess, 32}, {WorkQueue::priority, 3},    {WorkQueue::quickReplies, 18},
+            {WorkQueue::toVerify, 5},   {WorkQueue::draftsReady, 0}, {WorkQueue::waiting, 4},
+            {WorkQueue::noAction, 11},  {WorkQueue::done, 3},        {WorkQueue::all, 50}};
+        for (const auto& [queue, count] : queues)
+            QCOMPARE(flow.countInQueue(queue), count);
+        QCOMPARE(flow.countOfNature(MailNature::clientRequest), 21);
+        flow.setQueue(WorkQueue::all);
+        QCOMPARE(flow.countAtLevel(PriorityLevel::critical), 3);
+        QCOMPARE(flow.countAtLevel(PriorityLevel::medium), 10);
+        QCOMPARE(flow.countAtLevel(PriorityLevel::low), 37);
+        QCOMPARE(flow.countAtLevel(PriorityLevel::unknown), 0);
     }
 
     void demoSource_resetAndSwitch()

@@ -1,5 +1,5 @@
 #include "Core/Mail/MailTypes.h"
-#include "Features/Flow/DemoStub_tmp.h"
+#include "Features/Flow/DraftSimulator.h"
 #include "Features/Flow/FlowModel.h"
 #include "FlowFixtures.h"
 
