@@ -1,6 +1,7 @@
 #include "Core/Mail/ReadMessage.h"
 
 #include <QCryptographicHash>
+#include <openssl/evp.h>
 
 namespace Corvelle {
 
@@ -14,8 +15,14 @@ QString ReadMessage::identity() const
 QString ReadMessage::contentHash() const
 {
     const QChar us(0x1F);
-    const QString joined = sender + us + replyTo + us + subject + us + body;
-    return QString::fromLatin1(QCryptographicHash::hash(joined.toUtf8(), QCryptographicHash::Sha256).toHex());
+    const QByteArray joined = (sender + us + replyTo + us + subject + us + body).toUtf8();
+    // Every message of a read is hashed on the GUI thread when the read is merged: OpenSSL's digest
+    // uses the processor's SHA instructions and runs several times faster than QCryptographicHash.
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(joined.constData(), size_t(joined.size()), digest, &length, EVP_sha256(), nullptr) == 1)
+        return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex());
+    return QString::fromLatin1(QCryptographicHash::hash(joined, QCryptographicHash::Sha256).toHex());
 }
 
 } // namespace Corvelle

@@ -1,0 +1,117 @@
+// Merging a folder read into the flow.
+#include "Features/Flow/FlowModel.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <iterator>
+
+namespace Corvelle {
+
+namespace {
+
+// Whether a received label depends on the day it was computed ("Aujourd'hui, …", "Hier, …"). A label
+// with the day and month never shows the year, so it stays right however long the process runs.
+bool isRelativeLabel(const QString& label)
+{
+    static const QString today = QCoreApplication::translate("WorkItem", "Aujourd'hui, %1").arg(QString());
+    static const QString yesterday = QCoreApplication::translate("WorkItem", "Hier, %1").arg(QString());
+    return label.startsWith(today) || label.startsWith(yesterday);
+}
+
+} // namespace
+
+FlowModel::MergeResult FlowModel::merge(const QList<WorkItem>& previous, const QList<ReadMessage>& messages,
+                                        const QDateTime& now)
+{
+    QHash<QString, const WorkItem*> byID;
+    byID.reserve(previous.size());
+    for (const WorkItem& item : previous) {
+        if (!byID.contains(item.id)) // the first of two items with one id wins
+            byID.insert(item.id, &item);
+    }
+
+    MergeResult result;
+    result.items.reserve(messages.size());
+    QSet<QString> seen;
+    seen.reserve(messages.size());
+    for (const ReadMessage& message : messages) {
+        const QString identity = message.identity();
+        if (seen.contains(identity))
+            continue;
+        seen.insert(identity);
+
+        const WorkItem* earlier = byID.value(identity);
+        if (!earlier) {
+            result.items.append(WorkItem::fromReading(message, now));
+            ++result.report.added;
+            continue;
+        }
+        const QString hash = message.contentHash();
+        if (earlier->contentHash == hash) {
+            WorkItem kept = *earlier;
+            // A label such as "Aujourd'hui" goes stale in a process left running: it is computed
+            // again for this read's time from the reception instant, and nothing else changes.
+            // Only today's and yesterday's labels can change.
+            if (kept.receivedAt && isRelativeLabel(kept.receivedLabel)) {
+                const QDateTime reference = message.readAt.value_or(now);
+                kept.receivedLabel =
+                    WorkItem::receivedLabelFor(kept.receivedAt->secsTo(reference), reference);
+            }
+            result.items.append(std::move(kept));
+            ++result.report.unchanged;
+            continue;
+        }
+        WorkItem rebuilt = WorkItem::fromReading(message, now);
+        rebuilt.state = earlier->state == WorkState::draftReady ? WorkState::toDecide : earlier->state;
+        rebuilt.threadVersion = earlier->threadVersion + 1;
+        result.items.append(std::move(rebuilt));
+        ++result.report.updated;
+    }
+
+    for (auto it = byID.cbegin(); it != byID.cend(); ++it) {
+        if (!seen.contains(it.key()))
+            ++result.report.removed;
+    }
+    return result;
+}
+
+bool FlowModel::useMail(const QString& account, const QString& mailbox, const QList<ReadMessage>& messages,
+                        const QDateTime& now)
+{
+    if (m_isReviewing)
+        return false;
+
+    const FlowSource target = FlowSource::mail(account, mailbox);
+    const bool rereading = m_source == target;
+    QList<WorkItem> pool;
+    if (m_source.isDemo()) {
+        m_parkedDemoItems = m_items;
+        pool = m_parkedMailItems;
+    } else {
+        pool = m_items;
+    }
+    const auto ofFolder = [&](const WorkItem& item) {
+        return item.account == account && item.folder == mailbox;
+    };
+    // Usually every item is of the folder: the pool is then used as it is, without a copy.
+    QList<WorkItem> previous = pool;
+    if (!std::all_of(pool.cbegin(), pool.cend(), ofFolder)) {
+        previous.clear();
+        std::copy_if(pool.cbegin(), pool.cend(), std::back_inserter(previous), ofFolder);
+    }
+
+    MergeResult merged = merge(previous, messages, now);
+    const MergeReport& r = merged.report;
+    // Only a read with nothing added, updated or removed needs comparing item by item to tell.
+    replaceItems(std::move(merged.items),
+                 r.added + r.updated + r.removed > 0 || previous.size() != pool.size());
+    setLastMerge(merged.report);
+    if (rereading)
+        pruneSelection();
+    else
+        clearTransientState();
+    setSource(target);
+    return true;
+}
+
+} // namespace Corvelle

@@ -1,0 +1,164 @@
+#include "Features/Flow/FlowListModel.h"
+#include "Features/Flow/FlowModel.h"
+#include "FlowFixtures.h"
+
+#include <QAbstractItemModelTester>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace Corvelle;
+using namespace Corvelle::FlowFixtures;
+
+namespace {
+
+QStringList rows(const FlowListModel& list)
+{
+    QStringList out;
+    for (int row = 0; row < list.rowCount(); ++row)
+        out << list.data(list.index(row), FlowListModel::IdRole).toString();
+    return out;
+}
+
+QStringList visible(const FlowModel& flow)
+{
+    QStringList out;
+    for (const WorkItem& w : flow.filteredItems(true))
+        out << w.id;
+    return out;
+}
+
+QList<WorkItem> numbered(int count)
+{
+    static const Urgency urgencies[] = {Urgency::now, Urgency::today, Urgency::planned, Urgency::unspecified};
+    QList<WorkItem> items;
+    for (int i = 0; i < count; ++i)
+        items << item(QStringLiteral("i%1").arg(i, 3, 10, QLatin1Char('0')), urgencies[i % 4]);
+    return items;
+}
+
+// Counts the kinds of row operations a view would see.
+struct RowOps
+{
+    explicit RowOps(QAbstractItemModel* model)
+        : inserted(model, &QAbstractItemModel::rowsInserted),
+          removed(model, &QAbstractItemModel::rowsRemoved), moved(model, &QAbstractItemModel::rowsMoved),
+          reset(model, &QAbstractItemModel::modelReset), changed(model, &QAbstractItemModel::dataChanged)
+    {
+    }
+    QSignalSpy inserted, removed, moved, reset, changed;
+};
+
+} // namespace
+
+class FlowListModelTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void followsMovesFiltersAndCorrections_withoutReset()
+    {
+        FlowModel flow(numbered(40));
+        FlowListModel list(&flow);
+        QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        RowOps ops(&list);
+        QCOMPARE(rows(list), visible(flow));
+
+        flow.move({QStringLiteral("i005"), QStringLiteral("i017")}, WorkState::done);
+        QCOMPARE(rows(list), visible(flow));
+        QCOMPARE(ops.removed.count(), 2);
+
+        flow.correctUrgency(QStringLiteral("i003"), Urgency::now); // one row moves up, nothing else
+        QCOMPARE(rows(list), visible(flow));
+        QCOMPARE(ops.moved.count(), 1);
+        QCOMPARE(ops.changed.count(), 1);
+
+        flow.setSearchText(QStringLiteral("sender i01"));
+        QCOMPARE(rows(list), visible(flow));
+        flow.setSearchText({});
+        QCOMPARE(rows(list), visible(flow));
+        flow.setPriorityFilter(PriorityLevel::critical);
+        QCOMPARE(rows(list), visible(flow));
+        flow.setPriorityFilter(std::nullopt);
+        flow.restore({{QStringLiteral("i005"), WorkState::toDecide}});
+        QCOMPARE(rows(list), visible(flow));
+        QCOMPARE(ops.reset.count(), 0);
+
+        // A tick changes the checked role only.
+        ops.changed.clear();
+        flow.toggleSelection(QStringLiteral("i000"));
+        QCOMPARE(ops.changed.count(), 1);
+        QVERIFY(
+            list.data(list.index(list.rowOf(QStringLiteral("i000"))), FlowListModel::CheckedRole).toBool());
+    }
+
+    void randomChanges_keepRowsInStep()
+    {
+        FlowModel flow(numbered(60));
+        FlowListModel list(&flow);
+        QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        RowOps ops(&list);
+        QRandomGenerator random(1234);
+        static const Urgency urgencies[] = {Urgency::now, Urgency::today, Urgency::planned,
+                                            Urgency::unspecified};
+        static const WorkState states[] = {WorkState::toDecide, WorkState::waiting, WorkState::done};
+        int expectedResets = 0;
+        for (int step = 0; step < 300; ++step) {
+            const QStringList before = rows(list);
+            const QString id = QStringLiteral("i%1").arg(random.bounded(60), 3, 10, QLatin1Char('0'));
+            switch (random.bounded(3)) {
+            case 0:
+                flow.correctUrgency(id, urgencies[random.bounded(4)]);
+                break;
+            case 1:
+                flow.move({id}, states[random.bounded(3)]);
+                break;
+            default:
+                flow.setSearchText(random.bounded(2) ? QStringLiteral("i0%1").arg(random.bounded(6))
+                                                     : QString());
+                break;
+            }
+            const QStringList after = visible(flow);
+            QCOMPARE(rows(list), after);
+            // A reset only when no shown row survives and both lists have rows.
+            const QSet<QString> kept = QSet<QString>(before.begin(), before.end())
+                                           .intersect(QSet<QString>(after.begin(), after.end()));
+            if (!before.isEmpty() && !after.isEmpty() && kept.isEmpty())
+                ++expectedResets;
+            QCOMPARE(ops.reset.count(), expectedResets);
+        }
+        QVERIFY(ops.moved.count() > 0);
+    }
+
+    void followsFolderMerges()
+    {
+        FlowModel flow(numbered(3));
+        FlowListModel list(&flow);
+        QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        RowOps ops(&list);
+        const QDateTime now = at(10, 9);
+
+        // The demonstration's rows are all replaced by the folder's: one reset.
+        QVERIFY(flow.useMail(QStringLiteral("Acc"), QStringLiteral("INBOX"),
+                             {message("m1"), message("m2"), message("m3")}, now));
+        QCOMPARE(rows(list), visible(flow));
+        QCOMPARE(ops.reset.count(), 1);
+
+        // A re-read with one message gone, one changed and one new: rows removed, changed, inserted.
+        QVERIFY(flow.useMail(QStringLiteral("Acc"), QStringLiteral("INBOX"),
+                             {message("m1"), message("m3", QStringLiteral("changed")), message("m4")}, now));
+        QCOMPARE(rows(list), visible(flow));
+        QCOMPARE(ops.reset.count(), 1);
+        QCOMPARE(ops.removed.count(), 1);
+        QCOMPARE(ops.inserted.count(), 1);
+        QVERIFY(ops.changed.count() >= 1);
+
+        // An empty read empties the list by removal.
+        QVERIFY(flow.useMail(QStringLiteral("Acc"), QStringLiteral("INBOX"), {}, now));
+        QCOMPARE(list.rowCount(), 0);
+        QCOMPARE(ops.reset.count(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(FlowListModelTest)
+#include "tst_FlowListModel.moc"

@@ -1,0 +1,180 @@
+#include "Features/Flow/DemoMailbox.h"
+#include "Features/Flow/FlowModel.h"
+#include "FlowFixtures.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace Corvelle;
+using namespace Corvelle::FlowFixtures;
+
+namespace {
+
+QString idOf(const QString& messageID)
+{
+    return QStringLiteral("mail:Acc|INBOX|") + messageID;
+}
+
+const WorkItem* find(const QList<WorkItem>& items, const QString& id)
+{
+    for (const WorkItem& w : items) {
+        if (w.id == id)
+            return &w;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class FlowMergeTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void merge_countsAndKeepsWork()
+    {
+        const QDateTime now = at(10, 9);
+        // Earlier read: m1, m2, m3 (+ a duplicate id among the previous items).
+        auto first = FlowModel::merge({}, {message("m1"), message("m2"), message("m3")}, now);
+        QCOMPARE(first.report, (MergeReport{3, 0, 0, 0}));
+        QList<WorkItem> previous = first.items;
+        previous[0].state = WorkState::waiting;
+        previous[0].urgency = Urgency::now;
+        previous[0].urgencyCorrectedFrom = Urgency::unspecified;
+        previous[0].processing = ProcessingStatus::analysed();
+        previous[1].state = WorkState::draftReady;
+        previous[1].processing = ProcessingStatus::analysed();
+        previous[1].summary = QStringLiteral("analysed summary");
+        previous.append(previous[2]);
+
+        // New read: m1 unchanged, m2 changed body, m3 gone, m4 new, m4 repeated.
+        const auto second = FlowModel::merge(
+            previous,
+            {message("m1"), message("m2", QStringLiteral("New body")), message("m4"), message("m4")},
+            now.addSecs(60));
+        QCOMPARE(second.report, (MergeReport{1, 1, 1, 1}));
+        QCOMPARE(second.items.size(), 3);
+        QCOMPARE(second.items.at(0).id, idOf(QStringLiteral("m1")));
+        QCOMPARE(second.items.at(0), previous.at(0)); // unchanged: the user's work kept, same label minute
+        const WorkItem& updated = second.items.at(1);
+        QCOMPARE(updated.threadVersion, 2);
+        QCOMPARE(updated.state, WorkState::toDecide); // draftReady goes back to toDecide
+        QVERIFY(updated.processing.isNotAnalysed());
+        QCOMPARE(updated.summary, QStringLiteral("New body"));
+        QCOMPARE(second.items.at(2).id, idOf(QStringLiteral("m4")));
+        QCOMPARE(second.items.at(2).threadVersion, 1);
+
+        // A changed message keeps a waiting state.
+        QList<WorkItem> waiting = second.items;
+        waiting[1].state = WorkState::waiting;
+        const auto third = FlowModel::merge(waiting, {message("m2", QStringLiteral("Third body"))}, now);
+        QCOMPARE(third.items.at(0).state, WorkState::waiting);
+        QCOMPARE(third.items.at(0).threadVersion, 3);
+        QCOMPARE(third.report, (MergeReport{0, 0, 1, 2}));
+
+        const auto empty = FlowModel::merge(waiting, {}, now);
+        QVERIFY(empty.items.isEmpty());
+        QCOMPARE(empty.report, (MergeReport{0, 0, 0, 3}));
+    }
+
+    // A process left running: a re-read the next day must not keep "Aujourd'hui" on an unchanged item.
+    void merge_reReadRecomputesReceivedLabelOnly()
+    {
+        const QDateTime firstRead = at(10, 18);
+        const auto first = FlowModel::merge({}, {message("m1", QStringLiteral("Hello"), 3600)}, firstRead);
+        QVERIFY(first.items.at(0).receivedLabel.startsWith(QStringLiteral("Aujourd'hui")));
+        QList<WorkItem> previous = first.items;
+        previous[0].state = WorkState::done;
+
+        ReadMessage again = message("m1", QStringLiteral("Hello"), 3600 + 86400);
+        again.readAt = firstRead.addDays(1);
+        const auto second = FlowModel::merge(previous, {again}, firstRead.addDays(1));
+        QCOMPARE(second.report.unchanged, 1);
+        WorkItem expected = previous.at(0);
+        expected.receivedLabel = QStringLiteral("Hier, 17 h 00");
+        QCOMPARE(second.items.at(0), expected);
+
+        // Unknown age: nothing to recompute.
+        QList<WorkItem> undated = first.items;
+        undated[0].receivedAt.reset();
+        undated[0].receivedLabel = QStringLiteral("Date inconnue");
+        QCOMPARE(FlowModel::merge(undated, {again}, firstRead.addDays(3)).items.at(0), undated.at(0));
+    }
+
+    void useMail_parksBothWays()
+    {
+        FlowModel flow(DemoMailbox::items());
+        QSignalSpy source(&flow, &FlowModel::sourceChanged);
+        QSignalSpy merge(&flow, &FlowModel::lastMergeChanged);
+        flow.move({QStringLiteral("demo-01")}, WorkState::done);
+        const QList<WorkItem> demoAsLeft = flow.items();
+        flow.setQueue(WorkQueue::done);
+        flow.toggleSelection(QStringLiteral("demo-01"));
+        flow.setSearchText(QStringLiteral("kept"));
+
+        const QDateTime now = at(10, 9);
+        QVERIFY(flow.useMail(QStringLiteral("Acc"), QStringLiteral("INBOX"), {message("m1"), message("m2")},
+                             now));
+        QCOMPARE(flow.source(), FlowSource::mail(QStringLiteral("Acc"), QStringLiteral("INBOX")));
+        QCOMPARE(flow.parkedDemoItems(), std::optional(demoAsLeft));
+        QCOMPARE(flow.lastMerge(), std::optional(MergeReport{2, 0, 0, 0}));
+        QCOMPARE(flow.queue(), WorkQueue::toProcess); // transient state cleared, search kept
+        QVERIFY(flow.selection().isEmpty());
+        QCOMPARE(flow.searchText(), QStringLiteral("kept"));
+        QCOMPARE(source.count(), 1);
+        QCOMPARE(merge.count(), 1);
+
+        flow.move({idOf(QStringLiteral("m1"))}, WorkState::waiting);
+        flow.useDemo();
+        QCOMPARE(flow.items(), demoAsLeft);
+        QCOMPARE(flow.parkedMailItems().size(), 2);
+
+        // Demonstration -> F again: starts from the parked Mail items, so the state survives.
+        QVERIFY(flow.useMail(QStringLiteral("Acc"), QStringLiteral("INBOX"), {message("m1"), message("m2")},
+                             now));
+        QCOMPARE(flow.lastMerge(), std::optional(MergeReport{0, 2, 0, 0}));
+        QCOMPARE(find(flow.items(), idOf(QStringLiteral("m1")))->state, WorkState::waiting);
+
+        // Re-read of the folder shown: the selection is pruned, not cleared.
+        flow.setSearchText({});
+        flow.toggleSelection(idOf(QStringLiteral("m2")));
+        flow.toggleSelection(idOf(QStringLiteral("m1"))); // not visible in toProcess (waiting)
+        QVERIFY(flow.useMail(QStringLiteral("Acc"), QStringLiteral("INBOX"), {message("m1"), message("m2")},
+                             now));
+        QCOMPARE(flow.selection(), QSet<QString>{idOf(QStringLiteral("m2"))});
+
+        // Another folder drops F's items for good.
+        ReadMessage other = message("o1");
+        other.mailbox = QStringLiteral("Archive");
+        QVERIFY(flow.useMail(QStringLiteral("Acc"), QStringLiteral("Archive"), {other}, now));
+        QCOMPARE(flow.items().size(), 1);
+        QVERIFY(flow.selection().isEmpty());
+        QVERIFY(flow.useMail(QStringLiteral("Acc"), QStringLiteral("INBOX"), {message("m1")}, now));
+        QCOMPARE(flow.lastMerge(), std::optional(MergeReport{1, 0, 0, 0}));
+    }
+
+    void useMail_refusedWhileReviewing()
+    {
+        FlowModel flow(DemoMailbox::items());
+        flow.prepareReply(QStringLiteral("demo-01"), ReplyIntent::acknowledge);
+        QVERIFY(flow.isReviewing());
+        const QList<WorkItem> before = flow.items();
+        QSignalSpy items(&flow, &FlowModel::itemsChanged);
+        QVERIFY(!flow.useMail(QStringLiteral("Acc"), QStringLiteral("INBOX"), {message("m1")}, at(10, 9)));
+        QCOMPARE(flow.items(), before);
+        QVERIFY(flow.source().isDemo());
+        QCOMPARE(flow.lastMerge(), std::nullopt);
+        QCOMPARE(flow.parkedDemoItems(), std::nullopt);
+        QCOMPARE(items.count(), 0);
+        flow.setReviewing(false);
+        QVERIFY(flow.useMail(QStringLiteral("Acc"), QStringLiteral("INBOX"), {message("m1")}, at(10, 9)));
+        flow.prepareReply(QStringLiteral("mail:Acc|INBOX|m1"),
+                          ReplyIntent::acknowledge); // excluded: unanalysed
+        QVERIFY(flow.isReviewing());
+        flow.useDemo(); // refused while reviewing
+        QVERIFY(flow.source().isMail());
+    }
+};
+
+QTEST_GUILESS_MAIN(FlowMergeTest)
+#include "tst_FlowMerge.moc"

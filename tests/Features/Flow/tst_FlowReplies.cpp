@@ -1,0 +1,318 @@
+#include "Core/Mail/MailTypes.h"
+#include "Features/Flow/DraftSimulator.h"
+#include "Features/Flow/FlowModel.h"
+#include "FlowFixtures.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+#include <memory>
+
+using namespace Corvelle;
+using namespace Corvelle::FlowFixtures;
+
+namespace {
+
+using Kind = ReplyProposal::Status::Kind;
+
+struct HookCall
+{
+    QStringList ids;
+    ReplyIntent intent;
+    quint64 batch;
+};
+
+// Records what the drafting hook receives.
+struct Drafting
+{
+    QList<HookCall> calls;
+    void install(FlowModel& flow, QObject* context)
+    {
+        flow.setOnRealProposals(context, [this](const QStringList& ids, ReplyIntent intent, quint64 batch) {
+            calls.append({ids, intent, batch});
+        });
+    }
+};
+
+QStringList proposalIDs(const FlowModel& flow)
+{
+    QStringList out;
+    for (const ReplyProposal& p : flow.proposals())
+        out << p.id;
+    return out;
+}
+
+} // namespace
+
+class FlowRepliesTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void prepare_rulesInIdOrder()
+    {
+        WorkItem unanalysedNoReply = realItem(QStringLiteral("a1"));
+        unanalysedNoReply.processing = ProcessingStatus::notAnalysed();
+        unanalysedNoReply.senderAddress = QStringLiteral("noreply@example.com");
+        WorkItem noReply = item(QStringLiteral("a2"));
+        noReply.senderAddress = QStringLiteral("no-reply@example.com");
+        WorkItem portal = item(QStringLiteral("a3"));
+        portal.senderAddress = QStringLiteral("noreply@portal.example");
+        portal.replyTo = QStringLiteral("Léa Petit <lea@example.com>");
+        WorkItem noAction = item(QStringLiteral("a4"), Urgency::planned, ExpectedAction::none);
+        WorkItem ambiguous = item(QStringLiteral("a5"));
+        ambiguous.dossier.candidates = {QStringLiteral("X"), QStringLiteral("Y")};
+        WorkItem failed = realItem(QStringLiteral("a6"));
+        failed.processing = ProcessingStatus::failed(QStringLiteral("Trop long"));
+        WorkItem real = realItem(QStringLiteral("a7"));
+        WorkItem demo = item(QStringLiteral("a8"));
+        demo.senderName.clear();
+
+        FlowModel flow({});
+        flow.prepare({demo, real, failed, ambiguous, noAction, portal, noReply, unanalysedNoReply},
+                     ReplyIntent::acknowledge);
+        // No hook: the real analysed item is left out.
+        QCOMPARE(flow.exclusions().size(), 5);
+        const QStringList reasons =
+            list({"Message réel non analysé : lancez d'abord l'analyse IA",
+                  "Adresse sans réponse : rien à rédiger", "Aucune action demandée",
+                  "Dossier ambigu : à confirmer d'abord", "Rédaction IA indisponible"});
+        QCOMPARE(flow.exclusions().at(0),
+                 (BatchExclusion{QStringLiteral("a1"), unanalysedNoReply.subject, reasons.at(0)}));
+        QCOMPARE(flow.exclusions().at(1).reason, reasons.at(1));
+        QCOMPARE(flow.exclusions().at(2).reason, reasons.at(2));
+        QCOMPARE(flow.exclusions().at(3).reason, reasons.at(3));
+        QCOMPARE(flow.exclusions().at(4).id, QStringLiteral("a7"));
+        QCOMPARE(flow.exclusions().at(4).reason, reasons.at(4));
+        QCOMPARE(proposalIDs(flow), (list({"a3", "a6", "a8"})));
+        const ReplyProposal& viaPortal = flow.proposals().at(0);
+        QCOMPARE(viaPortal.recipient, portal.replyTo);
+        QCOMPARE(viaPortal.status, ReplyProposal::Status::toReview());
+        QCOMPARE(viaPortal.text, DraftSimulator::draft(ReplyIntent::acknowledge, portal, QString()));
+        QCOMPARE(flow.proposals().at(1).status, ReplyProposal::Status::failed(QStringLiteral("Trop long")));
+        QCOMPARE(flow.proposals().at(2).recipient, demo.senderAddress);
+        QCOMPARE(flow.reviewIndex(), 0);
+        QVERIFY(flow.isReviewing());
+        QCOMPARE(flow.reviewSummary(), (FlowModel::ReviewSummary{0, 0, 1, 2, 5}));
+
+        // While the review is open nothing changes.
+        const auto proposals = flow.proposals();
+        flow.prepare({real}, ReplyIntent::followUp);
+        QCOMPARE(flow.proposals(), proposals);
+    }
+
+    void prepare_realItemsGoToTheHookOnce_andEmptyBatchClosesReview()
+    {
+        QObject context;
+        Drafting drafting;
+        FlowModel flow(
+            {realItem(QStringLiteral("r2")), realItem(QStringLiteral("r1")), item(QStringLiteral("d1"))});
+        drafting.install(flow, &context);
+        flow.prepare(flow.items(), ReplyIntent::followUp);
+        QCOMPARE(drafting.calls.size(), 1);
+        QCOMPARE(drafting.calls.at(0).ids, (list({"r1", "r2"})));
+        QCOMPARE(drafting.calls.at(0).intent, ReplyIntent::followUp);
+        QCOMPARE(drafting.calls.at(0).batch, flow.currentBatch());
+        QCOMPARE(flow.proposals().at(0).status,
+                 ReplyProposal::Status::toReview()); // d1, a demonstration item
+        QCOMPARE(flow.proposals().at(1).status, ReplyProposal::Status::generating());
+        QCOMPARE(flow.proposals().at(1).recipient, QStringLiteral("Sender r1 <r1@example.com>"));
+
+        flow.setReviewing(false);
+        flow.prepare({}, ReplyIntent::acknowledge);
+        QVERIFY(!flow.isReviewing());
+        QVERIFY(flow.proposals().isEmpty());
+        QCOMPARE(drafting.calls.size(), 1);
+    }
+
+    // Texts of an earlier batch still drafting must not fill or fail the next batch's proposals.
+    void fillAndFail_actOnlyOnTheCurrentBatch()
+    {
+        QObject context;
+        Drafting drafting;
+        FlowModel flow({realItem(QStringLiteral("r1")), realItem(QStringLiteral("r2"))});
+        drafting.install(flow, &context);
+        flow.prepare(flow.items(), ReplyIntent::acknowledge);
+        const quint64 first = drafting.calls.last().batch;
+        flow.setReviewing(false);
+        flow.prepare(flow.items(), ReplyIntent::requestDocument);
+        const quint64 second = drafting.calls.last().batch;
+        QVERIFY(first != second);
+
+        QSignalSpy proposals(&flow, &FlowModel::proposalsChanged);
+        flow.fillProposal(first, QStringLiteral("r1"), QStringLiteral("accusé de réception"));
+        flow.failProposal(first, QStringLiteral("r2"), QStringLiteral("old failure"));
+        QCOMPARE(proposals.count(), 0);
+        QCOMPARE(flow.proposals().at(0).status, ReplyProposal::Status::generating());
+        QCOMPARE(flow.proposals().at(1).status, ReplyProposal::Status::generating());
+
+        flow.fillProposal(second, QStringLiteral("r1"), QStringLiteral("Merci d'envoyer la pièce."));
+        flow.failProposal(second, QStringLiteral("r2"), QStringLiteral("Clé refusée"));
+        QCOMPARE(flow.proposals().at(0).text, QStringLiteral("Merci d'envoyer la pièce."));
+        QCOMPARE(flow.proposals().at(0).status, ReplyProposal::Status::toReview());
+        QCOMPARE(flow.proposals().at(1).status, ReplyProposal::Status::failed(QStringLiteral("Clé refusée")));
+        QCOMPARE(proposals.count(), 2);
+
+        // A late text for a skipped proposal of the current batch is dropped too.
+        flow.goTo(0);
+        flow.skipCurrent();
+        flow.fillProposal(second, QStringLiteral("r1"), QStringLiteral("late"));
+        QCOMPARE(flow.proposals().at(0).status, ReplyProposal::Status::skipped());
+    }
+
+    void validate_refusals_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("validates");
+        QTest::addRow("plain") << QStringLiteral("Bonjour,\n\nMerci.") << true;
+        QTest::addRow("placeholder") << QStringLiteral("Bonjour [créneaux à valider]") << false;
+        QTest::addRow("empty brackets") << QStringLiteral("Bonjour []") << true;
+        QTest::addRow("brackets split by a line") << QStringLiteral("Bonjour [a\nb]") << true;
+        QTest::addRow("blank") << QStringLiteral(" \n\t ") << false;
+    }
+
+    void validate_refusals()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, validates);
+        FlowModel flow({item(QStringLiteral("d1"))});
+        flow.setSelection({QStringLiteral("d1")});
+        flow.prepare(flow.items(), ReplyIntent::proposeSlots);
+        flow.updateCurrentText(text);
+        flow.validateCurrent();
+        QCOMPARE(flow.currentProposal()->status.is(Kind::validated), validates);
+        QCOMPARE(flow.items().at(0).state, validates ? WorkState::draftReady : WorkState::toDecide);
+        QCOMPARE(flow.selection().isEmpty(), validates);
+    }
+
+    void validate_staleOrGeneratingDoesNothing()
+    {
+        QObject context;
+        Drafting drafting;
+        FlowModel flow({item(QStringLiteral("d1")), realItem(QStringLiteral("r1"))});
+        drafting.install(flow, &context);
+        flow.prepare(flow.items(), ReplyIntent::acknowledge);
+        QCOMPARE(proposalIDs(flow), (list({"d1", "r1"})));
+        flow.goTo(1);
+        flow.validateCurrent(); // generating
+        QCOMPARE(flow.currentProposal()->status, ReplyProposal::Status::generating());
+
+        flow.goTo(0);
+        flow.simulateNewMessage(QStringLiteral("d1"));
+        QVERIFY(flow.isStale(*flow.currentProposal()));
+        flow.validateCurrent();
+        QCOMPARE(flow.currentProposal()->status, ReplyProposal::Status::toReview());
+        QCOMPARE(flow.items().at(0).state, WorkState::toDecide);
+    }
+
+    void validate_realItem_failuresKeepTextAndPosition_data()
+    {
+        QTest::addColumn<int>("hook"); // 0 absent, 1 context destroyed, 2 throws
+        QTest::addColumn<QString>("reason");
+        const QString unavailable =
+            MailError::script(-1, QStringLiteral("création de brouillon indisponible")).description();
+        QTest::addRow("no hook") << 0 << unavailable;
+        QTest::addRow("hook whose owner is gone") << 1 << unavailable;
+        QTest::addRow("hook fails") << 2 << MailError::mailNotRunning().description();
+    }
+
+    void validate_realItem_failuresKeepTextAndPosition()
+    {
+        QFETCH(int, hook);
+        QFETCH(QString, reason);
+        QObject drafting;
+        Drafting calls;
+        FlowModel flow({realItem(QStringLiteral("r1"))});
+        calls.install(flow, &drafting);
+        flow.prepare(flow.items(), ReplyIntent::acknowledge);
+        flow.fillProposal(flow.currentBatch(), QStringLiteral("r1"), QStringLiteral("Texte du modèle"));
+        flow.updateCurrentText(QStringLiteral("Texte corrigé par l'utilisateur"));
+        flow.setSelection({QStringLiteral("r1")});
+
+        int created = 0;
+        auto owner = std::make_unique<QObject>();
+        if (hook == 1) {
+            flow.setRealDraftCreator(owner.get(),
+                                     [&created](const ReplyProposal&, const WorkItem&) { ++created; });
+            owner.reset();
+        } else if (hook == 2) {
+            flow.setRealDraftCreator(owner.get(), [](const ReplyProposal&, const WorkItem&) {
+                throw MailError::mailNotRunning();
+            });
+        }
+        flow.validateCurrent();
+        QCOMPARE(created, 0);
+        const ReplyProposal& proposal = flow.proposals().at(0);
+        QCOMPARE(proposal.status, ReplyProposal::Status::failed(reason));
+        QCOMPARE(proposal.text, QStringLiteral("Texte corrigé par l'utilisateur"));
+        QCOMPARE(flow.items().at(0).state, WorkState::toDecide);
+        QCOMPARE(flow.selection(), QSet<QString>{QStringLiteral("r1")});
+        QCOMPARE(flow.reviewSummary().failed, 1);
+    }
+
+    void validate_realItem_createsDraft()
+    {
+        QObject context;
+        Drafting calls;
+        FlowModel flow({realItem(QStringLiteral("r1"))});
+        calls.install(flow, &context);
+        QList<QPair<ReplyProposal, WorkItem>> created;
+        flow.setRealDraftCreator(&context, [&created](const ReplyProposal& p, const WorkItem& w) {
+            created.append({p, w});
+        });
+        flow.prepare(flow.items(), ReplyIntent::acknowledge);
+        flow.fillProposal(flow.currentBatch(), QStringLiteral("r1"), QStringLiteral("Merci."));
+        flow.validateCurrent();
+        QCOMPARE(created.size(), 1);
+        QCOMPARE(created.at(0).first.text, QStringLiteral("Merci."));
+        QCOMPARE(created.at(0).second.id, QStringLiteral("r1"));
+        QCOMPARE(flow.items().at(0).state, WorkState::draftReady);
+        QCOMPARE(flow.currentProposal()->status, ReplyProposal::Status::validated());
+    }
+
+    void advance_andGoTo()
+    {
+        FlowModel flow({item(QStringLiteral("p0")), item(QStringLiteral("p1")), item(QStringLiteral("p2")),
+                        item(QStringLiteral("p3"))});
+        flow.prepare(flow.items(), ReplyIntent::acknowledge);
+        // Validating 1 moves to 2; skipping 3 moves back to 0; with nothing left the index stays.
+        flow.goTo(1);
+        flow.validateCurrent();
+        QCOMPARE(flow.reviewIndex(), 2);
+        flow.goTo(3);
+        flow.skipCurrent();
+        QCOMPARE(flow.reviewIndex(), 0);
+        flow.validateCurrent();
+        QCOMPARE(flow.reviewIndex(), 2);
+        flow.validateCurrent();
+        QCOMPARE(flow.reviewIndex(), 2);
+        QCOMPARE(flow.reviewSummary(), (FlowModel::ReviewSummary{3, 1, 0, 0, 0}));
+
+        QSignalSpy index(&flow, &FlowModel::reviewIndexChanged);
+        flow.goTo(-1);
+        flow.goTo(4);
+        flow.goTo(2);
+        QCOMPARE(index.count(), 0);
+        flow.goTo(3); // any status may be made current
+        QCOMPARE(index.count(), 1);
+        flow.skipCurrent(); // skipped already: nothing
+        QCOMPARE(flow.currentProposal()->status, ReplyProposal::Status::skipped());
+    }
+
+    void simulateNewMessage_reopensProposalsAsStale()
+    {
+        WorkItem w = item(QStringLiteral("d1"));
+        FlowModel flow({w});
+        flow.prepare(flow.items(), ReplyIntent::acknowledge);
+        flow.validateCurrent();
+        QCOMPARE(flow.items().at(0).state, WorkState::draftReady);
+        flow.simulateNewMessage(QStringLiteral("d1"));
+        QCOMPARE(flow.items().at(0).state, WorkState::toDecide);
+        QCOMPARE(flow.items().at(0).threadVersion, 2);
+        QCOMPARE(flow.proposals().at(0).status, ReplyProposal::Status::toReview());
+        QVERIFY(flow.isStale(flow.proposals().at(0)));
+        flow.simulateNewMessage(QStringLiteral("unknown")); // nothing
+    }
+};
+
+QTEST_GUILESS_MAIN(FlowRepliesTest)
+#include "tst_FlowReplies.moc"
