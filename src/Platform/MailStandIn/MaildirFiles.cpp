@@ -63,6 +63,8 @@ bool isEscape(char16_t u)
 
 QString decodeName(const QByteArray& bytes)
 {
+    if (std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; }))
+        return QString::fromLatin1(bytes);
     QString out;
     out.reserve(bytes.size());
     for (qsizetype i = 0; i < bytes.size();) {
@@ -121,9 +123,13 @@ QStringList listFiles(const QString& dir)
         const QByteArray name(entry->d_name);
         if (name.startsWith('.'))
             continue;
-        struct stat info;
-        if (::fstatat(dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
-            continue;
+        // The entry's type comes with the listing on most file systems; only an unknown one is looked up.
+        if (entry->d_type != DT_REG) {
+            struct stat info;
+            if (entry->d_type != DT_UNKNOWN ||
+                ::fstatat(dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
+                continue;
+        }
         out.append(decodeName(name));
     }
     ::closedir(handle);

@@ -102,15 +102,12 @@ bool MaildirIndex::needsReconcile() const
         return true;
     // One line per file and one file per line, under distinct ids: nothing was added, removed, renamed
     // or repeated.
-    const QSet<QString> onDisk(m_diskFiles.cbegin(), m_diskFiles.cend());
-    QSet<QString> files;
+    QSet<QString> unmatched(m_diskFiles.cbegin(), m_diskFiles.cend());
     QSet<qint64> ids;
-    files.reserve(m_entries.size());
     ids.reserve(m_entries.size());
     for (const Entry& e : m_entries) {
-        if (!onDisk.contains(e.file) || files.contains(e.file) || ids.contains(e.id))
+        if (!unmatched.remove(e.file) || ids.contains(e.id))
             return true;
-        files.insert(e.file);
         ids.insert(e.id);
     }
     return false;
