@@ -1,5 +1,6 @@
 #include "Platform/MailStandIn/MailStore.h"
 
+#include "Core/Mail/MailSafety.h"
 #include "Platform/MailStandIn/MaildirIndex.h"
 #include "Platform/MailStandIn/StorePaths.h"
 
@@ -98,24 +99,101 @@ private:
     QLockFile m_lock;
 };
 
+// The highest message id any folder index of the store uses, and any id of the selection: the
+// directories are walked (never through a symbolic link, never into cur/, new/ or tmp/), which only
+// happens when the store's id counter is missing.
+qint64 highestIdInUse(const QString& root, const QString& metadataDir)
+{
+    qint64 top = 0;
+    const auto consider = [&top](const QByteArray& text) {
+        bool ok = false;
+        const qint64 id = text.trimmed().toLongLong(&ok);
+        if (ok)
+            top = std::max(top, id);
+    };
+    std::function<void(const QString&, int)> walk = [&](const QString& dir, int depth) {
+        QFile index(dir + QStringLiteral("/.corvelle-index"));
+        if (!QFileInfo(index.fileName()).isSymLink() && index.open(QIODevice::ReadOnly)) {
+            while (!index.atEnd()) {
+                const QByteArray line = index.readLine();
+                consider(line.left(line.indexOf('\t')));
+            }
+        }
+        if (depth > 64)
+            return;
+        const QStringList children =
+            QDir(dir).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+        for (const QString& child : children) {
+            const QString path = dir + QLatin1Char('/') + child;
+            if (child == QLatin1String("cur") || child == QLatin1String("new") ||
+                child == QLatin1String("tmp") || path == metadataDir)
+                continue;
+            walk(path, depth + 1);
+        }
+    };
+    walk(root, 0);
+    const QJsonObject selection = readJsonObject(metadataDir + QStringLiteral("/") + selectionFile);
+    QJsonArray all = selection.value(QStringLiteral("application")).toArray();
+    for (const QJsonValue& viewer : selection.value(QStringLiteral("viewers")).toArray()) {
+        for (const QJsonValue& v : viewer.toArray())
+            all.append(v);
+    }
+    for (const QJsonValue& v : all)
+        top = std::max(top, v.toInteger());
+    return top;
+}
+
 // Hands out store-wide ids; the counter is written back before any index that uses them, so an
-// interrupted change can skip ids but never reuse one.
+// interrupted change can skip ids but never reuse one. Every new id is above every id in use: above the
+// indexes the change has loaded (raiseAbove), and, when the counter is missing or unreadable, above
+// every index of the store.
 class IdAllocator
 {
 public:
-    explicit IdAllocator(const QString& metadataDir) : m_path(metadataDir + QStringLiteral("/") + idsFile)
+    IdAllocator(const QString& root, const QString& metadataDir)
+        : m_path(metadataDir + QStringLiteral("/") + idsFile)
     {
         QFile file(m_path);
+        bool ok = false;
         if (file.open(QIODevice::ReadOnly))
-            m_next = std::max<qint64>(1, file.readAll().trimmed().toLongLong());
+            m_next = file.readAll().trimmed().toLongLong(&ok);
+        if (!ok || m_next < 1) {
+            m_next = highestIdInUse(root, metadataDir) + 1;
+            m_dirty = true;
+        }
     }
-    qint64 next() { return m_next++; }
-    void commit() { writeFileAtomically(m_path, QByteArray::number(m_next) + '\n'); }
+    qint64 next()
+    {
+        m_dirty = true;
+        return m_next++;
+    }
+    void raiseAbove(qint64 id)
+    {
+        if (id >= m_next) {
+            m_next = id + 1;
+            m_dirty = true;
+        }
+    }
+    void commit()
+    {
+        if (m_dirty)
+            writeFileAtomically(m_path, QByteArray::number(m_next) + '\n');
+        m_dirty = false;
+    }
 
 private:
     QString m_path;
     qint64 m_next = 1;
+    bool m_dirty = false;
 };
+
+// Loads a folder's index under the store's lock and brings it up to date, ids from `ids`.
+bool loadAndReconcile(MaildirIndex& index, IdAllocator& ids)
+{
+    index.load();
+    ids.raiseAbove(index.maxId());
+    return index.reconcile([&ids] { return ids.next(); });
+}
 
 } // namespace
 
@@ -200,14 +278,10 @@ QList<AccountRecord> MailStore::accounts() const
     }
     // A plain Maildir tree: each top-level directory is an account named like it.
     for (const QString& dir : StorePaths::childDirectories(m_root)) {
+        // Its trash and drafts are found among its folders when first needed (trashFolder()).
         AccountRecord a;
         a.name = dir;
         a.directory = dir;
-        if (StorePaths::isMaildirPlusPlusAccount(m_root + QLatin1Char('/') + dir)) {
-            // The folder names Maildir++ servers give the trash and the drafts.
-            a.trashFolder = QStringLiteral("Trash");
-            a.draftsFolder = QStringLiteral("Drafts");
-        }
         out.append(a);
     }
     return out;
@@ -352,12 +426,11 @@ QList<MessageRecord> MailStore::messages(const QString& account, const QString& 
     index.load();
     if (index.needsReconcile()) {
         StoreLock lock(metadataDir());
-        IdAllocator ids(metadataDir());
-        index.load();
-        if (index.reconcile([&ids] { return ids.next(); })) {
-            ids.commit();
+        IdAllocator ids(m_root, metadataDir());
+        const bool changed = loadAndReconcile(index, ids);
+        ids.commit();
+        if (changed)
             index.save();
-        }
     }
     return index.records();
 }
@@ -366,8 +439,8 @@ QByteArray MailStore::rawMessage(const QString& account, const QString& folder,
                                  const MessageRecord& message) const
 {
     const QString dir = folderDirectory(account, folder);
-    QFile file(MaildirIndex::filePath(dir, message.file));
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!MaildirIndex::open(file, dir, message.file)) {
         // The file may have been renamed by a flag change; look it up again by id.
         return rawMessage(account, folder, message.id);
     }
@@ -379,8 +452,8 @@ QByteArray MailStore::rawMessage(const QString& account, const QString& folder, 
     const QString dir = folderDirectory(account, folder);
     for (const MessageRecord& r : messages(account, folder)) {
         if (r.id == id) {
-            QFile file(MaildirIndex::filePath(dir, r.file));
-            if (file.open(QIODevice::ReadOnly))
+            QFile file;
+            if (MaildirIndex::open(file, dir, r.file))
                 return file.readAll();
             break;
         }
@@ -415,10 +488,9 @@ QList<qint64> MailStore::addMessages(const QString& account, const QString& fold
 {
     const QString dir = folderDirectory(account, folder);
     StoreLock lock(metadataDir());
-    IdAllocator ids(metadataDir());
+    IdAllocator ids(m_root, metadataDir());
     MaildirIndex index(dir);
-    index.load();
-    index.reconcile([&ids] { return ids.next(); });
+    loadAndReconcile(index, ids);
     QList<qint64> out;
     QList<MessageRecord> added;
     for (const NewMessage& m : messages) {
@@ -450,34 +522,44 @@ QList<qint64> MailStore::moveMessages(const QString& account, const QString& fol
     const QString from = folderDirectory(account, folder);
     const QString to = folderDirectory(toAccount, toFolder);
     QList<qint64> out;
+    StoreLock lock(metadataDir());
+    IdAllocator allocator(m_root, metadataDir());
+    MaildirIndex source(from);
+    const bool sourceChanged = loadAndReconcile(source, allocator);
     if (QFileInfo(from).canonicalFilePath() == QFileInfo(to).canonicalFilePath()) {
-        for (qsizetype i = 0; i < ids.size(); ++i)
-            out.append(0);
+        // Already there: each message stays as it is, under its id.
+        const QList<MessageRecord> present = source.records();
+        for (const qint64 id : ids) {
+            const bool found = std::any_of(present.cbegin(), present.cend(),
+                                           [id](const MessageRecord& r) { return r.id == id; });
+            out.append(found ? id : 0);
+        }
+        allocator.commit();
+        if (sourceChanged)
+            source.save();
         return out;
     }
-    StoreLock lock(metadataDir());
-    IdAllocator allocator(metadataDir());
-    MaildirIndex source(from);
     MaildirIndex destination(to);
-    source.load();
-    destination.load();
-    source.reconcile([&allocator] { return allocator.next(); });
-    destination.reconcile([&allocator] { return allocator.next(); });
+    loadAndReconcile(destination, allocator);
     QList<MessageRecord> arrived;
+    QString failure;
     for (const qint64 id : ids) {
+        if (!failure.isEmpty())
+            break;
         const std::optional<MessageRecord> record = source.take(id);
         if (!record) {
             out.append(0);
             continue;
         }
         MessageRecord moved = *record;
-        moved.id = allocator.next();
         moved.file = MaildirIndex::transfer(from, record->file, to);
         if (moved.file.isEmpty()) {
             source.prepend(*record);
-            out.append(0);
+            failure = QStringLiteral("cannot move message ") + QString::number(id) + QStringLiteral(" to ") +
+                      toFolder;
             continue;
         }
+        moved.id = allocator.next();
         arrived.append(moved);
         out.append(moved.id);
     }
@@ -488,6 +570,9 @@ QList<qint64> MailStore::moveMessages(const QString& account, const QString& fol
     // listing of the source drops the entry whose file is gone.
     destination.save();
     source.save();
+    // What moved before a failure stays moved and indexed; the failure itself is never a skip.
+    if (!failure.isEmpty())
+        throw StoreError(StoreError::Kind::io, failure);
     return out;
 }
 
@@ -500,42 +585,118 @@ qint64 MailStore::moveMessage(const QString& account, const QString& folder, qin
 QList<qint64> MailStore::deleteMessages(const QString& account, const QString& folder,
                                         const QList<qint64>& ids)
 {
-    const std::optional<AccountRecord> a = this->account(account);
-    if (!a)
-        throw StoreError(StoreError::Kind::accountNotFound, QStringLiteral("no account named ") + account);
-    if (a->trashFolder.isEmpty())
-        throw StoreError(StoreError::Kind::folderNotFound, QStringLiteral("the account has no trash folder"));
-    if (!hasFolder(a->name, a->trashFolder))
-        createFolder(a->name, a->trashFolder);
-    return moveMessages(a->name, folder, ids, a->name, a->trashFolder);
+    const QString trash = trashFolder(account);
+    const QString name = this->account(account)->name;
+    // A message already in the trash has nowhere further to go: it is never erased for good here.
+    if (QFileInfo(folderDirectory(name, folder)).canonicalFilePath() ==
+        QFileInfo(folderDirectory(name, trash)).canonicalFilePath())
+        throw StoreError(StoreError::Kind::invalidName,
+                         QStringLiteral("messages of the trash are not deleted: ") + folder);
+    return moveMessages(name, folder, ids, name, trash);
 }
 
 qint64 MailStore::writeDraft(const QString& account, const QByteArray& raw)
 {
-    const std::optional<AccountRecord> a = this->account(account);
-    if (!a)
-        throw StoreError(StoreError::Kind::accountNotFound, QStringLiteral("no account named ") + account);
-    if (a->draftsFolder.isEmpty())
-        throw StoreError(StoreError::Kind::folderNotFound,
-                         QStringLiteral("the account has no drafts folder"));
-    if (!hasFolder(a->name, a->draftsFolder))
-        createFolder(a->name, a->draftsFolder);
+    const QString drafts = draftsFolder(account);
     NewMessage m;
     m.raw = raw;
     m.dateReceived = QDateTime::currentDateTimeUtc();
     m.seen = true;
-    return addMessage(a->name, a->draftsFolder, m);
+    return addMessage(this->account(account)->name, drafts, m);
+}
+
+namespace {
+
+// Where an account's trash and drafts usually live, most likely first. Names are matched against the
+// last component of a folder path, ignoring case, so "[Gmail]/Trash", "INBOX/Trash" and a Maildir++
+// ".Trash" (listed as "Trash") are found too.
+const QStringList& usualTrashNames()
+{
+    static const QStringList names = {QStringLiteral("Trash"), QStringLiteral("Deleted Messages"),
+                                      QStringLiteral("Deleted Items"), QStringLiteral("Corbeille"),
+                                      QStringLiteral("Éléments supprimés")};
+    return names;
+}
+
+const QStringList& usualDraftsNames()
+{
+    static const QStringList names = {QStringLiteral("Drafts"), QStringLiteral("Brouillons")};
+    return names;
+}
+
+// The shallowest folder (then the likeliest name, then the listing order) whose last component is one
+// of `names`; empty when there is none. `accept` filters the candidates.
+QString findFolder(const QList<FolderRecord>& folders, const QStringList& names,
+                   const std::function<bool(const QString&)>& accept)
+{
+    const FolderRecord* best = nullptr;
+    qsizetype bestRank = 0;
+    for (const FolderRecord& f : folders) {
+        if (f.isContainer || !accept(f.path))
+            continue;
+        const QString leaf = f.components.last().normalized(QString::NormalizationForm_C);
+        for (qsizetype rank = 0; rank < names.size(); ++rank) {
+            if (leaf.compare(names.at(rank), Qt::CaseInsensitive) != 0)
+                continue;
+            if (!best || f.components.size() < best->components.size() ||
+                (f.components.size() == best->components.size() && rank < bestRank)) {
+                best = &f;
+                bestRank = rank;
+            }
+            break;
+        }
+    }
+    return best ? best->path : QString();
+}
+
+} // namespace
+
+QString MailStore::trashFolder(const QString& account)
+{
+    const std::optional<AccountRecord> a = this->account(account);
+    if (!a)
+        throw StoreError(StoreError::Kind::accountNotFound, QStringLiteral("no account named ") + account);
+    // The clean-up's guard refuses to work in a folder with a trash name; the trash always has one, so
+    // nothing there can be deleted for good through it.
+    const auto guarded = [](const QString& path) { return MailSafety::isForbidden(path); };
+    if (!a->trashFolder.isEmpty() && guarded(a->trashFolder)) {
+        if (!hasFolder(a->name, a->trashFolder))
+            createFolder(a->name, a->trashFolder);
+        return a->trashFolder;
+    }
+    const QString found = findFolder(folders(a->name), usualTrashNames(), guarded);
+    if (!found.isEmpty())
+        return found;
+    createFolder(a->name, QStringLiteral("Trash"));
+    return QStringLiteral("Trash");
+}
+
+QString MailStore::draftsFolder(const QString& account)
+{
+    const std::optional<AccountRecord> a = this->account(account);
+    if (!a)
+        throw StoreError(StoreError::Kind::accountNotFound, QStringLiteral("no account named ") + account);
+    if (!a->draftsFolder.isEmpty()) {
+        if (!hasFolder(a->name, a->draftsFolder))
+            createFolder(a->name, a->draftsFolder);
+        return a->draftsFolder;
+    }
+    const QString found =
+        findFolder(folders(a->name), usualDraftsNames(), [](const QString&) { return true; });
+    if (!found.isEmpty())
+        return found;
+    createFolder(a->name, QStringLiteral("Drafts"));
+    return QStringLiteral("Drafts");
 }
 
 void MailStore::setFlagged(const QString& account, const QString& folder, qint64 id, bool flagged)
 {
     const QString dir = folderDirectory(account, folder);
     StoreLock lock(metadataDir());
-    IdAllocator ids(metadataDir());
+    IdAllocator ids(m_root, metadataDir());
     MaildirIndex index(dir);
-    index.load();
-    if (index.reconcile([&ids] { return ids.next(); }))
-        ids.commit();
+    loadAndReconcile(index, ids);
+    ids.commit();
     if (!index.setFlagged(id, flagged))
         throw StoreError(StoreError::Kind::messageNotFound,
                          QStringLiteral("no message with id ") + QString::number(id));

@@ -86,7 +86,8 @@ struct AccountRecord
     bool enabled = true;
     // The account's own addresses (used for reply-to-all and as the From of reply drafts).
     QStringList addresses;
-    // Folder paths inside the account; empty when the account has none.
+    // Folder paths inside the account as recorded in the store; empty when none is recorded (always so
+    // in a plain Maildir tree): MailStore::trashFolder() and draftsFolder() then find or create one.
     QString trashFolder;
     QString draftsFolder;
     // On-disk directory under the root; chosen by the store when an account is created.
@@ -112,7 +113,9 @@ struct MessageRecord
     // 1-based position in the folder's message list.
     int position = 0;
     std::optional<QDateTime> dateReceived; // UTC, whole seconds
+    // "F" and "S" of the file name's Maildir info, as the file is named when the folder is listed.
     bool flagged = false;
+    bool seen = false;
     QString messageId; // without angle brackets; empty when the header is missing
     // File relative to the folder directory ("cur/…" or "new/…").
     QString file;
@@ -194,17 +197,31 @@ public:
     qint64 addMessage(const QString& account, const QString& folder, const NewMessage& message);
 
     // Moves messages of a folder to another folder (any account); each gets a new id, as in Mail, and
-    // goes to the top of the destination. Ids not in the source folder are skipped. Returns, for each id
-    // asked, its new id or 0 when it was skipped.
+    // goes to the top of the destination with its flags. Ids not in the source folder are skipped.
+    // Returns, for each id asked, its new id or 0 when it was skipped; a message already in that folder
+    // stays as it is and answers its own id. A message that cannot be moved throws StoreError (io)
+    // after the ones moved before it are recorded.
     QList<qint64> moveMessages(const QString& account, const QString& folder, const QList<qint64>& ids,
                                const QString& toAccount, const QString& toFolder);
     qint64 moveMessage(const QString& account, const QString& folder, qint64 id, const QString& toAccount,
                        const QString& toFolder);
-    // Moves the messages to the trash folder of their account (StoreError when the account has none).
+    // Moves the messages to the trash folder of their account. Messages of the trash itself are refused
+    // (StoreError invalidName): nothing is ever erased for good.
     QList<qint64> deleteMessages(const QString& account, const QString& folder, const QList<qint64>& ids);
     // Writes a draft into the account's drafts folder; returns its id.
     qint64 writeDraft(const QString& account, const QByteArray& raw);
+    // Sets or clears the flag: the "F" of the message file's name, where every Maildir reader sees it.
     void setFlagged(const QString& account, const QString& folder, qint64 id, bool flagged);
+
+    // The account's trash, as Mail keeps one for every account: the recorded folder when its name is a
+    // trash name the clean-up's guard refuses; otherwise the shallowest folder with a usual trash name
+    // ("Trash", "Deleted Messages", "Deleted Items", "Corbeille", "Éléments supprimés", in any case,
+    // at any depth: "[Gmail]/Trash", a Maildir++ ".Trash"); otherwise "Trash", created here. The folder
+    // is created when missing.
+    QString trashFolder(const QString& account);
+    // The account's drafts: the recorded folder, else the shallowest with a usual drafts name ("Drafts",
+    // "Brouillons"), else "Drafts", created here.
+    QString draftsFolder(const QString& account);
 
     Selection selection() const;
     void setSelection(const Selection& selection);

@@ -1,5 +1,6 @@
 #include "Platform/MailStandIn/MaildirIndex.h"
 
+#include "Platform/MailStandIn/MaildirFiles.h"
 #include "Platform/MailStandIn/MessageText.h"
 
 #include <QDir>
@@ -15,15 +16,14 @@ namespace {
 const QString indexName = QStringLiteral(".corvelle-index");
 const QByteArray indexHeader = "corvelle-index 1";
 
-QString uniqueName(const QString& fileName)
-{
-    const qsizetype colon = fileName.indexOf(QLatin1Char(':'));
-    return colon < 0 ? fileName : fileName.left(colon);
-}
-
 QString baseName(const QString& relativeFile)
 {
     return relativeFile.mid(relativeFile.indexOf(QLatin1Char('/')) + 1);
+}
+
+QString uniqueName(const QString& relativeFile)
+{
+    return MaildirFiles::uniqueName(baseName(relativeFile));
 }
 
 QString sanitizeField(QString text)
@@ -32,13 +32,6 @@ QString sanitizeField(QString text)
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
     text.replace(QLatin1Char('\r'), QLatin1Char(' '));
     return text;
-}
-
-// Maildir flags from the ":2," info of a file name.
-QString infoFlags(const QString& fileName)
-{
-    const qsizetype at = fileName.indexOf(QLatin1String(":2,"));
-    return at < 0 ? QString() : fileName.mid(at + 3);
 }
 
 // Whether one of the folder's Maildir directories is a symbolic link: the store never reads or writes
@@ -80,15 +73,14 @@ void MaildirIndex::load()
                 e.id = f.at(0).toLongLong(&ok);
                 if (!ok || e.id <= 0)
                     continue;
-                e.flagged = f.at(1) == "1";
                 if (f.at(2) != "-") {
                     const qint64 secs = f.at(2).toLongLong(&ok);
                     if (ok)
                         e.received = secs;
                 }
                 e.messageId = QString::fromUtf8(f.at(3));
-                e.file = QString::fromUtf8(f.at(4));
-                if (filePath(m_dir, e.file).isEmpty())
+                e.file = MaildirFiles::decodeName(f.at(4));
+                if (!isMessageFile(e.file))
                     continue;
                 m_entries.append(e);
             }
@@ -96,12 +88,8 @@ void MaildirIndex::load()
     }
     for (const char* sub : {"cur", "new"}) {
         const QString subdir = QString::fromLatin1(sub);
-        const QStringList names =
-            QDir(m_dir + QLatin1Char('/') + subdir)
-                .entryList(QDir::Files | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Unsorted);
-        for (const QString& n : names) {
-            if (n.startsWith(QLatin1Char('.')) || n.contains(QLatin1Char('\t')) ||
-                n.contains(QLatin1Char('\n')))
+        for (const QString& n : MaildirFiles::listFiles(m_dir + QLatin1Char('/') + subdir)) {
+            if (n.contains(QLatin1Char('\t')) || n.contains(QLatin1Char('\n')))
                 continue;
             m_diskFiles.append(subdir + QLatin1Char('/') + n);
         }
@@ -112,13 +100,15 @@ bool MaildirIndex::needsReconcile() const
 {
     if (!m_hadIndex || m_entries.size() != m_diskFiles.size())
         return true;
-    // Same count and every indexed file present: nothing was added, removed or renamed.
-    const QSet<QString> onDisk(m_diskFiles.cbegin(), m_diskFiles.cend());
-    if (onDisk.size() != m_entries.size())
-        return true;
+    // One line per file and one file per line, under distinct ids: nothing was added, removed, renamed
+    // or repeated.
+    QSet<QString> unmatched(m_diskFiles.cbegin(), m_diskFiles.cend());
+    QSet<qint64> ids;
+    ids.reserve(m_entries.size());
     for (const Entry& e : m_entries) {
-        if (!onDisk.contains(e.file))
+        if (!unmatched.remove(e.file) || ids.contains(e.id))
             return true;
+        ids.insert(e.id);
     }
     return false;
 }
@@ -128,13 +118,14 @@ bool MaildirIndex::reconcile(const std::function<qint64()>& nextId)
     m_onDisk.clear();
     m_onDisk.reserve(m_diskFiles.size());
     for (const QString& file : std::as_const(m_diskFiles))
-        m_onDisk.insert(uniqueName(baseName(file)), file);
+        m_onDisk.insert(uniqueName(file), file);
     bool changed = !m_hadIndex;
     QSet<QString> known;
+    QSet<qint64> usedIds;
     QList<Entry> kept;
     kept.reserve(m_entries.size());
     for (Entry e : m_entries) {
-        const QString key = uniqueName(baseName(e.file));
+        const QString key = uniqueName(e.file);
         const auto it = m_onDisk.constFind(key);
         if (it == m_onDisk.constEnd() || known.contains(key)) {
             changed = true;
@@ -146,6 +137,15 @@ bool MaildirIndex::reconcile(const std::function<qint64()>& nextId)
         }
         known.insert(key);
         kept.append(e);
+    }
+    // An id on two lines (an index edited or merged by hand): the first keeps it, the other message
+    // gets a new one, so an id never reaches two messages.
+    for (Entry& e : kept) {
+        if (usedIds.contains(e.id)) {
+            e.id = nextId();
+            changed = true;
+        }
+        usedIds.insert(e.id);
     }
     QList<Entry> fresh;
     for (auto it = m_onDisk.constBegin(); it != m_onDisk.constEnd(); ++it) {
@@ -172,23 +172,39 @@ bool MaildirIndex::reconcile(const std::function<qint64()>& nextId)
     return changed;
 }
 
+qint64 MaildirIndex::maxId() const
+{
+    qint64 top = 0;
+    for (const Entry& e : m_entries)
+        top = std::max(top, e.id);
+    return top;
+}
+
 MaildirIndex::Entry MaildirIndex::indexNewFile(const QString& relativeFile) const
 {
     Entry e;
     e.file = relativeFile;
-    const QString path = m_dir + QLatin1Char('/') + relativeFile;
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly))
-        e.messageId = sanitizeField(MessageText::messageId(MessageText::headerBlock(file.read(256 * 1024))));
-    e.flagged = infoFlags(baseName(relativeFile)).contains(QLatin1Char('F'));
-    // Maildir names begin with the delivery time in seconds; otherwise the file's time stands in.
+    QByteArray headers;
+    QFile file;
+    if (MaildirFiles::open(file, m_dir, relativeFile)) {
+        headers = MessageText::headerBlock(file.read(256 * 1024));
+        e.messageId = sanitizeField(MessageText::messageId(headers));
+    }
+    // The date the message reached the account: the topmost Received: header, written by the last
+    // server that took it in, as mail readers take it. A synchroniser delivers much later, so the file's
+    // own delivery time (Maildir names begin with it in seconds, else the file's time) only stands in
+    // when no such header can be read.
+    if (const std::optional<QDateTime> received = MessageText::receivedDate(headers)) {
+        e.received = received->toSecsSinceEpoch();
+        return e;
+    }
     const QString name = baseName(relativeFile);
     bool ok = false;
     const qint64 secs = name.left(name.indexOf(QLatin1Char('.'))).toLongLong(&ok);
     if (ok && secs > 0)
         e.received = secs;
-    else
-        e.received = QFileInfo(path).lastModified().toSecsSinceEpoch();
+    else if (const std::optional<qint64> modified = MaildirFiles::modified(m_dir, relativeFile))
+        e.received = *modified;
     return e;
 }
 
@@ -197,9 +213,10 @@ void MaildirIndex::save() const
     QByteArray out = indexHeader + '\n';
     out.reserve(int(m_entries.size()) * 96);
     for (const Entry& e : m_entries) {
-        out += QByteArray::number(e.id) + '\t' + (e.flagged ? "1" : "0") + '\t' +
+        const bool flagged = MaildirFiles::flags(baseName(e.file)).contains(QLatin1Char('F'));
+        out += QByteArray::number(e.id) + '\t' + (flagged ? "1" : "0") + '\t' +
                (e.received ? QByteArray::number(*e.received) : QByteArray("-")) + '\t' +
-               sanitizeField(e.messageId).toUtf8() + '\t' + e.file.toUtf8() + '\n';
+               sanitizeField(e.messageId).toUtf8() + '\t' + MaildirFiles::encodeName(e.file) + '\n';
     }
     QSaveFile file(m_dir + QLatin1Char('/') + indexName);
     if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit())
@@ -213,7 +230,9 @@ MessageRecord MaildirIndex::toRecord(const Entry& e, int position) const
     r.position = position;
     if (e.received)
         r.dateReceived = QDateTime::fromSecsSinceEpoch(*e.received, Qt::UTC);
-    r.flagged = e.flagged;
+    const QString flags = MaildirFiles::flags(baseName(e.file));
+    r.flagged = flags.contains(QLatin1Char('F'));
+    r.seen = flags.contains(QLatin1Char('S'));
     r.messageId = e.messageId;
     r.file = e.file;
     return r;
@@ -244,7 +263,6 @@ MaildirIndex::Entry MaildirIndex::toEntry(const MessageRecord& r)
 {
     Entry e;
     e.id = r.id;
-    e.flagged = r.flagged;
     if (r.dateReceived)
         e.received = r.dateReceived->toSecsSinceEpoch();
     e.messageId = r.messageId;
@@ -265,10 +283,22 @@ void MaildirIndex::append(const MessageRecord& r)
 bool MaildirIndex::setFlagged(qint64 id, bool flagged)
 {
     for (Entry& e : m_entries) {
-        if (e.id == id) {
-            e.flagged = flagged;
+        if (e.id != id)
+            continue;
+        const QString name = baseName(e.file);
+        QString flags = MaildirFiles::flags(name);
+        flags.remove(QLatin1Char('F'));
+        if (flagged)
+            flags.append(QLatin1Char('F'));
+        const QString renamed = e.file.left(4) + MaildirFiles::withFlags(name, flags);
+        if (renamed == e.file)
             return true;
-        }
+        if (hasLinkedMaildirDirectory(m_dir) || !MaildirFiles::rename(m_dir, e.file, m_dir, renamed))
+            throw StoreError(StoreError::Kind::io,
+                             QStringLiteral("cannot change the flags of a message in ") + m_dir);
+        m_diskFiles.replace(m_diskFiles.indexOf(e.file), renamed);
+        e.file = renamed;
+        return true;
     }
     return false;
 }
@@ -287,9 +317,11 @@ MessageRecord MaildirIndex::deliver(qint64 id, const NewMessage& message)
         flags += QLatin1Char('F');
     if (message.seen)
         flags += QLatin1Char('S');
-    const QString relative = message.seen
-                                 ? QString(QStringLiteral("cur/") + unique + QStringLiteral(":2,") + flags)
-                                 : QString(QStringLiteral("new/") + unique);
+    // An unread message waits in new/; one flagged there carries its info too, as Maildir readers accept.
+    const QString relative = message.seen ? QStringLiteral("cur/") + MaildirFiles::withFlags(unique, flags)
+                             : flags.isEmpty()
+                                 ? QStringLiteral("new/") + unique
+                                 : QStringLiteral("new/") + MaildirFiles::withFlags(unique, flags);
     const QString tmp = m_dir + QStringLiteral("/tmp/") + unique;
     {
         QFile file(tmp);
@@ -305,38 +337,43 @@ MessageRecord MaildirIndex::deliver(qint64 id, const NewMessage& message)
     r.id = id;
     r.dateReceived = message.dateReceived;
     r.flagged = message.flagged;
+    r.seen = message.seen;
     r.messageId = sanitizeField(MessageText::messageId(MessageText::headerBlock(message.raw)));
     r.file = relative;
     return r;
 }
 
-QString MaildirIndex::filePath(const QString& folderDir, const QString& relativeFile)
+bool MaildirIndex::isMessageFile(const QString& relativeFile)
 {
     if (!(relativeFile.startsWith(QLatin1String("cur/")) || relativeFile.startsWith(QLatin1String("new/"))))
-        return {};
+        return false;
     const QString name = relativeFile.mid(4);
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QChar(0)) ||
-        name.startsWith(QLatin1Char('.')))
-        return {};
-    return folderDir + QLatin1Char('/') + relativeFile;
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0)) &&
+           !name.startsWith(QLatin1Char('.'));
+}
+
+bool MaildirIndex::open(QFile& file, const QString& folderDir, const QString& relativeFile)
+{
+    return isMessageFile(relativeFile) && MaildirFiles::open(file, folderDir, relativeFile);
 }
 
 QString MaildirIndex::transfer(const QString& fromDir, const QString& relativeFile, const QString& toDir)
 {
-    const QString from = filePath(fromDir, relativeFile);
-    if (from.isEmpty() || hasLinkedMaildirDirectory(fromDir) || hasLinkedMaildirDirectory(toDir))
+    if (!isMessageFile(relativeFile) || hasLinkedMaildirDirectory(fromDir) ||
+        hasLinkedMaildirDirectory(toDir))
         return {};
-    QString name = baseName(relativeFile);
-    if (relativeFile.startsWith(QLatin1String("new/")))
-        name += QStringLiteral(":2,");
+    // A message leaving new/ has been seen by the store; its info (flags set in new/ included) is kept
+    // in the standard form, never doubled.
+    const QString name = baseName(relativeFile);
+    const QString unique = MaildirFiles::uniqueName(name);
+    const QString info = MaildirFiles::withFlags(name, MaildirFiles::flags(name)).mid(unique.size());
     QDir().mkpath(toDir + QStringLiteral("/cur"));
-    QString relative = QStringLiteral("cur/") + name;
-    for (int n = 2; QFileInfo::exists(toDir + QLatin1Char('/') + relative); ++n) {
+    QString relative = QStringLiteral("cur/") + unique + info;
+    for (int n = 2; MaildirFiles::exists(toDir, relative); ++n) {
         // Another message already uses that unique name there: give this one a distinct name.
-        const QString unique = uniqueName(name) + QStringLiteral(".") + QString::number(n);
-        relative = QStringLiteral("cur/") + unique + name.mid(uniqueName(name).size());
+        relative = QStringLiteral("cur/") + unique + QStringLiteral(".") + QString::number(n) + info;
     }
-    if (!QFile::rename(from, toDir + QLatin1Char('/') + relative))
+    if (!MaildirFiles::rename(fromDir, relativeFile, toDir, relative))
         return {};
     return relative;
 }

@@ -2,6 +2,7 @@
 
 #include "Platform/MailStandIn/MailStore.h"
 
+#include <QFile>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -15,8 +16,11 @@
 //   <id> TAB <flagged 0|1> TAB <received: seconds since epoch, or "-"> TAB <Message-ID> TAB <file>
 //
 // A message is matched to its file by the Maildir unique name (the file name up to ":"), so a
-// synchroniser that renames a file to change its flags keeps the message's id. Internal to the store;
-// callers use MailStore.
+// synchroniser that renames a file to change its flags keeps the message's id. The flagged and read
+// states are never taken from the index: they are the flags of the file name as it is now ("F" and
+// "S" of the ":2," info), so a flag another mail client sets is seen at the next listing; the flagged
+// column only mirrors the name for readers of the file. The index is trusted only when its lines and
+// the folder's files match one to one under distinct ids. Internal to the store; callers use MailStore.
 namespace Corvelle::MailStandIn {
 
 class MaildirIndex
@@ -27,12 +31,16 @@ public:
     // Reads the index file and lists cur/ and new/. Symbolic links are never followed: linked message
     // files are not listed, and a folder whose cur/, new/ or tmp/ is a link throws StoreError.
     void load();
-    // Whether the listing differs from the index (files added, removed or renamed, or no index yet).
+    // Whether the listing differs from the index (files added, removed or renamed, a line repeated, an
+    // id used twice, or no index yet).
     bool needsReconcile() const;
-    // Brings the index in line with the listing: vanished files are dropped, renamed ones followed,
-    // new ones indexed (Message-ID and date read from their headers once) and put on top, newest first.
+    // Brings the index in line with the listing: vanished files and repeated lines are dropped, renamed
+    // files followed, a second line with an id already used gets a new id, new files are indexed
+    // (Message-ID and date received read from their headers once) and put on top, newest first.
     // Returns whether anything changed.
     bool reconcile(const std::function<qint64()>& nextId);
+    // The highest id the loaded index uses (0 when none).
+    qint64 maxId() const;
     void save() const;
 
     // Records with positions filled in.
@@ -40,23 +48,27 @@ public:
     std::optional<MessageRecord> take(qint64 id);
     void prepend(const MessageRecord& record);
     void append(const MessageRecord& record);
+    // Sets or clears "F" in the message file's name; false when the id is not indexed. Throws StoreError
+    // when the file cannot be renamed.
     bool setFlagged(qint64 id, bool flagged);
 
-    // Writes the message through tmp/ into cur/ (or new/ when unseen); returns its record. Throws
-    // StoreError when one of those directories is a symbolic link.
+    // Writes the message through tmp/ into cur/ (or new/ when unseen) with its flags in the name;
+    // returns its record. Throws StoreError when one of those directories is a symbolic link.
     MessageRecord deliver(qint64 id, const NewMessage& message);
 
-    // The full path of an index entry's file; empty when the entry does not name a file of cur/ or new/.
-    static QString filePath(const QString& folderDir, const QString& relativeFile);
-    // Renames a message file into another folder's cur/; returns its new relative name, empty on failure
-    // (also when either folder's Maildir directories are symbolic links).
+    // Whether an index entry names a file of cur/ or new/ (nothing else is ever opened).
+    static bool isMessageFile(const QString& relativeFile);
+    // Opens an index entry's file read-only; false when it names no message file or cannot be opened.
+    static bool open(QFile& file, const QString& folderDir, const QString& relativeFile);
+    // Renames a message file into another folder's cur/, its flags kept in the standard "2," info;
+    // returns its new relative name, empty on failure (also when either folder's Maildir directories
+    // are symbolic links).
     static QString transfer(const QString& fromDir, const QString& relativeFile, const QString& toDir);
 
 private:
     struct Entry
     {
         qint64 id = 0;
-        bool flagged = false;
         std::optional<qint64> received;
         QString messageId;
         QString file;

@@ -190,6 +190,98 @@ QString messageId(const QByteArray& headers)
     return id.trimmed();
 }
 
+std::optional<QDateTime> receivedDate(const QByteArray& headers)
+{
+    const std::optional<QByteArray> received = rawHeader(headers, "Received");
+    if (!received)
+        return std::nullopt;
+    const qsizetype semicolon = received->lastIndexOf(';');
+    if (semicolon < 0)
+        return std::nullopt;
+    return parseDate(received->mid(semicolon + 1));
+}
+
+std::optional<QDateTime> parseDate(const QByteArray& text)
+{
+    // Comments removed (they nest), then words split at white space and commas.
+    QByteArray plain;
+    int depth = 0;
+    for (const char c : text) {
+        if (c == '(')
+            ++depth;
+        else if (c == ')' && depth > 0)
+            --depth;
+        else if (depth == 0)
+            plain.append(c == ',' || c == '\t' || c == '\r' || c == '\n' ? ' ' : c);
+    }
+    QList<QByteArray> words = plain.simplified().split(' ');
+    words.removeAll(QByteArray());
+    static const char* const days[] = {"mon", "tue", "wed", "thu", "fri", "sat", "sun"};
+    if (!words.isEmpty() && words.first().size() >= 3) {
+        for (const char* d : days) {
+            if (words.first().toLower().startsWith(d)) {
+                words.removeFirst();
+                break;
+            }
+        }
+    }
+    if (words.size() < 4)
+        return std::nullopt;
+    static const char* const months[] = {"jan", "feb", "mar", "apr", "may", "jun",
+                                         "jul", "aug", "sep", "oct", "nov", "dec"};
+    bool ok = false;
+    const int day = words.at(0).toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    int month = 0;
+    for (int m = 0; m < 12; ++m) {
+        if (words.at(1).toLower() == months[m])
+            month = m + 1;
+    }
+    int year = words.at(2).toInt(&ok);
+    if (!ok || month == 0 || words.at(2).size() < 2)
+        return std::nullopt;
+    if (words.at(2).size() == 2)
+        year += year < 50 ? 2000 : 1900;
+    else if (words.at(2).size() == 3)
+        year += 1900;
+    const QList<QByteArray> clock = words.at(3).split(':');
+    if (clock.size() < 2 || clock.size() > 3)
+        return std::nullopt;
+    int hms[3] = {0, 0, 0};
+    for (qsizetype k = 0; k < clock.size(); ++k) {
+        hms[k] = clock.at(k).toInt(&ok);
+        if (!ok || clock.at(k).size() != 2)
+            return std::nullopt;
+    }
+    const QDate date(year, month, day);
+    const QTime time(hms[0], hms[1], std::min(hms[2], 59)); // a leap second reads as :59
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    // The zone: a numeric offset, or a name of the obsolete syntax; a missing or unknown one is UTC,
+    // as the syntax says of military zones.
+    int offsetMinutes = 0;
+    const QByteArray zone = words.size() > 4 ? words.at(4).toUpper() : QByteArray();
+    if (zone.size() == 5 && (zone.at(0) == '+' || zone.at(0) == '-')) {
+        const int hhmm = zone.mid(1).toInt(&ok);
+        if (!ok || hhmm % 100 > 59)
+            return std::nullopt;
+        offsetMinutes = (hhmm / 100) * 60 + hhmm % 100;
+        if (zone.at(0) == '-')
+            offsetMinutes = -offsetMinutes;
+    } else {
+        static const std::pair<const char*, int> named[] = {{"EDT", -4}, {"EST", -5}, {"CDT", -5},
+                                                            {"CST", -6}, {"MDT", -6}, {"MST", -7},
+                                                            {"PDT", -7}, {"PST", -8}};
+        for (const auto& [name, hours] : named) {
+            if (zone == name)
+                offsetMinutes = hours * 60;
+        }
+    }
+    const QDateTime at(date, time, Qt::UTC);
+    return at.addSecs(-qint64(offsetMinutes) * 60);
+}
+
 QString plainText(const QByteArray& raw)
 {
     return textOf(raw, 0).text;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <optional>
 
@@ -17,6 +18,12 @@ std::optional<QByteArray> rawHeader(const QByteArray& headers, const QByteArray&
 QString header(const QByteArray& headers, const QByteArray& name);
 // The Message-ID without angle brackets; empty when absent.
 QString messageId(const QByteArray& headers);
+// The date of the topmost Received: header (after its last ";"), in UTC; nullopt when the message has
+// no Received: header or its date cannot be read.
+std::optional<QDateTime> receivedDate(const QByteArray& headers);
+// An RFC 5322 date-time, obsolete forms included (two-digit years, named zones, comments); nullopt when
+// it is not one.
+std::optional<QDateTime> parseDate(const QByteArray& text);
 // The message's text: the first text/plain part (or the text/html part with tags removed), transfer
 // encoding and charset decoded; line ends as LF.
 QString plainText(const QByteArray& raw);

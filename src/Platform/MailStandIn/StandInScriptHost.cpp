@@ -238,12 +238,23 @@ private:
         }
         if (!destinationExists)
             throw ScriptFailure{9005, QStringLiteral("MAILBOX_NOT_FOUND")};
-        if (!faults.moveNeverArrives)
-            m_store.moveMessage(found.account.name, found.folder, found.record.id, found.account.name,
-                                destination);
+        // `set mailbox of m to dest` fails when Mail cannot move the message: the handler stops with
+        // that error. The arrival is then checked on the moved message itself, so a copy with the same
+        // Message-ID already in the destination never passes for it.
+        qint64 moved = 0;
+        if (!faults.moveNeverArrives) {
+            try {
+                moved = m_store.moveMessage(found.account.name, found.folder, found.record.id,
+                                            found.account.name, destination);
+            } catch (const StoreError& e) {
+                throw ScriptFailure{-10000, QStringLiteral("Mail got an error: ") + e.message()};
+            }
+            if (moved == 0)
+                throw ScriptFailure{-1728, QStringLiteral("Mail got an error: Can’t get message.")};
+        }
         for (int attempt = 0; attempt < 20; ++attempt) {
             for (const MessageRecord& r : m_store.messages(found.account.name, destination)) {
-                if (r.messageId == expectedId)
+                if (moved != 0 && r.id == moved)
                     return ScriptDescriptor::boolean(true);
             }
             pause(faults.moveCheckIntervalMs);

@@ -94,10 +94,10 @@ QString folderDirectory(const MailStore& store, const QString& account, const QS
 }
 
 // The header block and the size of a message file, without reading the body.
-bool readHeaders(const QString& path, QByteArray& headers, qint64& size)
+bool readHeaders(const QString& folderDir, const QString& relativeFile, QByteArray& headers, qint64& size)
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (folderDir.isEmpty() || !MailStandIn::MaildirIndex::open(file, folderDir, relativeFile))
         return false;
     size = file.size();
     headers.clear();
@@ -173,8 +173,7 @@ QString scan(const MailStore& store, const QStringList& argv, const QJsonObject&
     for (const MessageRecord& r : records) {
         QByteArray headers;
         qint64 size = 0;
-        if (folderDir.isEmpty() ||
-            !readHeaders(MailStandIn::MaildirIndex::filePath(folderDir, r.file), headers, size)) {
+        if (!readHeaders(folderDir, r.file, headers, size)) {
             // renamed since the listing (a flag change): the store finds it again by id
             try {
                 const QByteArray raw = store.rawMessage(account, folder, r);
@@ -258,7 +257,8 @@ int trash(MailStore& store, const QStringList& argv, const QJsonObject& faults)
         }
         try {
             // `delete` moves the message to its own account's trash folder, never anywhere else.
-            // A message that left the folder since the lookup is skipped (0), as Mail skips it.
+            // A message that left the folder since the lookup is skipped (0), as Mail skips it; one
+            // that cannot be moved stops the batch with Mail's error (the store throws).
             const QList<qint64> moved = store.deleteMessages(account, folder, {id});
             if (!moved.isEmpty() && moved.first() != 0)
                 ++deleted;

@@ -1,6 +1,7 @@
 #include "Platform/OsascriptStandIn/StandInMail.h"
 
 #include "Core/Mail/MailScriptSupport.h"
+#include "Core/Support/Text.h"
 
 #include <QStringDecoder>
 
@@ -51,9 +52,23 @@ std::optional<QString> source(ProgramContext& context, const Box& box,
 
 std::pair<QString, bool> capped(const QString& source, qint64 cap)
 {
+    // `length of src` and `text 1 thru cap of src` count characters as a reader sees them (a surrogate
+    // pair, a letter with its accents, CR LF are one each), never UTF-16 units. No text has more
+    // characters than units, so only a longer one is walked, and only over a window that grows until
+    // the cap-th boundary is known: a boundary depends on nothing past the character after it.
     if (source.size() <= cap)
         return {source, false};
-    return {source.first(qMax<qint64>(cap, 0)), true};
+    if (cap <= 0)
+        return {QString(), true};
+    for (qsizetype window = cap + 64;; window *= 2) {
+        if (window >= source.size()) {
+            const QString prefix = Text::graphemePrefix(source, cap);
+            return {prefix, prefix.size() < source.size()};
+        }
+        const qsizetype end = Text::graphemePrefix(QStringView(source).first(window).toString(), cap).size();
+        if (end < window - 1) // not at the window's last unit, which may be half of a pair
+            return {source.first(end), true};
+    }
 }
 
 QString boxPath(ProgramContext& context, const QString& folderPath)

@@ -23,7 +23,8 @@ QList<MailStandIn::MessageRecord> messages(ProgramContext& context, const Box& b
 std::optional<QString> source(ProgramContext& context, const Box& box,
                               const MailStandIn::MessageRecord& message);
 
-// The record's source cut to `cap` characters: (text, cut flag).
+// The record's source cut to `cap` characters (grapheme clusters, so never inside a surrogate pair):
+// (text, cut flag).
 std::pair<QString, bool> capped(const QString& source, qint64 cap);
 
 // `box_path(mb)`: the folder's name with at most 12 containers before it, separators cleaned. Counts

@@ -278,6 +278,32 @@ private Q_SLOTS:
                  MailError::messageNotFound());
     }
 
+    // The message's file name is at the file system's limit, so it cannot take its ":2," info in the
+    // destination's cur/: the move fails. A copy with the same Message-ID already in the destination
+    // must not pass for the moved message.
+    void move_thatFailsIsAnErrorEvenWithACopyAlreadyThere()
+    {
+        const QString clients = QStringLiteral("Clients/2024");
+        m_store->addMessage(pro, clients,
+                            at(rawMessage("dup@x", "Copie", "Jean <jean@client.example>"), 100));
+        QByteArray name = "1700000000.M1.";
+        name += QByteArray(255 - name.size(), 'x');
+        QFile file(m_store->folderDirectory(pro, inbox) + QStringLiteral("/new/") +
+                   QString::fromLatin1(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(rawMessage("dup@x", "Original", "Jean <jean@client.example>"));
+        file.close();
+
+        const std::optional<MailError> error = Testing::errorOf<MailError>(
+            [&] { m_service->moveMessage(snapshotOf(QStringLiteral("dup@x"), pro, inbox), clients); });
+        QVERIFY(error);
+        QCOMPARE(error->kind(), MailError::Case::script);
+        QCOMPARE(error->code(), -10000);
+        QVERIFY(file.exists());
+        QCOMPARE(m_store->messages(pro, clients).size(), 1);
+        QVERIFY(m_pauses.isEmpty());
+    }
+
     void move_thatNeverArrivesIsNotConfirmedAfterTwentyChecks()
     {
         setFaults({{QStringLiteral("moveCheckIntervalMs"), 7},

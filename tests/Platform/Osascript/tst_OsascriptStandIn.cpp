@@ -62,6 +62,9 @@ private Q_SLOTS:
     void arguments_areValidatedLikeTheScript_data();
     void arguments_areValidatedLikeTheScript();
     void runs_capAndScrubSourcesAndSkipMissingPositions();
+    void runs_cutAtACharacterBoundary_data();
+    void runs_cutAtACharacterBoundary();
+    void trash_aMessageThatCannotBeMovedFailsTheBatch();
     void pairs_fallBackToTheIdWhenThePositionMoved();
     void listings_replaceSeparatorsInAccountAndFolderNames();
     void listings_requestsPerFolder_data();
@@ -213,6 +216,71 @@ void TestOsascriptStandIn::runs_capAndScrubSourcesAndSkipMissingPositions()
     const Run cut =
         program(MailScripts::readRunsProgram, {account, inbox, QStringLiteral("10"), QStringLiteral("1:1")});
     QCOMPARE(cut.out, QString::number(a) + US + QStringLiteral("true") + US + QStringLiteral("From: Alic\n"));
+}
+
+void TestOsascriptStandIn::runs_cutAtACharacterBoundary_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("cap");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("cut");
+    QTest::addRow("a surrogate pair across the cap") << QStringLiteral("Subject: \U0001F600\U0001F600")
+                                                     << "10" << QStringLiteral("Subject: \U0001F600") << true;
+    QTest::addRow("a letter and its accent count as one")
+        << QStringLiteral("Subject: e\u0301te\u0301") << "10" << QStringLiteral("Subject: e\u0301") << true;
+    QTest::addRow("shorter in characters than in units")
+        << QStringLiteral("\U0001F600\U0001F600\U0001F600") << "3"
+        << QStringLiteral("\U0001F600\U0001F600\U0001F600") << false;
+    QTest::addRow("a flag of two regional indicators")
+        << QStringLiteral("\U0001F1EB\U0001F1F7\U0001F1EB\U0001F1F7") << "1"
+        << QStringLiteral("\U0001F1EB\U0001F1F7") << true;
+}
+
+void TestOsascriptStandIn::runs_cutAtACharacterBoundary()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, cap);
+    QFETCH(QString, expected);
+    QFETCH(bool, cut);
+    Fixture::Store fixture;
+    fixture.store().createFolder(account, inbox);
+    const qint64 id = fixture.store().addMessage(account, inbox, Fixture::received(source.toUtf8(), 10));
+    const Run run = program(MailScripts::readRunsProgram, {account, inbox, cap, QStringLiteral("1:1")});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QString::number(id) + US + (cut ? QStringLiteral("true") : QStringLiteral("false")) +
+                          US + expected + u'\n');
+}
+
+// The message's file name is at the file system's limit, so it cannot take its ":2," info in the
+// trash's cur/: Mail's error stops the batch; the messages before it are in the trash.
+void TestOsascriptStandIn::trash_aMessageThatCannotBeMovedFailsTheBatch()
+{
+    Fixture::Store fixture;
+    MailStandIn::MailStore& store = fixture.store();
+    store.createFolder(account, inbox);
+    const qint64 first =
+        store.addMessage(account, inbox, Fixture::received(Fixture::message(QStringLiteral("a")), 10));
+    QByteArray name = "1700000000.M1.";
+    name += QByteArray(255 - name.size(), 'x');
+    QFile file(store.folderDirectory(account, inbox) + QStringLiteral("/new/") + QString::fromLatin1(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(Fixture::message(QStringLiteral("long"), QStringLiteral("long@x")));
+    file.close();
+    qint64 stuck = 0;
+    for (const MailStandIn::MessageRecord& r : store.messages(account, inbox)) {
+        if (r.messageId == QLatin1String("long@x"))
+            stuck = r.id;
+    }
+    QVERIFY(stuck != 0);
+
+    const Run run = program(MailScripts::trashProgram, {account, inbox, QString::number(first),
+                                                        QString::number(stuck), QStringLiteral("999999")});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(errorLine(run).endsWith(QLatin1String("(-10000)")), qPrintable(run.err));
+    QVERIFY(run.out.isEmpty());
+    QCOMPARE(store.messages(account, inbox).size(), 1);
+    QVERIFY(file.exists());
+    QCOMPARE(store.messages(account, store.trashFolder(account)).size(), 1);
 }
 
 void TestOsascriptStandIn::pairs_fallBackToTheIdWhenThePositionMoved()
