@@ -1,6 +1,7 @@
 #include "Platform/MailStandIn/MailStore.h"
 
 #include "Core/Mail/MailSafety.h"
+#include "Core/Persistence/DataFolder.h"
 #include "Platform/MailStandIn/MaildirIndex.h"
 #include "Platform/MailStandIn/StorePaths.h"
 
@@ -12,7 +13,6 @@
 #include <QJsonObject>
 #include <QLockFile>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <algorithm>
 #include <functional>
 
@@ -202,8 +202,7 @@ QString MailStore::defaultRoot()
     const QString env = qEnvironmentVariable("CORVELLE_MAIL_STORE");
     if (!env.isEmpty())
         return env;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/com.lumeroc.Corvelle/MailStandIn");
+    return DataFolder::path() + QStringLiteral("/MailStandIn");
 }
 
 MailStore::MailStore(QString root) : m_root(std::move(root)) {}
@@ -224,6 +223,11 @@ void MailStore::create(const QList<AccountRecord>& accounts)
 {
     if (QFileInfo::exists(metadataDir() + QStringLiteral("/") + storeFile))
         throw StoreError(StoreError::Kind::io, QStringLiteral("a mail store already exists at ") + m_root);
+    // The default store sits in the application's data folder beside the analysis cache: that folder
+    // is owner-only whoever creates it first.
+    if (QFileInfo(m_root).absolutePath() == QFileInfo(DataFolder::path()).absoluteFilePath() &&
+        !DataFolder::makeOwnerOnly(DataFolder::path()))
+        throw StoreError(StoreError::Kind::io, QStringLiteral("cannot create ") + DataFolder::path());
     if (!QDir().mkpath(metadataDir()))
         throw StoreError(StoreError::Kind::io, QStringLiteral("cannot create ") + m_root);
     writeFileAtomically(metadataDir() + QStringLiteral("/") + storeFile,

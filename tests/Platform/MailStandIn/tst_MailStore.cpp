@@ -1,4 +1,5 @@
 #include "Core/Mail/MailSafety.h"
+#include "Core/Persistence/DataFolder.h"
 #include "Platform/MailStandIn/MailStore.h"
 #include "Platform/MailStandIn/MessageText.h"
 #include "Platform/MailStandIn/StorePaths.h"
@@ -7,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
@@ -922,6 +924,28 @@ private Q_SLOTS:
         QCOMPARE(listed.size(), 1);
         QCOMPARE(listed.first().dateReceived,
                  expected < 0 ? fileTime : QDateTime::fromSecsSinceEpoch(expected, Qt::UTC));
+    }
+
+    void defaultStore_makesAnExistingOpenDataFolderOwnerOnly()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        const QString data = Corvelle::DataFolder::path();
+        QVERIFY(data.startsWith(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)));
+        QDir(data).removeRecursively();
+        QVERIFY(QDir().mkpath(data));
+        QVERIFY(QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                QFileDevice::ExeOther));
+        qunsetenv("CORVELLE_MAIL_STORE");
+        MailStore store;
+        store.create({});
+        const auto perms = QFile::permissions(data);
+        QVERIFY(!(perms & (QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                           QFileDevice::ExeOther)));
+        QVERIFY(store.exists());
+        QDir(data).removeRecursively();
+        QStandardPaths::setTestModeEnabled(false);
     }
 };
 
