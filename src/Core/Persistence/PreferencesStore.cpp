@@ -246,6 +246,11 @@ QStringList PreferencesStore::preferredLocalizations()
         if (g_localizations)
             return *g_localizations;
     }
+    return systemLocalizations();
+}
+
+QStringList PreferencesStore::systemLocalizations()
+{
     QStringList result;
     for (const QString& language : QLocale::system().uiLanguages()) {
         if (language.startsWith(QStringLiteral("en")) || language.startsWith(QStringLiteral("fr")))

@@ -101,6 +101,8 @@ public:
     // languages that have a localisation ("en…" or "fr…"), else ["fr"]; the start-up sets them from
     // the stored interface language before the first window.
     static QStringList preferredLocalizations();
+    // The system's interface languages that have a localisation ("en…" or "fr…"), else ["fr"].
+    static QStringList systemLocalizations();
     static void setPreferredLocalizations(const std::optional<QStringList>& localizations);
 
     // True when the environment has "XCTestConfigurationFilePath" (the test-run marker).

@@ -1,4 +1,5 @@
 #include "Core/Models/WorkItem.h"
+#include "Core/Persistence/InterfaceLanguage.h"
 #include "Core/Persistence/PreferencesStore.h"
 
 #include <QtTest>
@@ -21,7 +22,11 @@ private Q_SLOTS:
         QCOMPARE(summer.offsetFromUtc(), 7200);
     }
 
-    void cleanup() { PreferencesStore::setPreferredLocalizations(std::nullopt); }
+    void cleanup()
+    {
+        InterfaceLanguage::apply({QStringLiteral("fr")});
+        PreferencesStore::setPreferredLocalizations(std::nullopt);
+    }
 
     void splitSender_data()
     {
@@ -132,10 +137,10 @@ private Q_SLOTS:
             << QDateTime(QDate(2026, 10, 25), QTime(0, 5)) << QStringLiteral("Hier, 0 h 05");
         QTest::addRow("en today") << QStringLiteral("en-US") << noon
                                   << QDateTime(QDate(2026, 6, 10), QTime(9, 5))
-                                  << QStringLiteral("Aujourd'hui, 9:05 AM");
+                                  << QStringLiteral("Today, 9:05 AM");
         QTest::addRow("en yesterday across midnight")
             << QStringLiteral("en") << QDateTime(QDate(2026, 6, 10), QTime(0, 1))
-            << QDateTime(QDate(2026, 6, 9), QTime(23, 59)) << QStringLiteral("Hier, 11:59 PM");
+            << QDateTime(QDate(2026, 6, 9), QTime(23, 59)) << QStringLiteral("Yesterday, 11:59 PM");
         QTest::addRow("en older, month first")
             << QStringLiteral("en") << noon << QDateTime(QDate(2026, 3, 28), QTime(23, 45))
             << QStringLiteral("Mar 28, 11:45 PM");
@@ -146,7 +151,7 @@ private Q_SLOTS:
         QFETCH(QDateTime, now);
         QFETCH(QDateTime, received);
         QFETCH(QString, expected);
-        PreferencesStore::setPreferredLocalizations(QStringList{language});
+        InterfaceLanguage::apply(QStringList{language});
         QCOMPARE(WorkItem::receivedLabelFor(received.secsTo(now), now), expected);
     }
 
@@ -154,6 +159,9 @@ private Q_SLOTS:
     {
         QCOMPARE(WorkItem::receivedLabelFor(-1, QDateTime::currentDateTime()),
                  QStringLiteral("Date inconnue"));
+        InterfaceLanguage::apply({QStringLiteral("en")});
+        QCOMPARE(WorkItem::receivedLabelFor(-1, QDateTime::currentDateTime()),
+                 QStringLiteral("Unknown date"));
     }
 };
 

@@ -1,0 +1,495 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US" sourcelanguage="fr_FR">
+<context>
+    <name>AIError</name>
+    <message>
+        <source>Aucune clé API %1 n&apos;est enregistrée.</source>
+        <translation>No %1 API key is saved.</translation>
+    </message>
+    <message>
+        <source>Aucun modèle %1 n&apos;est sélectionné.</source>
+        <translation>No %1 model is selected.</translation>
+    </message>
+    <message>
+        <source>Clé API refusée par le fournisseur. Vérifiez qu&apos;elle est complète et toujours active.</source>
+        <translation>The provider refused the API key. Check that it is complete and still active.</translation>
+    </message>
+    <message>
+        <source>Cette clé n&apos;a pas le droit d&apos;effectuer cette opération.</source>
+        <translation>This key is not allowed to perform this operation.</translation>
+    </message>
+    <message>
+        <source>Crédit épuisé chez le fournisseur d&apos;IA. Ajoutez du crédit dans sa console (Paramètres › IA › « Facturation et crédit »), puis réessayez. Rien n&apos;est perdu.</source>
+        <translation>Your AI provider credit is used up. Add credit in its console (Settings › AI › “Billing and credit”), then try again. Nothing is lost.</translation>
+    </message>
+</context>
+<context>
+    <name>AISettingsStore</name>
+    <message>
+        <source>Classement</source>
+        <translation>Classification</translation>
+    </message>
+    <message>
+        <source>Rédaction</source>
+        <translation>Writing</translation>
+    </message>
+</context>
+<context>
+    <name>AppAppearance</name>
+    <message>
+        <source>Automatique</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>Clair</source>
+        <translation>Light</translation>
+    </message>
+    <message>
+        <source>Sombre</source>
+        <translation>Dark</translation>
+    </message>
+</context>
+<context>
+    <name>AppDelegate</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Une mise à la corbeille est en cours</source>
+        <translation>Messages are being moved to the Trash</translation>
+    </message>
+    <message>
+        <source>Arrêtez le nettoyage après le lot en cours, puis quittez.</source>
+        <translation>Stop the clean-up after the current batch, then quit.</translation>
+    </message>
+</context>
+<context>
+    <name>AppRelauncher</name>
+    <message>
+        <source>Brivane n&apos;a pas pu être relancé. Quittez-le, puis rouvrez-le.</source>
+        <translation>Brivane could not be relaunched. Quit it, then open it again.</translation>
+    </message>
+</context>
+<context>
+    <name>CleanupError</name>
+    <message>
+        <source>Mail a renvoyé une liste de messages illisible. Réessayez.</source>
+        <translation>Mail returned an unreadable list of messages. Try again.</translation>
+    </message>
+    <message>
+        <source>Le dossier a changé pendant l&apos;analyse (nouveau message ?). Relancez l&apos;analyse.</source>
+        <translation>The folder changed during the scan (a new message?). Run the scan again.</translation>
+    </message>
+</context>
+<context>
+    <name>CleanupKind</name>
+    <message>
+        <source>Publicités et lettres d&apos;information</source>
+        <translation>Promotions and newsletters</translation>
+    </message>
+    <message>
+        <source>Notifications automatiques</source>
+        <translation>Automatic notifications</translation>
+    </message>
+    <message>
+        <source>Messages lourds</source>
+        <translation>Large messages</translation>
+    </message>
+    <message>
+        <source>Doublons</source>
+        <translation>Duplicates</translation>
+    </message>
+    <message>
+        <source>Anciens messages</source>
+        <translation>Old messages</translation>
+    </message>
+</context>
+<context>
+    <name>Corvelle::TrayController</name>
+    <message>
+        <source>Ouvrir Brivane</source>
+        <translation>Open Brivane</translation>
+    </message>
+    <message>
+        <source>Quitter</source>
+        <translation>Quit</translation>
+    </message>
+</context>
+<context>
+    <name>ExpectedAction</name>
+    <message>
+        <source>Répondre</source>
+        <translation>Reply</translation>
+    </message>
+    <message>
+        <source>Vérifier</source>
+        <translation>Check</translation>
+    </message>
+    <message>
+        <source>Appeler</source>
+        <translation>Call</translation>
+    </message>
+    <message>
+        <source>Déléguer</source>
+        <translation>Delegate</translation>
+    </message>
+    <message>
+        <source>Attendre</source>
+        <translation>Wait</translation>
+    </message>
+    <message>
+        <source>Aucune</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>À déterminer</source>
+        <translation>To be determined</translation>
+    </message>
+</context>
+<context>
+    <name>FlowAnalysisError</name>
+    <message>
+        <source>Réponse de l&apos;IA invalide (champ « %1 »).</source>
+        <translation>Invalid AI response (field “%1”).</translation>
+    </message>
+    <message>
+        <source>Réponse de l&apos;IA illisible (JSON attendu).</source>
+        <translation>Unreadable AI response (JSON expected).</translation>
+    </message>
+</context>
+<context>
+    <name>KeychainError</name>
+    <message>
+        <source>Erreur du trousseau : code %1</source>
+        <translation>Keychain error: code %1</translation>
+    </message>
+    <message>
+        <source>Erreur du trousseau : %1</source>
+        <translation>Keychain error: %1</translation>
+    </message>
+</context>
+<context>
+    <name>Localizable</name>
+    <message>
+        <source>Priorité %1</source>
+        <translation>Priority %1</translation>
+    </message>
+    <message>
+        <source>%1, données de démonstration</source>
+        <translation>%1, demonstration data</translation>
+    </message>
+    <message>
+        <source>Choisir le %1</source>
+        <translation>Choose the %1</translation>
+    </message>
+</context>
+<context>
+    <name>MailError</name>
+    <message>
+        <source>Le déplacement automatique vers « %1 » est interdit.</source>
+        <translation>Automatic moves to “%1” are not allowed.</translation>
+    </message>
+    <message>
+        <source>Ce message est dans « %1 ». Sortez-le d&apos;abord de ce dossier à la main : un déplacement depuis la Corbeille ou les Indésirables n&apos;est pas fiable.</source>
+        <translation>This message is in “%1”. Move it out of that folder by hand first: a move from the Trash or Junk is not reliable.</translation>
+    </message>
+    <message>
+        <source>« %1 » est une adresse automatique sans réponse. Aucun brouillon créé : utilisez le canal de contact indiqué dans le message.</source>
+        <translation>“%1” is an automatic no-reply address. No draft was created: use the contact channel given in the message.</translation>
+    </message>
+    <message>
+        <source>Dossier « %1 » introuvable dans ce compte.</source>
+        <translation>Folder “%1” not found in this account.</translation>
+    </message>
+    <message>
+        <source>Erreur Mail (%1) : %2</source>
+        <translation>Mail error (%1): %2</translation>
+    </message>
+    <message>
+        <source>Brivane n&apos;est pas autorisé à piloter Mail. Réglages Système › Confidentialité et sécurité › Automatisation.</source>
+        <translation>Brivane is not allowed to control Mail. System Settings › Privacy &amp; Security › Automation.</translation>
+    </message>
+    <message>
+        <source>Mail n&apos;est pas ouvert.</source>
+        <translation>Mail is not open.</translation>
+    </message>
+    <message>
+        <source>Aucun message n&apos;est sélectionné dans Mail.</source>
+        <translation>No message is selected in Mail.</translation>
+    </message>
+    <message>
+        <source>Plusieurs messages sont sélectionnés. Sélectionnez-en un seul.</source>
+        <translation>Several messages are selected. Select only one.</translation>
+    </message>
+    <message>
+        <source>Le message n&apos;est plus dans le dossier où il a été lu. Opération annulée.</source>
+        <translation>The message is no longer in the folder it was read from. Operation cancelled.</translation>
+    </message>
+    <message>
+        <source>Le dossier de destination n&apos;appartient pas au compte du message. Opération annulée.</source>
+        <translation>The destination folder does not belong to the message&apos;s account. Operation cancelled.</translation>
+    </message>
+    <message>
+        <source>Mail a accepté l&apos;ordre, mais le message n&apos;a pas été retrouvé dans le dossier de destination. Vérifiez à la main.</source>
+        <translation>Mail accepted the command, but the message was not found in the destination folder. Check by hand.</translation>
+    </message>
+</context>
+<context>
+    <name>MailNature</name>
+    <message>
+        <source>Demande client</source>
+        <translation>Customer request</translation>
+    </message>
+    <message>
+        <source>Incident</source>
+        <translation>Incident</translation>
+    </message>
+    <message>
+        <source>Facture</source>
+        <translation>Invoice</translation>
+    </message>
+    <message>
+        <source>Document</source>
+        <translation>Document</translation>
+    </message>
+    <message>
+        <source>Rendez-vous</source>
+        <translation>Appointment</translation>
+    </message>
+    <message>
+        <source>Notification</source>
+        <translation>Notification</translation>
+    </message>
+    <message>
+        <source>Publicité</source>
+        <translation>Advertising</translation>
+    </message>
+    <message>
+        <source>Administratif</source>
+        <translation>Administrative</translation>
+    </message>
+    <message>
+        <source>Non classé</source>
+        <translation>Unclassified</translation>
+    </message>
+</context>
+<context>
+    <name>PriorityLevel</name>
+    <message>
+        <source>Critique</source>
+        <translation>Critical</translation>
+    </message>
+    <message>
+        <source>Moyenne</source>
+        <translation>Medium</translation>
+    </message>
+    <message>
+        <source>Faible</source>
+        <translation>Low</translation>
+    </message>
+    <message>
+        <source>Non évaluée</source>
+        <translation>Not assessed</translation>
+    </message>
+</context>
+<context>
+    <name>ReplyIntent</name>
+    <message>
+        <source>Accuser réception</source>
+        <translation>Acknowledge receipt</translation>
+    </message>
+    <message>
+        <source>Demander une pièce</source>
+        <translation>Ask for a document</translation>
+    </message>
+    <message>
+        <source>Proposer des créneaux</source>
+        <translation>Suggest time slots</translation>
+    </message>
+    <message>
+        <source>Préparer une relance</source>
+        <translation>Prepare a follow-up</translation>
+    </message>
+</context>
+<context>
+    <name>ReplyTone</name>
+    <message>
+        <source>Professionnel</source>
+        <translation>Professional</translation>
+    </message>
+    <message>
+        <source>Amical</source>
+        <translation>Friendly</translation>
+    </message>
+    <message>
+        <source>Naturel</source>
+        <translation>Natural</translation>
+    </message>
+    <message>
+        <source>Formel</source>
+        <translation>Formal</translation>
+    </message>
+    <message>
+        <source>Commercial</source>
+        <translation>Sales</translation>
+    </message>
+    <message>
+        <source>Court et direct</source>
+        <translation>Short and direct</translation>
+    </message>
+    <message>
+        <source>Détaillé</source>
+        <translation>Detailed</translation>
+    </message>
+</context>
+<context>
+    <name>ReplyTransform</name>
+    <message>
+        <source>Raccourcir</source>
+        <translation>Shorten</translation>
+    </message>
+    <message>
+        <source>Développer</source>
+        <translation>Expand</translation>
+    </message>
+    <message>
+        <source>Corriger</source>
+        <translation>Correct</translation>
+    </message>
+    <message>
+        <source>Plus professionnel</source>
+        <translation>More professional</translation>
+    </message>
+    <message>
+        <source>Plus chaleureux</source>
+        <translation>Warmer</translation>
+    </message>
+</context>
+<context>
+    <name>SingleInstance</name>
+    <message>
+        <source>Aucun dossier privé pour le verrou de Brivane.</source>
+        <translation>No private folder for Brivane&apos;s lock.</translation>
+    </message>
+    <message>
+        <source>Impossible de créer le verrou %1.</source>
+        <translation>Cannot create the lock %1.</translation>
+    </message>
+    <message>
+        <source>Brivane est déjà ouvert mais ne répond pas. Quittez-le, puis réessayez.</source>
+        <translation>Brivane is already open but does not respond. Quit it, then try again.</translation>
+    </message>
+</context>
+<context>
+    <name>URLSessionTransport</name>
+    <message>
+        <source>La requête a expiré.</source>
+        <translation>The request timed out.</translation>
+    </message>
+    <message>
+        <source>La réponse du fournisseur dépasse %1 Mo : le transfert a été interrompu.</source>
+        <translation>The provider&apos;s response exceeds %1 MB: the transfer was stopped.</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateController</name>
+    <message>
+        <source>Aucun service de mise à jour n&apos;existe pour cette installation : les nouvelles versions s&apos;installent avec le système de paquets ou depuis les sources.</source>
+        <translation>No update service exists for this installation: new versions are installed with the package system or from the sources.</translation>
+    </message>
+</context>
+<context>
+    <name>Urgency</name>
+    <message>
+        <source>À examiner maintenant</source>
+        <translation>Review now</translation>
+    </message>
+    <message>
+        <source>Aujourd&apos;hui</source>
+        <translation>Today</translation>
+    </message>
+    <message>
+        <source>Planifié</source>
+        <translation>Scheduled</translation>
+    </message>
+    <message>
+        <source>Non indiquée</source>
+        <translation>Not stated</translation>
+    </message>
+</context>
+<context>
+    <name>WorkItem</name>
+    <message>
+        <source>Date inconnue</source>
+        <translation>Unknown date</translation>
+    </message>
+    <message>
+        <source>Aujourd&apos;hui, %1</source>
+        <translation>Today, %1</translation>
+    </message>
+    <message>
+        <source>Hier, %1</source>
+        <translation>Yesterday, %1</translation>
+    </message>
+</context>
+<context>
+    <name>WorkQueue</name>
+    <message>
+        <source>À traiter</source>
+        <translation>To process</translation>
+    </message>
+    <message>
+        <source>Prioritaires</source>
+        <translation>Priority</translation>
+    </message>
+    <message>
+        <source>Réponses rapides</source>
+        <translation>Quick replies</translation>
+    </message>
+    <message>
+        <source>À vérifier</source>
+        <translation>To check</translation>
+    </message>
+    <message>
+        <source>Brouillons prêts</source>
+        <translation>Drafts ready</translation>
+    </message>
+    <message>
+        <source>En attente</source>
+        <translation>Waiting</translation>
+    </message>
+    <message>
+        <source>Sans action</source>
+        <translation>No action</translation>
+    </message>
+    <message>
+        <source>Traités</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>Tous les messages</source>
+        <translation>All messages</translation>
+    </message>
+</context>
+<context>
+    <name>WorkState</name>
+    <message>
+        <source>À décider</source>
+        <translation>To decide</translation>
+    </message>
+    <message>
+        <source>Brouillon prêt</source>
+        <translation>Draft ready</translation>
+    </message>
+    <message>
+        <source>En attente</source>
+        <translation>Waiting</translation>
+    </message>
+    <message>
+        <source>Traité</source>
+        <translation>Done</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,115 @@
+// The quit guard: every request to quit asks the blocker first.
+#include "App/AppDelegate.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMessageBox>
+
+namespace Corvelle {
+
+namespace {
+
+AppDelegate::Blocker& blockerSlot()
+{
+    static AppDelegate::Blocker blocker;
+    return blocker;
+}
+
+// An application-modal box opened without a nested event loop; it deletes itself when dismissed.
+void showAlert(const QString& message, const QString& informative)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    auto* box = new QMessageBox(QMessageBox::Warning, message, message, QMessageBox::NoButton);
+    box->setInformativeText(informative);
+    box->addButton(QCoreApplication::translate("AppDelegate", "OK"), QMessageBox::AcceptRole);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+} // namespace
+
+AppDelegate::AppDelegate(QObject* parent)
+    : QObject(parent), m_presenter(showAlert), m_terminate([] { QCoreApplication::exit(0); })
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(this);
+}
+
+AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::setTerminationBlocker(Blocker blocker)
+{
+    blockerSlot() = std::move(blocker);
+}
+
+const AppDelegate::Blocker& AppDelegate::terminationBlocker()
+{
+    return blockerSlot();
+}
+
+QString AppDelegate::alertMessage()
+{
+    return QCoreApplication::translate("AppDelegate", "Une mise à la corbeille est en cours");
+}
+
+QString AppDelegate::alertInformativeText()
+{
+    return QCoreApplication::translate("AppDelegate",
+                                       "Arrêtez le nettoyage après le lot en cours, puis quittez.");
+}
+
+AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate()
+{
+    const Blocker& blocker = blockerSlot();
+    if (!blocker || !blocker())
+        return TerminateReply::terminateNow;
+    if (m_presenter)
+        m_presenter(alertMessage(), alertInformativeText());
+    Q_EMIT terminationRefused();
+    return TerminateReply::terminateCancel;
+}
+
+bool AppDelegate::requestQuit()
+{
+    if (m_terminating)
+        return true;
+    if (applicationShouldTerminate() == TerminateReply::terminateCancel)
+        return false;
+    terminateNow();
+    return true;
+}
+
+void AppDelegate::terminateNow()
+{
+    if (m_terminating)
+        return;
+    m_terminating = true;
+    if (m_terminate)
+        m_terminate();
+}
+
+void AppDelegate::setAlertPresenter(AlertPresenter presenter)
+{
+    m_presenter = std::move(presenter);
+}
+
+void AppDelegate::setTerminateAction(std::function<void()> terminate)
+{
+    m_terminate = std::move(terminate);
+}
+
+bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
+{
+    // QCoreApplication::quit() and the automatic quit after the last window closed post this event to
+    // the application: it goes through the guard like any other request, and is consumed either way.
+    if (event->type() == QEvent::Quit && watched == QCoreApplication::instance()) {
+        requestQuit();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace Corvelle

@@ -1,0 +1,49 @@
+// Relaunch: ask the quit guard, hand the single-instance claim over, start the new instance, quit.
+#include "App/AppRelauncher.h"
+
+#include "App/AppDelegate.h"
+#include "App/SingleInstance.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+namespace Corvelle {
+
+AppRelauncher::Outcome AppRelauncher::relaunch(AppDelegate& delegate, SingleInstance* instance)
+{
+    QStringList options = QCoreApplication::arguments().mid(1);
+    const QStringList urls = SingleInstance::urlArguments(options);
+    for (const QString& url : urls)
+        options.removeOne(url);
+    return relaunch(delegate, instance, QCoreApplication::applicationFilePath(), options,
+                    [](const QString& program, const QStringList& arguments) {
+                        return QProcess::startDetached(program, arguments);
+                    });
+}
+
+AppRelauncher::Outcome AppRelauncher::relaunch(AppDelegate& delegate, SingleInstance* instance,
+                                               const QString& program, const QStringList& arguments,
+                                               const Starter& start)
+{
+    if (delegate.applicationShouldTerminate() == AppDelegate::TerminateReply::terminateCancel)
+        return Outcome::refused;
+    const bool wasPrimary = instance && instance->isPrimary();
+    if (wasPrimary)
+        instance->release();
+    if (!start(program, arguments)) {
+        if (wasPrimary)
+            instance->reclaim();
+        return Outcome::failed;
+    }
+    // The guard allowed quitting a moment ago with no event in between: quit without asking again.
+    delegate.terminateNow();
+    return Outcome::relaunched;
+}
+
+QString AppRelauncher::failureText()
+{
+    return QCoreApplication::translate("AppRelauncher",
+                                       "Brivane n'a pas pu être relancé. Quittez-le, puis rouvrez-le.");
+}
+
+} // namespace Corvelle

@@ -1,0 +1,62 @@
+// The self-update wrapper over the platform's update controller.
+#include "App/AppUpdater.h"
+
+#include "Core/Persistence/PreferencesStore.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace Corvelle {
+
+namespace {
+
+void showAnswer(const QString& message)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    auto* box =
+        new QMessageBox(QMessageBox::Information, QStringLiteral("Brivane"), message, QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+} // namespace
+
+AppUpdater::AppUpdater(Defaults& defaults, QObject* parent)
+    : AppUpdater(defaults, QCoreApplication::arguments(), PreferencesStore::isRunningTests(), parent)
+{
+}
+
+AppUpdater::AppUpdater(Defaults& defaults, const QStringList& arguments, bool runningTests, QObject* parent)
+    : QObject(parent)
+{
+    if (!wantsController(arguments, runningTests))
+        return;
+    m_controller = new UpdateController(defaults, this);
+    m_controller->startUpdater();
+    m_automaticallyChecks = m_controller->automaticallyChecksForUpdates();
+    connect(m_controller, &UpdateController::checkFinished, this, showAnswer);
+}
+
+bool AppUpdater::wantsController(const QStringList& arguments, bool runningTests)
+{
+    return !runningTests && !arguments.contains(QStringLiteral("-QuorelDemoServices"));
+}
+
+void AppUpdater::setAutomaticallyChecks(bool checks)
+{
+    const bool changed = checks != m_automaticallyChecks;
+    m_automaticallyChecks = checks;
+    if (changed)
+        Q_EMIT automaticallyChecksChanged();
+    if (m_controller)
+        m_controller->setAutomaticallyChecksForUpdates(checks);
+}
+
+void AppUpdater::checkForUpdates()
+{
+    if (m_controller)
+        m_controller->checkForUpdates();
+}
+
+} // namespace Corvelle

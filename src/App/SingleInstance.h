@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <memory>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace Corvelle {
+
+// One running Corvelle per user. The first instance holds a lock file and listens on a local socket,
+// both in the user's runtime folder (private to the user); a later `corvelle <url>` hands the raw text of
+// its URL arguments to that instance and exits 0, and a later `corvelle` without URL asks it to come to
+// the front. A lock left by a crashed instance is recognised (its process is gone) and taken over,
+// together with its socket file.
+//
+// `claim()` runs before the application object exists (it blocks, with a deadline); `listen()` needs
+// the event loop. Main thread only.
+class SingleInstance final : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Location
+    {
+        QString socketPath;
+        QString lockPath;
+    };
+    // "<runtime folder>/com.lumeroc.Corvelle.socket" and ".lock" ($XDG_RUNTIME_DIR, or a 0700 folder of
+    // ours under the temporary folder); empty paths when no such folder is ours (claim() then fails).
+    static Location defaultLocation();
+
+    enum class Claim
+    {
+        primary,   // this process is the running instance; call listen() once the event loop exists
+        forwarded, // the running instance took the request: exit 0
+        failed     // an instance holds the lock but never answered within the patience: see errorString()
+    };
+
+    explicit SingleInstance(Location location, QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // Becomes the running instance, or hands `urls` (raw texts; empty: come to the front) to it. While
+    // the lock is held by a live process whose socket does not answer yet (it is starting, or quitting
+    // for a relaunch), tries again until `patience` has passed.
+    Claim claim(const QStringList& urls, std::chrono::milliseconds patience = std::chrono::seconds(10));
+    QString errorString() const { return m_error; }
+    bool isPrimary() const;
+
+    // Accepts the requests of later instances (primary only). False with errorString() when the socket
+    // cannot be opened.
+    bool listen();
+    // Stops listening and gives up the lock, so that a new instance can take over (relaunch).
+    void release();
+    // Takes the lock and listens again after release() (a relaunch whose new instance did not start).
+    bool reclaim();
+
+    // Sends `urls` to the instance listening at `socketPath` and waits for its acknowledgement. False
+    // when nothing listens there or it did not acknowledge. Blocking; needs no application object.
+    static bool forward(const QString& socketPath, const QStringList& urls,
+                        std::chrono::milliseconds timeout = std::chrono::seconds(3));
+
+    // Launch arguments that are URLs ("scheme:…"), as written: options and their values are left out.
+    static QStringList urlArguments(const QStringList& arguments);
+
+Q_SIGNALS:
+    // The raw text of one URL that a later instance was started with, in order.
+    void urlReceived(const QString& raw);
+    // A later instance was started without URL.
+    void activationRequested();
+
+private:
+    void accept();
+    void read(QLocalSocket* socket);
+
+    Location m_location;
+    std::unique_ptr<QLockFile> m_lock;
+    QLocalServer* m_server = nullptr;
+    QString m_error;
+};
+
+} // namespace Corvelle

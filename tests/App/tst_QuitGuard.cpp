@@ -1,0 +1,245 @@
+#include "App/AppDelegate.h"
+#include "App/AppRelauncher.h"
+#include "App/QuitSignals.h"
+#include "App/SingleInstance.h"
+#include "App/TrayController.h"
+
+#include <QAction>
+#include <QLocalSocket>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <csignal>
+
+using namespace Corvelle;
+
+// A delegate whose alert and "terminate now" are recorded instead of shown and done.
+struct RecordingDelegate
+{
+    AppDelegate delegate;
+    QStringList alerts;
+    int terminations = 0;
+
+    RecordingDelegate()
+    {
+        delegate.setAlertPresenter([this](const QString& message, const QString& informative) {
+            alerts.append(message % QStringLiteral(" | ") % informative);
+        });
+        delegate.setTerminateAction([this] { ++terminations; });
+    }
+};
+
+class TestQuitGuard : public QObject
+{
+    Q_OBJECT
+
+    bool m_trashRunning = false;
+
+    void installTrashGuard()
+    {
+        AppDelegate::setTerminationBlocker([this] { return m_trashRunning; });
+    }
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        AppDelegate::setTerminationBlocker({});
+        m_trashRunning = false;
+    }
+
+    void quit_withoutBlocker_quitsAtOnce()
+    {
+        RecordingDelegate app;
+        QVERIFY(app.delegate.applicationShouldTerminate() == AppDelegate::TerminateReply::terminateNow);
+        QVERIFY(app.delegate.requestQuit());
+        QCOMPARE(app.terminations, 1);
+        QVERIFY(app.alerts.isEmpty());
+        QVERIFY(app.delegate.isTerminating());
+    }
+
+    void quit_duringTrashRun_showsTheAlertAndStays()
+    {
+        RecordingDelegate app;
+        installTrashGuard();
+        m_trashRunning = true;
+        QSignalSpy refused(&app.delegate, &AppDelegate::terminationRefused);
+        QVERIFY(app.delegate.applicationShouldTerminate() == AppDelegate::TerminateReply::terminateCancel);
+        QVERIFY(!app.delegate.requestQuit());
+        QCOMPARE(app.terminations, 0);
+        QCOMPARE(refused.count(), 2);
+        QCOMPARE(app.alerts.first(),
+                 QStringLiteral("Une mise à la corbeille est en cours | Arrêtez le nettoyage "
+                                "après le lot en cours, puis quittez."));
+        QVERIFY(!app.delegate.isTerminating());
+
+        // The run ends: the next request quits.
+        m_trashRunning = false;
+        QVERIFY(app.delegate.requestQuit());
+        QCOMPARE(app.terminations, 1);
+    }
+
+    void blocker_installedAgain_replacesThePreviousOne()
+    {
+        RecordingDelegate app;
+        AppDelegate::setTerminationBlocker([] { return true; });
+        AppDelegate::setTerminationBlocker([] { return false; });
+        QVERIFY(app.delegate.requestQuit());
+    }
+
+    // QCoreApplication::quit() in the running event loop and the automatic quit after the last window
+    // closed post QEvent::Quit to the application.
+    void applicationQuitEvent_goesThroughTheGuard()
+    {
+        RecordingDelegate app;
+        installTrashGuard();
+        m_trashRunning = true;
+        QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::Quit));
+        QTRY_COMPARE(app.alerts.size(), 1);
+        QCOMPARE(app.terminations, 0);
+        m_trashRunning = false;
+        QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::Quit));
+        QTRY_COMPARE(app.terminations, 1);
+    }
+
+    void sigterm_asksTheGuard()
+    {
+        RecordingDelegate app;
+        QuitSignals signals_(app.delegate);
+        QVERIFY(signals_.isActive());
+        installTrashGuard();
+        m_trashRunning = true;
+        ::raise(SIGTERM);
+        QTRY_COMPARE(app.alerts.size(), 1);
+        QCOMPARE(app.terminations, 0);
+        m_trashRunning = false;
+        ::raise(SIGTERM);
+        QTRY_COMPARE(app.terminations, 1);
+    }
+
+    void relaunch_refusedByTheGuard_startsNothing()
+    {
+        RecordingDelegate app;
+        QTemporaryDir runtime;
+        SingleInstance instance(
+            {runtime.filePath(QStringLiteral("s")), runtime.filePath(QStringLiteral("l"))});
+        QVERIFY(instance.claim({}) == SingleInstance::Claim::primary);
+        QVERIFY(instance.listen());
+        installTrashGuard();
+        m_trashRunning = true;
+        int starts = 0;
+        const auto outcome = AppRelauncher::relaunch(app.delegate, &instance, QStringLiteral("/bin/true"), {},
+                                                     [&starts](const QString&, const QStringList&) {
+                                                         ++starts;
+                                                         return true;
+                                                     });
+        QVERIFY(outcome == AppRelauncher::Outcome::refused);
+        QCOMPARE(starts, 0);
+        QCOMPARE(app.alerts.size(), 1);
+        QCOMPARE(app.terminations, 0);
+        QVERIFY(instance.isPrimary());
+    }
+
+    void relaunch_handsTheInstanceOverThenQuits()
+    {
+        RecordingDelegate app;
+        QTemporaryDir runtime;
+        const SingleInstance::Location location{runtime.filePath(QStringLiteral("s")),
+                                                runtime.filePath(QStringLiteral("l"))};
+        SingleInstance instance(location);
+        QVERIFY(instance.claim({}) == SingleInstance::Claim::primary);
+        QVERIFY(instance.listen());
+        QString started;
+        QStringList startedWith;
+        bool newInstanceClaimed = false;
+        const auto outcome = AppRelauncher::relaunch(
+            app.delegate, &instance, QStringLiteral("/opt/corvelle"), {QStringLiteral("-QuorelDemoServices")},
+            [&](const QString& program, const QStringList& arguments) {
+                started = program;
+                startedWith = arguments;
+                // The new instance starts while this one is still running: it must be able to take over.
+                SingleInstance next(location);
+                newInstanceClaimed =
+                    next.claim({}, std::chrono::milliseconds(0)) == SingleInstance::Claim::primary;
+                return true;
+            });
+        QVERIFY(outcome == AppRelauncher::Outcome::relaunched);
+        QCOMPARE(started, QStringLiteral("/opt/corvelle"));
+        QCOMPARE(startedWith, QStringList{QStringLiteral("-QuorelDemoServices")});
+        QVERIFY(newInstanceClaimed);
+        QCOMPARE(app.terminations, 1);
+    }
+
+    void relaunch_whoseNewInstanceFails_keepsRunningAndSaysSo()
+    {
+        RecordingDelegate app;
+        QTemporaryDir runtime;
+        const SingleInstance::Location location{runtime.filePath(QStringLiteral("s")),
+                                                runtime.filePath(QStringLiteral("l"))};
+        SingleInstance instance(location);
+        QVERIFY(instance.claim({}) == SingleInstance::Claim::primary);
+        QVERIFY(instance.listen());
+        const auto outcome =
+            AppRelauncher::relaunch(app.delegate, &instance, QStringLiteral("/nonexistent"), {},
+                                    [](const QString&, const QStringList&) { return false; });
+        QVERIFY(outcome == AppRelauncher::Outcome::failed);
+        QCOMPARE(app.terminations, 0);
+        QVERIFY(!app.delegate.isTerminating());
+        QVERIFY(!AppRelauncher::failureText().isEmpty());
+        // Still the running instance, and still answering later instances.
+        QVERIFY(instance.isPrimary());
+        QLocalSocket client;
+        client.connectToServer(location.socketPath);
+        QVERIFY(client.waitForConnected(2000));
+    }
+
+    void relaunch_ofTheRealProgram_reportsAStartFailure()
+    {
+        RecordingDelegate app;
+        const auto outcome =
+            AppRelauncher::relaunch(app.delegate, nullptr, QStringLiteral("/nonexistent/corvelle"), {},
+                                    [](const QString& program, const QStringList& arguments) {
+                                        return QProcess::startDetached(program, arguments);
+                                    });
+        QVERIFY(outcome == AppRelauncher::Outcome::failed);
+        QCOMPARE(app.terminations, 0);
+    }
+
+    void tray_withoutTray_hasNoIconAndClosingTheWindowQuits()
+    {
+        RecordingDelegate app;
+        TrayController tray(app.delegate, false);
+        QVERIFY(!tray.hasIcon());
+        QVERIFY(!tray.keepsRunningWithoutWindow());
+        QVERIFY(tray.menu());
+    }
+
+    void tray_menu_opensTheWindowAndQuitsThroughTheGuard()
+    {
+        RecordingDelegate app;
+        TrayController tray(app.delegate, true);
+        QVERIFY(tray.hasIcon());
+        QVERIFY(tray.keepsRunningWithoutWindow());
+        const QList<QAction*> actions = tray.menu()->actions();
+        QCOMPARE(actions.size(), 3);
+        QCOMPARE(actions.at(0)->text(), QStringLiteral("Ouvrir Brivane"));
+        QVERIFY(actions.at(1)->isSeparator());
+        QCOMPARE(actions.at(2)->text(), QStringLiteral("Quitter"));
+        QCOMPARE(actions.at(2)->shortcut(), QKeySequence(QKeySequence::Quit));
+
+        QSignalSpy open(&tray, &TrayController::openMainWindowRequested);
+        tray.openAction()->trigger();
+        QCOMPARE(open.count(), 1);
+
+        installTrashGuard();
+        m_trashRunning = true;
+        tray.quitAction()->trigger();
+        QCOMPARE(app.alerts.size(), 1);
+        QCOMPARE(app.terminations, 0);
+        m_trashRunning = false;
+        tray.quitAction()->trigger();
+        QCOMPARE(app.terminations, 1);
+    }
+};
+
+QTEST_MAIN(TestQuitGuard)
+#include "tst_QuitGuard.moc"

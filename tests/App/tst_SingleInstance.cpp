@@ -1,0 +1,184 @@
+#include "App/SingleInstance.h"
+
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+#include <csignal>
+
+using namespace Corvelle;
+
+// Every process here, this one and its children, finds the instance in a private runtime folder.
+class TestSingleInstance : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_runtime;
+
+    static QProcessEnvironment childEnvironment()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        return environment;
+    }
+
+    // Starts the real program with `arguments`; returns once it ended (the event loop runs meanwhile,
+    // so an instance in this process can answer it).
+    static bool runCorvelle(const QStringList& arguments, int& exitCode)
+    {
+        QProcess process;
+        process.setProcessEnvironment(childEnvironment());
+        QSignalSpy finished(&process, &QProcess::finished);
+        process.start(QStringLiteral(CORVELLE_PROGRAM), arguments);
+        if (!process.waitForStarted(5000) || !finished.wait(15000))
+            return false;
+        exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        return true;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_runtime = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_runtime->isValid());
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime->path()));
+    }
+
+    void defaultLocation_isInThePrivateRuntimeFolder()
+    {
+        const SingleInstance::Location location = SingleInstance::defaultLocation();
+        QCOMPARE(QFileInfo(location.socketPath).absolutePath(), m_runtime->path());
+        QCOMPARE(QFileInfo(location.lockPath).absolutePath(), m_runtime->path());
+    }
+
+    void secondProcess_forwardsTheRawUrlTextAndExitsZero()
+    {
+        SingleInstance instance(SingleInstance::defaultLocation());
+        QVERIFY(instance.claim({}) == SingleInstance::Claim::primary);
+        QVERIFY(instance.listen());
+        QSignalSpy urls(&instance, &SingleInstance::urlReceived);
+
+        // QUrl would lower-case the scheme and the host and decode the escapes; the text goes as written.
+        const QStringList raw{QStringLiteral("CORVELLE://Compose"),
+                              QStringLiteral("corvelle://compose/%41?x=é")};
+        int exitCode = -1;
+        QVERIFY(runCorvelle(raw, exitCode));
+        QCOMPARE(exitCode, 0);
+        QCOMPARE(urls.count(), 2);
+        QCOMPARE(urls.at(0).first().toString(), raw.at(0));
+        QCOMPARE(urls.at(1).first().toString(), raw.at(1));
+    }
+
+    void secondProcess_withoutUrl_bringsTheRunningInstanceForward()
+    {
+        SingleInstance instance(SingleInstance::defaultLocation());
+        QVERIFY(instance.claim({}) == SingleInstance::Claim::primary);
+        QVERIFY(instance.listen());
+        QSignalSpy activation(&instance, &SingleInstance::activationRequested);
+        QSignalSpy urls(&instance, &SingleInstance::urlReceived);
+        int exitCode = -1;
+        QVERIFY(runCorvelle({}, exitCode));
+        QCOMPARE(exitCode, 0);
+        QCOMPARE(activation.count(), 1);
+        QCOMPARE(urls.count(), 0);
+    }
+
+    // An instance that has the lock but does not listen yet (starting, or quitting for a relaunch) is
+    // waited for rather than taken for a second running instance.
+    void secondProcess_waitsForAnInstanceThatIsStillStarting()
+    {
+        SingleInstance instance(SingleInstance::defaultLocation());
+        QVERIFY(instance.claim({}) == SingleInstance::Claim::primary);
+        QSignalSpy urls(&instance, &SingleInstance::urlReceived);
+        QTimer::singleShot(400, &instance, [&instance] { instance.listen(); });
+        int exitCode = -1;
+        QVERIFY(runCorvelle({QStringLiteral("corvelle://compose")}, exitCode));
+        QCOMPARE(exitCode, 0);
+        QCOMPARE(urls.count(), 1);
+    }
+
+    void crashedInstance_doesNotBlockTheNextStart()
+    {
+        QProcess holder;
+        holder.setProcessEnvironment(childEnvironment());
+        holder.start(QStringLiteral(HOLDER_PROGRAM), QStringList());
+        QVERIFY(holder.waitForStarted(5000));
+        QByteArray output;
+        const auto printed = [&holder, &output](const char* line) {
+            output += holder.readAllStandardOutput();
+            return output.contains(line);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(printed("ready\n"), 10000);
+
+        // While it runs, a second process reaches it.
+        int exitCode = -1;
+        QVERIFY(runCorvelle({QStringLiteral("corvelle://compose")}, exitCode));
+        QCOMPARE(exitCode, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(printed("url corvelle://compose\n"), 5000);
+
+        // Killed: its lock file and socket stay behind.
+        holder.kill();
+        QVERIFY(holder.waitForFinished(5000));
+        const SingleInstance::Location location = SingleInstance::defaultLocation();
+        QVERIFY(QFileInfo::exists(location.lockPath));
+        QVERIFY(QFileInfo::exists(location.socketPath));
+
+        SingleInstance next(location);
+        QVERIFY(next.claim({}, std::chrono::milliseconds(0)) == SingleInstance::Claim::primary);
+        QVERIFY2(next.listen(), qPrintable(next.errorString()));
+        QSignalSpy urls(&next, &SingleInstance::urlReceived);
+        QVERIFY(runCorvelle({QStringLiteral("corvelle://compose")}, exitCode));
+        QCOMPARE(exitCode, 0);
+        QCOMPARE(urls.count(), 1);
+    }
+
+    void liveInstanceThatNeverAnswers_failsAfterThePatience()
+    {
+        SingleInstance instance(SingleInstance::defaultLocation());
+        QVERIFY(instance.claim({}) == SingleInstance::Claim::primary);
+        SingleInstance second(SingleInstance::defaultLocation());
+        QVERIFY(second.claim({}, std::chrono::milliseconds(300)) == SingleInstance::Claim::failed);
+        QVERIFY(!second.errorString().isEmpty());
+        QVERIFY(!second.isPrimary());
+    }
+
+    void oversizedRequest_isDroppedUnanswered()
+    {
+        SingleInstance instance(SingleInstance::defaultLocation());
+        QVERIFY(instance.claim({}) == SingleInstance::Claim::primary);
+        QVERIFY(instance.listen());
+        QSignalSpy urls(&instance, &SingleInstance::urlReceived);
+        QSignalSpy activation(&instance, &SingleInstance::activationRequested);
+        QLocalSocket client;
+        client.connectToServer(SingleInstance::defaultLocation().socketPath);
+        QVERIFY(client.waitForConnected(2000));
+        const quint32 hugeCount = qToBigEndian<quint32>(100000);
+        client.write(reinterpret_cast<const char*>(&hugeCount), sizeof hugeCount);
+        QSignalSpy disconnected(&client, &QLocalSocket::disconnected);
+        QVERIFY(disconnected.wait(3000));
+        QCOMPARE(urls.count() + activation.count(), 0);
+    }
+
+    void urlArguments_keepTheTextOfUrlsOnly_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("urls");
+        QTest::addRow("none") << QStringList() << QStringList();
+        QTest::addRow("url as written") << QStringList{QStringLiteral("CORVELLE://Compose")}
+                                        << QStringList{QStringLiteral("CORVELLE://Compose")};
+        QTest::addRow("options and their values are left out")
+            << QStringList{QStringLiteral("-QuorelDemoServices"), QStringLiteral("-platform"),
+                           QStringLiteral("offscreen"), QStringLiteral("corvelle:compose")}
+            << QStringList{QStringLiteral("corvelle:compose")};
+    }
+    void urlArguments_keepTheTextOfUrlsOnly()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, urls);
+        QCOMPARE(SingleInstance::urlArguments(arguments), urls);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSingleInstance)
+#include "tst_SingleInstance.moc"
