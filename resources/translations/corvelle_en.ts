@@ -73,6 +73,21 @@
     </message>
 </context>
 <context>
+    <name>ClassificationError</name>
+    <message>
+        <source>L&apos;IA a proposé une catégorie qui n&apos;existe pas (« %1 »). Résultat rejeté.</source>
+        <translation>The AI proposed a category that does not exist (“%1”). Result rejected.</translation>
+    </message>
+    <message>
+        <source>Résultat de l&apos;IA invalide (champ « %1 »). Résultat rejeté.</source>
+        <translation>Invalid AI result (field “%1”). Result rejected.</translation>
+    </message>
+    <message>
+        <source>L&apos;IA n&apos;a pas renvoyé un résultat exploitable. Réessayez, ou changez de modèle.</source>
+        <translation>The AI did not return a usable result. Try again, or change the model.</translation>
+    </message>
+</context>
+<context>
     <name>CleanupError</name>
     <message>
         <source>Mail a renvoyé une liste de messages illisible. Réessayez.</source>
@@ -273,6 +288,25 @@
     <message>
         <source>Non classé</source>
         <translation>Unclassified</translation>
+    </message>
+</context>
+<context>
+    <name>MailPriority</name>
+    <message>
+        <source>Basse</source>
+        <translation>Low</translation>
+    </message>
+    <message>
+        <source>Normale</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>Haute</source>
+        <translation>High</translation>
+    </message>
+    <message>
+        <source>Urgente</source>
+        <translation>Urgent</translation>
     </message>
 </context>
 <context>

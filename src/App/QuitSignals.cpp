@@ -45,7 +45,7 @@ QuitSignals::QuitSignals(AppDelegate& delegate, QObject* parent) : QObject(paren
     m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &QuitSignals::drain);
 
-#ifndef QT_NO_SESSIONMANAGER
+#if QT_CONFIG(sessionmanager)
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
             const AppDelegate::Blocker& blocker = AppDelegate::terminationBlocker();
