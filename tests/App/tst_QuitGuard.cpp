@@ -29,6 +29,17 @@ struct RecordingDelegate
     }
 };
 
+// This process as the running instance, in a private folder.
+struct RunningInstance
+{
+    QTemporaryDir runtime;
+    SingleInstance::Location location{runtime.filePath(QStringLiteral("s")),
+                                      runtime.filePath(QStringLiteral("l"))};
+    SingleInstance instance{location};
+
+    bool start() { return instance.claim({}) == SingleInstance::Claim::primary && instance.listen(); }
+};
+
 class TestQuitGuard : public QObject
 {
     Q_OBJECT
@@ -119,11 +130,9 @@ private Q_SLOTS:
     void relaunch_refusedByTheGuard_startsNothing()
     {
         RecordingDelegate app;
-        QTemporaryDir runtime;
-        SingleInstance instance(
-            {runtime.filePath(QStringLiteral("s")), runtime.filePath(QStringLiteral("l"))});
-        QVERIFY(instance.claim({}) == SingleInstance::Claim::primary);
-        QVERIFY(instance.listen());
+        RunningInstance running;
+        QVERIFY(running.start());
+        SingleInstance& instance = running.instance;
         installTrashGuard();
         m_trashRunning = true;
         int starts = 0;
@@ -142,12 +151,10 @@ private Q_SLOTS:
     void relaunch_handsTheInstanceOverThenQuits()
     {
         RecordingDelegate app;
-        QTemporaryDir runtime;
-        const SingleInstance::Location location{runtime.filePath(QStringLiteral("s")),
-                                                runtime.filePath(QStringLiteral("l"))};
-        SingleInstance instance(location);
-        QVERIFY(instance.claim({}) == SingleInstance::Claim::primary);
-        QVERIFY(instance.listen());
+        RunningInstance running;
+        QVERIFY(running.start());
+        SingleInstance& instance = running.instance;
+        const SingleInstance::Location& location = running.location;
         QString started;
         QStringList startedWith;
         bool newInstanceClaimed = false;
@@ -172,12 +179,10 @@ private Q_SLOTS:
     void relaunch_whoseNewInstanceFails_keepsRunningAndSaysSo()
     {
         RecordingDelegate app;
-        QTemporaryDir runtime;
-        const SingleInstance::Location location{runtime.filePath(QStringLiteral("s")),
-                                                runtime.filePath(QStringLiteral("l"))};
-        SingleInstance instance(location);
-        QVERIFY(instance.claim({}) == SingleInstance::Claim::primary);
-        QVERIFY(instance.listen());
+        RunningInstance running;
+        QVERIFY(running.start());
+        SingleInstance& instance = running.instance;
+        const SingleInstance::Location& location = running.location;
         const auto outcome =
             AppRelauncher::relaunch(app.delegate, &instance, QStringLiteral("/nonexistent"), {},
                                     [](const QString&, const QStringList&) { return false; });
