@@ -122,6 +122,13 @@
     </message>
 </context>
 <context>
+    <name>Corvelle::FlowModel</name>
+    <message>
+        <source>création de brouillon indisponible</source>
+        <translation>draft creation unavailable</translation>
+    </message>
+</context>
+<context>
     <name>Corvelle::TrayController</name>
     <message>
         <source>Ouvrir Brivane</source>
