@@ -9,6 +9,7 @@ class AIService;
 class AnalysisCache;
 class AnalysisModel;
 class FlowModel;
+class MailCleanupService;
 class MailIntegrationService;
 class MailReadModel;
 class MailReadingService;
@@ -28,6 +29,7 @@ struct FlowContext
     AIService* ai = nullptr;
     MailIntegrationService* mail = nullptr;
     ReplyService* replies = nullptr;
+    MailCleanupService* cleanup = nullptr;
     MailReadingService* reader = nullptr;
     PreferencesStore* preferences = nullptr;
     AnalysisCache* analysisCache = nullptr;
