@@ -237,7 +237,7 @@ void AnalysisModel::prepare(const FlowContext& ctx)
     setRequest(std::move(request));
 }
 
-void AnalysisModel::start(const FlowContext& ctx, const Request& request)
+void AnalysisModel::start(const FlowContext& ctx, Request request)
 {
     if (m_phase.isRunning())
         return;
@@ -245,8 +245,9 @@ void AnalysisModel::start(const FlowContext& ctx, const Request& request)
     setUsages({});
     setEscalations(0);
 
-    m_run = std::make_shared<Run>(Run{request, FlowAnalysisService(*ctx.ai), now(), {}});
-    setPhase(Phase::running(0, int(request.ids.size())));
+    const int total = int(request.ids.size());
+    m_run = std::make_shared<Run>(Run{std::move(request), FlowAnalysisService(*ctx.ai), now(), {}});
+    setPhase(Phase::running(0, total));
     // The coroutine frame keeps itself alive until it ends (a discarded task is detached).
     runBatches(QPointer<AnalysisModel>(this), ctx, m_run);
 }

@@ -131,8 +131,9 @@ public:
     // with nothing left to analyse, neither. A failed check leaves `request` as it was.
     void prepare(const FlowContext& ctx);
     // Starts running `request` unless a run is under way (then nothing changes, the request stays);
-    // returns at once.
-    void start(const FlowContext& ctx, const Request& request);
+    // returns at once. Taken by value: the consent sheet hands over the model's own request, which
+    // the start clears.
+    void start(const FlowContext& ctx, Request request);
     // Stops the running run; nothing when none runs. The phase changes when the run has ended.
     void cancel();
 

@@ -362,11 +362,12 @@ private Q_SLOTS:
     void start_sendsThreeAtATimeAndWritesEachResult()
     {
         Harness h(pendingItems(7));
-        const AnalysisModel::Request request = h.prepared();
+        h.prepared();
         QList<Phase> phases;
         connect(h.model, &AnalysisModel::phaseChanged, h.model, [&] { phases.append(h.model->phase()); });
 
-        h.model->start(h.ctx(), request);
+        // As the consent sheet does: the model's own request, which the start clears.
+        h.model->start(h.ctx(), *h.model->request());
         QCOMPARE(h.model->request(), std::nullopt);
         QCOMPARE(h.model->phase(), Phase::running(0, 7));
         QVERIFY(h.held().requests.isEmpty()); // the run begins from the event loop
