@@ -1,0 +1,335 @@
+#include "Features/Flow/AnalysisModel.h"
+
+#include "Core/AI/AIPricing.h"
+#include "Core/AI/AIService.h"
+#include "Core/AI/FlowAnalysisService.h"
+#include "Core/Persistence/AISettingsStore.h"
+#include "Core/Persistence/AnalysisCache.h"
+#include "Core/Persistence/PreferencesStore.h"
+#include "Core/Support/Errors.h"
+#include "Features/Flow/CachedAnalyses.h"
+#include "Features/Flow/FlowModel.h"
+
+#include <QCoroTimer>
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace Corvelle {
+
+namespace {
+
+constexpr int kMaxBodyCharacters = 3000;
+constexpr double kEscalationThreshold = 0.6;
+
+std::optional<WorkItem> itemWithId(const FlowModel& flow, const QString& id)
+{
+    for (const WorkItem& item : flow.items()) {
+        if (item.id == id)
+            return item;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// One run of a request. Shared by the run's coroutine and its calls so that they outlive the model.
+struct AnalysisModel::Run
+{
+    AnalysisModel::Request request;
+    FlowAnalysisService service;
+    QDateTime startedAt;
+    // Stopped by cancel() and by the model's destruction; every call of the run listens to it.
+    std::stop_source stop;
+};
+
+AnalysisModel::AnalysisModel(QObject* parent) : QObject(parent) {}
+
+AnalysisModel::~AnalysisModel()
+{
+    // The calls in flight are aborted; their coroutines find the model gone and drop their results.
+    if (m_run)
+        m_run->stop.request_stop();
+}
+
+// --- observed state
+
+void AnalysisModel::setPhase(Phase phase)
+{
+    if (m_phase == phase)
+        return;
+    m_phase = phase;
+    Q_EMIT phaseChanged();
+}
+
+void AnalysisModel::setRequest(std::optional<Request> request)
+{
+    if (m_request == request)
+        return;
+    m_request = std::move(request);
+    Q_EMIT requestChanged();
+}
+
+void AnalysisModel::setSetupError(std::optional<QString> error)
+{
+    if (m_setupError == error)
+        return;
+    m_setupError = std::move(error);
+    Q_EMIT setupErrorChanged();
+}
+
+void AnalysisModel::setUsages(QList<ModelUsage> usages)
+{
+    if (m_usages == usages)
+        return;
+    m_usages = std::move(usages);
+    Q_EMIT usagesChanged();
+}
+
+void AnalysisModel::setFromCache(int count)
+{
+    if (m_fromCache == count)
+        return;
+    m_fromCache = count;
+    Q_EMIT fromCacheChanged();
+}
+
+void AnalysisModel::setEscalations(int count)
+{
+    if (m_escalations == count)
+        return;
+    m_escalations = count;
+    Q_EMIT escalationsChanged();
+}
+
+void AnalysisModel::setLastDuration(std::optional<double> seconds)
+{
+    if (m_lastDuration == seconds)
+        return;
+    m_lastDuration = seconds;
+    Q_EMIT lastDurationChanged();
+}
+
+void AnalysisModel::add(const QList<ModelUsage>& usages)
+{
+    QList<ModelUsage> next = m_usages;
+    for (const ModelUsage& usage : usages) {
+        const auto it = std::find_if(next.begin(), next.end(), [&usage](const ModelUsage& entry) {
+            return entry.provider == usage.provider && entry.model == usage.model;
+        });
+        if (it == next.end()) {
+            next.append(usage);
+        } else {
+            it->input += usage.input;
+            it->output += usage.output;
+        }
+    }
+    setUsages(std::move(next));
+}
+
+void AnalysisModel::setClock(std::function<QDateTime()> clock)
+{
+    m_clock = std::move(clock);
+}
+
+QDateTime AnalysisModel::now() const
+{
+    return m_clock ? m_clock() : QDateTime::currentDateTime();
+}
+
+QString AnalysisModel::dataSentLabel()
+{
+    // Shown as it stands, like the other values of the consent summary.
+    return QStringLiteral("Expéditeur (nom et adresse), objet et début du texte de chaque message");
+}
+
+// --- static helpers
+
+QList<WorkItem> AnalysisModel::pending(const FlowModel& flow)
+{
+    QList<WorkItem> out;
+    for (const WorkItem& item : flow.items()) {
+        if (item.isReal && !item.processing.isAnalysed())
+            out.append(item);
+    }
+    return out;
+}
+
+std::optional<AnalysisConfig> AnalysisModel::config(const FlowContext& ctx)
+{
+    const AISettingsStore& settings = *ctx.preferences->ai();
+    const AIProviderKind provider = settings.provider(AISettingsStore::Task::classification);
+    const std::optional<QString> model = settings.model(AISettingsStore::Task::classification);
+    if (!model || model->isEmpty())
+        return std::nullopt;
+    AnalysisConfig c;
+    c.label = *model;
+    c.provider = provider;
+    c.model = *model;
+    c.effort = QStringLiteral("low");
+    c.structured = true;
+    c.maxBodyCharacters = kMaxBodyCharacters;
+    c.escalationModel = std::nullopt;
+    c.escalationThreshold = kEscalationThreshold;
+    return c;
+}
+
+int AnalysisModel::applyCached(const FlowContext& ctx)
+{
+    return applyCachedAnalyses(*ctx.flowModel, *ctx.analysisCache);
+}
+
+// --- operations
+
+void AnalysisModel::prepare(const FlowContext& ctx)
+{
+    setSetupError(std::nullopt);
+    setFromCache(applyCached(ctx));
+
+    const QList<WorkItem> items = pending(*ctx.flowModel);
+    if (items.isEmpty())
+        return;
+
+    const std::optional<AnalysisConfig> settings = config(ctx);
+    if (!settings) {
+        setSetupError(tr("Aucun modèle choisi pour l'analyse. Paramètres › IA."));
+        return;
+    }
+    if (!ctx.ai->hasKey(settings->provider)) {
+        setSetupError(tr("Aucune clé %1 enregistrée. Paramètres › IA.")
+                          .arg(AIProviderKinds::displayName(settings->provider)));
+        return;
+    }
+
+    const int limit = ctx.preferences->analysisDailyLimit();
+    const qint64 quota = qint64(limit) - ctx.preferences->analysesToday(now());
+    if (quota <= 0) {
+        setSetupError(tr("Limite du jour atteinte (%1 messages analysés). L'analyse reprendra demain ; "
+                         "la limite se règle dans Paramètres › Général.")
+                          .arg(limit));
+        return;
+    }
+
+    const QList<WorkItem> taken = items.mid(0, qsizetype(std::min<qint64>(quota, items.size())));
+    std::optional<QString> note;
+    if (taken.size() < items.size()) {
+        note = tr("Limite du jour : %1 messages analysés maintenant sur %2. Le reste demain, ou après "
+                  "relèvement de la limite (Paramètres › Général).")
+                   .arg(taken.size())
+                   .arg(items.size());
+    }
+
+    Request request;
+    request.id = QUuid::createUuid();
+    for (const WorkItem& item : taken)
+        request.ids.append(item.id);
+    request.config = *settings;
+    request.estimate = AnalysisEstimate::make(taken, AIPricing::price(settings->provider, settings->model),
+                                              settings->maxBodyCharacters);
+    request.limitNote = note;
+    setRequest(std::move(request));
+}
+
+void AnalysisModel::start(const FlowContext& ctx, Request request)
+{
+    if (m_phase.isRunning())
+        return;
+    setRequest(std::nullopt);
+    setUsages({});
+    setEscalations(0);
+
+    const int total = int(request.ids.size());
+    m_run = std::make_shared<Run>(Run{std::move(request), FlowAnalysisService(*ctx.ai), now(), {}});
+    setPhase(Phase::running(0, total));
+    // The coroutine frame keeps itself alive until it ends (a discarded task is detached).
+    runBatches(QPointer<AnalysisModel>(this), ctx, m_run);
+}
+
+void AnalysisModel::cancel()
+{
+    if (!m_phase.isRunning() || !m_run)
+        return;
+    // The transports abort from the event loop (see Cancellation.h): nothing resumes in here.
+    m_run->stop.request_stop();
+}
+
+// --- the run
+
+QCoro::Task<void> AnalysisModel::runBatches(QPointer<AnalysisModel> self, FlowContext ctx,
+                                            std::shared_ptr<Run> run)
+{
+    // The run begins from the event loop, as a task of its own: start() returns before any call.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    const auto current = [&] { return self && ctx.isAlive() && self->m_run == run; };
+    if (!current())
+        co_return;
+
+    const QStringList& ids = run->request.ids;
+    const int total = int(ids.size());
+    int analysed = 0;
+    int failed = 0;
+    int done = 0;
+    for (int first = 0; first < total && !run->stop.stop_requested(); first += batchSize) {
+        const int end = std::min(first + batchSize, total);
+        std::vector<QCoro::Task<std::optional<bool>>> calls;
+        for (int i = first; i < end; ++i) {
+            // The item as it stands now: an item that left the flow is skipped and costs nothing.
+            std::optional<WorkItem> item = itemWithId(*ctx.flowModel, ids.at(i));
+            if (!item)
+                continue;
+            // Counted when sent, once, whatever comes of the call.
+            ctx.preferences->recordAnalyses(1, self->now());
+            calls.push_back(analyseOne(self, ctx, run, std::move(*item)));
+            if (!current())
+                co_return;
+        }
+        // Progress follows the order in which the calls were sent; each result was already written
+        // when its call ended.
+        for (auto& call : calls) {
+            const std::optional<bool> written = co_await std::move(call);
+            if (!current())
+                co_return;
+            if (written)
+                ++(*written ? analysed : failed);
+            done = std::min(done + 1, total);
+            self->setPhase(Phase::running(done, total));
+        }
+    }
+
+    self->setLastDuration(double(run->startedAt.msecsTo(self->now())) / 1000.0);
+    self->setPhase(run->stop.stop_requested() ? Phase::cancelled(analysed)
+                                              : Phase::finished(analysed, failed));
+}
+
+QCoro::Task<std::optional<bool>> AnalysisModel::analyseOne(QPointer<AnalysisModel> self, FlowContext ctx,
+                                                           std::shared_ptr<Run> run, WorkItem item)
+{
+    const QString id = item.id;
+    // The hash of the content sent: the result is cached under it and applied only to that content.
+    const QString hash = item.contentHash;
+    std::optional<QString> failure;
+    try {
+        const AnalysisOutcome outcome =
+            co_await run->service.analyse(std::move(item), run->request.config, run->stop.get_token());
+        if (!self || !ctx.isAlive())
+            co_return std::nullopt;
+        self->add(outcome.usages);
+        if (outcome.escalated)
+            self->setEscalations(self->m_escalations + 1);
+        ctx.analysisCache->store(outcome.analysis, hash, self->now());
+        co_return ctx.flowModel->apply(outcome.analysis, id, hash);
+    } catch (const Cancelled&) {
+        co_return std::nullopt;
+    } catch (const Error& error) {
+        failure = error.description();
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    // A stopped call may end with whatever error its abort caused: after a stop nothing is a failure.
+    if (run->stop.stop_requested() || !self || !ctx.isAlive())
+        co_return std::nullopt;
+    ctx.flowModel->markAnalysisFailed(id, *failure);
+    co_return false;
+}
+
+} // namespace Corvelle
