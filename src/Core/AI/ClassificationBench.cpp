@@ -164,10 +164,14 @@ void ClassificationBench::run(const AIService& ai, QList<AnalysisConfig> configs
         r.config = c;
         m_results.append(std::move(r));
     }
-    Q_EMIT resultsChanged();
-    setPhase(Phase::running(0, int(configs.size() * cases.size())));
-
+    // Receivers of these signals may destroy the bench or stop the run before it starts.
     const QPointer<ClassificationBench> self(this);
+    Q_EMIT resultsChanged();
+    if (self)
+        setPhase(Phase::running(0, int(configs.size() * cases.size())));
+    if (!self)
+        return;
+
     std::vector<QCoro::Task<void>> workers;
     for (int i = 0; i < configs.size(); ++i) {
         // A worker whose calls all fail before sending anything (no key) runs to its end right here.
