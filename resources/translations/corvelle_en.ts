@@ -73,6 +73,17 @@
     </message>
 </context>
 <context>
+    <name>ClassificationBench</name>
+    <message>
+        <source>Acceptable</source>
+        <translation>Acceptable</translation>
+    </message>
+    <message>
+        <source>Insuffisant</source>
+        <translation>Insufficient</translation>
+    </message>
+</context>
+<context>
     <name>ClassificationError</name>
     <message>
         <source>L&apos;IA a proposé une catégorie qui n&apos;existe pas (« %1 »). Résultat rejeté.</source>

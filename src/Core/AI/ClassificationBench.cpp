@@ -1,0 +1,336 @@
+#include "Core/AI/ClassificationBench.h"
+
+#include "Core/AI/AIPricing.h"
+#include "Core/AI/AnalysisEstimate.h"
+#include "Core/Persistence/AnalysisCache.h"
+#include "Core/Security/SecretStore.h"
+#include "Core/Support/Errors.h"
+#include "Core/Support/Text.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocale>
+#include <algorithm>
+
+namespace Corvelle {
+
+namespace {
+
+constexpr double kEscalationThreshold = 0.6;
+
+AnalysisConfig row(QString label, AIProviderKind provider, QString model, std::optional<QString> effort,
+                   bool structured, int maxBody, std::optional<QString> escalation = std::nullopt)
+{
+    AnalysisConfig c;
+    c.label = std::move(label);
+    c.provider = provider;
+    c.model = std::move(model);
+    c.effort = std::move(effort);
+    c.structured = structured;
+    c.maxBodyCharacters = maxBody;
+    c.escalationModel = std::move(escalation);
+    c.escalationThreshold = kEscalationThreshold;
+    return c;
+}
+
+// A tuned row: low effort, the JSON schema, bodies cut at 3000 characters.
+AnalysisConfig tuned(QString label, AIProviderKind provider, QString model,
+                     std::optional<QString> escalation = std::nullopt)
+{
+    return row(std::move(label), provider, std::move(model), QStringLiteral("low"), true, 3000,
+               std::move(escalation));
+}
+
+QList<AnalysisConfig> openAIRows()
+{
+    const auto openAI = AIProviderKind::openAI;
+    return {
+        // The baseline: no reasoning effort, no schema, long bodies.
+        row(QStringLiteral("gpt-5.5 · réglage actuel (non optimisé)"), openAI, QStringLiteral("gpt-5.5"),
+            std::nullopt, false, 8000),
+        tuned(QStringLiteral("gpt-5.5"), openAI, QStringLiteral("gpt-5.5")),
+        tuned(QStringLiteral("gpt-5.4-mini"), openAI, QStringLiteral("gpt-5.4-mini")),
+        tuned(QStringLiteral("gpt-5-mini"), openAI, QStringLiteral("gpt-5-mini")),
+        tuned(QStringLiteral("gpt-5.4-nano"), openAI, QStringLiteral("gpt-5.4-nano")),
+        tuned(QStringLiteral("gpt-5.6-luna"), openAI, QStringLiteral("gpt-5.6-luna")),
+        tuned(QStringLiteral("gpt-5.6-luna + second avis gpt-5.5"), openAI, QStringLiteral("gpt-5.6-luna"),
+              QStringLiteral("gpt-5.5")),
+    };
+}
+
+QList<AnalysisConfig> anthropicRows()
+{
+    const auto anthropic = AIProviderKind::anthropic;
+    return {
+        ClassificationBench::haikuShortcut(),
+        tuned(QStringLiteral("claude-sonnet-5-5"), anthropic, QStringLiteral("claude-sonnet-5-5")),
+        tuned(QStringLiteral("claude-haiku-5-5 + second avis claude-sonnet-5-5"), anthropic,
+              QStringLiteral("claude-haiku-5-5"), QStringLiteral("claude-sonnet-5-5")),
+    };
+}
+
+// (input tokens × input price + high output tokens × output price) / 1e6; 0 without a price.
+double worstCaseCost(const QList<WorkItem>& items, AIProviderKind provider, const QString& model, int maxBody)
+{
+    const std::optional<AIPrice> price = AIPricing::price(provider, model);
+    if (!price)
+        return 0;
+    const AnalysisEstimate estimate = AnalysisEstimate::make(items, price, maxBody);
+    return (double(estimate.inputTokens) * price->input + double(estimate.outputTokensHigh) * price->output) /
+           1'000'000.0;
+}
+
+} // namespace
+
+ClassificationBench::ClassificationBench(QObject* parent) : QObject(parent) {}
+
+ClassificationBench::~ClassificationBench()
+{
+    // The workers see the stop (and the bench gone) when they next resume, from the event loop.
+    if (m_stop.stop_possible())
+        m_stop.request_stop();
+}
+
+QList<AnalysisConfig> ClassificationBench::candidates(const std::function<bool(AIProviderKind)>& hasKey)
+{
+    QList<AnalysisConfig> list;
+    if (hasKey(AIProviderKind::openAI))
+        list += openAIRows();
+    if (hasKey(AIProviderKind::anthropic))
+        list += anthropicRows();
+    return list;
+}
+
+AnalysisConfig ClassificationBench::haikuShortcut()
+{
+    return tuned(QStringLiteral("claude-haiku-5-5"), AIProviderKind::anthropic,
+                 QStringLiteral("claude-haiku-5-5"));
+}
+
+int ClassificationBench::maxCalls(const QList<AnalysisConfig>& configs)
+{
+    const int cases = int(ReferenceSet::cases().size());
+    int calls = 0;
+    for (const AnalysisConfig& c : configs)
+        calls += c.escalationModel ? cases * 2 : cases;
+    return calls;
+}
+
+double ClassificationBench::estimatedCost(const QList<AnalysisConfig>& configs)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    QList<WorkItem> items;
+    for (const ReferenceCase& c : ReferenceSet::cases())
+        items.append(c.item(now));
+
+    double cost = 0;
+    for (const AnalysisConfig& c : configs) {
+        cost += worstCaseCost(items, c.provider, c.model, c.maxBodyCharacters);
+        if (c.escalationModel)
+            cost += worstCaseCost(items, c.provider, *c.escalationModel, c.maxBodyCharacters);
+    }
+    return cost;
+}
+
+QStringList ClassificationBench::recipients(const QList<AnalysisConfig>& configs)
+{
+    QStringList lines;
+    for (const AnalysisConfig& c : configs) {
+        QString line = AIProviderKinds::displayName(c.provider) + QStringLiteral(" · ") + c.model;
+        if (c.escalationModel)
+            line += QStringLiteral(" (+ ") + *c.escalationModel + QLatin1Char(')');
+        if (!lines.contains(line))
+            lines.append(line);
+    }
+    // QString's operator< compares UTF-16 code units, with no locale involved.
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+void ClassificationBench::run(const AIService& ai, QList<AnalysisConfig> configs)
+{
+    if (m_phase.isRunning() || configs.isEmpty())
+        return;
+
+    const QList<ReferenceCase>& cases = ReferenceSet::cases();
+    const FlowAnalysisService service(ai);
+    const quint64 generation = ++m_generation;
+    m_stop = std::stop_source();
+
+    m_results.clear();
+    for (const AnalysisConfig& c : configs) {
+        BenchResult r;
+        r.config = c;
+        m_results.append(std::move(r));
+    }
+    // Receivers of these signals may destroy the bench or stop the run before it starts.
+    const QPointer<ClassificationBench> self(this);
+    Q_EMIT resultsChanged();
+    if (self)
+        setPhase(Phase::running(0, int(configs.size() * cases.size())));
+    if (!self)
+        return;
+
+    std::vector<QCoro::Task<void>> workers;
+    for (int i = 0; i < configs.size(); ++i) {
+        // A worker whose calls all fail before sending anything (no key) runs to its end right here.
+        workers.push_back(runOne(self, generation, i, configs.at(i), cases, service, m_stop.get_token()));
+        if (!self)
+            return; // destroyed by a receiver of its signals; the workers started see it
+    }
+    supervise(self, generation, std::move(workers));
+}
+
+void ClassificationBench::cancel()
+{
+    if (m_phase.isRunning() && m_stop.stop_possible())
+        m_stop.request_stop();
+}
+
+void ClassificationBench::setPhase(const Phase& phase)
+{
+    if (m_phase == phase)
+        return;
+    m_phase = phase;
+    Q_EMIT phaseChanged();
+}
+
+void ClassificationBench::caseProcessed()
+{
+    if (m_phase.isRunning())
+        setPhase(Phase::running(m_phase.done + 1, m_phase.total));
+}
+
+QCoro::Task<void> ClassificationBench::runOne(QPointer<ClassificationBench> self, quint64 generation,
+                                              int index, AnalysisConfig config, QList<ReferenceCase> cases,
+                                              FlowAnalysisService service, std::stop_token stop)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QList<BenchAnalysis> analyses;
+    // Whether the bench still exists and still shows this run; checked after every suspension and
+    // every signal (a receiver may destroy the bench).
+    auto alive = [&self, generation] { return self && self->isCurrent(generation); };
+
+    for (const ReferenceCase& reference : cases) {
+        if (stop.stop_requested() || !alive())
+            break;
+        ++self->m_results[index].total;
+        Q_EMIT self->resultsChanged();
+        if (!alive())
+            co_return;
+
+        const WorkItem item = reference.item(QDateTime::currentDateTime());
+        std::optional<AnalysisOutcome> outcome;
+        QString failure;
+        bool cancelled = false;
+        try {
+            outcome = co_await service.analyse(item, config, stop);
+        } catch (const Cancelled&) {
+            cancelled = true;
+        } catch (const Error& error) {
+            failure = error.description();
+        } catch (const std::exception& error) {
+            failure = QString::fromUtf8(error.what());
+        }
+        if (!alive())
+            co_return;
+
+        BenchResult& r = self->m_results[index];
+        if (cancelled) {
+            // Stopped while the case was under way: the case is dropped as if never taken.
+            --r.total;
+            Q_EMIT self->resultsChanged();
+            break;
+        }
+        if (outcome) {
+            analyses.append({item, outcome->analysis});
+            r.usages += outcome->usages;
+            if (outcome->escalated)
+                ++r.escalations;
+            BenchResult::score(outcome->analysis, reference, r);
+        } else {
+            ++r.failures;
+            if (r.errors.size() < 3)
+                r.errors.append(reference.id + QStringLiteral(" : ") + failure);
+        }
+        r.duration = double(clock.nsecsElapsed()) / 1e9;
+        Q_EMIT self->resultsChanged();
+        if (!alive())
+            co_return;
+        self->caseProcessed();
+    }
+
+    if (!alive())
+        co_return;
+    const std::optional<QString> verdict = checkCache(analyses);
+    if (self->m_results[index].cacheCheck != verdict) {
+        self->m_results[index].cacheCheck = verdict;
+        Q_EMIT self->resultsChanged();
+    }
+}
+
+QCoro::Task<void> ClassificationBench::supervise(QPointer<ClassificationBench> self, quint64 generation,
+                                                 std::vector<QCoro::Task<void>> workers)
+{
+    // Workers catch every failure of their cases, so awaiting them never throws.
+    for (QCoro::Task<void>& worker : workers)
+        co_await std::move(worker);
+    if (!self || !self->isCurrent(generation))
+        co_return;
+    self->setPhase(Phase::finished());
+    Q_EMIT self->runFinished();
+}
+
+std::optional<QString> ClassificationBench::checkCache(const QList<BenchAnalysis>& analyses)
+{
+    if (analyses.isEmpty())
+        return std::nullopt;
+
+    const QString folder = QDir::temp().filePath(QStringLiteral("brivane-banc-") + Text::upperUuid());
+    const auto secrets = std::make_shared<InMemorySecretStore>();
+    int restored = 0;
+    QByteArray fileBytes;
+    {
+        AnalysisCache first(folder, secrets);
+        for (const auto& [item, analysis] : analyses)
+            first.store(analysis, item.contentHash, QDateTime::currentDateTime());
+
+        // A second instance over the same folder and key reads the file as a restart would.
+        AnalysisCache second(folder, secrets);
+        for (const auto& [item, analysis] : analyses) {
+            if (second.analysis(item.contentHash) == analysis)
+                ++restored;
+        }
+
+        QFile file(first.filePath());
+        if (file.open(QIODevice::ReadOnly))
+            fileBytes = file.readAll();
+    }
+    QDir(folder).removeRecursively(); // a failed removal is left as it is
+
+    const QString fileState = showsReadableSummary(fileBytes, analyses)
+                                  ? QStringLiteral("TEXTE LISIBLE (anomalie)")
+                                  : QStringLiteral("chiffré, aucun texte lisible");
+    return QStringLiteral("Cache : ") + QString::number(restored) + QLatin1Char('/') +
+           QString::number(analyses.size()) +
+           QStringLiteral(" analyses relues après « relance », 0 appel ; fichier ") +
+           QLocale().toString(qlonglong(fileBytes.size())) + QStringLiteral(" octets, ") + fileState +
+           QLatin1Char('.');
+}
+
+bool ClassificationBench::showsReadableSummary(const QByteArray& fileBytes,
+                                               const QList<BenchAnalysis>& analyses)
+{
+    for (const auto& pair : analyses) {
+        const QString probe = Text::graphemePrefix(pair.second.summary, 16);
+        if (Text::graphemeCount(probe) < 8)
+            continue;
+        if (fileBytes.contains(probe.toUtf8()))
+            return true;
+    }
+    return false;
+}
+
+} // namespace Corvelle
