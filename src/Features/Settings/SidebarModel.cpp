@@ -150,7 +150,7 @@ int SidebarModel::rowCount(const QModelIndex& parent) const
 
 QVariant SidebarModel::data(const QModelIndex& index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    if (!index.isValid() || index.model() != this || index.row() >= m_visible.size())
         return {};
     const int entryIndex = m_visible.at(index.row());
     const Entry& entry = m_all.at(entryIndex);
@@ -183,7 +183,7 @@ QVariant SidebarModel::data(const QModelIndex& index, int role) const
 
 Qt::ItemFlags SidebarModel::flags(const QModelIndex& index) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    if (!index.isValid() || index.model() != this || index.row() >= m_visible.size())
         return Qt::NoItemFlags;
     if (m_all.at(m_visible.at(index.row())).kind == RowKind::header)
         return Qt::ItemNeverHasChildren;
