@@ -78,8 +78,10 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<Destination>>("destination");
         QTest::addColumn<QString>("title");
         QTest::addColumn<bool>("showsFlow");
-        QTest::addRow("queue") << std::optional(Destination::ofQueue(WorkQueue::waiting)) << u"En attente"_qs << true;
-        QTest::addRow("nature") << std::optional(Destination::ofNature(MailNature::invoice)) << u"Facture"_qs << true;
+        QTest::addRow("queue") << std::optional(Destination::ofQueue(WorkQueue::waiting)) << u"En attente"_qs
+                               << true;
+        QTest::addRow("nature") << std::optional(Destination::ofNature(MailNature::invoice)) << u"Facture"_qs
+                                << true;
         QTest::addRow("cleanup") << std::optional(Destination::cleanup()) << u"Nettoyage"_qs << false;
         QTest::addRow("assistant") << std::optional(Destination::assistant()) << u"Message Mail"_qs << false;
         QTest::addRow("none") << std::optional<Destination>() << u"Flux"_qs << true;
@@ -183,19 +185,22 @@ private Q_SLOTS:
         SidebarModel model(&flow, &navigation);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
 
-        const QStringList expected{u"Traitement"_qs,     u"À traiter"_qs,     u"Prioritaires"_qs, u"Réponses rapides"_qs,
-                                   u"À vérifier"_qs,     u"Brouillons prêts"_qs, u"En attente"_qs, u"Traités"_qs,
-                                   u"Sans action"_qs,    u"Catégories"_qs,    u"Demande client"_qs, u"Incident"_qs,
-                                   u"Facture"_qs,        u"Document"_qs,      u"Rendez-vous"_qs,  u"Notification"_qs,
-                                   u"Publicité"_qs,      u"Administratif"_qs, u"Outils"_qs,       u"Nettoyage"_qs,
-                                   u"Message Mail"_qs};
+        const QStringList expected{u"Traitement"_qs,       u"À traiter"_qs,      u"Prioritaires"_qs,
+                                   u"Réponses rapides"_qs, u"À vérifier"_qs,     u"Brouillons prêts"_qs,
+                                   u"En attente"_qs,       u"Traités"_qs,        u"Sans action"_qs,
+                                   u"Catégories"_qs,       u"Demande client"_qs, u"Incident"_qs,
+                                   u"Facture"_qs,          u"Document"_qs,       u"Rendez-vous"_qs,
+                                   u"Notification"_qs,     u"Publicité"_qs,      u"Administratif"_qs,
+                                   u"Outils"_qs,           u"Nettoyage"_qs,      u"Message Mail"_qs};
         QCOMPARE(titles(model), expected); // no "Non classé" while no item has that nature
 
         auto at = [&](const QString& title) { return model.index(int(titles(model).indexOf(title)), 0); };
-        QCOMPARE(at(u"Traitement"_qs).data(SidebarModel::KindRole).toInt(), int(SidebarModel::RowKind::header));
+        QCOMPARE(at(u"Traitement"_qs).data(SidebarModel::KindRole).toInt(),
+                 int(SidebarModel::RowKind::header));
         QCOMPARE(at(u"Traitement"_qs).flags() & Qt::ItemIsEnabled, Qt::NoItemFlags);
         QCOMPARE(at(u"À traiter"_qs).data(SidebarModel::SymbolRole).toString(), u"tray"_qs);
-        QCOMPARE(at(u"À traiter"_qs).data(SidebarModel::CountRole).toInt(), flow.countInQueue(WorkQueue::toProcess));
+        QCOMPARE(at(u"À traiter"_qs).data(SidebarModel::CountRole).toInt(),
+                 flow.countInQueue(WorkQueue::toProcess));
         QCOMPARE(at(u"En attente"_qs).data(SidebarModel::CountRole).toInt(), 1);
         QCOMPARE(at(u"Facture"_qs).data(SidebarModel::CountRole).toInt(), 1);
         QCOMPARE(at(u"Incident"_qs).data(SidebarModel::CountRole).toInt(), 0);
@@ -234,7 +239,8 @@ private Q_SLOTS:
         QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
         const int rows = model.rowCount();
 
-        flow.setItems({itemIn(u"a"_qs, WorkState::toDecide), itemIn(u"u"_qs, WorkState::waiting, MailNature::unclassified)});
+        flow.setItems({itemIn(u"a"_qs, WorkState::toDecide),
+                       itemIn(u"u"_qs, WorkState::waiting, MailNature::unclassified)});
         QCOMPARE(model.rowCount(), rows + 1);
         QCOMPARE(inserted.count(), 1);
         const int row = inserted.first().at(1).toInt();
@@ -248,7 +254,9 @@ private Q_SLOTS:
         QCOMPARE(model.rowCount(), rows);
         QCOMPARE(model.rowOf(Destination::ofNature(MailNature::unclassified)), -1);
         QCOMPARE(reset.count(), 0);
-        QCOMPARE(model.index(model.rowOf(Destination::ofQueue(WorkQueue::done)), 0).data(SidebarModel::CountRole).toInt(),
+        QCOMPARE(model.index(model.rowOf(Destination::ofQueue(WorkQueue::done)), 0)
+                     .data(SidebarModel::CountRole)
+                     .toInt(),
                  1);
     }
 
@@ -262,19 +270,22 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("stillTicked");
         // Items a, b, c, d to decide and shown; h to decide but filtered out by the search below;
         // w already waiting.
-        QTest::addRow("one unticked item") << list({"c"}) << list({"a"}) << WorkQueue::waiting << true
-                                           << list({"a", "w"}) << list({"c"});
+        QTest::addRow("one unticked item")
+            << list({"c"}) << list({"a"}) << WorkQueue::waiting << true << list({"a", "w"}) << list({"c"});
         QTest::addRow("ticked item moves the visible batch")
-            << list({"a", "b", "c", "h"}) << list({"b"}) << WorkQueue::waiting << true << list({"a", "b", "c", "w"})
-            << list({"h"});
+            << list({"a", "b", "c", "h"}) << list({"b"}) << WorkQueue::waiting << true
+            << list({"a", "b", "c", "w"}) << list({"h"});
         QTest::addRow("unticked first id moves only the dropped ids")
-            << list({"b"}) << list({"a", "b"}) << WorkQueue::waiting << true << list({"a", "b", "w"}) << list({});
-        QTest::addRow("not a drop queue") << list({}) << list({"a"}) << WorkQueue::priority << false << list({"w"})
-                                          << list({});
-        QTest::addRow("empty list") << list({}) << list({}) << WorkQueue::waiting << false << list({"w"}) << list({});
-        QTest::addRow("already there") << list({"w"}) << list({"w"}) << WorkQueue::waiting << false << list({"w"})
-                                       << list({"w"});
-        QTest::addRow("unknown id") << list({}) << list({"zz"}) << WorkQueue::done << false << list({"w"}) << list({});
+            << list({"b"}) << list({"a", "b"}) << WorkQueue::waiting << true << list({"a", "b", "w"})
+            << list({});
+        QTest::addRow("not a drop queue")
+            << list({}) << list({"a"}) << WorkQueue::priority << false << list({"w"}) << list({});
+        QTest::addRow("empty list") << list({}) << list({}) << WorkQueue::waiting << false << list({"w"})
+                                    << list({});
+        QTest::addRow("already there")
+            << list({"w"}) << list({"w"}) << WorkQueue::waiting << false << list({"w"}) << list({"w"});
+        QTest::addRow("unknown id") << list({}) << list({"zz"}) << WorkQueue::done << false << list({"w"})
+                                    << list({});
     }
     void drop()
     {
@@ -364,13 +375,13 @@ private Q_SLOTS:
         QTest::addRow("demo") << false << false << std::optional<QString>() << u"Démo · données fictives"_qs;
         QTest::addRow("demo, folder set, no read")
             << false << false << std::optional(u"Archives"_qs) << u"Démo · données fictives"_qs;
-        QTest::addRow("demo, reading") << false << true << std::optional(u"Archives"_qs)
-                                       << u"Lecture de « Archives »…"_qs;
+        QTest::addRow("demo, reading")
+            << false << true << std::optional(u"Archives"_qs) << u"Lecture de « Archives »…"_qs;
         QTest::addRow("demo, reading without folder")
             << false << true << std::optional<QString>() << u"Démo · données fictives"_qs;
         QTest::addRow("mail") << true << false << std::optional<QString>() << u"Mail · Clients/2026"_qs;
-        QTest::addRow("mail, reading another") << true << true << std::optional(u"Archives"_qs)
-                                               << u"Mail · Clients/2026"_qs;
+        QTest::addRow("mail, reading another")
+            << true << true << std::optional(u"Archives"_qs) << u"Mail · Clients/2026"_qs;
     }
     void sourceMenu_title()
     {
@@ -500,7 +511,8 @@ private Q_SLOTS:
         reading.calls.clear();
         reading.mailbox = u"Elsewhere"_qs; // a failed read of a favourite left the model there
         state = SourceMenu::currentState(flow, nullptr, reading.actions());
-        SourceMenu::perform(SourceMenu::sections(state).at(0).entries.at(2), state, flow, nullptr, reading.actions());
+        SourceMenu::perform(SourceMenu::sections(state).at(0).entries.at(2), state, flow, nullptr,
+                            reading.actions());
         QCOMPARE(reading.calls, list({"folder Acc|INBOX", "read"}));
     }
 };
