@@ -2,17 +2,32 @@
 
 #include "Core/Persistence/PreferencesStore.h"
 #include "Features/Flow/FlowModel.h"
+#include "Features/Flow/MailReadModel.h"
 
 #include <QCoreApplication>
 
-namespace Corvelle::SourceMenu {
+namespace Corvelle {
+
+FolderReadingActions folderReadingActions(MailReadModel* model, std::function<FlowContext()> context,
+                                          std::function<void()> showReadSheet)
+{
+    return FolderReadingActions{
+        [model] { return model->phase().isReading(); },
+        [model] { return model->mailbox(); },
+        [model] { return model->limit(); },
+        [model](const QString& account, const QString& mailbox) {
+            model->setAccount(account);
+            model->setMailbox(mailbox);
+        },
+        [model](int limit) { model->setLimit(limit); },
+        [model, context = std::move(context)] { model->read(context()); },
+        std::move(showReadSheet),
+    };
+}
+
+namespace SourceMenu {
 
 namespace {
-
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("SourceMenu", text);
-}
 
 const QString kLastReadFolder = QStringLiteral("mail.lastReadFolder.v1");
 const QString kLastReadLimit = QStringLiteral("mail.lastReadLimit.v1");
@@ -22,53 +37,64 @@ const QString kLastReadLimit = QStringLiteral("mail.lastReadLimit.v1");
 QString title(const State& state)
 {
     if (state.source.isDemo() && state.isReading && state.readingMailbox)
-        return tr("Lecture de « %1 »…").arg(*state.readingMailbox);
+        return QCoreApplication::translate("SourceMenu", "Lecture de « %1 »…").arg(*state.readingMailbox);
     if (state.source.isMail())
-        return tr("Mail · %1").arg(state.source.mailbox());
-    return tr("Démo · données fictives");
+        return QCoreApplication::translate("SourceMenu", "Mail · %1").arg(state.source.mailbox());
+    return QCoreApplication::translate("SourceMenu", "Démo · données fictives");
 }
 
 QString toolTip()
 {
-    return tr("Source des messages du flux : démonstration fictive ou lecture d'un dossier de Mail");
+    return QCoreApplication::translate(
+        "SourceMenu", "Source des messages du flux : démonstration fictive ou lecture d'un dossier de Mail");
 }
 
 QList<Section> sections(const State& state)
 {
     QList<Section> result;
-    Section source{tr("Source des messages"), {}};
+    Section source{QCoreApplication::translate("SourceMenu", "Source des messages"), {}};
     source.entries.append(
-        {Action::useDemo, tr("Démo : 50 mails fictifs"),
+        {Action::useDemo, QCoreApplication::translate("SourceMenu", "Démo : 50 mails fictifs"),
          state.source.isDemo() ? QStringLiteral("checkmark") : QStringLiteral("theatermasks"),
          !state.isReviewing});
-    source.entries.append({Action::readFolder, tr("Lire un dossier de Mail…"), {}, !state.isReading});
+    source.entries.append({Action::readFolder,
+                           QCoreApplication::translate("SourceMenu", "Lire un dossier de Mail…"),
+                           {},
+                           !state.isReading});
     if (state.source.isMail())
         source.entries.append(
-            {Action::readAgain, tr("Relire « %1 »").arg(state.source.mailbox()), {}, !state.isReading});
+            {Action::readAgain,
+             QCoreApplication::translate("SourceMenu", "Relire « %1 »").arg(state.source.mailbox()),
+             {},
+             !state.isReading});
     result.append(source);
 
     if (!state.favorites.isEmpty()) {
-        Section favorites{tr("Favoris"), {}};
+        Section favorites{QCoreApplication::translate("SourceMenu", "Favoris"), {}};
         for (int i = 0; i < state.favorites.size(); ++i) {
             const FolderChoice& folder = state.favorites.at(i);
-            // Account names, and the local folders' "Sur mon Mac", are shown as they are.
-            const QString account = folder.account.isEmpty() ? QStringLiteral("Sur mon Mac") : folder.account;
-            favorites.entries.append({Action::readFavorite,
-                                      tr("Lire « %1 » · %2").arg(folder.mailbox, account),
-                                      {},
-                                      !state.isReading && !state.isReviewing,
-                                      i});
+            const QString account = MailReadModel::shownAccountName(folder.account);
+            favorites.entries.append(
+                {Action::readFavorite,
+                 QCoreApplication::translate("SourceMenu", "Lire « %1 » · %2").arg(folder.mailbox, account),
+                 {},
+                 !state.isReading && !state.isReviewing,
+                 i});
         }
         result.append(favorites);
     }
 
     if (state.source.isDemo()) {
-        Section demo{tr("Démo · analyse simulée · aucun envoi"), {}};
-        demo.entries.append({Action::simulateNewMessage,
-                             tr("Simuler un nouveau message dans la conversation"),
+        Section demo{QCoreApplication::translate("SourceMenu", "Démo · analyse simulée · aucun envoi"), {}};
+        demo.entries.append(
+            {Action::simulateNewMessage,
+             QCoreApplication::translate("SourceMenu", "Simuler un nouveau message dans la conversation"),
+             {},
+             state.hasFocusedItem});
+        demo.entries.append({Action::resetDemo,
+                             QCoreApplication::translate("SourceMenu", "Réinitialiser les 50 messages"),
                              {},
-                             state.hasFocusedItem});
-        demo.entries.append({Action::resetDemo, tr("Réinitialiser les 50 messages"), {}, true});
+                             true});
         result.append(demo);
     }
     return result;
@@ -76,7 +102,7 @@ QList<Section> sections(const State& state)
 
 int clampedLimit(int limit)
 {
-    return std::clamp(limit, 5, 50);
+    return MailReadModel::clampedLimit(limit);
 }
 
 State currentState(const FlowModel& flow, const PreferencesStore* preferences,
@@ -135,4 +161,5 @@ void perform(const Entry& entry, const State& state, FlowModel& flow, Preference
     }
 }
 
-} // namespace Corvelle::SourceMenu
+} // namespace SourceMenu
+} // namespace Corvelle

@@ -2,6 +2,7 @@
 
 #include "Core/Models/FlowRecords.h"
 #include "Core/Persistence/FolderChoice.h"
+#include "Features/Flow/FlowContext.h"
 
 #include <QList>
 #include <QString>
@@ -11,6 +12,7 @@
 namespace Corvelle {
 
 class FlowModel;
+class MailReadModel;
 class PreferencesStore;
 
 // What the message-source menu needs of the folder-reading model and the application state, as
@@ -31,6 +33,12 @@ struct FolderReadingActions
     // AppState::showsReadSheet becomes true.
     std::function<void()> showReadSheet;
 };
+
+// The actions over the application's folder-reading model: `context` gives the record a read takes
+// (the application state's), `showReadSheet` presents the folder-reading sheet. The model must
+// outlive the actions.
+FolderReadingActions folderReadingActions(MailReadModel* model, std::function<FlowContext()> context,
+                                          std::function<void()> showReadSheet);
 
 // The message-source menu as plain values: its title and entries follow from the state below, and
 // perform() runs an entry. No widget is involved.
