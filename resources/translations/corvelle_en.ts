@@ -140,6 +140,61 @@
     </message>
 </context>
 <context>
+    <name>Corvelle::FlowSearchField</name>
+    <message>
+        <source>Rechercher dans le flux</source>
+        <translation>Search the flow</translation>
+    </message>
+    <message>
+        <source>Effacer la recherche</source>
+        <translation>Clear search</translation>
+    </message>
+</context>
+<context>
+    <name>Corvelle::MailReadModel</name>
+    <message>
+        <source>Fermez la revue des réponses avant de relire le dossier.</source>
+        <translation>Close the reply review before reading the folder again.</translation>
+    </message>
+</context>
+<context>
+    <name>Corvelle::MainToolBar</name>
+    <message>
+        <source>Masquer la barre latérale</source>
+        <translation>Hide sidebar</translation>
+    </message>
+    <message>
+        <source>Afficher ou masquer la barre latérale</source>
+        <translation>Show or hide the sidebar</translation>
+    </message>
+    <message>
+        <source>Message Mail</source>
+        <translation>Mail Message</translation>
+    </message>
+    <message>
+        <source>Traiter le message sélectionné dans Mail (⌘J)</source>
+        <translation>Process the message selected in Mail (⌘J)</translation>
+    </message>
+</context>
+<context>
+    <name>Corvelle::SidebarFooterView</name>
+    <message>
+        <source>Paramètres</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Paramètres (⌘,)</source>
+        <translation>Settings (⌘,)</translation>
+    </message>
+</context>
+<context>
+    <name>Corvelle::SidebarView</name>
+    <message>
+        <source>Barre latérale</source>
+        <translation>Sidebar</translation>
+    </message>
+</context>
+<context>
     <name>Corvelle::TrayController</name>
     <message>
         <source>Ouvrir Brivane</source>
@@ -420,6 +475,48 @@
     </message>
 </context>
 <context>
+    <name>RootView</name>
+    <message>
+        <source>Flux</source>
+        <translation>Flow</translation>
+    </message>
+    <message>
+        <source>Nettoyage</source>
+        <translation>Clean-up</translation>
+    </message>
+    <message>
+        <source>Message Mail</source>
+        <translation>Mail Message</translation>
+    </message>
+</context>
+<context>
+    <name>Sidebar</name>
+    <message>
+        <source>Traitement</source>
+        <translation>Processing</translation>
+    </message>
+    <message>
+        <source>Catégories</source>
+        <translation>Categories</translation>
+    </message>
+    <message>
+        <source>Outils</source>
+        <translation>Tools</translation>
+    </message>
+    <message>
+        <source>Nettoyage</source>
+        <translation>Clean-up</translation>
+    </message>
+    <message>
+        <source>Message Mail</source>
+        <translation>Mail Message</translation>
+    </message>
+    <message>
+        <source>Déplacer vers « %1 »</source>
+        <translation>Move to “%1”</translation>
+    </message>
+</context>
+<context>
     <name>SingleInstance</name>
     <message>
         <source>Aucun dossier privé pour le verrou de Brivane.</source>
@@ -432,6 +529,61 @@
     <message>
         <source>Brivane est déjà ouvert mais ne répond pas. Quittez-le, puis réessayez.</source>
         <translation>Brivane is already open but does not respond. Quit it, then try again.</translation>
+    </message>
+</context>
+<context>
+    <name>SourceMenu</name>
+    <message>
+        <source>Lecture de « %1 »…</source>
+        <translation>Reading “%1”…</translation>
+    </message>
+    <message>
+        <source>Mail · %1</source>
+        <translation>Mail · %1</translation>
+    </message>
+    <message>
+        <source>Démo · données fictives</source>
+        <translation>Demo · fictional data</translation>
+    </message>
+    <message>
+        <source>Source des messages du flux : démonstration fictive ou lecture d&apos;un dossier de Mail</source>
+        <translation>Source of the flow&apos;s messages: fictional demo or a folder read from Mail</translation>
+    </message>
+    <message>
+        <source>Source des messages</source>
+        <translation>Message source</translation>
+    </message>
+    <message>
+        <source>Démo : 50 mails fictifs</source>
+        <translation>Demo: 50 fictional emails</translation>
+    </message>
+    <message>
+        <source>Lire un dossier de Mail…</source>
+        <translation>Read a Mail Folder…</translation>
+    </message>
+    <message>
+        <source>Relire « %1 »</source>
+        <translation>Read “%1” Again</translation>
+    </message>
+    <message>
+        <source>Favoris</source>
+        <translation>Favorites</translation>
+    </message>
+    <message>
+        <source>Lire « %1 » · %2</source>
+        <translation>Read “%1” · %2</translation>
+    </message>
+    <message>
+        <source>Démo · analyse simulée · aucun envoi</source>
+        <translation>Demo · simulated analysis · nothing sent</translation>
+    </message>
+    <message>
+        <source>Simuler un nouveau message dans la conversation</source>
+        <translation>Simulate a New Message in the Conversation</translation>
+    </message>
+    <message>
+        <source>Réinitialiser les 50 messages</source>
+        <translation>Reset the 50 Messages</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,395 @@
+#include "Features/Settings/SidebarView.h"
+
+#include "Features/Settings/ChromeSymbolButton.h"
+#include "Features/Shared/DSButton.h"
+#include "Features/Shared/Fonts.h"
+#include "Features/Shared/Icons.h"
+#include "Features/Shared/Theme.h"
+
+#include <QDragMoveEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QListView>
+#include <QLocale>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QUndoStack>
+#include <QVBoxLayout>
+
+namespace Corvelle {
+
+using DS::Palette::Token;
+
+namespace SidebarLook {
+
+Token rowText(bool selected, bool inactive)
+{
+    if (selected)
+        return inactive ? Token::sidebarSelectedInactive : Token::text;
+    return inactive ? Token::sidebarTextInactive : Token::sidebarText;
+}
+
+std::optional<Token> rowFill(bool selected, bool hovered)
+{
+    if (selected)
+        return Token::sidebarSelection;
+    if (hovered)
+        return Token::hover;
+    return std::nullopt;
+}
+
+Token secondaryText(bool inactive)
+{
+    return inactive ? Token::sidebarTextInactive : Token::sidebarHeader;
+}
+
+Token footerText(bool inactive)
+{
+    return inactive ? Token::sidebarTextInactive : Token::sidebarText;
+}
+
+} // namespace SidebarLook
+
+// --- delegate
+
+namespace {
+
+constexpr int headerTop = 12;
+constexpr int headerBottom = 4;
+
+QFont headerFont()
+{
+    return DS::Font::dmSans(12, QFont::Normal);
+}
+
+} // namespace
+
+void SidebarDelegate::paintHeader(QPainter& painter, const QRect& rect, const QString& title, bool inactive,
+                                  const QWidget* widget)
+{
+    painter.save();
+    painter.setFont(headerFont());
+    painter.setPen(DS::Palette::color(SidebarLook::secondaryText(inactive), widget));
+    const QRect text = rect.adjusted(SidebarLook::columnPadding + 8, headerTop,
+                                     -(SidebarLook::columnPadding + 8), -headerBottom);
+    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     painter.fontMetrics().elidedText(title, Qt::ElideRight, text.width()));
+    painter.restore();
+}
+
+void SidebarDelegate::paintRow(QPainter& painter, const QRect& rect, const Row& row, bool inactive,
+                               const QWidget* widget)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect).adjusted(SidebarLook::columnPadding, 0, -SidebarLook::columnPadding, 0);
+    if (const std::optional<Token> fill = SidebarLook::rowFill(row.selected, row.hovered)) {
+        QPainterPath path;
+        path.addRoundedRect(box, 7, 7);
+        painter.fillPath(path, DS::Palette::color(*fill, widget));
+    }
+    const QColor content = DS::Palette::color(SidebarLook::rowText(row.selected, inactive), widget);
+    qreal x = box.left() + 8;
+    DS::Icons::paint(painter, QRectF(x + 3, box.center().y() - 7, 14, 14), row.symbol, content);
+    x += 20 + 8;
+
+    qreal right = box.right() - 8;
+    if (row.count >= 1) {
+        painter.setFont(DS::Font::dmSans(11, QFont::Normal));
+        const QString count = QLocale().toString(row.count);
+        const qreal width = painter.fontMetrics().horizontalAdvance(count);
+        painter.setPen(DS::Palette::color(SidebarLook::secondaryText(inactive), widget));
+        painter.drawText(QRectF(right - width, box.top(), width, box.height()),
+                         Qt::AlignRight | Qt::AlignVCenter, count);
+        right -= width + 4;
+    }
+    painter.setFont(DS::Font::dmSans(14, QFont::Normal));
+    painter.setPen(content);
+    const QRectF title(x, box.top(), std::max<qreal>(0, right - x), box.height());
+    painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     painter.fontMetrics().elidedText(row.title, Qt::ElideRight, int(title.width())));
+
+    if (row.dropHighlight) {
+        QPainterPath ring;
+        ring.addRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), 6, 6);
+        painter.strokePath(ring, QPen(DS::Palette::color(Token::accent, widget), 1.5));
+    }
+    if (row.focused)
+        DS::paintFocusRing(painter, box, 7, DS::allCorners, content);
+    painter.restore();
+}
+
+void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const
+{
+    const QWidget* widget = option.widget;
+    const bool inactive = chromeIsInactive(widget);
+    const auto kind = SidebarModel::RowKind(index.data(SidebarModel::KindRole).toInt());
+    if (kind == SidebarModel::RowKind::header) {
+        paintHeader(*painter, option.rect, index.data().toString(), inactive, widget);
+        return;
+    }
+    Row row;
+    row.title = index.data().toString();
+    row.symbol = index.data(SidebarModel::SymbolRole).toString();
+    row.count = index.data(SidebarModel::CountRole).toInt();
+    row.selected = index.data(SidebarModel::SelectedRole).toBool();
+    row.hovered = option.state.testFlag(QStyle::State_MouseOver);
+    row.dropHighlight = index.data(SidebarModel::DropHighlightRole).toBool();
+    row.focused = option.state.testFlag(QStyle::State_HasFocus) && widget && widget->hasFocus() &&
+                  DS::showsFocusRing(widget);
+    paintRow(*painter, option.rect.adjusted(0, 0, 0, -SidebarLook::rowSpacing), row, inactive, widget);
+}
+
+QSize SidebarDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const auto kind = SidebarModel::RowKind(index.data(SidebarModel::KindRole).toInt());
+    const int width = option.rect.width();
+    if (kind == SidebarModel::RowKind::header)
+        return QSize(width, headerTop + QFontMetrics(headerFont()).height() + headerBottom +
+                                SidebarLook::rowSpacing);
+    return QSize(width, SidebarLook::rowHeight + SidebarLook::rowSpacing);
+}
+
+// --- undo step
+
+FlowMoveCommand::FlowMoveCommand(FlowModel* flow, FlowModel::UndoToken previous, WorkState target,
+                                 const QString& name)
+    : QUndoCommand(name), m_flow(flow), m_previous(std::move(previous)), m_target(target)
+{
+}
+
+void FlowMoveCommand::undo()
+{
+    if (m_flow)
+        m_flow->restore(m_previous);
+}
+
+void FlowMoveCommand::redo()
+{
+    if (!m_pushed) {
+        m_pushed = true;
+        return;
+    }
+    if (m_flow)
+        m_flow->move(m_previous.keys(), m_target);
+}
+
+// --- footer
+
+SidebarFooterView::SidebarFooterView(QWidget* parent)
+    : QWidget(parent), m_fullName(&SidebarFooterText::systemFullName),
+      m_loginName(&SidebarFooterText::systemLoginName)
+{
+    setObjectName(QStringLiteral("sidebarFooter"));
+    m_gear = new ChromeSymbolButton(QStringLiteral("gearshape"), 14, QSize(28, 28), Token::sidebarText,
+                                    Token::sidebarTextInactive, this);
+    m_gear->setObjectName(QStringLiteral("settingsButton"));
+    m_gear->setAccessibleName(tr("Paramètres"));
+    m_gear->setToolTip(tr("Paramètres (⌘,)"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(16, 12, 16, 12);
+    layout->setSpacing(8);
+    layout->addStretch(1);
+    layout->addWidget(m_gear);
+    connect(m_gear, &QAbstractButton::clicked, this, &SidebarFooterView::settingsRequested);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void SidebarFooterView::setNameSource(std::function<QString()> fullName, std::function<QString()> loginName)
+{
+    m_fullName = std::move(fullName);
+    m_loginName = std::move(loginName);
+    update();
+}
+
+QString SidebarFooterView::shownName() const
+{
+    return SidebarFooterText::shownName(m_fullName(), m_loginName());
+}
+
+QSize SidebarFooterView::sizeHint() const
+{
+    return QSize(232, 12 + 28 + 12);
+}
+
+void SidebarFooterView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(rect(), DS::Palette::color(Token::sidebar, this));
+    painter.fillRect(QRectF(0, 0, width(), 0.5), DS::Palette::color(Token::line, this));
+
+    const QColor c = DS::Palette::color(SidebarLook::footerText(chromeIsInactive(this)), this);
+    const QString name = shownName();
+    const QRectF avatar(16, (height() - 22) / 2.0, 22, 22);
+    painter.setBrush(DS::Palette::color(Token::raised, this));
+    painter.setPen(QPen(DS::Palette::color(Token::lineStrong, this), 0.5));
+    painter.drawEllipse(avatar.adjusted(0.25, 0.25, -0.25, -0.25));
+    painter.setFont(DS::Font::dmSans(11, QFont::Medium));
+    painter.setPen(c);
+    painter.drawText(avatar, Qt::AlignCenter, SidebarFooterText::avatarLetter(name));
+
+    painter.setFont(DS::Font::dmSans(14, QFont::Normal));
+    const qreal x = avatar.right() + 8;
+    const QRectF text(x, 0, std::max<qreal>(0, m_gear->geometry().left() - 8 - x), height());
+    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     painter.fontMetrics().elidedText(name, Qt::ElideRight, int(text.width())));
+}
+
+void SidebarFooterView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange || event->type() == QEvent::PaletteChange)
+        update();
+    QWidget::changeEvent(event);
+}
+
+// --- the list
+
+namespace {
+
+// The destinations list: activation by click or key, and the drop targets.
+class SidebarList : public QListView
+{
+public:
+    SidebarList(SidebarModel* model, NavigationModel* navigation, QWidget* parent)
+        : QListView(parent), m_model(model), m_navigation(navigation)
+    {
+        // The column's bottom padding.
+        setViewportMargins(0, 0, 0, 8);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            if (currentIndex().isValid() && m_model->activate(currentIndex().row())) {
+                event->accept();
+                return;
+            }
+            break;
+        default:
+            break;
+        }
+        QListView::keyPressEvent(event);
+    }
+
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::ActivationChange)
+            viewport()->update();
+        QListView::changeEvent(event);
+    }
+
+    void dragEnterEvent(QDragEnterEvent* event) override { track(event); }
+    void dragMoveEvent(QDragMoveEvent* event) override { track(event); }
+
+    void dragLeaveEvent(QDragLeaveEvent* event) override
+    {
+        if (m_hovered)
+            m_navigation->leaveDropTarget(*std::exchange(m_hovered, std::nullopt));
+        event->accept();
+    }
+
+    void dropEvent(QDropEvent* event) override
+    {
+        m_hovered.reset();
+        const std::optional<WorkQueue> queue = queueAt(event->position().toPoint());
+        const bool accepted = event->mimeData()->hasText() && queue &&
+                              m_model->dropIds(SidebarModel::idsFromText(event->mimeData()->text()), *queue);
+        m_navigation->setDropTarget(std::nullopt);
+        if (accepted)
+            event->acceptProposedAction();
+        else
+            event->ignore();
+    }
+
+private:
+    std::optional<WorkQueue> queueAt(const QPoint& pos) const
+    {
+        const QModelIndex index = indexAt(pos);
+        return index.isValid() ? m_model->dropQueueAt(index.row()) : std::nullopt;
+    }
+
+    void track(QDragMoveEvent* event)
+    {
+        const std::optional<WorkQueue> queue =
+            event->mimeData()->hasText() ? queueAt(event->position().toPoint()) : std::nullopt;
+        if (m_hovered && m_hovered != queue)
+            m_navigation->leaveDropTarget(*m_hovered);
+        m_hovered = queue;
+        if (queue) {
+            m_navigation->setDropTarget(queue);
+            event->acceptProposedAction();
+        } else {
+            event->ignore();
+        }
+    }
+
+    SidebarModel* m_model;
+    NavigationModel* m_navigation;
+    std::optional<WorkQueue> m_hovered;
+};
+
+} // namespace
+
+SidebarView::SidebarView(FlowModel* flow, NavigationModel* navigation, QUndoStack* undoStack, QWidget* parent)
+    : QWidget(parent), m_flow(flow), m_undoStack(undoStack)
+{
+    setObjectName(QStringLiteral("sidebar"));
+    m_model = new SidebarModel(flow, navigation, this);
+    auto* list = new SidebarList(m_model, navigation, this);
+    m_list = list;
+    m_list->setObjectName(QStringLiteral("sidebarList"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new SidebarDelegate(m_list));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setMouseTracking(true);
+    m_list->viewport()->setAttribute(Qt::WA_Hover);
+    m_list->viewport()->setAutoFillBackground(false);
+    m_list->setAutoFillBackground(false);
+    m_list->setAcceptDrops(true);
+    m_list->viewport()->setAcceptDrops(true);
+    m_list->setDragDropMode(QAbstractItemView::DropOnly);
+    m_list->setDropIndicatorShown(false);
+    m_list->setFocusPolicy(Qt::TabFocus);
+    m_list->setAccessibleName(tr("Barre latérale"));
+    connect(m_list, &QListView::clicked, this,
+            [this](const QModelIndex& index) { m_model->activate(index.row()); });
+    connect(m_model, &SidebarModel::moved, this, &SidebarView::moved);
+
+    m_footer = new SidebarFooterView(this);
+    connect(m_footer, &SidebarFooterView::settingsRequested, this, &SidebarView::settingsRequested);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_list, 1);
+    layout->addWidget(m_footer);
+    connect(&DS::Theme::instance(), &DS::Theme::appearanceChanged, this, [this] {
+        update();
+        m_list->viewport()->update();
+    });
+}
+
+void SidebarView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), DS::Palette::color(Token::sidebar, this));
+}
+
+void SidebarView::moved(const QString& name, const FlowModel::UndoToken& previous, WorkState target)
+{
+    if (m_undoStack)
+        m_undoStack->push(new FlowMoveCommand(m_flow, previous, target, name));
+}
+
+} // namespace Corvelle

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "Features/Flow/FlowModel.h"
+#include "Features/Settings/SidebarModel.h"
+#include "Features/Shared/Palette.h"
+
+#include <QStyledItemDelegate>
+#include <QUndoCommand>
+#include <QWidget>
+#include <functional>
+
+class QListView;
+class QUndoStack;
+
+namespace Corvelle {
+
+class ChromeSymbolButton;
+
+// The colours of the sidebar's rows, headers and badges, active and inactive window.
+namespace SidebarLook {
+DS::Palette::Token rowText(bool selected, bool inactive);
+// Behind the row: the selection, else the hover, else nothing.
+std::optional<DS::Palette::Token> rowFill(bool selected, bool hovered);
+// Headers and count badges share it.
+DS::Palette::Token secondaryText(bool inactive);
+DS::Palette::Token footerText(bool inactive);
+
+inline constexpr int rowHeight = 30;
+inline constexpr int rowSpacing = 2;
+inline constexpr int columnPadding = 8;
+} // namespace SidebarLook
+
+// Paints the sidebar's headers and rows from a model's roles (SidebarModel's, or any model giving
+// DisplayRole, SymbolRole, CountRole, SelectedRole, KindRole and DropHighlightRole the same way: the
+// settings panel's pane list uses it too). Hover comes from the view's mouse tracking.
+class SidebarDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    static void paintHeader(QPainter& painter, const QRect& rect, const QString& title, bool inactive,
+                            const QWidget* widget);
+    struct Row
+    {
+        QString title;
+        QString symbol;
+        int count = 0;
+        bool selected = false;
+        bool hovered = false;
+        bool dropHighlight = false;
+        bool focused = false;
+    };
+    static void paintRow(QPainter& painter, const QRect& rect, const Row& row, bool inactive,
+                         const QWidget* widget);
+};
+
+// One undo step of a move of work items: undo gives each item its previous state back; redo moves
+// them into the target state again. The first redo, run when the step is pushed, does nothing: the
+// move has happened already.
+class FlowMoveCommand : public QUndoCommand
+{
+public:
+    FlowMoveCommand(FlowModel* flow, FlowModel::UndoToken previous, WorkState target, const QString& name);
+    void undo() override;
+    void redo() override;
+
+private:
+    QPointer<FlowModel> m_flow;
+    FlowModel::UndoToken m_previous;
+    WorkState m_target;
+    bool m_pushed = false;
+};
+
+// The footer of the sidebar: avatar and first name of the user, and the gear that opens the settings.
+class SidebarFooterView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SidebarFooterView(QWidget* parent = nullptr);
+
+    // The names the footer reads; the system's by default (read again at every drawing).
+    void setNameSource(std::function<QString()> fullName, std::function<QString()> loginName);
+    QString shownName() const;
+    ChromeSymbolButton* settingsButton() const { return m_gear; }
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    // The gear was clicked: AppState::showsSettings becomes true.
+    void settingsRequested();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    ChromeSymbolButton* m_gear = nullptr;
+    std::function<QString()> m_fullName;
+    std::function<QString()> m_loginName;
+};
+
+// The sidebar column: the destinations list (object name "sidebarList") over the sidebar colour and
+// the footer below it. Clicking a row, or Return / Enter / Space on the current row, sets the
+// navigation model's destination. The rows "À traiter", "En attente" and "Traités" take drops of
+// work-item ids as plain text (one id, or one per line); each accepted drop pushes one FlowMoveCommand
+// onto `undoStack` when there is one. Main thread only; the models and the stack must outlive it.
+class SidebarView : public QWidget
+{
+    Q_OBJECT
+public:
+    SidebarView(FlowModel* flow, NavigationModel* navigation, QUndoStack* undoStack,
+                QWidget* parent = nullptr);
+
+    SidebarModel* model() const { return m_model; }
+    QListView* list() const { return m_list; }
+    SidebarFooterView* footer() const { return m_footer; }
+
+    QSize sizeHint() const override { return QSize(232, 600); }
+    QSize minimumSizeHint() const override { return QSize(200, 200); }
+
+Q_SIGNALS:
+    void settingsRequested();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void moved(const QString& name, const FlowModel::UndoToken& previous, WorkState target);
+
+    QPointer<FlowModel> m_flow;
+    QPointer<QUndoStack> m_undoStack;
+    SidebarModel* m_model = nullptr;
+    QListView* m_list = nullptr;
+    SidebarFooterView* m_footer = nullptr;
+};
+
+} // namespace Corvelle

@@ -1,0 +1,135 @@
+#include "Features/Settings/SourceMenuButton.h"
+
+#include "Core/Persistence/PreferencesStore.h"
+#include "Features/Flow/FlowModel.h"
+#include "Features/Settings/ChromeSymbolButton.h"
+#include "Features/Shared/DSButton.h"
+#include "Features/Shared/Fonts.h"
+#include "Features/Shared/Icons.h"
+
+#include <QEvent>
+#include <QMenu>
+#include <QPainter>
+
+namespace Corvelle {
+
+using DS::Palette::Token;
+
+namespace {
+
+constexpr int padding = 10;
+constexpr int spacing = 6;
+constexpr int chevronSize = 9;
+
+QFont titleFont()
+{
+    return DS::Font::dmSans(14, QFont::Normal);
+}
+
+} // namespace
+
+SourceMenuButton::SourceMenuButton(FlowModel* flow, PreferencesStore* preferences,
+                                   FolderReadingActions reading, QWidget* parent)
+    : QAbstractButton(parent), m_flow(flow), m_preferences(preferences), m_reading(std::move(reading))
+{
+    setObjectName(QStringLiteral("sourceMenuButton"));
+    setToolTip(SourceMenu::toolTip());
+    setFocusPolicy(Qt::TabFocus);
+    m_menu = new QMenu(this);
+    m_menu->setObjectName(QStringLiteral("sourceMenu"));
+    connect(this, &QAbstractButton::clicked, this, &SourceMenuButton::showMenu);
+    if (m_flow) {
+        connect(m_flow, &FlowModel::sourceChanged, this, &SourceMenuButton::refresh);
+        connect(m_flow, &FlowModel::isReviewingChanged, this, &SourceMenuButton::refresh);
+        connect(m_flow, &FlowModel::focusedIDChanged, this, &SourceMenuButton::refresh);
+    }
+    if (m_preferences)
+        connect(m_preferences, &PreferencesStore::favoriteFoldersChanged, this, &SourceMenuButton::refresh);
+    setAccessibleName(title());
+}
+
+SourceMenu::State SourceMenuButton::currentState() const
+{
+    if (!m_flow)
+        return {};
+    return SourceMenu::currentState(*m_flow, m_preferences, m_reading);
+}
+
+QString SourceMenuButton::title() const
+{
+    return SourceMenu::title(currentState());
+}
+
+void SourceMenuButton::refresh()
+{
+    setAccessibleName(title());
+    updateGeometry();
+    update();
+    if (m_menu->isVisible())
+        rebuildMenu();
+}
+
+void SourceMenuButton::rebuildMenu()
+{
+    m_menu->clear();
+    if (!m_flow)
+        return;
+    const SourceMenu::State state = currentState();
+    const QColor iconColor = DS::Palette::color(Token::text, this);
+    for (const SourceMenu::Section& section : SourceMenu::sections(state)) {
+        m_menu->addSection(section.title);
+        for (const SourceMenu::Entry& entry : section.entries) {
+            QAction* action = m_menu->addAction(entry.label);
+            if (!entry.symbol.isEmpty())
+                action->setIcon(DS::Icons::icon(entry.symbol, iconColor, 16));
+            action->setEnabled(entry.enabled);
+            connect(action, &QAction::triggered, this, [this, entry, state] {
+                if (m_flow)
+                    SourceMenu::perform(entry, state, *m_flow, m_preferences, m_reading);
+                refresh();
+            });
+        }
+    }
+}
+
+void SourceMenuButton::showMenu()
+{
+    rebuildMenu();
+    m_menu->popup(mapToGlobal(QPoint(0, height())));
+}
+
+QSize SourceMenuButton::sizeHint() const
+{
+    const int text = QFontMetrics(titleFont()).horizontalAdvance(title());
+    return QSize(padding + text + spacing + chevronSize + padding, 28);
+}
+
+void SourceMenuButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool inactive = chromeIsInactive(this);
+    if (isDown())
+        painter.setOpacity(0.6);
+    painter.setFont(titleFont());
+    painter.setPen(DS::Palette::color(inactive ? Token::sidebarTextInactive : Token::text, this));
+    const int available = width() - 2 * padding - spacing - chevronSize;
+    const QString text = painter.fontMetrics().elidedText(title(), Qt::ElideRight, std::max(0, available));
+    const int textWidth = painter.fontMetrics().horizontalAdvance(text);
+    painter.drawText(QRect(padding, 0, textWidth, height()), Qt::AlignLeft | Qt::AlignVCenter, text);
+    const QRectF chevron(padding + textWidth + spacing, (height() - chevronSize) / 2.0, chevronSize,
+                         chevronSize);
+    DS::Icons::paint(painter, chevron, QStringLiteral("chevron.down"),
+                     DS::Palette::color(Token::textSecondary, this));
+    if (DS::showsFocusRing(this))
+        DS::paintFocusRing(painter, QRectF(rect()), 6, DS::allCorners, DS::Palette::color(Token::text, this));
+}
+
+void SourceMenuButton::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange || event->type() == QEvent::PaletteChange)
+        update();
+    QAbstractButton::changeEvent(event);
+}
+
+} // namespace Corvelle

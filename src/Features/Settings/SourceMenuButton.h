@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Features/Settings/SourceMenuModel.h"
+
+#include <QAbstractButton>
+#include <QPointer>
+
+class QMenu;
+
+namespace Corvelle {
+
+class FlowModel;
+class PreferencesStore;
+
+// The message-source menu of the toolbar: its label is the title of the current source with a
+// chevron; a click opens the menu (rebuilt from the current state each time it opens) without
+// blocking. Entries call the flow model, the preferences and the folder-reading actions. The title
+// follows the flow's source and the favourites by itself; the window calls refresh() when the read
+// model's phase or folder changes. Main thread only; the models must outlive it.
+class SourceMenuButton : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    SourceMenuButton(FlowModel* flow, PreferencesStore* preferences, FolderReadingActions reading,
+                     QWidget* parent = nullptr);
+
+    QString title() const;
+    QMenu* menu() const { return m_menu; }
+    // Rebuilds the menu from the current state and opens it under the button.
+    void showMenu();
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+public Q_SLOTS:
+    // The state behind the title or the entries changed: redraw, and rebuild an open menu.
+    void refresh();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    SourceMenu::State currentState() const;
+    void rebuildMenu();
+
+    QPointer<FlowModel> m_flow;
+    QPointer<PreferencesStore> m_preferences;
+    FolderReadingActions m_reading;
+    QMenu* m_menu = nullptr;
+};
+
+} // namespace Corvelle

@@ -1,0 +1,165 @@
+#include "Features/Settings/SourceMenuModel.h"
+
+#include "Core/Persistence/PreferencesStore.h"
+#include "Features/Flow/FlowModel.h"
+#include "Features/Flow/MailReadModel.h"
+
+#include <QCoreApplication>
+
+namespace Corvelle {
+
+FolderReadingActions folderReadingActions(MailReadModel* model, std::function<FlowContext()> context,
+                                          std::function<void()> showReadSheet)
+{
+    return FolderReadingActions{
+        [model] { return model->phase().isReading(); },
+        [model] { return model->mailbox(); },
+        [model] { return model->limit(); },
+        [model](const QString& account, const QString& mailbox) {
+            model->setAccount(account);
+            model->setMailbox(mailbox);
+        },
+        [model](int limit) { model->setLimit(limit); },
+        [model, context = std::move(context)] { model->read(context()); },
+        std::move(showReadSheet),
+    };
+}
+
+namespace SourceMenu {
+
+namespace {
+
+const QString kLastReadFolder = QStringLiteral("mail.lastReadFolder.v1");
+const QString kLastReadLimit = QStringLiteral("mail.lastReadLimit.v1");
+
+} // namespace
+
+QString title(const State& state)
+{
+    if (state.source.isDemo() && state.isReading && state.readingMailbox)
+        return QCoreApplication::translate("SourceMenu", "Lecture de « %1 »…").arg(*state.readingMailbox);
+    if (state.source.isMail())
+        return QCoreApplication::translate("SourceMenu", "Mail · %1").arg(state.source.mailbox());
+    return QCoreApplication::translate("SourceMenu", "Démo · données fictives");
+}
+
+QString toolTip()
+{
+    return QCoreApplication::translate(
+        "SourceMenu", "Source des messages du flux : démonstration fictive ou lecture d'un dossier de Mail");
+}
+
+QList<Section> sections(const State& state)
+{
+    QList<Section> result;
+    Section source{QCoreApplication::translate("SourceMenu", "Source des messages"), {}};
+    source.entries.append(
+        {Action::useDemo, QCoreApplication::translate("SourceMenu", "Démo : 50 mails fictifs"),
+         state.source.isDemo() ? QStringLiteral("checkmark") : QStringLiteral("theatermasks"),
+         !state.isReviewing});
+    source.entries.append({Action::readFolder,
+                           QCoreApplication::translate("SourceMenu", "Lire un dossier de Mail…"),
+                           {},
+                           !state.isReading});
+    if (state.source.isMail())
+        source.entries.append(
+            {Action::readAgain,
+             QCoreApplication::translate("SourceMenu", "Relire « %1 »").arg(state.source.mailbox()),
+             {},
+             !state.isReading});
+    result.append(source);
+
+    if (!state.favorites.isEmpty()) {
+        Section favorites{QCoreApplication::translate("SourceMenu", "Favoris"), {}};
+        for (int i = 0; i < state.favorites.size(); ++i) {
+            const FolderChoice& folder = state.favorites.at(i);
+            const QString account = MailReadModel::shownAccountName(folder.account);
+            favorites.entries.append(
+                {Action::readFavorite,
+                 QCoreApplication::translate("SourceMenu", "Lire « %1 » · %2").arg(folder.mailbox, account),
+                 {},
+                 !state.isReading && !state.isReviewing,
+                 i});
+        }
+        result.append(favorites);
+    }
+
+    if (state.source.isDemo()) {
+        Section demo{QCoreApplication::translate("SourceMenu", "Démo · analyse simulée · aucun envoi"), {}};
+        demo.entries.append(
+            {Action::simulateNewMessage,
+             QCoreApplication::translate("SourceMenu", "Simuler un nouveau message dans la conversation"),
+             {},
+             state.hasFocusedItem});
+        demo.entries.append({Action::resetDemo,
+                             QCoreApplication::translate("SourceMenu", "Réinitialiser les 50 messages"),
+                             {},
+                             true});
+        result.append(demo);
+    }
+    return result;
+}
+
+int clampedLimit(int limit)
+{
+    return MailReadModel::clampedLimit(limit);
+}
+
+State currentState(const FlowModel& flow, const PreferencesStore* preferences,
+                   const FolderReadingActions& reading)
+{
+    State state;
+    state.source = flow.source();
+    state.isReviewing = flow.isReviewing();
+    state.hasFocusedItem = flow.focusedID().has_value();
+    state.isReading = reading.isReading();
+    state.readingMailbox = reading.mailbox();
+    if (preferences)
+        state.favorites = preferences->favoriteFolders();
+    return state;
+}
+
+void perform(const Entry& entry, const State& state, FlowModel& flow, PreferencesStore* preferences,
+             const FolderReadingActions& reading)
+{
+    switch (entry.action) {
+    case Action::useDemo:
+        flow.useDemo();
+        if (preferences) {
+            preferences->defaults().remove(kLastReadFolder);
+            preferences->defaults().remove(kLastReadLimit);
+        }
+        return;
+    case Action::readFolder:
+        reading.showReadSheet();
+        return;
+    case Action::readAgain:
+        // The read model already holds the source's folder after a successful read; after a failed
+        // read of a favourite it holds the favourite, so the entry points it back at what it names.
+        if (state.source.isMail())
+            reading.setFolder(state.source.account(), state.source.mailbox());
+        reading.read();
+        return;
+    case Action::readFavorite: {
+        if (entry.favorite < 0 || entry.favorite >= state.favorites.size())
+            return;
+        const FolderChoice& folder = state.favorites.at(entry.favorite);
+        reading.setFolder(folder.account, folder.mailbox);
+        const int limit = reading.limit();
+        if (clampedLimit(limit) != limit)
+            reading.setLimit(clampedLimit(limit));
+        reading.read();
+        return;
+    }
+    case Action::simulateNewMessage:
+        if (flow.focusedID())
+            flow.simulateNewMessage(*flow.focusedID());
+        return;
+    case Action::resetDemo:
+        flow.resetDemo();
+        return;
+    }
+}
+
+} // namespace SourceMenu
+} // namespace Corvelle

@@ -1,0 +1,462 @@
+#include "Core/Persistence/Defaults.h"
+#include "Core/Persistence/PreferencesStore.h"
+#include "Features/Flow/DemoMailbox.h"
+#include "Features/Flow/FlowModel.h"
+#include "Features/Settings/ChromeSymbolButton.h"
+#include "Features/Settings/MainToolBar.h"
+#include "Features/Settings/NavigationModel.h"
+#include "Features/Settings/SidebarView.h"
+#include "Features/Settings/SourceMenuButton.h"
+#include "Features/Shared/DSButton.h"
+#include "Features/Shared/Fonts.h"
+#include "Features/Shared/Theme.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUndoStack>
+#include <QVBoxLayout>
+#include <memory>
+
+using namespace Corvelle;
+using DS::Appearance;
+using DS::Palette::Token;
+
+Q_DECLARE_METATYPE(Corvelle::DS::Appearance)
+
+namespace {
+
+// The main window's chrome over demonstration data: sidebar on the left, toolbar above an empty
+// detail area, as the window lays them out.
+struct Chrome
+{
+    InMemoryDefaults defaults;
+    std::unique_ptr<PreferencesStore> preferences;
+    std::unique_ptr<FlowModel> flow;
+    std::unique_ptr<NavigationModel> navigation;
+    QUndoStack undo;
+    QStringList readingCalls;
+    bool reading = false;
+    std::unique_ptr<QWidget> window;
+    SidebarView* sidebar = nullptr;
+    MainToolBar* toolbar = nullptr;
+
+    Chrome()
+    {
+        preferences = std::make_unique<PreferencesStore>(defaults);
+        preferences->setFavoriteFolders({{QString(), QStringLiteral("Clients/2026")},
+                                         {QStringLiteral("Agence"), QStringLiteral("INBOX")}});
+        flow = std::make_unique<FlowModel>(DemoMailbox::items());
+        navigation = std::make_unique<NavigationModel>(flow.get());
+        navigation->start();
+        FolderReadingActions actions{
+            [this] { return reading; },
+            [] { return std::optional<QString>(); },
+            [] { return 30; },
+            [this](const QString& account, const QString& mailbox) {
+                readingCalls << QStringLiteral("folder %1|%2").arg(account, mailbox);
+            },
+            [this](int limit) { readingCalls << QStringLiteral("limit %1").arg(limit); },
+            [this] { readingCalls << QStringLiteral("read"); },
+            [this] { readingCalls << QStringLiteral("sheet"); },
+        };
+        window = std::make_unique<QWidget>();
+        window->setAutoFillBackground(true);
+        sidebar = new SidebarView(flow.get(), navigation.get(), &undo);
+        sidebar->setFixedWidth(232);
+        sidebar->footer()->setNameSource([] { return QStringLiteral("DUPONT Marie"); },
+                                         [] { return QStringLiteral("mdupont"); });
+        toolbar = new MainToolBar(navigation.get(), flow.get(), preferences.get(), actions);
+        auto* detail = new QVBoxLayout;
+        detail->setContentsMargins(0, 0, 0, 0);
+        detail->setSpacing(0);
+        detail->addWidget(toolbar);
+        detail->addStretch(1);
+        auto* layout = new QHBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        layout->addWidget(sidebar);
+        layout->addLayout(detail, 1);
+        QObject::connect(navigation.get(), &NavigationModel::sidebarShownChanged, sidebar,
+                         [this] { sidebar->setVisible(navigation->sidebarShown()); });
+        window->resize(1000, 760);
+    }
+
+    bool show()
+    {
+        QCursor::setPos(QPoint(0, 0));
+        window->move(100, 100);
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            return false;
+        window->activateWindow();
+        return QTest::qWaitForWindowActive(window.get());
+    }
+
+    QListView* list() const { return sidebar->list(); }
+    QModelIndex row(const std::optional<Destination>& destination) const
+    {
+        return sidebar->model()->index(sidebar->model()->rowOf(destination), 0);
+    }
+    QPoint centre(const std::optional<Destination>& destination) const
+    {
+        return list()->visualRect(row(destination)).center();
+    }
+    WorkState stateOf(const QString& id) const
+    {
+        for (const WorkItem& item : flow->items())
+            if (item.id == id)
+                return item.state;
+        return WorkState::toDecide;
+    }
+};
+
+void sendDrag(QWidget* viewport, QEvent::Type type, const QPoint& pos, const QMimeData* data)
+{
+    if (type == QEvent::Drop) {
+        QDropEvent drop(pos, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &drop);
+    } else if (type == QEvent::DragEnter) {
+        QDragEnterEvent enter(pos, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+    } else {
+        QDragMoveEvent move(pos, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+    }
+}
+
+bool near(QRgb actual, const QColor& expected, int tolerance = 3)
+{
+    return qAbs(qRed(actual) - expected.red()) <= tolerance &&
+           qAbs(qGreen(actual) - expected.green()) <= tolerance &&
+           qAbs(qBlue(actual) - expected.blue()) <= tolerance;
+}
+
+// The pixel of `box` that differs most from the background: the full colour of text drawn there.
+QColor inkOf(const QImage& image, const QRect& box, const QColor& background)
+{
+    QColor best = background;
+    int bestDistance = -1;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const int d = qAbs(c.red() - background.red()) + qAbs(c.green() - background.green()) +
+                          qAbs(c.blue() - background.blue());
+            if (d > bestDistance) {
+                bestDistance = d;
+                best = c;
+            }
+        }
+    }
+    return best;
+}
+
+QString renderDir()
+{
+    const QString dir = qEnvironmentVariable("CORVELLE_BINARY_DIR") + QStringLiteral("/view-renders");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+} // namespace
+
+#define VERIFY_PIXEL(image, point, expected)                                                                 \
+    QVERIFY2(near((image).pixel(point), (expected)),                                                         \
+             qPrintable(QStringLiteral("got %1, expected %2")                                                \
+                            .arg(QColor((image).pixel(point)).name(), QColor(expected).name())))
+
+class TestAppChrome : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        DS::Font::registerFonts();
+        DS::Theme::instance().setReduceMotion(true);
+        DS::Theme::instance().setSetting(DS::AppearanceSetting::light);
+    }
+
+    void look_rowColours_data()
+    {
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<bool>("inactive");
+        QTest::addColumn<Token>("text");
+        QTest::addRow("selected, active") << true << false << Token::text;
+        QTest::addRow("selected, inactive") << true << true << Token::sidebarSelectedInactive;
+        QTest::addRow("plain, active") << false << false << Token::sidebarText;
+        QTest::addRow("plain, inactive") << false << true << Token::sidebarTextInactive;
+    }
+    void look_rowColours()
+    {
+        QFETCH(bool, selected);
+        QFETCH(bool, inactive);
+        QFETCH(Token, text);
+        QCOMPARE(SidebarLook::rowText(selected, inactive), text);
+        // The selected row keeps its fill in an inactive window; the hover shows only on other rows.
+        QCOMPARE(SidebarLook::rowFill(selected, true), selected ? Token::sidebarSelection : Token::hover);
+        QCOMPARE(SidebarLook::rowFill(selected, false),
+                 selected ? std::optional(Token::sidebarSelection) : std::nullopt);
+        QCOMPARE(SidebarLook::secondaryText(inactive),
+                 inactive ? Token::sidebarTextInactive : Token::sidebarHeader);
+    }
+
+    void sidebar_clickAndKeysChooseTheDestination()
+    {
+        Chrome chrome;
+        QVERIFY(chrome.show());
+        QAbstractItemModelTester tester(chrome.sidebar->model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+
+        QTest::mouseClick(chrome.list()->viewport(), Qt::LeftButton, {},
+                          chrome.centre(Destination::ofNature(MailNature::invoice)));
+        QCOMPARE(chrome.navigation->destination(), Destination::ofNature(MailNature::invoice));
+        QCOMPARE(chrome.flow->queue(), WorkQueue::all);
+        QCOMPARE(chrome.flow->natureFilter(), MailNature::invoice);
+
+        // A header takes no click.
+        QTest::mouseClick(chrome.list()->viewport(), Qt::LeftButton, {},
+                          chrome.list()->visualRect(chrome.sidebar->model()->index(0, 0)).center());
+        QCOMPARE(chrome.navigation->destination(), Destination::ofNature(MailNature::invoice));
+
+        chrome.list()->setFocus(Qt::TabFocusReason);
+        chrome.list()->setCurrentIndex(chrome.row(Destination::ofQueue(WorkQueue::done)));
+        QTest::keyClick(chrome.list(), Qt::Key_Down);
+        QTest::keyClick(chrome.list(), Qt::Key_Return);
+        QCOMPARE(chrome.navigation->destination(), Destination::ofQueue(WorkQueue::noAction));
+        QTest::keyClick(chrome.list(), Qt::Key_Down); // over the header "Catégories"
+        QTest::keyClick(chrome.list(), Qt::Key_Space);
+        QCOMPARE(chrome.navigation->destination(), Destination::ofNature(MailNature::clientRequest));
+    }
+
+    void sidebar_dropMovesIntoTheQueueWithOneUndoStep()
+    {
+        Chrome chrome;
+        QVERIFY(chrome.show());
+        QWidget* viewport = chrome.list()->viewport();
+        const QString id = chrome.flow->filteredItems(true).first().id;
+        QCOMPARE(chrome.stateOf(id), WorkState::toDecide);
+        QMimeData data;
+        data.setText(id);
+
+        const QPoint waiting = chrome.centre(Destination::ofQueue(WorkQueue::waiting));
+        const QPoint priority = chrome.centre(Destination::ofQueue(WorkQueue::priority));
+        sendDrag(viewport, QEvent::DragEnter, waiting, &data);
+        QCOMPARE(chrome.navigation->dropTarget(), WorkQueue::waiting);
+        QVERIFY(chrome.row(Destination::ofQueue(WorkQueue::waiting))
+                    .data(SidebarModel::DropHighlightRole)
+                    .toBool());
+        sendDrag(viewport, QEvent::DragMove, priority, &data); // no highlight on other rows
+        QCOMPARE(chrome.navigation->dropTarget(), std::nullopt);
+
+        sendDrag(viewport, QEvent::Drop, priority, &data);
+        QCOMPARE(chrome.stateOf(id), WorkState::toDecide);
+        QCOMPARE(chrome.undo.count(), 0);
+
+        // A new drag.
+        sendDrag(viewport, QEvent::DragEnter, waiting, &data);
+        sendDrag(viewport, QEvent::Drop, waiting, &data);
+        QCOMPARE(chrome.navigation->dropTarget(), std::nullopt);
+        QCOMPARE(chrome.stateOf(id), WorkState::waiting);
+        QCOMPARE(chrome.undo.count(), 1);
+        QCOMPARE(chrome.undo.undoText(), u"Déplacer vers « En attente »"_qs);
+
+        // Dropping it again changes nothing and registers nothing.
+        sendDrag(viewport, QEvent::DragEnter, waiting, &data);
+        sendDrag(viewport, QEvent::Drop, waiting, &data);
+        QCOMPARE(chrome.undo.count(), 1);
+
+        chrome.undo.undo();
+        QCOMPARE(chrome.stateOf(id), WorkState::toDecide);
+        chrome.undo.redo();
+        QCOMPARE(chrome.stateOf(id), WorkState::waiting);
+    }
+
+    void sidebar_footerShowsTheFirstNameAndOpensTheSettings()
+    {
+        Chrome chrome;
+        QVERIFY(chrome.show());
+        QCOMPARE(chrome.sidebar->footer()->shownName(), u"Marie"_qs);
+        QSignalSpy settings(chrome.sidebar, &SidebarView::settingsRequested);
+        ChromeSymbolButton* gear = chrome.sidebar->findChild<ChromeSymbolButton*>(u"settingsButton"_qs);
+        QVERIFY(gear);
+        QCOMPARE(gear->accessibleName(), u"Paramètres"_qs);
+        QTest::mouseClick(gear, Qt::LeftButton);
+        QCOMPARE(settings.count(), 1);
+    }
+
+    void toolbar_itemsFollowTheDestination()
+    {
+        Chrome chrome;
+        QVERIFY(chrome.show());
+        MainToolBar* bar = chrome.toolbar;
+        QVERIFY(bar->sourceMenu()->isVisible());
+        QVERIFY(bar->searchField()->isVisible());
+
+        chrome.navigation->setDestination(Destination::cleanup());
+        QVERIFY(!bar->sourceMenu()->isVisible());
+        QVERIFY(!bar->searchField()->isVisible());
+        QVERIFY(bar->sidebarToggle()->isVisible());
+        QVERIFY(bar->assistantButton()->isVisible());
+
+        // Ctrl+F does nothing away from the flow; Ctrl+J opens the assistant from everywhere.
+        QTest::keyClick(chrome.window.get(), Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(!bar->searchField()->edit()->hasFocus());
+        QTest::keyClick(chrome.window.get(), Qt::Key_J, Qt::ControlModifier);
+        QCOMPARE(chrome.navigation->destination(), Destination::assistant());
+        QSignalSpy changed(chrome.navigation.get(), &NavigationModel::destinationChanged);
+        QTest::keyClick(chrome.window.get(), Qt::Key_J, Qt::ControlModifier);
+        QCOMPARE(changed.count(), 0);
+
+        chrome.navigation->setDestination(Destination::ofQueue(WorkQueue::done));
+        QVERIFY(bar->searchField()->isVisible());
+        QVERIFY(!bar->searchField()->edit()->hasFocus()); // coming back does not focus the field
+        QTest::keyClick(chrome.window.get(), Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(bar->searchField()->edit()->hasFocus());
+
+        QTest::mouseClick(bar->assistantButton(), Qt::LeftButton);
+        QCOMPARE(chrome.navigation->destination(), Destination::assistant());
+    }
+
+    void toolbar_sidebarToggleFlipsTheColumn()
+    {
+        Chrome chrome;
+        QVERIFY(chrome.show());
+        ChromeSymbolButton* toggle = chrome.toolbar->sidebarToggle();
+        QCOMPARE(toggle->accessibleName(), u"Masquer la barre latérale"_qs);
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QVERIFY(!chrome.navigation->sidebarShown());
+        QVERIFY(!chrome.sidebar->isVisible());
+        QCOMPARE(toggle->accessibleName(), u"Masquer la barre latérale"_qs);
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QVERIFY(chrome.navigation->sidebarShown());
+    }
+
+    void toolbar_searchFieldIsBoundToTheFlow()
+    {
+        Chrome chrome;
+        QVERIFY(chrome.show());
+        FlowSearchField* field = chrome.toolbar->searchField();
+        QVERIFY(field->clearButton()->isHidden());
+        field->edit()->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(field->edit(), u"f"_qs);
+        QCOMPARE(chrome.flow->searchText(), u"f"_qs);
+        QVERIFY(!field->clearButton()->isHidden());
+
+        QTest::mouseClick(field->clearButton(), Qt::LeftButton);
+        QCOMPARE(chrome.flow->searchText(), QString());
+        QVERIFY(field->clearButton()->isHidden());
+        QVERIFY(field->edit()->hasFocus()); // clearing leaves the focus where it was
+
+        const int all = int(chrome.flow->filteredItems(true).size());
+        QTest::keyClicks(field->edit(), u"   "_qs);
+        QVERIFY(!field->clearButton()->isHidden());
+        QCOMPARE(chrome.flow->filteredItems(true).size(), all);
+
+        // The model's text comes back into the field (after a visit elsewhere, for instance).
+        chrome.flow->setSearchText(u"facture"_qs);
+        QCOMPARE(field->edit()->text(), u"facture"_qs);
+    }
+
+    void sourceMenu_opensWithTheCurrentEntries()
+    {
+        Chrome chrome;
+        QVERIFY(chrome.show());
+        SourceMenuButton* button = chrome.toolbar->sourceMenu();
+        QCOMPARE(button->title(), u"Démo · données fictives"_qs);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY(button->menu()->isVisible());
+        QStringList texts;
+        for (QAction* action : button->menu()->actions())
+            texts << action->text();
+        QCOMPARE(texts, (QStringList{u"Source des messages"_qs, u"Démo : 50 mails fictifs"_qs,
+                                     u"Lire un dossier de Mail…"_qs, u"Favoris"_qs,
+                                     u"Lire « Clients/2026 » · Sur mon Mac"_qs, u"Lire « INBOX » · Agence"_qs,
+                                     u"Démo · analyse simulée · aucun envoi"_qs,
+                                     u"Simuler un nouveau message dans la conversation"_qs,
+                                     u"Réinitialiser les 50 messages"_qs}));
+        QVERIFY(!button->menu()->actions().at(7)->isEnabled()); // nothing open in the reader
+        button->menu()->actions().at(2)->trigger();
+        QCOMPARE(chrome.readingCalls, QStringList{u"sheet"_qs});
+        button->menu()->actions().at(5)->trigger();
+        QCOMPARE(chrome.readingCalls.mid(1),
+                 (QStringList{u"folder |INBOX"_qs.replace(u"|INBOX"_qs, u"Agence|INBOX"_qs), u"read"_qs}));
+        button->menu()->close();
+
+        // The title follows the source.
+        QVERIFY(chrome.flow->useMail(u"Acc"_qs, u"Archives"_qs, {}, QDateTime::currentDateTime()));
+        QCOMPARE(button->title(), u"Mail · Archives"_qs);
+        QCOMPARE(button->accessibleName(), u"Mail · Archives"_qs);
+    }
+
+    void renders_data()
+    {
+        QTest::addColumn<Appearance>("appearance");
+        QTest::addRow("light") << Appearance::light;
+        QTest::addRow("dark") << Appearance::dark;
+    }
+    void renders()
+    {
+        QFETCH(Appearance, appearance);
+        const QString name = appearance == Appearance::dark ? u"dark"_qs : u"light"_qs;
+        DS::Theme::instance().setSetting(appearance == Appearance::dark ? DS::AppearanceSetting::dark
+                                                                        : DS::AppearanceSetting::light);
+        Chrome chrome;
+        chrome.flow->setFocusedID(chrome.flow->items().first().id);
+        QVERIFY(chrome.show());
+        chrome.navigation->setDropTarget(WorkQueue::done);
+
+        const QImage image = chrome.window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        image.save(renderDir() + u"/app-chrome-"_qs + name + u".png"_qs);
+        auto colour = [&](Token token) { return DS::Palette::resolve(token, appearance); };
+        const QPoint sidebarOrigin = chrome.sidebar->mapTo(chrome.window.get(), QPoint(0, 0));
+        // Column background below the last row, above the footer.
+        VERIFY_PIXEL(image, sidebarOrigin + QPoint(4, chrome.sidebar->footer()->y() - 4),
+                     colour(Token::sidebar));
+        // The selected row ("À traiter") near its left end, inside the rounded fill.
+        const QRect selected =
+            chrome.list()->visualRect(chrome.row(Destination::ofQueue(WorkQueue::toProcess)));
+        const QPoint inSelected = chrome.list()->viewport()->mapTo(chrome.window.get(), selected.topLeft()) +
+                                  QPoint(SidebarLook::columnPadding + 3, selected.height() / 2);
+        VERIFY_PIXEL(image, inSelected, colour(Token::sidebarSelection));
+        // The search field's fill, right of the clear button's place.
+        const QPoint inSearch = chrome.toolbar->searchField()->mapTo(chrome.window.get(), QPoint(200, 4));
+        VERIFY_PIXEL(image, inSearch, colour(Token::raised));
+        // The toolbar's background.
+        VERIFY_PIXEL(image,
+                     chrome.toolbar->mapTo(chrome.window.get(), QPoint(chrome.toolbar->width() / 2, 4)),
+                     colour(Token::background));
+
+        // The open source menu, and the chrome of an inactive window.
+        SourceMenuButton* button = chrome.toolbar->sourceMenu();
+        button->showMenu();
+        QTRY_VERIFY(button->menu()->isVisible());
+        button->menu()->grab().save(renderDir() + u"/source-menu-"_qs + name + u".png"_qs);
+        button->menu()->close();
+
+        QWidget other;
+        other.resize(50, 50);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QVERIFY(!chrome.window->isActiveWindow());
+        QCOMPARE(chrome.toolbar->sidebarToggle()->currentToken(), Token::sidebarTextInactive);
+        const QImage inactive = chrome.window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        inactive.save(renderDir() + u"/app-chrome-inactive-"_qs + name + u".png"_qs);
+        // The strongest ink of the footer's name is the inactive colour.
+        const QRect nameBox(chrome.sidebar->footer()->mapTo(chrome.window.get(), QPoint(46, 14)),
+                            QSize(50, 24));
+        QCOMPARE(inkOf(inactive, nameBox, colour(Token::sidebar)), colour(Token::sidebarTextInactive));
+        QCOMPARE(inkOf(image, nameBox, colour(Token::sidebar)), colour(Token::sidebarText));
+        DS::Theme::instance().setSetting(DS::AppearanceSetting::light);
+    }
+};
+
+QTEST_MAIN(TestAppChrome)
+#include "tst_AppChrome.moc"
