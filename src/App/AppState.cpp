@@ -1,0 +1,200 @@
+#include "App/AppState.h"
+
+#include "Core/AI/AnthropicProvider.h"
+#include "Core/AI/OpenAIProvider.h"
+#include "Core/AI/URLSessionTransport.h"
+#include "Core/AI/VendorConstants.h"
+#include "Core/Mail/AppleScriptCleanupService.h"
+#include "Core/Mail/AppleScriptReadingService.h"
+#include "Core/Mail/MailAutomationService.h"
+#include "Core/Mail/OsascriptRunner.h"
+#include "Core/Persistence/AnalysisCache.h"
+#include "Core/Persistence/PreferencesStore.h"
+#include "Core/Security/ApplicationSecrets.h"
+#include "Features/Flow/DemoMailbox.h"
+#include "Features/Flow/DraftService.h"
+#include "Features/Flow/FlowModel.h"
+#include "Platform/MailStandIn/StandInScriptHost.h"
+
+namespace Corvelle {
+
+AppState::AppState(AIService ai, std::shared_ptr<MailIntegrationService> mail,
+                   std::shared_ptr<MailCleanupService> cleanup, std::shared_ptr<MailReadingService> reader,
+                   std::unique_ptr<PreferencesStore> preferences,
+                   std::unique_ptr<AnalysisCache> analysisCache, QObject* parent)
+    : QObject(parent), m_ai(std::move(ai)), m_mail(std::move(mail)), m_classifier(m_ai), m_replies(m_ai),
+      m_cleanup(std::move(cleanup)), m_reader(std::move(reader)), m_preferences(std::move(preferences)),
+      m_alive(std::make_unique<QObject>())
+{
+    // assistantModel: the assistant's model is created here, empty, when the assistant joins.
+    m_flowModel = std::make_unique<FlowModel>(DemoMailbox::items());
+    // cleanupModel: the clean-up model is created here when the clean-up screen joins.
+    // mailReadModel: the folder-reading model is created here when it joins.
+    // analysisModel: the batch analysis model is created here when it joins.
+    // bench: the benchmark of analysis settings is created here, idle, when it joins.
+    m_drafts = std::make_unique<DraftService>();
+    // updater: the self-update wrapper is created here when it joins.
+    m_analysisCache = analysisCache ? std::move(analysisCache) : AnalysisCache::makeDefault();
+    connectReplyHooks();
+}
+
+AppState::~AppState()
+{
+    // First of all: every context and both hooks see the state as gone from here on, so nothing
+    // resumed while the members below are torn down can reach them.
+    m_alive.reset();
+}
+
+void AppState::connectReplyHooks()
+{
+    // Bound to `m_alive`: the flow model, which the state owns, never keeps the state alive, and a
+    // hook whose state is gone counts as absent.
+    m_flowModel->setOnRealProposals(m_alive.get(),
+                                    [this](const QStringList& ids, ReplyIntent intent, quint64 batch) {
+                                        m_drafts->generate(flowContext(), ids, intent, batch);
+                                    });
+    m_flowModel->setRealDraftCreator(m_alive.get(),
+                                     [this](const ReplyProposal& proposal, const WorkItem& item) {
+                                         m_drafts->create(flowContext(), proposal, item);
+                                     });
+}
+
+FlowContext AppState::flowContext() const
+{
+    FlowContext ctx;
+    ctx.owner = m_alive.get();
+    ctx.ai = const_cast<AIService*>(&m_ai);
+    ctx.mail = m_mail.get();
+    ctx.replies = const_cast<ReplyService*>(&m_replies);
+    ctx.reader = m_reader.get();
+    ctx.preferences = m_preferences.get();
+    ctx.analysisCache = m_analysisCache.get();
+    ctx.flowModel = m_flowModel.get();
+    // analysisModel and mailReadModel: set here once those models join.
+    return ctx;
+}
+
+void AppState::setShowsReadSheet(bool shows)
+{
+    if (m_showsReadSheet == shows)
+        return;
+    m_showsReadSheet = shows;
+    Q_EMIT showsReadSheetChanged();
+}
+
+void AppState::setShowsOnboarding(bool shows)
+{
+    if (m_showsOnboarding == shows)
+        return;
+    m_showsOnboarding = shows;
+    Q_EMIT showsOnboardingChanged();
+}
+
+void AppState::setShowsSettings(bool shows)
+{
+    if (m_showsSettings == shows)
+        return;
+    m_showsSettings = shows;
+    Q_EMIT showsSettingsChanged();
+}
+
+namespace {
+
+bool isSchemeCharacter(QChar c, bool first)
+{
+    const char16_t u = c.unicode();
+    const bool alpha = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
+    if (first)
+        return alpha;
+    return alpha || (u >= u'0' && u <= u'9') || u == u'+' || u == u'-' || u == u'.';
+}
+
+} // namespace
+
+std::optional<QString> AppState::corvelleHost(QStringView raw)
+{
+    // Text that no URL can hold (spaces, controls) is not a URL at all.
+    for (QChar c : raw) {
+        if (c.unicode() <= 0x20 || c.unicode() == 0x7f)
+            return std::nullopt;
+    }
+    const qsizetype colon = raw.indexOf(QLatin1Char(':'));
+    if (colon <= 0)
+        return std::nullopt;
+    for (qsizetype i = 0; i < colon; ++i) {
+        if (!isSchemeCharacter(raw.at(i), i == 0))
+            return std::nullopt;
+    }
+    // Exact: "Corvelle" is another scheme here.
+    if (raw.first(colon) != QLatin1StringView("corvelle"))
+        return std::nullopt;
+
+    QStringView rest = raw.sliced(colon + 1);
+    if (!rest.startsWith(QLatin1StringView("//")))
+        return std::nullopt; // "corvelle:compose" has no host
+    rest = rest.sliced(2);
+    qsizetype end = 0;
+    while (end < rest.size() && rest.at(end) != QLatin1Char('/') && rest.at(end) != QLatin1Char('?') &&
+           rest.at(end) != QLatin1Char('#'))
+        ++end;
+    QStringView host = rest.first(end);
+    const qsizetype at = host.lastIndexOf(QLatin1Char('@'));
+    if (at >= 0)
+        host = host.sliced(at + 1);
+    if (host.startsWith(QLatin1Char('['))) {
+        const qsizetype close = host.indexOf(QLatin1Char(']'));
+        if (close < 0)
+            return std::nullopt;
+        host = host.first(close + 1);
+    } else {
+        const qsizetype port = host.indexOf(QLatin1Char(':'));
+        if (port >= 0)
+            host = host.first(port);
+    }
+    if (host.isEmpty())
+        return std::nullopt;
+    return host.toString();
+}
+
+void AppState::handle(const QString& rawURL)
+{
+    const std::optional<QString> host = corvelleHost(rawURL);
+    if (!host)
+        return;
+    const std::optional<SharedConstants::Intent> intent = SharedConstants::intentFromRawValue(*host);
+    // A compose request is announced every time: each one brings the window to the assistant.
+    if (!intent && !m_lastExtensionIntent)
+        return;
+    m_lastExtensionIntent = intent;
+    Q_EMIT lastExtensionIntentChanged();
+}
+
+bool AppState::needsOnboarding() const
+{
+    if (m_preferences->onboardingCompleted())
+        return false;
+    // hasKey() counts an empty key as a key and a failing read as none.
+    for (AIProviderKind kind : {AIProviderKind::openAI, AIProviderKind::anthropic}) {
+        if (m_ai.hasKey(kind))
+            return false;
+    }
+    return true;
+}
+
+std::unique_ptr<AppState> makeState(Defaults& defaults)
+{
+    QList<std::shared_ptr<const AIProvider>> providers;
+    providers.append(std::make_shared<OpenAIProvider>(std::make_shared<URLSessionTransport>(),
+                                                      Vendor::baseURL(AIProviderKind::openAI, defaults)));
+    providers.append(std::make_shared<AnthropicProvider>(
+        std::make_shared<URLSessionTransport>(), Vendor::baseURL(AIProviderKind::anthropic, defaults)));
+    AIService ai(std::move(providers), makeApplicationSecretStore());
+    auto mail = std::make_shared<MailAutomationService>(std::make_shared<MailStandIn::StandInScriptHost>());
+    auto preferences = std::make_unique<PreferencesStore>(defaults);
+    const OsascriptRunner runner(OsascriptRunner::standInExecutable());
+    return std::make_unique<AppState>(
+        std::move(ai), std::move(mail), std::make_shared<AppleScriptCleanupService>(runner),
+        std::make_shared<AppleScriptReadingService>(runner), std::move(preferences));
+}
+
+} // namespace Corvelle

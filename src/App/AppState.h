@@ -1,0 +1,141 @@
+#pragma once
+
+#include "Core/AI/AIService.h"
+#include "Core/Mail/MailClassificationService.h"
+#include "Core/Mail/ReplyService.h"
+#include "Features/Flow/FlowContext.h"
+#include "Shared/SharedConstants.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringView>
+#include <memory>
+#include <optional>
+
+namespace Corvelle {
+
+class AnalysisCache;
+class Defaults;
+class DraftService;
+class FlowModel;
+class MailCleanupService;
+class MailIntegrationService;
+class MailReadingService;
+class PreferencesStore;
+
+// The composition root of Corvelle: owns every service and screen model for the life of the process,
+// the three flags that open the main window's sheets, and the last request of the Mail extension.
+// Views reach services and models through it; models keep no reference to it: their operations take
+// the FlowContext that flowContext() builds.
+//
+// Threading: main thread only. Lifetime: one per process. Destroying it while a folder read, an
+// analysis or a drafting run is in flight is safe: the context's owner goes first, so every operation
+// in flight stops touching the state at its next resumption, and the flow model's two reply hooks
+// count as absent from then on (they hold the state weakly).
+//
+// Members, in the order they are built: ai, mail, classifier, replies, cleanup, reader, preferences,
+// flowModel, drafts, analysisCache, lastExtensionIntent and the three flags.
+class AppState final : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool showsReadSheet READ showsReadSheet WRITE setShowsReadSheet NOTIFY showsReadSheetChanged)
+    Q_PROPERTY(
+        bool showsOnboarding READ showsOnboarding WRITE setShowsOnboarding NOTIFY showsOnboardingChanged)
+    Q_PROPERTY(bool showsSettings READ showsSettings WRITE setShowsSettings NOTIFY showsSettingsChanged)
+
+public:
+    // `preferences` is taken over (its Defaults must outlive the state); with no `analysisCache` the
+    // default cache is used (a temporary one with an in-memory key under tests).
+    AppState(AIService ai, std::shared_ptr<MailIntegrationService> mail,
+             std::shared_ptr<MailCleanupService> cleanup, std::shared_ptr<MailReadingService> reader,
+             std::unique_ptr<PreferencesStore> preferences,
+             std::unique_ptr<AnalysisCache> analysisCache = nullptr, QObject* parent = nullptr);
+    ~AppState() override;
+
+    // --- services (set once, never replaced)
+    const AIService& ai() const { return m_ai; }
+    MailIntegrationService& mail() const { return *m_mail; }
+    const MailClassificationService& classifier() const { return m_classifier; }
+    const ReplyService& replies() const { return m_replies; }
+    MailCleanupService& cleanup() const { return *m_cleanup; }
+    MailReadingService& reader() const { return *m_reader; }
+    PreferencesStore& preferences() const { return *m_preferences; }
+
+    // --- models (owned)
+    // assistantModel: joins with the assistant.
+    FlowModel& flowModel() const { return *m_flowModel; }
+    // cleanupModel: joins with the clean-up screen.
+    // mailReadModel: joins with the folder-reading model.
+    // analysisModel: joins with the batch analysis model.
+    // bench: joins with the benchmark of analysis settings.
+    DraftService& drafts() const { return *m_drafts; }
+    AnalysisCache& analysisCache() const { return *m_analysisCache; }
+    // updater: joins with the self-update wrapper.
+
+    // What the flow's operations receive; valid for as long as the state exists (see FlowContext).
+    FlowContext flowContext() const;
+
+    // --- observed
+    // The intent of the last URL accepted by handle(); none at start.
+    const std::optional<SharedConstants::Intent>& lastExtensionIntent() const
+    {
+        return m_lastExtensionIntent;
+    }
+    bool showsReadSheet() const { return m_showsReadSheet; }
+    void setShowsReadSheet(bool shows);
+    bool showsOnboarding() const { return m_showsOnboarding; }
+    void setShowsOnboarding(bool shows);
+    bool showsSettings() const { return m_showsSettings; }
+    void setShowsSettings(bool shows);
+
+    // A URL the application is asked to open, as the raw text it came in (a parsed QUrl would have
+    // lower-cased the scheme and host). Ignored unless the scheme is exactly "corvelle" and there is a
+    // host; then the host, as written, picks the intent ("compose") or none. Every compose request is
+    // announced through lastExtensionIntentChanged, also when the intent already was compose.
+    void handle(const QString& rawURL);
+    // The host of a raw URL whose scheme is exactly "corvelle", as written (case and percent-encoding
+    // kept); none without such a scheme or without a host.
+    static std::optional<QString> corvelleHost(QStringView rawURL);
+
+    // True when onboarding is not completed and no API key is stored for either provider (OpenAI is
+    // read first; an empty key counts as a key; a failing read counts as none). Computed on each read.
+    bool needsOnboarding() const;
+
+Q_SIGNALS:
+    void lastExtensionIntentChanged();
+    void showsReadSheetChanged();
+    void showsOnboardingChanged();
+    void showsSettingsChanged();
+
+private:
+    void connectReplyHooks();
+
+    AIService m_ai;
+    std::shared_ptr<MailIntegrationService> m_mail;
+    MailClassificationService m_classifier;
+    ReplyService m_replies;
+    std::shared_ptr<MailCleanupService> m_cleanup;
+    std::shared_ptr<MailReadingService> m_reader;
+    std::unique_ptr<PreferencesStore> m_preferences;
+    std::unique_ptr<FlowModel> m_flowModel;
+    std::unique_ptr<DraftService> m_drafts;
+    std::unique_ptr<AnalysisCache> m_analysisCache;
+    std::optional<SharedConstants::Intent> m_lastExtensionIntent;
+    bool m_showsReadSheet = false;
+    bool m_showsOnboarding = false;
+    bool m_showsSettings = false;
+
+    // The owner that every FlowContext and both reply hooks watch. It goes first when the state is
+    // destroyed, before any model or service, so nothing in flight reaches a half-destroyed state.
+    std::unique_ptr<QObject> m_alive;
+};
+
+// The start-up: the two vendor clients (OpenAI, then Anthropic, each over its own transport, at the
+// base address of the settings), the application's secret store (in memory under tests), the AI
+// service, the in-process Mail service over the stand-in, the preferences over `defaults` (the
+// caller passes PreferencesStore::testDefaults() under tests, the user's settings file otherwise),
+// the clean-up and reading services over the stand-in script tool beside the executable, and last the
+// state with the default analysis cache. Never fails. `defaults` must outlive the state.
+std::unique_ptr<AppState> makeState(Defaults& defaults);
+
+} // namespace Corvelle

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "Core/AI/AIProviderKind.h"
+#include "Core/AI/EmailPrompt.h"
+#include "Core/Mail/MailTypes.h"
+#include "Core/Models/FlowRecords.h"
+#include "Core/Models/WorkItem.h"
+#include "Features/Flow/FlowContext.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <stop_token>
+
+namespace Corvelle {
+
+class ReplyService;
+
+// Writes the texts of the flow's reply proposals for messages read from Mail, with the provider and
+// model of the writing task, and creates the reply draft in Mail when the user validates a proposal.
+// The application state owns one instance and reaches it through the flow model's two reply hooks.
+//
+// Threading: main thread only. generate() returns at once; its task runs on the main thread, leaves
+// it only while a key is resolved and the model answers, and hands each text back through
+// FlowModel::fillProposal / failProposal with the batch serial it was given (the flow model drops the
+// texts of a batch that is no longer current). One request of a batch is in flight at a time. A new
+// generation does not stop an earlier one: both go on, one id at a time each.
+//
+// Lifetime: a running task keeps its own copy of the context, of the reply service and of the
+// settings it started with, and checks the context's owner after every suspension. Destroying the
+// service stops the requests of its tasks in flight (they end as cancelled and report nothing).
+class DraftService
+{
+public:
+    DraftService() = default;
+    ~DraftService();
+
+    DraftService(const DraftService&) = delete;
+    DraftService& operator=(const DraftService&) = delete;
+
+    // Drafts the replies of the items `ids` (in that order) for the batch `batch` of the flow model.
+    // With no writing model or no key for the writing provider, every proposal fails at once with
+    // noWritingSetupMessage() and nothing is sent.
+    void generate(const FlowContext& ctx, const QStringList& ids, ReplyIntent intent, quint64 batch);
+
+    // Creates the reply draft of a validated proposal in Mail. Throws MailError: script(-1, …) when the
+    // item has no Message-ID (nothing reaches Mail), otherwise the Mail operation's errors unchanged.
+    void create(const FlowContext& ctx, const ReplyProposal& proposal, const WorkItem& item);
+
+    // The drafting instructions: the trimmed custom text (when not blank), a line feed, then the
+    // intent's objective line; `slots` only for proposeSlots.
+    static QString instructions(ReplyIntent intent, const QString& slots, const QString& custom);
+    // The objective line the model is given for an intent (sent as it stands, never translated).
+    static QString objective(ReplyIntent intent, const QString& slots);
+    // The item as the rest of the system sees a message: sender, account, folder, body, reply-to.
+    static MailMessageSnapshot snapshot(const WorkItem& item);
+
+    // "Aucune clé ou aucun modèle pour la rédaction. Paramètres › IA."
+    static QString noWritingSetupMessage();
+    // "message sans identifiant : impossible de le retrouver dans Mail"
+    static QString missingMessageIDMessage();
+
+    // True while the most recent drafting task has not ended.
+    bool isDrafting() const;
+
+private:
+    struct Setup
+    {
+        AIProviderKind provider = AIProviderKind::anthropic;
+        QString model;
+        ReplyTone tone = ReplyTone::professional;
+        QString instructions;
+    };
+
+    static QCoro::Task<void> run(FlowContext ctx, ReplyService replies, Setup setup, QStringList ids,
+                                 quint64 batch, std::stop_token stop);
+
+    // The handle of the most recent drafting task; an earlier one runs on detached.
+    std::optional<QCoro::Task<void>> m_lastTask;
+    // Stopped when the service goes, so no request outlives it.
+    std::stop_source m_stop;
+};
+
+} // namespace Corvelle

@@ -1,0 +1,556 @@
+#include "App/AppState.h"
+#include "Core/AI/AnthropicProvider.h"
+#include "Core/Mail/AppleScriptCleanupService.h"
+#include "Core/Mail/AppleScriptReadingService.h"
+#include "Core/Mail/MailAutomationService.h"
+#include "Core/Mail/Reading/StoreFixture.h"
+#include "Core/Persistence/AnalysisCache.h"
+#include "Core/Persistence/PreferencesStore.h"
+#include "Features/Flow/DraftService.h"
+#include "Features/Flow/FlowModel.h"
+#include "Platform/MailStandIn/StandInScriptHost.h"
+#include "support/AwaitTask.h"
+#include "support/FlakySecretStore.h"
+#include "support/HeldTransport.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Corvelle;
+
+namespace {
+
+const QString kAccount = QStringLiteral("Travail");
+const QString kInbox = QStringLiteral("INBOX");
+const QString kDrafts = QStringLiteral("Brouillons");
+const QString kSecretMarker = QStringLiteral("apikey.");
+
+// The framed message's subject, read back from a vendor request.
+QString subjectOf(const HTTPRequest& request)
+{
+    const QJsonObject o = QJsonDocument::fromJson(request.body).object();
+    const QString content = o.value(QStringLiteral("messages"))[0][QStringLiteral("content")].toString();
+    const qsizetype at = content.indexOf(QStringLiteral("Objet : "));
+    if (at < 0)
+        return {};
+    const qsizetype end = content.indexOf(QLatin1Char('\n'), at);
+    return content.mid(at + 8, end < 0 ? -1 : end - at - 8);
+}
+
+QString systemOf(const HTTPRequest& request)
+{
+    return QJsonDocument::fromJson(request.body).object().value(QStringLiteral("system")).toString();
+}
+
+// An Anthropic answer whose text names the subject it answers, padded with white space; a subject
+// holding "blank" gets an answer of white space only, one holding "panne" a 503.
+HTTPResult answer(const HTTPRequest& request)
+{
+    HTTPResult result;
+    const QString subject = subjectOf(request);
+    if (subject.contains(QStringLiteral("panne"))) {
+        result.response.statusCode = 503;
+        return result;
+    }
+    const QString text = subject.contains(QStringLiteral("blank"))
+                             ? QStringLiteral(" \n\t ")
+                             : QStringLiteral("\n  Bonjour, réponse à %1.\nClaire  \n").arg(subject);
+    const QJsonObject reply{
+        {QStringLiteral("model"), QStringLiteral("claude-sonnet-5")},
+        {QStringLiteral("content"), QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("text")},
+                                                           {QStringLiteral("text"), text}}}},
+        {QStringLiteral("stop_reason"), QStringLiteral("end_turn")},
+        {QStringLiteral("usage"),
+         QJsonObject{{QStringLiteral("input_tokens"), 100}, {QStringLiteral("output_tokens"), 20}}}};
+    result.response.statusCode = 200;
+    result.body = QJsonDocument(reply).toJson(QJsonDocument::Compact);
+    return result;
+}
+
+QString replyText(const QString& subject)
+{
+    return QStringLiteral("Bonjour, réponse à %1.\nClaire").arg(subject);
+}
+
+FlowAnalysis replyAnalysis()
+{
+    FlowAnalysis a;
+    a.nature = MailNature::clientRequest;
+    a.action = ExpectedAction::reply;
+    a.urgency = Urgency::today;
+    a.reason = {QStringLiteral("Le client attend."), QString()};
+    a.summary = QStringLiteral("Une demande.");
+    return a;
+}
+
+using Kind = ReplyProposal::Status::Kind;
+
+} // namespace
+
+class TestAppState : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<Fixture::Store> m_store;
+    QTemporaryDir m_cacheDir;
+    std::unique_ptr<InMemoryDefaults> m_defaults;
+    std::shared_ptr<Testing::FlakySecretStore> m_secrets;
+    std::shared_ptr<HeldTransport> m_vendor;
+    std::unique_ptr<AppState> m_state;
+
+    std::unique_ptr<AppState> makeTestState()
+    {
+        QList<std::shared_ptr<const AIProvider>> providers{
+            std::make_shared<AnthropicProvider>(m_vendor, QUrl(QStringLiteral("https://vendor.invalid/")))};
+        AIService ai(providers, m_secrets);
+        auto host = std::make_shared<MailStandIn::StandInScriptHost>(m_store->store().root());
+        host->setPause([](int) {});
+        const OsascriptRunner runner(QStringLiteral(CORVELLE_OSASCRIPT));
+        auto cache = std::make_unique<AnalysisCache>(m_cacheDir.path(), m_secrets);
+        return std::make_unique<AppState>(ai, std::make_shared<MailAutomationService>(host),
+                                          std::make_shared<AppleScriptCleanupService>(runner),
+                                          std::make_shared<AppleScriptReadingService>(runner),
+                                          std::make_unique<PreferencesStore>(*m_defaults), std::move(cache));
+    }
+
+    void addMessage(const QString& subject, const QString& messageId, qint64 age)
+    {
+        m_store->store().addMessage(kAccount, kInbox,
+                                    Fixture::received(Fixture::message(subject, messageId), age));
+    }
+
+    // Reads the inbox through the state's reading service into the flow, and gives every item an
+    // analysis that asks for a reply. Returns the item ids by subject.
+    QHash<QString, QString> readInbox()
+    {
+        const QList<ReadMessage> messages = Testing::await(
+            m_state->reader().recentMessages(kAccount, kInbox, 50, 8000, {}, std::stop_token{}));
+        FlowModel& flow = m_state->flowModel();
+        if (!flow.useMail(kAccount, kInbox, messages, QDateTime::currentDateTime()))
+            return {};
+        QHash<QString, QString> ids;
+        for (const WorkItem& item : flow.items()) {
+            flow.apply(replyAnalysis(), item.id, item.contentHash);
+            ids.insert(item.subject, item.id);
+        }
+        return ids;
+    }
+
+    QList<WorkItem> itemsOf(const QStringList& ids) const
+    {
+        QList<WorkItem> out;
+        for (const WorkItem& item : m_state->flowModel().items()) {
+            if (ids.contains(item.id))
+                out.append(item);
+        }
+        return out;
+    }
+
+    std::optional<ReplyProposal> proposalOf(const QString& id) const
+    {
+        for (const ReplyProposal& p : m_state->flowModel().proposals()) {
+            if (p.id == id)
+                return p;
+        }
+        return std::nullopt;
+    }
+
+    bool nothingGenerating() const
+    {
+        for (const ReplyProposal& p : m_state->flowModel().proposals()) {
+            if (p.status.is(Kind::generating))
+                return false;
+        }
+        return true;
+    }
+
+    void saveKey()
+    {
+        m_secrets->save(QStringLiteral("sk-test"), kSecretMarker + QStringLiteral("anthropic"));
+    }
+
+    int draftsInStore() { return int(m_store->store().messages(kAccount, kDrafts).size()); }
+
+private Q_SLOTS:
+    void init()
+    {
+        MailStandIn::AccountRecord account = Fixture::accountNamed(kAccount);
+        account.draftsFolder = kDrafts;
+        account.trashFolder = QStringLiteral("Corbeille");
+        m_store = std::make_unique<Fixture::Store>(QList<MailStandIn::AccountRecord>{account});
+        m_store->store().createFolder(kAccount, kDrafts);
+        m_store->store().createFolder(kAccount, account.trashFolder);
+        m_store->store().createFolder(kAccount, kInbox);
+        addMessage(QStringLiteral("Devis cuisine"), QStringLiteral("m1@client.example"), 3000);
+        addMessage(QStringLiteral("Facture mars"), QStringLiteral("m2@client.example"), 2000);
+        addMessage(QStringLiteral("Rendez-vous"), QStringLiteral("m3@client.example"), 1000);
+        m_defaults = std::make_unique<InMemoryDefaults>();
+        m_secrets = std::make_shared<Testing::FlakySecretStore>();
+        m_vendor = std::make_shared<HeldTransport>(answer);
+        m_vendor->holding = false;
+        m_state = makeTestState();
+    }
+
+    void cleanup()
+    {
+        m_state.reset();
+        m_store.reset();
+    }
+
+    // --- construction
+
+    void freshState_holdsTheDemoFlowAndNothingOpen()
+    {
+        const FlowModel& flow = m_state->flowModel();
+        QCOMPARE(flow.items().size(), 50);
+        QVERIFY(flow.source().isDemo());
+        QVERIFY(!m_state->lastExtensionIntent());
+        QVERIFY(!m_state->showsReadSheet());
+        QVERIFY(!m_state->showsOnboarding());
+        QVERIFY(!m_state->showsSettings());
+        QVERIFY(flow.hasOnRealProposals());
+        QVERIFY(flow.hasRealDraftCreator());
+        QVERIFY(!m_state->drafts().isDrafting());
+
+        const FlowContext ctx = m_state->flowContext();
+        QVERIFY(ctx.isAlive());
+        QCOMPARE(ctx.flowModel, &m_state->flowModel());
+        QCOMPARE(ctx.mail, &m_state->mail());
+        QCOMPARE(ctx.reader, &m_state->reader());
+        QCOMPARE(ctx.preferences, &m_state->preferences());
+        QCOMPARE(ctx.analysisCache, &m_state->analysisCache());
+        QCOMPARE(ctx.replies, &m_state->replies());
+        // classifier and replies share the state's providers and secret store.
+        QCOMPARE(m_state->classifier().ai().secrets(), m_state->ai().secrets());
+        QCOMPARE(m_state->replies().ai().provider(AIProviderKind::anthropic),
+                 m_state->ai().provider(AIProviderKind::anthropic));
+    }
+
+    void makeState_buildsBothVendorsOverTheTestDefaults()
+    {
+        InMemoryDefaults defaults;
+        const std::unique_ptr<AppState> state = makeState(defaults);
+        QVERIFY(state->ai().provider(AIProviderKind::openAI));
+        QVERIFY(state->ai().provider(AIProviderKind::anthropic));
+        QCOMPARE(&state->preferences().defaults(), static_cast<Defaults*>(&defaults));
+        QCOMPARE(state->flowModel().items().size(), 50);
+        // Under tests the default cache is a fresh temporary one.
+        QVERIFY(state->analysisCache().filePath().contains(QStringLiteral("brivane-tests-")));
+        QVERIFY(state->flowModel().hasRealDraftCreator());
+    }
+
+    void flags_announceOnlyRealChanges()
+    {
+        using Setter = void (AppState::*)(bool);
+        using Getter = bool (AppState::*)() const;
+        using Signal = void (AppState::*)();
+        const std::tuple<Setter, Getter, Signal> flags[] = {
+            {&AppState::setShowsReadSheet, &AppState::showsReadSheet, &AppState::showsReadSheetChanged},
+            {&AppState::setShowsOnboarding, &AppState::showsOnboarding, &AppState::showsOnboardingChanged},
+            {&AppState::setShowsSettings, &AppState::showsSettings, &AppState::showsSettingsChanged}};
+        for (const auto& [set, get, changed] : flags) {
+            QSignalSpy spy(m_state.get(), changed);
+            (m_state.get()->*set)(false);
+            QCOMPARE(spy.count(), 0);
+            (m_state.get()->*set)(true);
+            (m_state.get()->*set)(true);
+            QCOMPARE(spy.count(), 1);
+            QVERIFY((m_state.get()->*get)());
+            (m_state.get()->*set)(false);
+            QCOMPARE(spy.count(), 2);
+        }
+    }
+
+    // --- URLs from the Mail extension
+
+    void handle_readsTheRawText_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("compose");
+        QTest::addRow("compose") << QStringLiteral("corvelle://compose") << true;
+        QTest::addRow("compose with path, query and fragment")
+            << QStringLiteral("corvelle://compose/x?y=1#z") << true;
+        QTest::addRow("compose with user and port") << QStringLiteral("corvelle://me@compose:8080") << true;
+        QTest::addRow("other host") << QStringLiteral("corvelle://settings") << false;
+        QTest::addRow("host in capitals") << QStringLiteral("corvelle://COMPOSE") << false;
+        QTest::addRow("host percent-encoded") << QStringLiteral("corvelle://comp%6Fse") << false;
+        QTest::addRow("no host") << QStringLiteral("corvelle:compose") << false;
+        QTest::addRow("empty host") << QStringLiteral("corvelle:///compose") << false;
+        QTest::addRow("other scheme") << QStringLiteral("other://compose") << false;
+        QTest::addRow("scheme in capitals") << QStringLiteral("CORVELLE://compose") << false;
+        QTest::addRow("scheme capitalised") << QStringLiteral("Corvelle://compose") << false;
+        QTest::addRow("no scheme") << QStringLiteral("//compose") << false;
+        QTest::addRow("leading space") << QStringLiteral(" corvelle://compose") << false;
+        QTest::addRow("empty") << QString() << false;
+    }
+    void handle_readsTheRawText()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, compose);
+        QSignalSpy spy(m_state.get(), &AppState::lastExtensionIntentChanged);
+        m_state->handle(url);
+        QCOMPARE(m_state->lastExtensionIntent().has_value(), compose);
+        QCOMPARE(spy.count(), compose ? 1 : 0);
+    }
+
+    void handle_announcesEveryComposeAndAnotherHostClearsIt()
+    {
+        QSignalSpy spy(m_state.get(), &AppState::lastExtensionIntentChanged);
+        m_state->handle(QStringLiteral("corvelle://compose"));
+        m_state->handle(QStringLiteral("corvelle://compose"));
+        QCOMPARE(spy.count(), 2);
+        QCOMPARE(m_state->lastExtensionIntent(), SharedConstants::Intent::composeAssistant);
+
+        // Another scheme or no host leaves the intent alone; another host writes none.
+        m_state->handle(QStringLiteral("other://settings"));
+        m_state->handle(QStringLiteral("corvelle:settings"));
+        QCOMPARE(spy.count(), 2);
+        QCOMPARE(m_state->lastExtensionIntent(), SharedConstants::Intent::composeAssistant);
+        m_state->handle(QStringLiteral("corvelle://settings"));
+        QCOMPARE(spy.count(), 3);
+        QVERIFY(!m_state->lastExtensionIntent());
+        m_state->handle(QStringLiteral("corvelle://settings"));
+        QCOMPARE(spy.count(), 3);
+    }
+
+    // --- onboarding
+
+    void needsOnboarding_data()
+    {
+        QTest::addColumn<bool>("completed");
+        QTest::addColumn<QString>("openai");    // "-" for none
+        QTest::addColumn<QString>("anthropic"); // "-" for none
+        QTest::addColumn<bool>("failingStore");
+        QTest::addColumn<bool>("needed");
+        const QString none = QStringLiteral("-");
+        QTest::addRow("completed, no key") << true << none << none << false << false;
+        QTest::addRow("completed, failing keyring") << true << none << none << true << false;
+        QTest::addRow("no key") << false << none << none << false << true;
+        QTest::addRow("Anthropic key only") << false << none << QStringLiteral("sk-a") << false << false;
+        QTest::addRow("OpenAI key only") << false << QStringLiteral("sk-o") << none << false << false;
+        QTest::addRow("empty key counts") << false << QString() << none << false << false;
+        QTest::addRow("failing keyring") << false << QStringLiteral("sk-o") << none << true << true;
+    }
+    void needsOnboarding()
+    {
+        QFETCH(bool, completed);
+        QFETCH(QString, openai);
+        QFETCH(QString, anthropic);
+        QFETCH(bool, failingStore);
+        QFETCH(bool, needed);
+        m_state->preferences().setOnboardingCompleted(completed);
+        if (openai != QStringLiteral("-"))
+            m_secrets->save(openai, kSecretMarker + QStringLiteral("openai"));
+        if (anthropic != QStringLiteral("-"))
+            m_secrets->save(anthropic, kSecretMarker + QStringLiteral("anthropic"));
+        m_secrets->failReads = failingStore;
+        QCOMPARE(m_state->needsOnboarding(), needed);
+    }
+
+    // --- drafting through the flow model's hooks
+
+    void replies_areDraftedOneAtATimeAndCreatedInMail()
+    {
+        saveKey();
+        m_state->preferences().ai()->setWritingInstructions(QStringLiteral("  Signe Claire.  "));
+        const QHash<QString, QString> ids = readInbox();
+        QCOMPARE(ids.size(), 3);
+        FlowModel& flow = m_state->flowModel();
+        m_vendor->holding = true;
+
+        flow.prepare(flow.items(), ReplyIntent::acknowledge);
+        QCOMPARE(flow.proposals().size(), 3);
+        QTRY_COMPARE(m_vendor->requests.size(), 1);
+        // The second request starts only once the first text is handed back.
+        for (int sent = 1; sent <= 3; ++sent) {
+            QCOMPARE(m_vendor->requests.size(), sent);
+            QCOMPARE(m_vendor->inFlight, 1);
+            m_vendor->release(1);
+            QTRY_VERIFY(m_vendor->requests.size() == sent + 1 || nothingGenerating());
+        }
+        QCOMPARE(m_vendor->maxInFlight, 1);
+        QStringList order;
+        for (const HTTPRequest& r : std::as_const(m_vendor->requests))
+            order << subjectOf(r);
+        QStringList expected;
+        for (const ReplyProposal& p : flow.proposals())
+            expected << itemsOf({p.id}).first().subject;
+        QCOMPARE(order, expected);
+        QVERIFY(systemOf(m_vendor->requests.first())
+                    .contains(QStringLiteral("Signe Claire.\nObjectif : accuser réception")));
+
+        for (const ReplyProposal& p : flow.proposals()) {
+            QVERIFY(p.status.is(Kind::toReview));
+            QCOMPARE(p.text, replyText(itemsOf({p.id}).first().subject));
+        }
+
+        // Validating creates each draft in Mail's store.
+        QCOMPARE(draftsInStore(), 0);
+        for (int i = 0; i < 3; ++i)
+            flow.validateCurrent();
+        QCOMPARE(flow.reviewSummary().validated, 3);
+        QCOMPARE(draftsInStore(), 3);
+        const QList<MailStandIn::MessageRecord> drafts = m_store->store().messages(kAccount, kDrafts);
+        const QByteArray raw = m_store->store().rawMessage(kAccount, kDrafts, drafts.first());
+        QVERIFY(raw.contains("In-Reply-To: <m"));
+        for (const QString& id : ids)
+            QCOMPARE(itemsOf({id}).first().state, WorkState::draftReady);
+    }
+
+    void noWritingKey_failsEveryProposalAndSendsNothing()
+    {
+        const QHash<QString, QString> ids = readInbox();
+        FlowModel& flow = m_state->flowModel();
+        flow.prepare(flow.items(), ReplyIntent::followUp);
+        QCOMPARE(flow.proposals().size(), 3);
+        for (const ReplyProposal& p : flow.proposals())
+            QCOMPARE(p.status, ReplyProposal::Status::failed(DraftService::noWritingSetupMessage()));
+        QVERIFY(m_vendor->requests.isEmpty());
+    }
+
+    void oneFailure_failsOnlyItsProposal()
+    {
+        saveKey();
+        addMessage(QStringLiteral("Serveur en panne"), QStringLiteral("m4@client.example"), 500);
+        addMessage(QStringLiteral("blank"), QStringLiteral("m5@client.example"), 400);
+        const QHash<QString, QString> ids = readInbox();
+        FlowModel& flow = m_state->flowModel();
+        flow.prepare(flow.items(), ReplyIntent::acknowledge);
+        QTRY_VERIFY(nothingGenerating());
+        QCOMPARE(m_vendor->requests.size(), 5);
+        const ReplyProposal failed = *proposalOf(ids.value(QStringLiteral("Serveur en panne")));
+        QVERIFY(failed.status.is(Kind::failed));
+        QVERIFY(!failed.status.reason().isEmpty());
+        // An answer of white space only fills its proposal with an empty text.
+        const ReplyProposal blank = *proposalOf(ids.value(QStringLiteral("blank")));
+        QVERIFY(blank.status.is(Kind::toReview));
+        QCOMPARE(blank.text, QString());
+        QVERIFY(proposalOf(ids.value(QStringLiteral("Facture mars")))->status.is(Kind::toReview));
+    }
+
+    void draftCreationError_reachesTheFlowModel_data()
+    {
+        QTest::addColumn<bool>("withoutMessageID");
+        QTest::addRow("no Message-ID") << true;
+        QTest::addRow("message gone from Mail") << false;
+    }
+    void draftCreationError_reachesTheFlowModel()
+    {
+        QFETCH(bool, withoutMessageID);
+        saveKey();
+        const QHash<QString, QString> ids = readInbox();
+        FlowModel& flow = m_state->flowModel();
+        WorkItem item = itemsOf({ids.value(QStringLiteral("Facture mars"))}).first();
+        if (withoutMessageID) {
+            // A message without Message-ID as a read gives it: its draft cannot be found again.
+            item.mailMessageID.clear();
+            QList<WorkItem> items = flow.items();
+            for (WorkItem& w : items) {
+                if (w.id == item.id)
+                    w = item;
+            }
+            flow.setItems(items);
+        }
+        flow.prepare({item}, ReplyIntent::acknowledge);
+        QTRY_VERIFY(nothingGenerating());
+        if (!withoutMessageID) {
+            const QList<MailStandIn::MessageRecord> inbox = m_store->store().messages(kAccount, kInbox);
+            for (const MailStandIn::MessageRecord& r : inbox)
+                m_store->store().deleteMessages(kAccount, kInbox, {r.id});
+        }
+        flow.validateCurrent();
+        const ReplyProposal p = *proposalOf(item.id);
+        const QString expected =
+            withoutMessageID ? MailError::script(-1, DraftService::missingMessageIDMessage()).description()
+                             : MailError::messageNotFound().description();
+        QCOMPARE(p.status, ReplyProposal::Status::failed(expected));
+        QCOMPARE(draftsInStore(), 0);
+        QCOMPARE(itemsOf({item.id}).first().state, WorkState::toDecide);
+    }
+
+    // --- generations of drafting
+
+    void textOfAnEarlierBatch_isDropped()
+    {
+        saveKey();
+        const QHash<QString, QString> ids = readInbox();
+        FlowModel& flow = m_state->flowModel();
+        const QString facture = ids.value(QStringLiteral("Facture mars"));
+        const QString devis = ids.value(QStringLiteral("Devis cuisine"));
+        m_vendor->holding = true;
+        flow.prepare(itemsOf({facture}), ReplyIntent::acknowledge);
+        QTRY_COMPARE(m_vendor->inFlight, 1);
+
+        // The review closes and a new batch for another item opens while the first text is held.
+        flow.setReviewing(false);
+        flow.prepare(itemsOf({devis}), ReplyIntent::acknowledge);
+        QCOMPARE(flow.proposals().size(), 1);
+        // Both generations go on: the second does not wait for the first, nor stop it.
+        QTRY_COMPARE(m_vendor->inFlight, 2);
+        m_vendor->release(1);
+        QTRY_COMPARE(m_vendor->inFlight, 1);
+        QCoreApplication::processEvents();
+        QVERIFY(proposalOf(devis)->status.is(Kind::generating));
+        QVERIFY(!proposalOf(facture));
+        m_vendor->releaseAll();
+        QTRY_VERIFY(proposalOf(devis)->status.is(Kind::toReview));
+        QCOMPARE(proposalOf(devis)->text, replyText(QStringLiteral("Devis cuisine")));
+    }
+
+    void itemGoneBeforeItsTurn_staysGeneratingAndTheNextIsDrafted()
+    {
+        saveKey();
+        const QHash<QString, QString> ids = readInbox();
+        FlowModel& flow = m_state->flowModel();
+        m_vendor->holding = true;
+        flow.prepare(flow.items(), ReplyIntent::proposeSlots);
+        QTRY_COMPARE(m_vendor->requests.size(), 1);
+        const QString first = flow.proposals().at(0).id;
+        const QString second = flow.proposals().at(1).id;
+        const QString third = flow.proposals().at(2).id;
+
+        // Settings changed mid-batch reach no request still to come.
+        flow.setValidatedSlots(QStringLiteral("  mardi 10 h  "));
+        m_state->preferences().ai()->setWritingInstructions(QStringLiteral("Tutoie."));
+        QList<WorkItem> remaining;
+        for (const WorkItem& w : flow.items()) {
+            if (w.id != second)
+                remaining.append(w);
+        }
+        flow.setItems(remaining);
+        m_vendor->holding = false;
+        m_vendor->releaseAll();
+        QTRY_VERIFY(proposalOf(third)->status.is(Kind::toReview));
+        QVERIFY(proposalOf(first)->status.is(Kind::toReview));
+        QVERIFY(proposalOf(second)->status.is(Kind::generating));
+        QCOMPARE(m_vendor->requests.size(), 2);
+        const QString system = systemOf(m_vendor->requests.last());
+        QVERIFY(system.contains(QStringLiteral("[créneaux à préciser]")));
+        QVERIFY(!system.contains(QStringLiteral("Tutoie.")));
+    }
+
+    // --- teardown
+
+    void destroyingTheStateWhileDrafting_crashesNothing()
+    {
+        saveKey();
+        readInbox();
+        FlowModel& flow = m_state->flowModel();
+        m_vendor->holding = true;
+        flow.prepare(flow.items(), ReplyIntent::acknowledge);
+        QTRY_COMPARE(m_vendor->inFlight, 1);
+        m_state.reset();
+        // The request in flight is stopped and nothing reaches the destroyed flow model.
+        QTRY_COMPARE(m_vendor->inFlight, 0);
+        m_vendor->releaseAll();
+        QTest::qWait(0);
+        QCOMPARE(m_vendor->requests.size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAppState)
+#include "tst_AppState.moc"
