@@ -133,6 +133,25 @@
     </message>
 </context>
 <context>
+    <name>Corvelle::AnalysisModel</name>
+    <message>
+        <source>Aucun modèle choisi pour l&apos;analyse. Paramètres › IA.</source>
+        <translation>No model chosen for the analysis. Settings › AI.</translation>
+    </message>
+    <message>
+        <source>Aucune clé %1 enregistrée. Paramètres › IA.</source>
+        <translation>No %1 key saved. Settings › AI.</translation>
+    </message>
+    <message>
+        <source>Limite du jour atteinte (%1 messages analysés). L&apos;analyse reprendra demain ; la limite se règle dans Paramètres › Général.</source>
+        <translation>Daily limit reached (%1 messages analysed). The analysis resumes tomorrow; the limit is set in Settings › General.</translation>
+    </message>
+    <message>
+        <source>Limite du jour : %1 messages analysés maintenant sur %2. Le reste demain, ou après relèvement de la limite (Paramètres › Général).</source>
+        <translation>Daily limit: %1 of %2 messages analysed now. The rest tomorrow, or after raising the limit (Settings › General).</translation>
+    </message>
+</context>
+<context>
     <name>Corvelle::FlowModel</name>
     <message>
         <source>création de brouillon indisponible</source>
@@ -203,6 +222,17 @@
     <message>
         <source>Quitter</source>
         <translation>Quit</translation>
+    </message>
+</context>
+<context>
+    <name>DraftService</name>
+    <message>
+        <source>Aucune clé ou aucun modèle pour la rédaction. Paramètres › IA.</source>
+        <translation>No key or no model for writing. Settings › AI.</translation>
+    </message>
+    <message>
+        <source>message sans identifiant : impossible de le retrouver dans Mail</source>
+        <translation>message without an identifier: it cannot be found in Mail</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,6 @@
 #include "App/AppState.h"
 
+#include "App/AppUpdater.h"
 #include "Core/AI/AnthropicProvider.h"
 #include "Core/AI/OpenAIProvider.h"
 #include "Core/AI/URLSessionTransport.h"
@@ -14,6 +15,7 @@
 #include "Features/Flow/DemoMailbox.h"
 #include "Features/Flow/DraftService.h"
 #include "Features/Flow/FlowModel.h"
+#include "Features/Flow/MailReadModel.h"
 #include "Platform/MailStandIn/StandInScriptHost.h"
 
 namespace Corvelle {
@@ -29,11 +31,12 @@ AppState::AppState(AIService ai, std::shared_ptr<MailIntegrationService> mail,
     // assistantModel: the assistant's model is created here, empty, when the assistant joins.
     m_flowModel = std::make_unique<FlowModel>(DemoMailbox::items());
     // cleanupModel: the clean-up model is created here when the clean-up screen joins.
-    // mailReadModel: the folder-reading model is created here when it joins.
+    m_mailReadModel = std::make_unique<MailReadModel>();
     // analysisModel: the batch analysis model is created here when it joins.
     // bench: the benchmark of analysis settings is created here, idle, when it joins.
     m_drafts = std::make_unique<DraftService>();
-    // updater: the self-update wrapper is created here when it joins.
+    // No update controller under tests or with "-QuorelDemoServices".
+    m_updater = std::make_unique<AppUpdater>(m_preferences->defaults());
     m_analysisCache = analysisCache ? std::move(analysisCache) : AnalysisCache::makeDefault();
     connectReplyHooks();
 }
@@ -66,11 +69,13 @@ FlowContext AppState::flowContext() const
     ctx.ai = const_cast<AIService*>(&m_ai);
     ctx.mail = m_mail.get();
     ctx.replies = const_cast<ReplyService*>(&m_replies);
+    ctx.cleanup = m_cleanup.get();
     ctx.reader = m_reader.get();
     ctx.preferences = m_preferences.get();
     ctx.analysisCache = m_analysisCache.get();
     ctx.flowModel = m_flowModel.get();
-    // analysisModel and mailReadModel: set here once those models join.
+    ctx.mailReadModel = m_mailReadModel.get();
+    // analysisModel: set here once the batch analysis model joins.
     return ctx;
 }
 

@@ -15,11 +15,13 @@
 namespace Corvelle {
 
 class AnalysisCache;
+class AppUpdater;
 class Defaults;
 class DraftService;
 class FlowModel;
 class MailCleanupService;
 class MailIntegrationService;
+class MailReadModel;
 class MailReadingService;
 class PreferencesStore;
 
@@ -34,7 +36,7 @@ class PreferencesStore;
 // count as absent from then on (they hold the state weakly).
 //
 // Members, in the order they are built: ai, mail, classifier, replies, cleanup, reader, preferences,
-// flowModel, drafts, analysisCache, lastExtensionIntent and the three flags.
+// flowModel, mailReadModel, drafts, analysisCache, lastExtensionIntent, the three flags and updater.
 class AppState final : public QObject
 {
     Q_OBJECT
@@ -65,12 +67,12 @@ public:
     // assistantModel: joins with the assistant.
     FlowModel& flowModel() const { return *m_flowModel; }
     // cleanupModel: joins with the clean-up screen.
-    // mailReadModel: joins with the folder-reading model.
+    MailReadModel& mailReadModel() const { return *m_mailReadModel; }
     // analysisModel: joins with the batch analysis model.
     // bench: joins with the benchmark of analysis settings.
     DraftService& drafts() const { return *m_drafts; }
     AnalysisCache& analysisCache() const { return *m_analysisCache; }
-    // updater: joins with the self-update wrapper.
+    AppUpdater& updater() const { return *m_updater; }
 
     // What the flow's operations receive; valid for as long as the state exists (see FlowContext).
     FlowContext flowContext() const;
@@ -118,12 +120,14 @@ private:
     std::shared_ptr<MailReadingService> m_reader;
     std::unique_ptr<PreferencesStore> m_preferences;
     std::unique_ptr<FlowModel> m_flowModel;
+    std::unique_ptr<MailReadModel> m_mailReadModel;
     std::unique_ptr<DraftService> m_drafts;
     std::unique_ptr<AnalysisCache> m_analysisCache;
     std::optional<SharedConstants::Intent> m_lastExtensionIntent;
     bool m_showsReadSheet = false;
     bool m_showsOnboarding = false;
     bool m_showsSettings = false;
+    std::unique_ptr<AppUpdater> m_updater;
 
     // The owner that every FlowContext and both reply hooks watch. It goes first when the state is
     // destroyed, before any model or service, so nothing in flight reaches a half-destroyed state.

@@ -1,4 +1,5 @@
 #include "App/AppState.h"
+#include "App/AppUpdater.h"
 #include "Core/AI/AnthropicProvider.h"
 #include "Core/Mail/AppleScriptCleanupService.h"
 #include "Core/Mail/AppleScriptReadingService.h"
@@ -8,6 +9,7 @@
 #include "Core/Persistence/PreferencesStore.h"
 #include "Features/Flow/DraftService.h"
 #include "Features/Flow/FlowModel.h"
+#include "Features/Flow/MailReadModel.h"
 #include "Platform/MailStandIn/StandInScriptHost.h"
 #include "support/AwaitTask.h"
 #include "support/FlakySecretStore.h"
@@ -224,6 +226,11 @@ private Q_SLOTS:
         QCOMPARE(ctx.preferences, &m_state->preferences());
         QCOMPARE(ctx.analysisCache, &m_state->analysisCache());
         QCOMPARE(ctx.replies, &m_state->replies());
+        QCOMPARE(ctx.cleanup, &m_state->cleanup());
+        QCOMPARE(ctx.mailReadModel, &m_state->mailReadModel());
+        QVERIFY(m_state->mailReadModel().phase().kind() == MailReadModel::Phase::Kind::idle);
+        // No update controller in a test run.
+        QVERIFY(!m_state->updater().controller());
         // classifier and replies share the state's providers and secret store.
         QCOMPARE(m_state->classifier().ai().secrets(), m_state->ai().secrets());
         QCOMPARE(m_state->replies().ai().provider(AIProviderKind::anthropic),

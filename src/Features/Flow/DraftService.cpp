@@ -148,7 +148,7 @@ void DraftService::create(const FlowContext& ctx, const ReplyProposal& proposal,
         throw MailError::script(-1, missingMessageIDMessage());
     if (!ctx.isAlive() || !ctx.mail)
         throw MailError::script(
-            -1, QCoreApplication::translate("FlowModel", "création de brouillon indisponible"));
+            -1, QCoreApplication::translate("Corvelle::FlowModel", "création de brouillon indisponible"));
     ctx.mail->createReplyDraft(snapshot(item), proposal.text, false);
 }
 
