@@ -540,7 +540,88 @@ private Q_SLOTS:
         QVERIFY(!system.contains(QStringLiteral("Tutoie.")));
     }
 
+    // --- end to end: read, analyse, re-read, draft, next launch
+
+    void readRereadDraftAndResume()
+    {
+        saveKey();
+        for (int n = 4; n <= 8; ++n)
+            addMessage(QStringLiteral("Demande %1").arg(n), QStringLiteral("m%1@client.example").arg(n),
+                       900 - n);
+        MailReadModel& reading = m_state->mailReadModel();
+        FlowModel& flow = m_state->flowModel();
+
+        // Read: progress, merge report, folder remembered.
+        QList<MailReadModel::Phase> phases;
+        connect(&reading, &MailReadModel::phaseChanged, this, [&] { phases.append(reading.phase()); });
+        reading.setAccount(kAccount);
+        reading.setMailbox(kInbox);
+        reading.setLimit(20);
+        reading.read(m_state->flowContext());
+        QTRY_COMPARE_WITH_TIMEOUT(reading.phase().kind(), MailReadModel::Phase::Kind::done, 60000);
+        QVERIFY(phases.first().isReading());
+        QCOMPARE(reading.phase().count(), 8);
+        QCOMPARE(flow.lastMerge()->added, 8);
+        QVERIFY(!flow.source().isDemo());
+        QCOMPARE(m_state->preferences().lastReadFolder()->folder, (FolderChoice{kAccount, kInbox}));
+
+        // Three messages analysed, kept in the cache under the content analysed.
+        QStringList analysed;
+        for (const WorkItem& item : flow.items().first(3)) {
+            FlowAnalysis a = replyAnalysis();
+            a.summary = QStringLiteral("Résumé de ") + item.subject;
+            m_state->analysisCache().store(a, item.contentHash, QDateTime::currentDateTime());
+            QVERIFY(flow.apply(a, item.id, item.contentHash));
+            analysed << item.id;
+        }
+
+        // Re-read: nothing changed, the analyses stay.
+        reading.reread(m_state->flowContext());
+        QTRY_COMPARE_WITH_TIMEOUT(reading.phase().kind(), MailReadModel::Phase::Kind::done, 60000);
+        QCOMPARE(flow.lastMerge()->unchanged, 8);
+        for (const WorkItem& item : itemsOf(analysed))
+            QCOMPARE(item.summary, QStringLiteral("Résumé de ") + item.subject);
+
+        // Draft the replies of the analysed items and create them in Mail.
+        flow.prepare(itemsOf(analysed), ReplyIntent::acknowledge);
+        QCOMPARE(flow.proposals().size(), 3);
+        QTRY_VERIFY(nothingGenerating());
+        QCOMPARE(m_vendor->requests.size(), 3);
+        for (int i = 0; i < 3; ++i)
+            flow.validateCurrent();
+        QCOMPARE(flow.reviewSummary().validated, 3);
+        QCOMPARE(draftsInStore(), 3);
+
+        // Next launch: the remembered folder is read again and the cached analyses come back.
+        m_state.reset();
+        m_state = makeTestState();
+        m_state->mailReadModel().resumeLastFolder(m_state->flowContext());
+        QTRY_COMPARE_WITH_TIMEOUT(m_state->mailReadModel().phase().kind(), MailReadModel::Phase::Kind::done,
+                                  60000);
+        QCOMPARE(m_state->flowModel().items().size(), 8);
+        for (const WorkItem& item : itemsOf(analysed))
+            QCOMPARE(item.summary, QStringLiteral("Résumé de ") + item.subject);
+    }
+
     // --- teardown
+
+    void destroyingTheStateWhileReadingAndDrafting_crashesNothing()
+    {
+        saveKey();
+        readInbox();
+        m_vendor->holding = true;
+        m_state->mailReadModel().reread(m_state->flowContext());
+        QVERIFY(m_state->mailReadModel().phase().isReading());
+        m_state->flowModel().prepare(m_state->flowModel().items(), ReplyIntent::acknowledge);
+        QTRY_COMPARE(m_vendor->inFlight, 1);
+
+        m_state.reset();
+        // The request in flight is stopped; the read's child ends; nothing reaches the state.
+        QTRY_COMPARE(m_vendor->inFlight, 0);
+        m_vendor->releaseAll();
+        QTest::qWait(200);
+        QCOMPARE(m_vendor->requests.size(), 1);
+    }
 
     void destroyingTheStateWhileDrafting_crashesNothing()
     {
