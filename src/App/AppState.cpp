@@ -12,6 +12,7 @@
 #include "Core/Persistence/AnalysisCache.h"
 #include "Core/Persistence/PreferencesStore.h"
 #include "Core/Security/ApplicationSecrets.h"
+#include "Features/Flow/AnalysisModel.h"
 #include "Features/Flow/DemoMailbox.h"
 #include "Features/Flow/DraftService.h"
 #include "Features/Flow/FlowModel.h"
@@ -32,7 +33,7 @@ AppState::AppState(AIService ai, std::shared_ptr<MailIntegrationService> mail,
     m_flowModel = std::make_unique<FlowModel>(DemoMailbox::items());
     // cleanupModel: the clean-up model is created here when the clean-up screen joins.
     m_mailReadModel = std::make_unique<MailReadModel>();
-    // analysisModel: the batch analysis model is created here when it joins.
+    m_analysisModel = std::make_unique<AnalysisModel>();
     // bench: the benchmark of analysis settings is created here, idle, when it joins.
     m_drafts = std::make_unique<DraftService>();
     // No update controller under tests or with "-QuorelDemoServices".
@@ -75,7 +76,7 @@ FlowContext AppState::flowContext() const
     ctx.analysisCache = m_analysisCache.get();
     ctx.flowModel = m_flowModel.get();
     ctx.mailReadModel = m_mailReadModel.get();
-    // analysisModel: set here once the batch analysis model joins.
+    ctx.analysisModel = m_analysisModel.get();
     return ctx;
 }
 

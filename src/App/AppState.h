@@ -15,6 +15,7 @@
 namespace Corvelle {
 
 class AnalysisCache;
+class AnalysisModel;
 class AppUpdater;
 class Defaults;
 class DraftService;
@@ -36,7 +37,8 @@ class PreferencesStore;
 // count as absent from then on (they hold the state weakly).
 //
 // Members, in the order they are built: ai, mail, classifier, replies, cleanup, reader, preferences,
-// flowModel, mailReadModel, drafts, analysisCache, lastExtensionIntent, the three flags and updater.
+// flowModel, mailReadModel, analysisModel, drafts, analysisCache, lastExtensionIntent, the three flags and
+// updater.
 class AppState final : public QObject
 {
     Q_OBJECT
@@ -68,7 +70,7 @@ public:
     FlowModel& flowModel() const { return *m_flowModel; }
     // cleanupModel: joins with the clean-up screen.
     MailReadModel& mailReadModel() const { return *m_mailReadModel; }
-    // analysisModel: joins with the batch analysis model.
+    AnalysisModel& analysisModel() const { return *m_analysisModel; }
     // bench: joins with the benchmark of analysis settings.
     DraftService& drafts() const { return *m_drafts; }
     AnalysisCache& analysisCache() const { return *m_analysisCache; }
@@ -121,6 +123,7 @@ private:
     std::unique_ptr<PreferencesStore> m_preferences;
     std::unique_ptr<FlowModel> m_flowModel;
     std::unique_ptr<MailReadModel> m_mailReadModel;
+    std::unique_ptr<AnalysisModel> m_analysisModel;
     std::unique_ptr<DraftService> m_drafts;
     std::unique_ptr<AnalysisCache> m_analysisCache;
     std::optional<SharedConstants::Intent> m_lastExtensionIntent;

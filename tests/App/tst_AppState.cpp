@@ -7,6 +7,7 @@
 #include "Core/Mail/Reading/StoreFixture.h"
 #include "Core/Persistence/AnalysisCache.h"
 #include "Core/Persistence/PreferencesStore.h"
+#include "Features/Flow/AnalysisModel.h"
 #include "Features/Flow/DraftService.h"
 #include "Features/Flow/FlowModel.h"
 #include "Features/Flow/MailReadModel.h"
@@ -48,8 +49,23 @@ QString systemOf(const HTTPRequest& request)
     return QJsonDocument::fromJson(request.body).object().value(QStringLiteral("system")).toString();
 }
 
-// An Anthropic answer whose text names the subject it answers, padded with white space; a subject
-// holding "blank" gets an answer of white space only, one holding "panne" a 503.
+QString analysisText(const QString& subject)
+{
+    const QJsonObject o{{QStringLiteral("nature"), QStringLiteral("clientRequest")},
+                        {QStringLiteral("action"), QStringLiteral("reply")},
+                        {QStringLiteral("urgency"), QStringLiteral("today")},
+                        {QStringLiteral("reason"), QStringLiteral("Le client attend.")},
+                        {QStringLiteral("reason_quote"), QString()},
+                        {QStringLiteral("summary"), QString(QStringLiteral("Résumé de ") + subject)},
+                        {QStringLiteral("uncertainty"), QString()},
+                        {QStringLiteral("confidence"), 0.9}};
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+// An Anthropic answer. A triage analysis request (at most 4096 output tokens, where a reply may take
+// 8192) gets an analysis that asks for a reply and whose summary names the subject. A reply names the
+// subject it answers, padded with white space; a subject holding "blank" gets an answer of white space
+// only, one holding "panne" a 503.
 HTTPResult answer(const HTTPRequest& request)
 {
     HTTPResult result;
@@ -58,7 +74,10 @@ HTTPResult answer(const HTTPRequest& request)
         result.response.statusCode = 503;
         return result;
     }
-    const QString text = subject.contains(QStringLiteral("blank"))
+    const bool analysis =
+        QJsonDocument::fromJson(request.body).object().value(QStringLiteral("max_tokens")).toInt() == 4096;
+    const QString text = analysis ? analysisText(subject)
+                         : subject.contains(QStringLiteral("blank"))
                              ? QStringLiteral(" \n\t ")
                              : QStringLiteral("\n  Bonjour, réponse à %1.\nClaire  \n").arg(subject);
     const QJsonObject reply{
@@ -228,6 +247,8 @@ private Q_SLOTS:
         QCOMPARE(ctx.replies, &m_state->replies());
         QCOMPARE(ctx.cleanup, &m_state->cleanup());
         QCOMPARE(ctx.mailReadModel, &m_state->mailReadModel());
+        QCOMPARE(ctx.analysisModel, &m_state->analysisModel());
+        QVERIFY(!m_state->analysisModel().request());
         QVERIFY(m_state->mailReadModel().phase().kind() == MailReadModel::Phase::Kind::idle);
         // No update controller in a test run.
         QVERIFY(!m_state->updater().controller());
@@ -540,9 +561,9 @@ private Q_SLOTS:
         QVERIFY(!system.contains(QStringLiteral("Tutoie.")));
     }
 
-    // --- end to end: read, analyse, re-read, draft, next launch
+    // --- end to end: read, analyse and stop, re-read, draft, next launch
 
-    void readRereadDraftAndResume()
+    void readAnalyseStopRereadDraftAndResume()
     {
         saveKey();
         for (int n = 4; n <= 8; ++n)
@@ -565,15 +586,40 @@ private Q_SLOTS:
         QVERIFY(!flow.source().isDemo());
         QCOMPARE(m_state->preferences().lastReadFolder()->folder, (FolderChoice{kAccount, kInbox}));
 
-        // Three messages analysed, kept in the cache under the content analysed.
+        // Consent data and the daily limit: 7 of the 8 today.
+        AnalysisModel& analysis = m_state->analysisModel();
+        m_state->preferences().setAnalysisDailyLimit(7);
+        analysis.prepare(m_state->flowContext());
+        QVERIFY(!analysis.setupError());
+        QVERIFY(analysis.request());
+        const AnalysisModel::Request request = *analysis.request();
+        QCOMPARE(request.ids.size(), 7);
+        QVERIFY(request.limitNote);
+        QCOMPARE(request.config.provider, AIProviderKind::anthropic);
+
+        // Three at a time; stopped during the second batch: a count, no error, each call counted once.
+        m_vendor->holding = true;
+        analysis.start(m_state->flowContext(), request);
+        QTRY_COMPARE(m_vendor->inFlight, 3);
+        m_vendor->release(3);
+        QTRY_COMPARE(m_vendor->requests.size(), 6);
+        QTRY_COMPARE(m_vendor->inFlight, 3);
+        analysis.cancel();
+        QTRY_COMPARE(analysis.phase().kind(), AnalysisModel::Phase::Kind::cancelled);
+        QCOMPARE(analysis.phase().analysed(), 3);
+        QVERIFY(!analysis.setupError());
+        QCOMPARE(m_vendor->maxInFlight, 3);
+        QCOMPARE(m_state->preferences().analysesToday(QDateTime::currentDateTime()), 6);
         QStringList analysed;
-        for (const WorkItem& item : flow.items().first(3)) {
-            FlowAnalysis a = replyAnalysis();
-            a.summary = QStringLiteral("Résumé de ") + item.subject;
-            m_state->analysisCache().store(a, item.contentHash, QDateTime::currentDateTime());
-            QVERIFY(flow.apply(a, item.id, item.contentHash));
-            analysed << item.id;
+        for (const WorkItem& item : flow.items()) {
+            QVERIFY(!item.processing.isFailed());
+            if (item.processing.isAnalysed())
+                analysed << item.id;
         }
+        QCOMPARE(analysed.size(), 3);
+        m_vendor->holding = false;
+        m_vendor->releaseAll();
+        const qsizetype sent = m_vendor->requests.size();
 
         // Re-read: nothing changed, the analyses stay.
         reading.reread(m_state->flowContext());
@@ -586,7 +632,7 @@ private Q_SLOTS:
         flow.prepare(itemsOf(analysed), ReplyIntent::acknowledge);
         QCOMPARE(flow.proposals().size(), 3);
         QTRY_VERIFY(nothingGenerating());
-        QCOMPARE(m_vendor->requests.size(), 3);
+        QCOMPARE(m_vendor->requests.size(), sent + 3);
         for (int i = 0; i < 3; ++i)
             flow.validateCurrent();
         QCOMPARE(flow.reviewSummary().validated, 3);
@@ -594,6 +640,7 @@ private Q_SLOTS:
 
         // Next launch: the remembered folder is read again and the cached analyses come back.
         m_state.reset();
+        m_vendor->requests.clear();
         m_state = makeTestState();
         m_state->mailReadModel().resumeLastFolder(m_state->flowContext());
         QTRY_COMPARE_WITH_TIMEOUT(m_state->mailReadModel().phase().kind(), MailReadModel::Phase::Kind::done,
@@ -601,26 +648,37 @@ private Q_SLOTS:
         QCOMPARE(m_state->flowModel().items().size(), 8);
         for (const WorkItem& item : itemsOf(analysed))
             QCOMPARE(item.summary, QStringLiteral("Résumé de ") + item.subject);
+        QVERIFY(m_vendor->requests.isEmpty());
     }
 
     // --- teardown
 
-    void destroyingTheStateWhileReadingAndDrafting_crashesNothing()
+    void destroyingTheStateWhileReadingAnalysingAndDrafting_crashesNothing()
     {
         saveKey();
         readInbox();
+        FlowModel& flow = m_state->flowModel();
+        // One item left to analyse, two to draft.
+        QList<WorkItem> items = flow.items();
+        items.first().processing = ProcessingStatus::notAnalysed();
+        flow.setItems(items);
         m_vendor->holding = true;
+
         m_state->mailReadModel().reread(m_state->flowContext());
         QVERIFY(m_state->mailReadModel().phase().isReading());
-        m_state->flowModel().prepare(m_state->flowModel().items(), ReplyIntent::acknowledge);
+        m_state->analysisModel().prepare(m_state->flowContext());
+        QVERIFY(m_state->analysisModel().request());
+        m_state->analysisModel().start(m_state->flowContext(), *m_state->analysisModel().request());
         QTRY_COMPARE(m_vendor->inFlight, 1);
+        flow.prepare(flow.items(), ReplyIntent::acknowledge);
+        QTRY_COMPARE(m_vendor->inFlight, 2);
 
         m_state.reset();
-        // The request in flight is stopped; the read's child ends; nothing reaches the state.
+        // Every request in flight is stopped; the read's child ends; nothing reaches the state.
         QTRY_COMPARE(m_vendor->inFlight, 0);
         m_vendor->releaseAll();
         QTest::qWait(200);
-        QCOMPARE(m_vendor->requests.size(), 1);
+        QCOMPARE(m_vendor->requests.size(), 2);
     }
 
     void destroyingTheStateWhileDrafting_crashesNothing()

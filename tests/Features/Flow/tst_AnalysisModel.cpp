@@ -9,7 +9,7 @@
 #include "Core/Security/SecretStore.h"
 #include "Features/Flow/AnalysisModel.h"
 #include "Features/Flow/FlowModel.h"
-#include "HeldTransport.h"
+#include "support/HeldTransport.h"
 #include "support/LoopbackHttpServer.h"
 
 #include <QJsonArray>
