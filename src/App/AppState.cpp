@@ -2,6 +2,7 @@
 
 #include "App/AppUpdater.h"
 #include "Core/AI/AnthropicProvider.h"
+#include "Core/AI/ClassificationBench.h"
 #include "Core/AI/OpenAIProvider.h"
 #include "Core/AI/URLSessionTransport.h"
 #include "Core/AI/VendorConstants.h"
@@ -34,7 +35,7 @@ AppState::AppState(AIService ai, std::shared_ptr<MailIntegrationService> mail,
     // cleanupModel: the clean-up model is created here when the clean-up screen joins.
     m_mailReadModel = std::make_unique<MailReadModel>();
     m_analysisModel = std::make_unique<AnalysisModel>();
-    // bench: the benchmark of analysis settings is created here, idle, when it joins.
+    m_bench = std::make_unique<ClassificationBench>();
     m_drafts = std::make_unique<DraftService>();
     // No update controller under tests or with "-QuorelDemoServices".
     m_updater = std::make_unique<AppUpdater>(m_preferences->defaults());

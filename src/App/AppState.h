@@ -17,6 +17,7 @@ namespace Corvelle {
 class AnalysisCache;
 class AnalysisModel;
 class AppUpdater;
+class ClassificationBench;
 class Defaults;
 class DraftService;
 class FlowModel;
@@ -37,8 +38,8 @@ class PreferencesStore;
 // count as absent from then on (they hold the state weakly).
 //
 // Members, in the order they are built: ai, mail, classifier, replies, cleanup, reader, preferences,
-// flowModel, mailReadModel, analysisModel, drafts, analysisCache, lastExtensionIntent, the three flags and
-// updater.
+// flowModel, mailReadModel, analysisModel, bench, drafts, analysisCache, lastExtensionIntent, the three flags
+// and updater.
 class AppState final : public QObject
 {
     Q_OBJECT
@@ -71,7 +72,7 @@ public:
     // cleanupModel: joins with the clean-up screen.
     MailReadModel& mailReadModel() const { return *m_mailReadModel; }
     AnalysisModel& analysisModel() const { return *m_analysisModel; }
-    // bench: joins with the benchmark of analysis settings.
+    ClassificationBench& bench() const { return *m_bench; }
     DraftService& drafts() const { return *m_drafts; }
     AnalysisCache& analysisCache() const { return *m_analysisCache; }
     AppUpdater& updater() const { return *m_updater; }
@@ -124,6 +125,7 @@ private:
     std::unique_ptr<FlowModel> m_flowModel;
     std::unique_ptr<MailReadModel> m_mailReadModel;
     std::unique_ptr<AnalysisModel> m_analysisModel;
+    std::unique_ptr<ClassificationBench> m_bench;
     std::unique_ptr<DraftService> m_drafts;
     std::unique_ptr<AnalysisCache> m_analysisCache;
     std::optional<SharedConstants::Intent> m_lastExtensionIntent;

@@ -1,6 +1,7 @@
 #include "App/AppState.h"
 #include "App/AppUpdater.h"
 #include "Core/AI/AnthropicProvider.h"
+#include "Core/AI/ClassificationBench.h"
 #include "Core/Mail/AppleScriptCleanupService.h"
 #include "Core/Mail/AppleScriptReadingService.h"
 #include "Core/Mail/MailAutomationService.h"
@@ -249,6 +250,7 @@ private Q_SLOTS:
         QCOMPARE(ctx.mailReadModel, &m_state->mailReadModel());
         QCOMPARE(ctx.analysisModel, &m_state->analysisModel());
         QVERIFY(!m_state->analysisModel().request());
+        QVERIFY(m_state->bench().results().isEmpty());
         QVERIFY(m_state->mailReadModel().phase().kind() == MailReadModel::Phase::Kind::idle);
         // No update controller in a test run.
         QVERIFY(!m_state->updater().controller());
