@@ -3,8 +3,10 @@
 #include "Core/AI/ReferenceSet.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Corvelle;
@@ -71,7 +73,17 @@ int benchFolders()
 class TestBenchScoring : public QObject
 {
     Q_OBJECT
+    // The cache check writes into the temporary folder; a private one keeps the count of its folders
+    // free of other test programs running at the same time.
+    QTemporaryDir m_temp;
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_temp.isValid());
+        qputenv("TMPDIR", QFile::encodeName(m_temp.path()));
+    }
+
     void candidates_followTheStoredKeys_data()
     {
         QTest::addColumn<bool>("openAI");
