@@ -1,8 +1,10 @@
 #include "Features/Flow/FlowPresentation.h"
 
+#include "Core/Mail/MailSafety.h"
 #include "Core/Models/FlowRecords.h"
 
 #include <QCoreApplication>
+#include <QTextBoundaryFinder>
 #include <algorithm>
 
 namespace Corvelle::FlowPresentation {
@@ -219,6 +221,108 @@ ListWidthLayout listWidthLayout(double offered, double stored, std::optional<dou
 double draggedWidth(double start, double translation, double lower, double upper)
 {
     return std::clamp(start + translation, lower, std::max(lower, upper));
+}
+
+ReaderTitles readerTitles(ReaderLayout layout, WorkState state)
+{
+    ReaderTitles titles;
+    const bool done = state == WorkState::done;
+    const bool waiting = state == WorkState::waiting;
+    titles.reply = layout == ReaderLayout::wide ? tr("Répondre avec l'IA") : tr("Répondre");
+    titles.doneSymbol = done ? QStringLiteral("arrow.uturn.backward") : QStringLiteral("checkmark");
+    titles.waitSymbol = waiting ? QStringLiteral("play") : QStringLiteral("clock");
+    titles.doneHelp = done ? tr("Rouvrir le message") : tr("Marquer traité (E)");
+    titles.waitHelp = waiting ? tr("Remettre à traiter") : tr("Mettre en attente (H)");
+    if (layout == ReaderLayout::compact)
+        return titles;
+    if (layout == ReaderLayout::wide) {
+        titles.done = done ? tr("Rouvrir") : tr("Marquer traité");
+        titles.wait = waiting ? tr("Reprendre") : tr("Mettre en attente");
+    } else {
+        titles.done = done ? tr("Rouvrir") : tr("Traité");
+        titles.wait = waiting ? tr("Reprendre") : tr("En attente");
+    }
+    if (done)
+        titles.wait.clear();
+    return titles;
+}
+
+WorkState toggledDone(WorkState state)
+{
+    return state == WorkState::done ? WorkState::toDecide : WorkState::done;
+}
+
+WorkState toggledWait(WorkState state)
+{
+    return state == WorkState::waiting ? WorkState::toDecide : WorkState::waiting;
+}
+
+std::optional<QPair<qsizetype, qsizetype>> quoteRange(const QString& body, const QString& quote)
+{
+    if (quote.isEmpty())
+        return std::nullopt;
+    const qsizetype start = body.indexOf(quote, 0, Qt::CaseSensitive);
+    if (start < 0)
+        return std::nullopt;
+    return QPair<qsizetype, qsizetype>(start, quote.size());
+}
+
+QString readerMetaLine(const WorkItem& item)
+{
+    const QString account = item.account.isEmpty() ? tr("Sur mon Mac") : item.account;
+    return account + QStringLiteral(" · ") + item.receivedLabel + QStringLiteral(" · ") +
+           WorkStates::label(item.state);
+}
+
+QString urgencyChoiceTitle(Urgency urgency)
+{
+    return PriorityLevels::label(PriorityLevels::fromUrgency(urgency)) + QStringLiteral(" — ") +
+           Urgencies::label(urgency).toLower();
+}
+
+DossierText dossierText(const DossierProposal& dossier)
+{
+    using Tone = DossierText::Tone;
+    if (dossier.confirmed)
+        return {*dossier.confirmed, tr("  ·  confirmé"), Tone::tertiary};
+    const QString names = dossier.candidates.join(tr(" ou "));
+    if (dossier.candidates.size() >= 2)
+        return {names, tr("  ·  ambigu"), Tone::secondary};
+    if (dossier.candidates.size() == 1)
+        return {names, tr("  ·  proposé"), Tone::tertiary};
+    return {QString(), tr("Aucun"), Tone::tertiary};
+}
+
+QString capitalisedFirst(const QString& text)
+{
+    if (text.isEmpty())
+        return text;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    const qsizetype end = finder.toNextBoundary();
+    const qsizetype cut = end > 0 ? end : 1;
+    return text.left(cut).toUpper() + text.mid(cut);
+}
+
+QString actionText(const WorkItem& item)
+{
+    const QString label = ExpectedActions::label(item.action);
+    const QString target = item.replyTo.isEmpty() ? item.senderAddress : item.replyTo;
+    return ReplySafety::isNoReply(target) ? label + tr(" — adresse sans réponse") : label;
+}
+
+QString correctionLine(const WorkItem& item)
+{
+    if (!item.urgencyCorrectedFrom)
+        return {};
+    const Urgency analysed = *item.urgencyCorrectedFrom;
+    return tr("Corrigée par vous — analyse : %1 (%2)")
+        .arg(PriorityLevels::label(PriorityLevels::fromUrgency(analysed)).toLower(),
+             Urgencies::label(analysed).toLower());
+}
+
+QString quoted(const QString& text)
+{
+    return tr("« %1 »").arg(text);
 }
 
 } // namespace Corvelle::FlowPresentation

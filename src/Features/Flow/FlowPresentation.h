@@ -6,6 +6,7 @@
 #include "Core/Models/WorkQueue.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -134,5 +135,59 @@ struct ListWidthLayout
 ListWidthLayout listWidthLayout(double offered, double stored, std::optional<double> dragWidth);
 // A drag's candidate width: the width at its start plus the translation, clamped to lower…upper.
 double draggedWidth(double start, double translation, double lower, double upper);
+
+// --- reader
+
+// The action bar's three layouts, widest first: long titles, short titles, reply button alone.
+enum class ReaderLayout
+{
+    wide,
+    short_,
+    compact
+};
+struct ReaderTitles
+{
+    QString reply;
+    QString done; // empty in the compact layout
+    QString wait; // empty in the compact layout or when the item is done
+    QString doneSymbol;
+    QString waitSymbol;
+    QString doneHelp;
+    QString waitHelp;
+};
+ReaderTitles readerTitles(ReaderLayout layout, WorkState state);
+// The state toggles: done goes back to toDecide, anything else to done; waiting likewise.
+WorkState toggledDone(WorkState state);
+WorkState toggledWait(WorkState state);
+// The first exact, case-sensitive occurrence of a non-empty quote in the body: (start, length).
+std::optional<QPair<qsizetype, qsizetype>> quoteRange(const QString& body, const QString& quote);
+// "<account or Sur mon Mac> · <received label> · <state label>".
+QString readerMetaLine(const WorkItem& item);
+// "<level label> — <urgency label in lower case>" for the priority picker.
+QString urgencyChoiceTitle(Urgency urgency);
+
+// --- analysis panel
+
+struct DossierText
+{
+    enum class Tone
+    {
+        tertiary,
+        secondary
+    };
+    QString names;  // the confirmed name, else the candidates joined with " ou "
+    QString status; // "  ·  confirmé", "  ·  ambigu", "  ·  proposé" or "Aucun"
+    Tone tone = Tone::tertiary;
+    friend bool operator==(const DossierText&, const DossierText&) = default;
+};
+DossierText dossierText(const DossierProposal& dossier);
+// The first user-perceived character upper-cased, the rest unchanged.
+QString capitalisedFirst(const QString& text);
+// The action's label, with " — adresse sans réponse" when the reply target takes no replies.
+QString actionText(const WorkItem& item);
+// "Corrigée par vous — analyse : <level> (<urgency>)", both lower-cased; empty without a correction.
+QString correctionLine(const WorkItem& item);
+// "« %1 »".
+QString quoted(const QString& text);
 
 } // namespace Corvelle::FlowPresentation

@@ -4,6 +4,7 @@
 #include "Features/Flow/FlowModel.h"
 #include "Features/Flow/FlowPresentation.h"
 #include "Features/Flow/MessageListView.h"
+#include "Features/Flow/ReaderPane.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Notices.h"
@@ -43,20 +44,6 @@ private:
     QPointer<FlowModel> m_flow;
     FlowModel::UndoToken m_token;
 };
-
-// The reader's place while no reader is wired: the reader's own empty state.
-QWidget* placeholderReader(QWidget* parent)
-{
-    auto* pane = new DS::DSEmptyState(
-        QStringLiteral("envelope.open"),
-        QCoreApplication::translate("FlowWorkspaceView", "Sélectionnez un message"),
-        QCoreApplication::translate(
-            "FlowWorkspaceView",
-            "Sa priorité, la raison de cette priorité et l'action proposée s'affichent ici."),
-        parent);
-    pane->setObjectName(QStringLiteral("reader"));
-    return pane;
-}
 
 } // namespace
 
@@ -175,7 +162,8 @@ FlowWorkspaceView::FlowWorkspaceView(FlowModel* flow, PreferencesStore* preferen
     m_list = new MessageListView(flow, m_actions, this);
     if (m_parts.makeStatusBar)
         m_list->setStatusBar(m_parts.makeStatusBar(m_list));
-    m_reader = m_parts.makeReader ? m_parts.makeReader(m_actions, this) : placeholderReader(this);
+    m_reader =
+        m_parts.makeReader ? m_parts.makeReader(m_actions, this) : new ReaderPane(flow, m_actions, this);
     m_divider = new PaneDivider(this);
     m_divider->raise();
     connect(m_divider, &PaneDivider::changed, this, [this](double width) {

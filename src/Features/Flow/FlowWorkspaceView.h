@@ -90,7 +90,7 @@ public:
         std::function<QDialog*(QWidget* parent)> makeReviewSheet;
         // Builds the reading and analysis status bar shown above the list; unset: none.
         std::function<QWidget*(QWidget* parent)> makeStatusBar;
-        // Builds the reader over the workspace's actions; unset: an empty placeholder pane.
+        // Builds the reader over the workspace's actions; unset: the flow's ReaderPane.
         std::function<QWidget*(const FlowActions& actions, QWidget* parent)> makeReader;
     };
 

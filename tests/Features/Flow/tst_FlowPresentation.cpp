@@ -249,6 +249,78 @@ private Q_SLOTS:
         QCOMPARE(FlowPresentation::listWidthLayout(offered, stored, drag), expected);
     }
 
+    void readerTitles_byLayoutAndState()
+    {
+        ReaderTitles wide = readerTitles(ReaderLayout::wide, WorkState::toDecide);
+        QCOMPARE(wide.reply, QStringLiteral("Répondre avec l'IA"));
+        QCOMPARE(wide.done, QStringLiteral("Marquer traité"));
+        QCOMPARE(wide.wait, QStringLiteral("Mettre en attente"));
+        QCOMPARE(wide.doneHelp, QStringLiteral("Marquer traité (E)"));
+        ReaderTitles shortDone = readerTitles(ReaderLayout::short_, WorkState::done);
+        QCOMPARE(shortDone.done, QStringLiteral("Rouvrir"));
+        QVERIFY(shortDone.wait.isEmpty()); // no waiting button for a done item
+        ReaderTitles shortWaiting = readerTitles(ReaderLayout::short_, WorkState::waiting);
+        QCOMPARE(shortWaiting.done, QStringLiteral("Traité"));
+        QCOMPARE(shortWaiting.wait, QStringLiteral("Reprendre"));
+        QCOMPARE(shortWaiting.waitSymbol, QStringLiteral("play"));
+        ReaderTitles compact = readerTitles(ReaderLayout::compact, WorkState::toDecide);
+        QCOMPARE(compact.reply, QStringLiteral("Répondre"));
+        QVERIFY(compact.done.isEmpty() && compact.wait.isEmpty());
+        QCOMPARE(toggledDone(WorkState::done), WorkState::toDecide);
+        QCOMPARE(toggledDone(WorkState::waiting), WorkState::done);
+        QCOMPARE(toggledWait(WorkState::waiting), WorkState::toDecide);
+    }
+
+    void quoteRange_firstExactOccurrence()
+    {
+        using Range = QPair<qsizetype, qsizetype>;
+        QCOMPARE(quoteRange(QStringLiteral("ab AB ab"), QStringLiteral("ab")), std::optional(Range(0, 2)));
+        QCOMPARE(quoteRange(QStringLiteral("xx AB"), QStringLiteral("ab")), std::nullopt);
+        QCOMPARE(quoteRange(QStringLiteral("abc"), QString()), std::nullopt);
+    }
+
+    void readerMetaLine_namesTheLocalFolders()
+    {
+        WorkItem w = item(QStringLiteral("a"));
+        w.account.clear();
+        w.receivedLabel = QStringLiteral("Hier, 9 h 10");
+        w.state = WorkState::waiting;
+        QCOMPARE(readerMetaLine(w), QStringLiteral("Sur mon Mac · Hier, 9 h 10 · En attente"));
+        QCOMPARE(urgencyChoiceTitle(Urgency::unspecified), QStringLiteral("Faible — non indiquée"));
+    }
+
+    void dossierText_byState()
+    {
+        using Tone = DossierText::Tone;
+        DossierProposal d;
+        QCOMPARE(dossierText(d), (DossierText{QString(), QStringLiteral("Aucun"), Tone::tertiary}));
+        d.candidates = {QStringLiteral("Nord")};
+        QCOMPARE(dossierText(d),
+                 (DossierText{QStringLiteral("Nord"), QStringLiteral("  ·  proposé"), Tone::tertiary}));
+        d.candidates << QStringLiteral("Sud");
+        QCOMPARE(dossierText(d), (DossierText{QStringLiteral("Nord ou Sud"), QStringLiteral("  ·  ambigu"),
+                                              Tone::secondary}));
+        d.confirmed = QStringLiteral("Sud");
+        QCOMPARE(dossierText(d),
+                 (DossierText{QStringLiteral("Sud"), QStringLiteral("  ·  confirmé"), Tone::tertiary}));
+    }
+
+    void analysisTexts()
+    {
+        QCOMPARE(capitalisedFirst(QStringLiteral("éléments")), QStringLiteral("Éléments"));
+        QCOMPARE(capitalisedFirst(QStringLiteral("ßtraße")),
+                 QStringLiteral("SStraße")); // may give two letters
+        QCOMPARE(capitalisedFirst(QString()), QString());
+        WorkItem w = item(QStringLiteral("a"));
+        w.senderAddress = QStringLiteral("noreply@example.com");
+        QCOMPARE(actionText(w), QStringLiteral("Répondre — adresse sans réponse"));
+        w.replyTo = QStringLiteral("anne@example.com"); // only the reply-to decides
+        QCOMPARE(actionText(w), QStringLiteral("Répondre"));
+        QCOMPARE(correctionLine(w), QString());
+        w.urgencyCorrectedFrom = Urgency::today;
+        QCOMPARE(correctionLine(w), QStringLiteral("Corrigée par vous — analyse : moyenne (aujourd'hui)"));
+    }
+
     void draggedWidth_clampsToTheRange()
     {
         QCOMPARE(draggedWidth(420, 50, 340, 620), 470.0);
