@@ -1,0 +1,229 @@
+#include "Features/Flow/AnalysisPanel.h"
+
+#include "Features/Flow/FlowModel.h"
+#include "Features/Flow/FlowPresentation.h"
+#include "Features/Shared/DSButton.h"
+#include "Features/Shared/DottedUnderline.h"
+#include "Features/Shared/Fonts.h"
+#include "Features/Shared/Marks.h"
+#include "Features/Shared/MenuButtons.h"
+#include "Features/Shared/Notices.h"
+#include "Features/Shared/TokenLabel.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QVBoxLayout>
+
+namespace Corvelle {
+
+namespace {
+
+using DS::Palette::Token;
+
+DS::TokenLabel* text(const QString& value, Token token, const QFont& font, QWidget* parent, bool wrap = true)
+{
+    auto* label = new DS::TokenLabel(value, token, font, parent);
+    label->setWordWrap(wrap);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+QFont italicSecondary()
+{
+    QFont font = DS::Font::secondary();
+    font.setItalic(true);
+    return font;
+}
+
+QWidget* emptyCell(QWidget* parent)
+{
+    auto* cell = new QWidget(parent);
+    cell->setFixedSize(1, 1);
+    return cell;
+}
+
+} // namespace
+
+AnalysisPanel::AnalysisPanel(FlowModel* flow, const WorkItem& item,
+                             std::function<void(QMenu*)> fillPriorityMenu, QWidget* parent)
+    : QWidget(parent), m_flow(flow), m_item(item)
+{
+    setObjectName(QStringLiteral("analysisPanel"));
+    if (item.processing.isNotAnalysed())
+        buildPending(fillPriorityMenu);
+    else
+        buildGrid(fillPriorityMenu);
+}
+
+void AnalysisPanel::buildPending(const std::function<void(QMenu*)>& fillPriorityMenu)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 16, 0, 16);
+    column->setSpacing(8);
+    column->addWidget(new DS::DSSectionHeader(tr("Analyse"), nullptr, this));
+    auto* notice = DS::dsWarning(tr("Message lu dans Mail, pas encore analysé : priorité, action et dossier "
+                                    "inconnus. Ne pas en déduire qu'il est peu urgent."),
+                                 QStringLiteral("questionmark.circle"), DS::Font::body(), this);
+    notice->setObjectName(QStringLiteral("pendingNotice"));
+    column->addWidget(notice);
+    column->addWidget(
+        text(tr("Lancez « Analyser… » au-dessus de la liste pour obtenir la priorité et l’action. "
+                "Vous pouvez déjà corriger la priorité, classer et mettre en attente."),
+             Token::textTertiary, DS::Font::secondary(), this));
+    auto* row = new QHBoxLayout;
+    auto* set = new DS::DSMenuButton(QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "Définir la priorité")),
+                                     std::nullopt, DS::DSButtonKind::secondary, true, false, this);
+    set->setObjectName(QStringLiteral("setPriority"));
+    fillPriorityMenu(set->menu());
+    row->addWidget(set);
+    row->addStretch(1);
+    column->addLayout(row);
+}
+
+void AnalysisPanel::buildGrid(const std::function<void(QMenu*)>& fillPriorityMenu)
+{
+    const WorkItem& item = m_item;
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 16, 0, 16);
+    column->setSpacing(12);
+    QWidget* badge = nullptr;
+    if (!item.isReal)
+        badge = new DS::SimulatedBadge(QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "Simulée")), this);
+    column->addWidget(new DS::DSSectionHeader(tr("Analyse"), badge, this));
+
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(8);
+    grid->setColumnMinimumWidth(0, 84);
+    grid->setColumnStretch(1, 1);
+    int row = 0;
+    const auto addRow = [&](const QString& label, QWidget* value, QWidget* action) {
+        auto* title = new DS::TokenLabel(label, Token::textTertiary, DS::Font::body(), this);
+        title->setFixedWidth(84);
+        grid->addWidget(title, row, 0, Qt::AlignTop | Qt::AlignLeft);
+        grid->addWidget(value, row, 1, Qt::AlignTop);
+        grid->addWidget(action ? action : emptyCell(this), row, 2, Qt::AlignTop | Qt::AlignLeft);
+        ++row;
+    };
+    const auto stack = [this](std::initializer_list<QWidget*> parts) {
+        auto* box = new QWidget(this);
+        auto* v = new QVBoxLayout(box);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(2);
+        for (QWidget* part : parts) {
+            // Wrapping texts take the cell's width; fixed-size marks keep their own.
+            if (part)
+                v->addWidget(part);
+        }
+        return box;
+    };
+
+    // Priority
+    QWidget* explanation = item.urgencyReason.explanation.isEmpty()
+                               ? nullptr
+                               : text(item.urgencyReason.explanation, Token::text, DS::Font::body(), this);
+    QWidget* quote = item.urgencyReason.sourceQuote.isEmpty()
+                         ? nullptr
+                         : text(FlowPresentation::quoted(item.urgencyReason.sourceQuote),
+                                Token::textSecondary, italicSecondary(), this);
+    QWidget* correction = nullptr;
+    if (item.urgencyCorrectedFrom) {
+        auto* line =
+            DS::dsWarning(FlowPresentation::correctionLine(item), std::nullopt, DS::Font::meta(), this);
+        line->setObjectName(QStringLiteral("correctionLine"));
+        correction = line;
+    }
+    auto* modify = new DS::DSMenuButton(QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "Modifier")),
+                                        std::nullopt, DS::DSButtonKind::ghost, true, false, this);
+    modify->setObjectName(QStringLiteral("modifyPriority"));
+    fillPriorityMenu(modify->menu());
+    addRow(tr("Priorité"),
+           stack({new DS::PriorityMark(item.priorityLevel(), true, this), explanation, quote, correction}),
+           modify);
+
+    // Deadline
+    if (item.deadline) {
+        addRow(tr("Échéance"),
+               stack({text(item.deadline->label, Token::text, DS::Font::body(), this),
+                      text(FlowPresentation::quoted(item.deadline->sourceQuote), Token::textSecondary,
+                           italicSecondary(), this)}),
+               nullptr);
+    } else {
+        addRow(tr("Échéance"),
+               text(tr("Non indiquée dans le message"), Token::textTertiary, DS::Font::body(), this),
+               nullptr);
+    }
+
+    // Dossier: two runs on one line.
+    const FlowPresentation::DossierText dossier = FlowPresentation::dossierText(item.dossier);
+    auto* dossierLine = new QWidget(this);
+    auto* runs = new QHBoxLayout(dossierLine);
+    runs->setContentsMargins(0, 0, 0, 0);
+    runs->setSpacing(0);
+    if (!dossier.names.isEmpty())
+        runs->addWidget(text(dossier.names, Token::text, DS::Font::body(), dossierLine, false));
+    auto* status = text(dossier.status,
+                        dossier.tone == FlowPresentation::DossierText::Tone::secondary ? Token::textSecondary
+                                                                                       : Token::textTertiary,
+                        DS::Font::body(), dossierLine, false);
+    status->setObjectName(QStringLiteral("dossierStatus"));
+    runs->addWidget(status);
+    runs->addStretch(1);
+    // One line that may be cut in a narrow reader rather than widen the pane.
+    dossierLine->setMinimumWidth(1);
+    addRow(tr("Dossier"), dossierLine, dossierAction(m_flow, item, this));
+
+    if (item.missingInfo)
+        addRow(
+            tr("À obtenir"),
+            text(FlowPresentation::capitalisedFirst(*item.missingInfo), Token::text, DS::Font::body(), this),
+            nullptr);
+    if (item.uncertainty)
+        addRow(
+            tr("Doute"),
+            DS::dsWarning(*item.uncertainty, QStringLiteral("questionmark.circle"), DS::Font::body(), this),
+            nullptr);
+    if (item.processing.isFailed())
+        addRow(
+            tr("Échec"),
+            DS::dsWarning(item.processing.reason(), QStringLiteral("xmark.octagon"), DS::Font::body(), this),
+            nullptr);
+    auto* action = text(FlowPresentation::actionText(item), Token::text, DS::Font::body(), this);
+    action->setObjectName(QStringLiteral("actionText"));
+    addRow(tr("Action"), action, nullptr);
+    column->addLayout(grid);
+}
+
+QWidget* AnalysisPanel::dossierAction(FlowModel* flow, const WorkItem& item, QWidget* parent)
+{
+    const DossierProposal& dossier = item.dossier;
+    QPointer<FlowModel> guard(flow);
+    const QString id = item.id;
+    if (dossier.confirmed || dossier.candidates.isEmpty())
+        return emptyCell(parent);
+    if (dossier.candidates.size() == 1) {
+        const QString name = dossier.candidates.first();
+        auto* confirm =
+            new DS::DSButton(tr("Confirmer"), DS::DSButtonStyle{DS::DSButtonKind::ghost, true}, parent);
+        confirm->setObjectName(QStringLiteral("confirmDossier"));
+        confirm->setToolTip(tr("Confirmer « %1 »").arg(name));
+        QObject::connect(confirm, &QAbstractButton::clicked, parent, [guard, id, name] {
+            if (guard)
+                guard->confirmDossier(id, name);
+        });
+        return confirm;
+    }
+    auto* choose = new DS::DSMenuButton(QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "Choisir")),
+                                        std::nullopt, DS::DSButtonKind::ghost, true, false, parent);
+    choose->setObjectName(QStringLiteral("chooseDossier"));
+    for (const QString& name : dossier.candidates) {
+        choose->menu()->addAction(name, parent, [guard, id, name] {
+            if (guard)
+                guard->confirmDossier(id, name);
+        });
+    }
+    return choose;
+}
+
+} // namespace Corvelle

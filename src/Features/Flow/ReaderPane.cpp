@@ -1,0 +1,406 @@
+#include "Features/Flow/ReaderPane.h"
+
+#include "Features/Flow/AnalysisPanel.h"
+#include "Features/Flow/FlowModel.h"
+#include "Features/Shared/DSButton.h"
+#include "Features/Shared/Fonts.h"
+#include "Features/Shared/Marks.h"
+#include "Features/Shared/MenuButtons.h"
+#include "Features/Shared/Notices.h"
+#include "Features/Shared/Theme.h"
+#include "Features/Shared/ThinScroller.h"
+#include "Features/Shared/TokenLabel.h"
+
+#include <QActionGroup>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace Corvelle {
+
+namespace {
+
+using DS::Palette::Token;
+using FlowPresentation::ReaderLayout;
+
+constexpr ReaderLayout layouts[] = {ReaderLayout::wide, ReaderLayout::short_, ReaderLayout::compact};
+
+// The message body: selectable plain text, 4 px between lines, as tall as its text at the width given.
+class BodyText : public QTextEdit
+{
+public:
+    BodyText(const WorkItem& item, QWidget* parent) : QTextEdit(parent)
+    {
+        setObjectName(QStringLiteral("readerBody"));
+        setReadOnly(true);
+        setAcceptRichText(false);
+        setFrameShape(QFrame::NoFrame);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        setFont(DS::Font::body());
+        document()->setDocumentMargin(0);
+        setPlainText(item.body);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        setMaximumWidth(640);
+        viewport()->setAutoFillBackground(false);
+        setAutoFillBackground(false);
+        setStyleSheet(QString());
+        QTextCursor all(document());
+        all.select(QTextCursor::Document);
+        QTextBlockFormat spacing;
+        spacing.setLineHeight(4, QTextBlockFormat::LineDistanceHeight);
+        all.mergeBlockFormat(spacing);
+        QTextCharFormat colour;
+        colour.setForeground(DS::Palette::text(this));
+        all.mergeCharFormat(colour);
+        if (const auto range = FlowPresentation::quoteRange(item.body, item.urgencyReason.sourceQuote)) {
+            QTextCursor quote(document());
+            quote.setPosition(int(range->first));
+            quote.setPosition(int(range->first + range->second), QTextCursor::KeepAnchor);
+            QColor fill = DS::Palette::medium(this);
+            fill.setAlphaF(fill.alphaF() * 0.22);
+            QTextCharFormat highlight;
+            highlight.setBackground(fill);
+            quote.mergeCharFormat(highlight);
+        }
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        QTextDocument* copy = document()->clone();
+        copy->setTextWidth(std::min(width, 640));
+        const int height = qCeil(copy->size().height());
+        delete copy;
+        return height;
+    }
+    QSize sizeHint() const override { return QSize(640, heightForWidth(640)); }
+    QSize minimumSizeHint() const override { return QSize(100, 20); }
+};
+
+DS::TokenLabel* line(const QString& text, Token token, const QFont& font, QWidget* parent)
+{
+    auto* label = new DS::TokenLabel(text, token, font, parent);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+} // namespace
+
+// --- action bar
+
+ReaderActionBar::ReaderActionBar(FlowModel* flow, const WorkItem& item, const FlowActions& actions,
+                                 QWidget* parent)
+    : QWidget(parent), m_flow(flow), m_item(item), m_actions(actions)
+{
+    setObjectName(QStringLiteral("readerActions"));
+    for (int i = 0; i < 3; ++i)
+        m_rows[i] = build(layouts[i]);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    choose();
+}
+
+ReaderActionBar::Row ReaderActionBar::build(ReaderLayout layout)
+{
+    const FlowPresentation::ReaderTitles titles = FlowPresentation::readerTitles(layout, m_item.state);
+    const QString id = m_item.id;
+    const WorkState state = m_item.state;
+    const FlowActions actions = m_actions;
+    Row r;
+    r.row = new QWidget(this);
+    auto* row = new QHBoxLayout(r.row);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+
+    const QString menuTitle = m_flow ? FlowPresentation::replyMenuTitle(m_flow->batchIntent()) : QString();
+    r.reply = new DS::DSSplitButton(titles.reply, QStringLiteral("sparkles"), false, true, menuTitle, r.row);
+    r.reply->setObjectName(QStringLiteral("readerReply"));
+    r.reply->menu()->addSection(tr("Type de réponse"));
+    for (ReplyIntent intent : ReplyIntents::allCases()) {
+        r.reply->menu()->addAction(FlowPresentation::replyEntryTitle(intent), r.row,
+                                   [actions, intent, id] { actions.requestReply(intent, id); });
+    }
+    QPointer<FlowModel> guard(m_flow);
+    connect(r.reply, &DS::DSSplitButton::triggered, r.row, [guard, actions, id] {
+        // The type remembered at the moment of the click.
+        if (guard)
+            actions.requestReply(guard->batchIntent(), id);
+    });
+    if (m_item.processing.isNotAnalysed()) {
+        r.reply->setEnabled(false);
+        r.reply->setToolTip(tr("Disponible après l'analyse IA du message"));
+    }
+    row->addWidget(r.reply);
+
+    const DS::DSButtonStyle secondary{DS::DSButtonKind::secondary, false};
+    if (!titles.done.isEmpty()) {
+        auto* done = new DS::DSButton(titles.done, secondary, r.row);
+        done->setObjectName(QStringLiteral("readerDone"));
+        done->setSymbol(titles.doneSymbol);
+        done->setToolTip(titles.doneHelp);
+        connect(done, &QAbstractButton::clicked, r.row,
+                [actions, id, state] { actions.moveTo({id}, FlowPresentation::toggledDone(state)); });
+        r.done = done;
+        row->addWidget(done);
+    }
+    if (!titles.wait.isEmpty()) {
+        auto* wait = new DS::DSButton(titles.wait, secondary, r.row);
+        wait->setObjectName(QStringLiteral("readerWait"));
+        wait->setSymbol(titles.waitSymbol);
+        wait->setToolTip(titles.waitHelp);
+        connect(wait, &QAbstractButton::clicked, r.row,
+                [actions, id, state] { actions.moveTo({id}, FlowPresentation::toggledWait(state)); });
+        r.wait = wait;
+        row->addWidget(wait);
+    }
+    auto* more = new DS::DSMenuButton(QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "Plus d'actions")),
+                                      QStringLiteral("ellipsis"), DS::DSButtonKind::icon, false, true, r.row);
+    more->setObjectName(QStringLiteral("readerMore"));
+    ReaderPane::fillMoreMenu(more->menu(), m_flow, m_item, m_actions, layout == ReaderLayout::compact);
+    r.more = more;
+    r.menu = more->menu();
+    row->addWidget(more);
+    row->addStretch(1);
+    return r;
+}
+
+void ReaderActionBar::choose()
+{
+    // The first layout whose natural width fits; the last one otherwise.
+    m_shown = 2;
+    for (int i = 0; i < 2; ++i) {
+        if (m_rows[i].row->sizeHint().width() <= width()) {
+            m_shown = i;
+            break;
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        m_rows[i].row->setVisible(i == m_shown);
+        m_rows[i].row->setGeometry(rect());
+    }
+}
+
+void ReaderActionBar::resizeEvent(QResizeEvent*)
+{
+    choose();
+}
+
+QSize ReaderActionBar::sizeHint() const
+{
+    return QSize(m_rows[0].row->sizeHint().width(), m_rows[0].row->sizeHint().height());
+}
+
+QSize ReaderActionBar::minimumSizeHint() const
+{
+    return QSize(m_rows[2].row->sizeHint().width(), m_rows[0].row->sizeHint().height());
+}
+
+FlowPresentation::ReaderLayout ReaderActionBar::shownLayout() const
+{
+    return layouts[m_shown];
+}
+DS::DSSplitButton* ReaderActionBar::replyButton() const
+{
+    return m_rows[m_shown].reply;
+}
+QAbstractButton* ReaderActionBar::doneButton() const
+{
+    return m_rows[m_shown].done;
+}
+QAbstractButton* ReaderActionBar::waitButton() const
+{
+    return m_rows[m_shown].wait;
+}
+QAbstractButton* ReaderActionBar::moreButton() const
+{
+    return m_rows[m_shown].more;
+}
+QMenu* ReaderActionBar::moreMenu() const
+{
+    return m_rows[m_shown].menu;
+}
+
+// --- menus
+
+void ReaderPane::fillPriorityMenu(QMenu* menu, FlowModel* flow, const WorkItem& item)
+{
+    QMenu* picker = menu->addMenu(tr("Modifier la priorité"));
+    auto* group = new QActionGroup(picker);
+    QPointer<FlowModel> guard(flow);
+    const QString id = item.id;
+    for (Urgency urgency : Urgencies::allCases()) {
+        QAction* a =
+            picker->addAction(FlowPresentation::urgencyChoiceTitle(urgency), picker, [guard, id, urgency] {
+                if (guard)
+                    guard->correctUrgency(id, urgency);
+            });
+        a->setCheckable(true);
+        a->setChecked(item.urgency == urgency);
+        group->addAction(a);
+    }
+}
+
+void ReaderPane::fillMoreMenu(QMenu* menu, FlowModel* flow, const WorkItem& item, const FlowActions& actions,
+                              bool includesStates)
+{
+    const QString id = item.id;
+    const WorkState state = item.state;
+    if (includesStates) {
+        menu->addAction(state == WorkState::done ? tr("Rouvrir") : tr("Marquer traité"), menu,
+                        [actions, id, state] { actions.moveTo({id}, FlowPresentation::toggledDone(state)); });
+        if (state != WorkState::done) {
+            menu->addAction(
+                state == WorkState::waiting ? tr("Remettre à traiter") : tr("Mettre en attente"), menu,
+                [actions, id, state] { actions.moveTo({id}, FlowPresentation::toggledWait(state)); });
+        }
+        menu->addSeparator();
+    }
+    fillPriorityMenu(menu, flow, item);
+    if (!item.dossier.confirmed && !item.dossier.candidates.isEmpty()) {
+        QMenu* confirm = menu->addMenu(tr("Confirmer le dossier"));
+        QPointer<FlowModel> guard(flow);
+        for (const QString& name : item.dossier.candidates) {
+            confirm->addAction(name, confirm, [guard, id, name] {
+                if (guard)
+                    guard->confirmDossier(id, name);
+            });
+        }
+    }
+    menu->addSeparator();
+    const QString summary = item.summary;
+    menu->addAction(tr("Copier le résumé"), menu, [summary] {
+        // The summary as plain text and nothing else, replacing what the clipboard held.
+        auto* data = new QMimeData;
+        data->setText(summary);
+        QGuiApplication::clipboard()->setMimeData(data);
+    });
+}
+
+// --- pane
+
+ReaderPane::ReaderPane(FlowModel* flow, FlowActions actions, QWidget* parent)
+    : QWidget(parent), m_flow(flow), m_actions(std::move(actions))
+{
+    setObjectName(QStringLiteral("reader"));
+    m_stack = new QStackedLayout(this);
+    m_empty = new DS::DSEmptyState(
+        QStringLiteral("envelope.open"), tr("Sélectionnez un message"),
+        tr("Sa priorité, la raison de cette priorité et l'action proposée s'affichent ici."), this);
+    m_empty->setObjectName(QStringLiteral("readerEmpty"));
+    m_stack->addWidget(m_empty);
+    for (auto signal :
+         {&FlowModel::focusedIDChanged, &FlowModel::itemsChanged, &FlowModel::batchIntentChanged})
+        connect(flow, signal, this, &ReaderPane::refresh);
+    refresh();
+}
+
+void ReaderPane::refresh()
+{
+    const std::optional<WorkItem> item = m_flow ? m_flow->focused() : std::nullopt;
+    const std::optional<ReplyIntent> intent =
+        m_flow ? std::optional<ReplyIntent>(m_flow->batchIntent()) : std::nullopt;
+    if (item == m_item && intent == m_intent && (m_content || !item))
+        return;
+    m_item = item;
+    m_intent = intent;
+    if (m_content) {
+        m_stack->removeWidget(m_content);
+        m_content->deleteLater();
+        m_content = nullptr;
+        m_bar = nullptr;
+        m_body = nullptr;
+    }
+    if (!item) {
+        m_stack->setCurrentWidget(m_empty);
+        return;
+    }
+    m_content = buildContent(*item);
+    m_stack->addWidget(m_content);
+    m_stack->setCurrentWidget(m_content);
+}
+
+QWidget* ReaderPane::buildContent(const WorkItem& item)
+{
+    auto* content = new QWidget(this);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QWidget(content);
+    auto* headerColumn = new QVBoxLayout(header);
+    headerColumn->setContentsMargins(20, 12, 20, 12);
+    headerColumn->setSpacing(12);
+    m_bar = new ReaderActionBar(m_flow, item, m_actions, header);
+    headerColumn->addWidget(m_bar);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(6);
+    auto* subject = line(item.subject, Token::text, DS::Font::title(), header);
+    subject->setObjectName(QStringLiteral("readerSubject"));
+    subject->setWordWrap(true);
+    titles->addWidget(subject);
+
+    // Sender line: name and address, the reply-to address when there is one, account, date and state.
+    auto* sender = new QVBoxLayout;
+    sender->setSpacing(2);
+    auto* nameRow = new QHBoxLayout;
+    nameRow->setSpacing(4);
+    nameRow->addWidget(line(item.senderName, Token::text, DS::Font::strong(), header));
+    nameRow->addWidget(line(QStringLiteral("<") + item.senderAddress + QStringLiteral(">"),
+                            Token::textSecondary, DS::Font::secondary(), header));
+    nameRow->addStretch(1);
+    sender->addLayout(nameRow);
+    if (!item.replyTo.isEmpty()) {
+        sender->addWidget(line(tr("Réponse adressée à %1").arg(item.replyTo), Token::textSecondary,
+                               DS::Font::secondary(), header));
+    }
+    auto* meta = line(FlowPresentation::readerMetaLine(item), Token::textTertiary, DS::Font::meta(), header);
+    meta->setObjectName(QStringLiteral("readerMeta"));
+    sender->addWidget(meta);
+    titles->addLayout(sender);
+    headerColumn->addLayout(titles);
+    column->addWidget(header);
+    column->addWidget(new DS::DSDivider(content));
+
+    auto* scroll = new QScrollArea(content);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBar(new DS::ThinScroller(Qt::Vertical, scroll));
+    auto* inner = new QWidget(scroll);
+    auto* innerColumn = new QVBoxLayout(inner);
+    innerColumn->setContentsMargins(20, 0, 20, 0);
+    innerColumn->setSpacing(0);
+    QPointer<FlowModel> flow(m_flow);
+    innerColumn->addWidget(new AnalysisPanel(
+        m_flow, item, [flow, item](QMenu* menu) { fillPriorityMenu(menu, flow, item); }, inner));
+    innerColumn->addWidget(new DS::DSDivider(inner));
+    innerColumn->addSpacing(16);
+    m_body = new BodyText(item, inner);
+    innerColumn->addWidget(m_body, 0, Qt::AlignLeft);
+    innerColumn->addSpacing(16);
+    innerColumn->addStretch(1);
+    scroll->setWidget(inner);
+    scroll->viewport()->setAutoFillBackground(false);
+    inner->setAutoFillBackground(false);
+    column->addWidget(scroll, 1);
+    return content;
+}
+
+void ReaderPane::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), DS::Palette::background(this));
+}
+
+} // namespace Corvelle

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "Core/Models/WorkItem.h"
+#include "Features/Flow/FlowActions.h"
+#include "Features/Flow/FlowPresentation.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+class QAbstractButton;
+class QMenu;
+class QScrollArea;
+class QStackedLayout;
+class QTextEdit;
+
+namespace Corvelle {
+
+namespace DS {
+class DSSplitButton;
+} // namespace DS
+
+class FlowModel;
+
+// The reader's action bar: three layouts (long titles, short titles, reply alone with the states in
+// the more menu), of which the first whose natural width fits is shown.
+class ReaderActionBar : public QWidget
+{
+    Q_OBJECT
+public:
+    ReaderActionBar(FlowModel* flow, const WorkItem& item, const FlowActions& actions,
+                    QWidget* parent = nullptr);
+    FlowPresentation::ReaderLayout shownLayout() const;
+    // The controls of the layout shown.
+    DS::DSSplitButton* replyButton() const;
+    QAbstractButton* doneButton() const; // null in the compact layout
+    QAbstractButton* waitButton() const; // null in the compact layout or for a done item
+    QAbstractButton* moreButton() const;
+    QMenu* moreMenu() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Row
+    {
+        QWidget* row = nullptr;
+        DS::DSSplitButton* reply = nullptr;
+        QAbstractButton* done = nullptr;
+        QAbstractButton* wait = nullptr;
+        QAbstractButton* more = nullptr;
+        QMenu* menu = nullptr;
+    };
+    Row build(FlowPresentation::ReaderLayout layout);
+    void choose();
+
+    QPointer<FlowModel> m_flow;
+    WorkItem m_item;
+    FlowActions m_actions;
+    Row m_rows[3];
+    int m_shown = 0;
+};
+
+// The right-hand pane of the flow: the focused work item's action bar, subject and sender line, then
+// its analysis block and body (the reason's quotation highlighted), or an empty state when nothing is
+// focused. Redrawn from a fresh copy of the item whenever the focus, the item or the reply type changes.
+class ReaderPane : public QWidget
+{
+    Q_OBJECT
+public:
+    ReaderPane(FlowModel* flow, FlowActions actions, QWidget* parent = nullptr);
+
+    // The copy of the item drawn, none for the empty state.
+    const std::optional<WorkItem>& shownItem() const { return m_item; }
+    ReaderActionBar* actionBar() const { return m_bar; }
+    QTextEdit* bodyView() const { return m_body; }
+
+    // Fills a menu with the priority picker "Modifier la priorité" for an item.
+    static void fillPriorityMenu(QMenu* menu, FlowModel* flow, const WorkItem& item);
+    // The more menu: the state actions (compact layout only), the priority picker, the dossier
+    // confirmation, "Copier le résumé".
+    static void fillMoreMenu(QMenu* menu, FlowModel* flow, const WorkItem& item, const FlowActions& actions,
+                             bool includesStates);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void refresh();
+    QWidget* buildContent(const WorkItem& item);
+
+    QPointer<FlowModel> m_flow;
+    FlowActions m_actions;
+    std::optional<WorkItem> m_item;
+    std::optional<ReplyIntent> m_intent;
+    QStackedLayout* m_stack = nullptr;
+    QWidget* m_empty = nullptr;
+    QWidget* m_content = nullptr;
+    ReaderActionBar* m_bar = nullptr;
+    QTextEdit* m_body = nullptr;
+};
+
+} // namespace Corvelle

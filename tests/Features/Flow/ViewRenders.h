@@ -1,0 +1,39 @@
+#pragma once
+
+// Offscreen screenshots of the flow's screens, written to $CORVELLE_BINARY_DIR/view-renders/ for a
+// person to look at, in the appearance the theme is set to.
+
+#include "Features/Shared/Theme.h"
+
+#include <QDir>
+#include <QImage>
+#include <QTest>
+#include <QWidget>
+
+namespace ViewRenders {
+
+inline void setAppearance(Corvelle::DS::Appearance appearance)
+{
+    Corvelle::DS::Theme::instance().setSetting(appearance == Corvelle::DS::Appearance::dark
+                                                   ? Corvelle::DS::AppearanceSetting::dark
+                                                   : Corvelle::DS::AppearanceSetting::light);
+}
+
+inline QString appearanceName(Corvelle::DS::Appearance appearance)
+{
+    return appearance == Corvelle::DS::Appearance::dark ? QStringLiteral("dark") : QStringLiteral("light");
+}
+
+// Grabs the whole window of `widget` and saves it as <name>-<appearance>.png.
+inline QImage save(QWidget* widget, const QString& name)
+{
+    QCoreApplication::processEvents();
+    const QImage image = widget->grab().toImage();
+    const QString dir = qEnvironmentVariable("CORVELLE_BINARY_DIR") + QStringLiteral("/view-renders");
+    QDir().mkpath(dir);
+    image.save(dir + QLatin1Char('/') + name + QLatin1Char('-') +
+               appearanceName(Corvelle::DS::Theme::instance().appearance()) + QStringLiteral(".png"));
+    return image;
+}
+
+} // namespace ViewRenders

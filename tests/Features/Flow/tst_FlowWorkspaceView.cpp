@@ -1,0 +1,223 @@
+#include "Core/Persistence/Defaults.h"
+#include "Core/Persistence/PreferencesStore.h"
+#include "Features/Flow/DemoMailbox.h"
+#include "Features/Flow/FlowModel.h"
+#include "Features/Flow/FlowWorkspaceView.h"
+#include "Features/Flow/MessageListView.h"
+#include "Features/Shared/Fonts.h"
+#include "FlowFixtures.h"
+#include "ViewRenders.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QUndoStack>
+#include <QtTest>
+
+using namespace Corvelle;
+using namespace Corvelle::FlowFixtures;
+
+namespace {
+
+QList<WorkItem> sample()
+{
+    return {item(QStringLiteral("a"), Urgency::now), item(QStringLiteral("b"), Urgency::today),
+            item(QStringLiteral("c"), Urgency::planned)};
+}
+
+struct Fixture
+{
+    explicit Fixture(QList<WorkItem> items, int width = 1000, FlowWorkspaceView::Parts parts = {})
+        : flow(std::move(items)), preferences(defaults)
+    {
+        workspace = std::make_unique<FlowWorkspaceView>(&flow, &preferences, &undo, std::move(parts));
+        workspace->resize(width, 600);
+        workspace->show();
+        ok = QTest::qWaitForWindowExposed(workspace.get());
+    }
+    WorkState stateOf(const char* id) const
+    {
+        for (const WorkItem& w : flow.items()) {
+            if (w.id == QLatin1String(id))
+                return w.state;
+        }
+        return WorkState::toDecide;
+    }
+
+    FlowModel flow;
+    InMemoryDefaults defaults;
+    PreferencesStore preferences;
+    QUndoStack undo;
+    std::unique_ptr<FlowWorkspaceView> workspace;
+    bool ok = false;
+};
+
+} // namespace
+
+class FlowWorkspaceViewTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        DS::Font::registerFonts();
+        DS::Theme::instance().setReduceMotion(true);
+    }
+
+    void listWidth_followsTheOfferedWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("list");
+        QTest::addRow("1000") << 1000 << 420;
+        QTest::addRow("700") << 700 << 320;
+        QTest::addRow("600") << 600 << 260;
+    }
+    void listWidth_followsTheOfferedWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(int, list);
+        Fixture f(sample(), width);
+        QVERIFY(f.ok);
+        QCOMPARE(f.workspace->listWidth(), list);
+        QCOMPARE(f.workspace->reader()->width(), width - list - 1);
+    }
+
+    void dividerDrag_savesTheLastClampedWidth()
+    {
+        Fixture f(sample());
+        QVERIFY(f.ok);
+        PaneDivider* divider = f.workspace->divider();
+        const QPoint centre(PaneDivider::handleWidth / 2, 100);
+        QTest::mousePress(divider, Qt::LeftButton, {}, centre);
+        QTest::mouseRelease(divider, Qt::LeftButton, {}, centre); // no movement: nothing saved
+        QCOMPARE(f.defaults.doubleValue(QStringLiteral("flow.listWidth")), std::optional<double>());
+
+        QTest::mousePress(divider, Qt::LeftButton, {}, centre);
+        QTest::mouseMove(divider, centre + QPoint(50, 0));
+        QCOMPARE(f.workspace->listWidth(), 470);
+        QTest::mouseMove(divider,
+                         centre + QPoint(50 + 400, 0)); // relative to the moved divider: far past the end
+        QCOMPARE(f.workspace->listWidth(), 620);
+        QTest::mouseRelease(divider, Qt::LeftButton, {}, centre + QPoint(400, 0));
+        QCOMPARE(f.preferences.flowListWidth(), 620.0);
+        QCOMPARE(f.workspace->listWidth(), 620);
+    }
+
+    void move_registersOneUndoStepWhenSomethingChanged()
+    {
+        QList<WorkItem> items = sample();
+        items[1].state = WorkState::waiting;
+        Fixture f(items);
+        QVERIFY(f.ok);
+        f.flow.setQueue(WorkQueue::all);
+        f.workspace->actions().moveTo({QStringLiteral("a"), QStringLiteral("b")}, WorkState::done);
+        QCOMPARE(f.undo.count(), 1);
+        QCOMPARE(f.undo.undoText(), QStringLiteral("Marquer traité"));
+        f.workspace->actions().moveTo({QStringLiteral("a")}, WorkState::done); // already there
+        QCOMPARE(f.undo.count(), 1);
+        f.undo.undo();
+        QCOMPARE(f.stateOf("a"), WorkState::toDecide);
+        QCOMPARE(f.stateOf("b"), WorkState::waiting);
+        QVERIFY(!f.undo.canRedo());
+        f.workspace->actions().moveTo({QStringLiteral("c")}, WorkState::waiting);
+        QCOMPARE(f.undo.undoText(), QStringLiteral("Changer d'état"));
+    }
+
+    void keyE_inTheList_isUndoable()
+    {
+        Fixture f(sample());
+        QVERIFY(f.ok);
+        f.flow.setFocusedID(QStringLiteral("b"));
+        QTest::keyClick(f.workspace->list()->rows(), Qt::Key_E);
+        QCOMPARE(f.stateOf("b"), WorkState::done);
+        QCOMPARE(f.undo.undoText(), QStringLiteral("Marquer traité"));
+    }
+
+    void slotRequest_asksFirst_andCancelChangesNothing()
+    {
+        Fixture f(sample());
+        QVERIFY(f.ok);
+        f.flow.setValidatedSlots(QStringLiteral("mardi 10 h"));
+        f.flow.setSelection({QStringLiteral("a")});
+        f.workspace->request(ReplyIntent::proposeSlots, std::nullopt);
+        SlotPromptDialog* prompt = f.workspace->slotPrompt();
+        QVERIFY(prompt);
+        QTRY_VERIFY(prompt->isVisible());
+        QCOMPARE(prompt->field()->text(), QStringLiteral("mardi 10 h"));
+        prompt->field()->setText(QStringLiteral("jeudi"));
+        QTest::keyClick(prompt->field(), Qt::Key_Return); // no default button
+        QVERIFY(prompt->isVisible());
+        QTest::keyClick(prompt->field(), Qt::Key_Escape);
+        QTRY_VERIFY(!f.workspace->slotPrompt());
+        QCOMPARE(f.flow.validatedSlots(), QStringLiteral("mardi 10 h"));
+        QCOMPARE(f.flow.batchIntent(), ReplyIntent::acknowledge);
+        QVERIFY(!f.flow.isReviewing());
+    }
+
+    void slotRequest_prepareWithAnEmptyField()
+    {
+        Fixture f(sample());
+        QVERIFY(f.ok);
+        f.flow.setValidatedSlots(QStringLiteral("mardi 10 h"));
+        f.flow.setSelection({QStringLiteral("a")});
+        f.workspace->request(ReplyIntent::proposeSlots,
+                             QStringLiteral("c")); // one message: the ticks are ignored
+        SlotPromptDialog* prompt = f.workspace->slotPrompt();
+        QVERIFY(prompt);
+        prompt->field()->clear();
+        QTest::mouseClick(prompt->prepareButton(), Qt::LeftButton);
+        QCOMPARE(f.flow.validatedSlots(), QString());
+        QCOMPARE(f.flow.batchIntent(), ReplyIntent::proposeSlots);
+        QVERIFY(f.flow.isReviewing());
+        QCOMPARE(f.flow.proposals().size() + f.flow.exclusions().size(), 1);
+        QCOMPARE(f.flow.proposals().isEmpty() ? f.flow.exclusions().first().id
+                                              : f.flow.proposals().first().id,
+                 QStringLiteral("c"));
+    }
+
+    void reviewSheet_followsTheReview()
+    {
+        FlowWorkspaceView::Parts parts;
+        parts.makeReviewSheet = [](QWidget* parent) {
+            auto* sheet = new QDialog(parent);
+            sheet->setObjectName(QStringLiteral("reviewSheet"));
+            return sheet;
+        };
+        Fixture f(sample(), 1000, parts);
+        QVERIFY(f.ok);
+        f.flow.setSelection({QStringLiteral("a"), QStringLiteral("b")});
+        f.workspace->request(ReplyIntent::acknowledge, std::nullopt);
+        QVERIFY(f.flow.isReviewing());
+        QPointer<QDialog> sheet = f.workspace->reviewSheet();
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->isVisible());
+        sheet->reject();
+        QVERIFY(!f.flow.isReviewing());
+        QTRY_VERIFY(!sheet);
+    }
+
+    void renders_data()
+    {
+        QTest::addColumn<DS::Appearance>("appearance");
+        QTest::addRow("light") << DS::Appearance::light;
+        QTest::addRow("dark") << DS::Appearance::dark;
+    }
+    void renders()
+    {
+        QFETCH(DS::Appearance, appearance);
+        ViewRenders::setAppearance(appearance);
+        Fixture f(DemoMailbox::items(), 1100);
+        QVERIFY(f.ok);
+        f.flow.setFocusedID(f.flow.filteredItems(true).at(0).id);
+        ViewRenders::save(f.workspace.get(), QStringLiteral("flow-workspace"));
+        f.workspace->request(ReplyIntent::proposeSlots, f.flow.filteredItems(true).at(0).id);
+        QVERIFY(f.workspace->slotPrompt());
+        QTRY_VERIFY(f.workspace->slotPrompt()->isVisible());
+        ViewRenders::save(f.workspace->slotPrompt(), QStringLiteral("slot-prompt"));
+        f.workspace->slotPrompt()->reject();
+    }
+};
+
+QTEST_MAIN(FlowWorkspaceViewTest)
+#include "tst_FlowWorkspaceView.moc"

@@ -1,0 +1,347 @@
+#include "Features/Flow/BulkBar.h"
+#include "Features/Flow/DemoMailbox.h"
+#include "Features/Flow/FlowListModel.h"
+#include "Features/Flow/FlowModel.h"
+#include "Features/Flow/MessageListView.h"
+#include "Features/Flow/MessageRow.h"
+#include "Features/Shared/Fonts.h"
+#include "Features/Shared/MenuButtons.h"
+#include "Features/Shared/Notices.h"
+#include "Features/Shared/TokenLabel.h"
+#include "FlowFixtures.h"
+#include "ViewRenders.h"
+
+#include <QAbstractItemModelTester>
+#include <QMenu>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace Corvelle;
+using namespace Corvelle::FlowFixtures;
+
+namespace {
+
+// Records what the list hands to the workspace's actions.
+struct Recorder
+{
+    QList<QPair<ReplyIntent, std::optional<QString>>> requests;
+    QList<QPair<QStringList, WorkState>> moves;
+    FlowModel* flow = nullptr;
+
+    FlowActions actions()
+    {
+        FlowActions a;
+        a.request = [this](ReplyIntent intent, const std::optional<QString>& id) {
+            requests.append({intent, id});
+        };
+        a.move = [this](const QStringList& ids, WorkState state) {
+            moves.append({ids, state});
+            if (flow)
+                flow->move(ids, state);
+        };
+        return a;
+    }
+};
+
+QList<WorkItem> sample()
+{
+    return {item(QStringLiteral("a"), Urgency::now), item(QStringLiteral("b"), Urgency::today),
+            item(QStringLiteral("c"), Urgency::planned)};
+}
+
+QAction* actionNamed(QMenu* menu, const QString& text)
+{
+    for (QAction* a : menu->actions()) {
+        if (a->text() == text)
+            return a;
+    }
+    return nullptr;
+}
+
+QStringList actionTexts(QMenu* menu)
+{
+    QStringList out;
+    for (QAction* a : menu->actions())
+        out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return out;
+}
+
+} // namespace
+
+class MessageListViewTest : public QObject
+{
+    Q_OBJECT
+
+    struct Fixture
+    {
+        explicit Fixture(QList<WorkItem> items, int width = 420, int height = 600)
+            : flow(std::move(items)), window(new QWidget)
+        {
+            recorder.flow = &flow;
+            list = new MessageListView(&flow, recorder.actions(), window.get());
+            list->resize(width, height);
+            window->resize(width, height);
+            window->show();
+            ok = QTest::qWaitForWindowExposed(window.get());
+            window->activateWindow();
+            ok = ok && QTest::qWaitForWindowActive(window.get());
+            list->rows()->setFocus();
+        }
+        void key(int k) { QTest::keyClick(list->rows(), Qt::Key(k)); }
+        QPoint rowPoint(int row, bool tick) const
+        {
+            const QRect r = list->rows()->visualRect(list->rows()->model()->index(row, 0));
+            return tick ? MessageRow::tickRect(r).center() : QPoint(r.center().x() + 60, r.center().y());
+        }
+
+        FlowModel flow;
+        Recorder recorder;
+        std::unique_ptr<QWidget> window;
+        MessageListView* list = nullptr;
+        bool ok = false;
+    };
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        DS::Font::registerFonts();
+        DS::Theme::instance().setReduceMotion(true);
+    }
+
+    void rows_followTheModelWithoutReset()
+    {
+        Fixture f(DemoMailbox::items());
+        QVERIFY(f.ok);
+        QAbstractItemModelTester tester(f.list->rows()->model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy resets(f.list->rows()->model(), &QAbstractItemModel::modelReset);
+        const int before = f.list->rows()->model()->rowCount();
+        QCOMPARE(before, int(f.flow.filteredItems(true).size()));
+        f.list->rows()->verticalScrollBar()->setValue(200);
+        const QString first = f.flow.filteredItems(true).first().id;
+        f.flow.move({first}, WorkState::done);
+        QCOMPARE(f.list->rows()->model()->rowCount(), before - 1);
+        f.flow.setPriorityFilter(PriorityLevel::critical);
+        f.flow.setPriorityFilter(std::nullopt);
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(f.list->findChild<DS::TokenLabel*>(QStringLiteral("listCount"))->text(),
+                 QString::number(before - 1));
+    }
+
+    void keys_stepTheFocus()
+    {
+        Fixture f(sample());
+        QVERIFY(f.ok);
+        f.key(Qt::Key_K); // nothing focused: the first, whatever the direction
+        QCOMPARE(f.flow.focusedID(), std::optional(QStringLiteral("a")));
+        f.key(Qt::Key_J);
+        f.key(Qt::Key_Down);
+        QCOMPARE(f.flow.focusedID(), std::optional(QStringLiteral("c")));
+        f.key(Qt::Key_J); // stays on the last
+        QCOMPARE(f.flow.focusedID(), std::optional(QStringLiteral("c")));
+        f.key(Qt::Key_Up);
+        QCOMPARE(f.flow.focusedID(), std::optional(QStringLiteral("b")));
+        QTest::keyClick(f.list->rows(), 'J'); // a capital is not a command
+        QCOMPARE(f.flow.focusedID(), std::optional(QStringLiteral("b")));
+    }
+
+    void keys_actOnTheFocusedMessage()
+    {
+        Fixture f(sample());
+        QVERIFY(f.ok);
+        // Without a focused message the commands are ignored.
+        for (int k : {Qt::Key_X, Qt::Key_E, Qt::Key_H, Qt::Key_R})
+            f.key(k);
+        QVERIFY(f.recorder.moves.isEmpty());
+        QVERIFY(f.recorder.requests.isEmpty());
+        QVERIFY(f.flow.selection().isEmpty());
+
+        f.flow.setFocusedID(QStringLiteral("b"));
+        f.key(Qt::Key_X);
+        QCOMPARE(f.flow.selection(), QSet<QString>{QStringLiteral("b")});
+        QVERIFY(f.list->showsBulkBar());
+        f.key(Qt::Key_Return); // Return does nothing in the list
+        QCOMPARE(f.flow.selection(), QSet<QString>{QStringLiteral("b")});
+        QVERIFY(f.recorder.moves.isEmpty());
+        f.key(Qt::Key_Escape);
+        QVERIFY(f.flow.selection().isEmpty());
+        QVERIFY(!f.list->showsBulkBar());
+
+        f.flow.setBatchIntent(ReplyIntent::followUp);
+        f.key(Qt::Key_R);
+        QCOMPARE(f.recorder.requests.size(), 1);
+        QCOMPARE(f.recorder.requests.first().first, ReplyIntent::followUp);
+        QCOMPARE(f.recorder.requests.first().second, std::optional(QStringLiteral("b")));
+        f.key(Qt::Key_H);
+        f.flow.setFocusedID(QStringLiteral("a"));
+        f.key(Qt::Key_E);
+        QCOMPARE(f.recorder.moves.size(), 2);
+        QCOMPARE(f.recorder.moves.at(0), qMakePair(QStringList{QStringLiteral("b")}, WorkState::waiting));
+        QCOMPARE(f.recorder.moves.at(1), qMakePair(QStringList{QStringLiteral("a")}, WorkState::done));
+    }
+
+    void escape_withNothingTicked_goesToTheWindow()
+    {
+        Fixture f(sample());
+        QVERIFY(f.ok);
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(f.list->rows(), &escape);
+        QVERIFY(!escape.isAccepted());
+    }
+
+    void clicks_tickOrFocus()
+    {
+        Fixture f(sample());
+        QVERIFY(f.ok);
+        QWidget* viewport = f.list->rows()->viewport();
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, f.rowPoint(1, true));
+        QCOMPARE(f.flow.selection(), QSet<QString>{QStringLiteral("b")});
+        QVERIFY(!f.flow.focusedID());
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, f.rowPoint(2, false));
+        QCOMPARE(f.flow.focusedID(), std::optional(QStringLiteral("c")));
+        QCOMPARE(f.flow.selection().size(), 1);
+    }
+
+    void contextMenu_offersTheStateOfTheItem()
+    {
+        QList<WorkItem> items = sample();
+        items[1].state = WorkState::waiting;
+        items[2].state = WorkState::done;
+        Fixture f(items);
+        QVERIFY(f.ok);
+        f.flow.setQueue(WorkQueue::all);
+        QMenu menu;
+        const auto rowOf = [&](const char* id) {
+            return *std::find_if(items.begin(), items.end(),
+                                 [&](const WorkItem& w) { return w.id == QLatin1String(id); });
+        };
+        MessageRow::fillContextMenu(&menu, &f.flow, rowOf("b"), f.recorder.actions());
+        QCOMPARE(actionTexts(&menu),
+                 (QStringList{QStringLiteral("Répondre avec l'IA"), QStringLiteral("-"),
+                              QStringLiteral("Marquer traité"), QStringLiteral("Mettre en attente"),
+                              QStringLiteral("-"), QStringLiteral("Cocher")}));
+        QVERIFY(!actionNamed(&menu, QStringLiteral("Mettre en attente"))->isEnabled());
+        QMenu* reply = menu.actions().first()->menu();
+        QCOMPARE(reply->actions().size(), 4);
+        reply->actions().at(2)->trigger();
+        QCOMPARE(f.recorder.requests.last(),
+                 qMakePair(ReplyIntent::proposeSlots, std::optional(QStringLiteral("b"))));
+
+        QMenu done;
+        MessageRow::fillContextMenu(&done, &f.flow, rowOf("c"), f.recorder.actions());
+        actionNamed(&done, QStringLiteral("Rouvrir"))->trigger();
+        QCOMPARE(f.recorder.moves.last(), qMakePair(QStringList{QStringLiteral("c")}, WorkState::toDecide));
+        actionNamed(&done, QStringLiteral("Cocher"))->trigger();
+        QVERIFY(f.flow.selection().contains(QStringLiteral("c")));
+    }
+
+    void dragPayload_isTheIdAsPlainText()
+    {
+        const WorkItem w = item(QStringLiteral("mail:Acc|INBOX|<x@y>"));
+        std::unique_ptr<QMimeData> data(MessageRow::dragData(w));
+        QCOMPARE(data->formats(), QStringList{QStringLiteral("text/plain")});
+        QCOMPARE(data->text(), w.id);
+    }
+
+    void bulkBar_actsOnTheTickedVisibleMessages()
+    {
+        Fixture f(sample());
+        QVERIFY(f.ok);
+        f.flow.setSelection({QStringLiteral("a"), QStringLiteral("c")});
+        BulkBar* bar = f.list->bulkBar();
+        QVERIFY(f.list->showsBulkBar());
+        QCOMPARE(f.list->rows()->bottomSpace(), 60);
+        QVERIFY(bar->showsWideLayout());
+        QCOMPARE(bar->countLabel()->text(), QStringLiteral("2 cochés"));
+        QCOMPARE(bar->replyButton()->menuButton()->toolTip(),
+                 QStringLiteral("Choisir le type de réponse (actuel : Accuser réception)"));
+
+        actionNamed(bar->stateMenuButton()->menu(), QStringLiteral("Marquer traité"))->trigger();
+        QCOMPARE(f.recorder.moves.last(),
+                 qMakePair(QStringList{QStringLiteral("a"), QStringLiteral("c")}, WorkState::done));
+
+        f.flow.setSelection({QStringLiteral("b")});
+        Q_EMIT bar->replyButton()->triggered();
+        QCOMPARE(f.recorder.requests.last(), qMakePair(ReplyIntent::acknowledge, std::optional<QString>()));
+        QStringList entries = actionTexts(bar->replyButton()->menu());
+        QCOMPARE(entries.last(), QStringLiteral("Préparer une relance"));
+        QVERIFY(entries.contains(QStringLiteral("Proposer des créneaux…")));
+
+        f.flow.setQueue(WorkQueue::all);
+        f.flow.setPriorityFilter(PriorityLevel::critical);
+        actionNamed(bar->moreMenuButton()->menu(), QStringLiteral("Tout cocher dans la vue"))->trigger();
+        QCOMPARE(f.flow.selection(), (QSet<QString>{QStringLiteral("a")}));
+        QTest::mouseClick(bar->untickButton(), Qt::LeftButton);
+        QVERIFY(f.flow.selection().isEmpty());
+        QVERIFY(!f.list->showsBulkBar());
+        QCOMPARE(f.list->rows()->bottomSpace(), 0);
+    }
+
+    void bulkBar_compactWhenNarrow()
+    {
+        Fixture f(sample(), 260);
+        QVERIFY(f.ok);
+        f.flow.setSelection({QStringLiteral("a")});
+        QVERIFY(!f.list->bulkBar()->showsWideLayout());
+        QCOMPARE(f.list->bulkBar()->countLabel()->text(), QStringLiteral("1"));
+    }
+
+    void header_clearButtonAndEmptyStates()
+    {
+        Fixture f(sample());
+        QVERIFY(f.ok);
+        auto* clear = f.list->findChild<QAbstractButton*>(QStringLiteral("clearFilters"));
+        QVERIFY(!clear->isVisible());
+        f.flow.setPriorityFilter(PriorityLevel::medium); // the priority filter alone keeps it hidden
+        QVERIFY(!clear->isVisible());
+        QCOMPARE(f.list->findChild<QAbstractButton*>(QStringLiteral("segment-1"))->isChecked(), true);
+        f.flow.setSearchText(QStringLiteral("nothing matches this"));
+        QVERIFY(clear->isVisible());
+        auto* empty = f.list->findChild<DS::DSEmptyState*>(QStringLiteral("emptyState"));
+        QVERIFY(empty && empty->isVisible());
+        QCOMPARE(empty->titleLabel()->text(), QStringLiteral("Aucun message ne correspond"));
+        // The medium segment stays with its count of 0 as the current filter.
+        QCOMPARE(f.list->findChild<QAbstractButton*>(QStringLiteral("segment-1"))->text(),
+                 QStringLiteral("Moyenne 0"));
+        QTest::mouseClick(clear, Qt::LeftButton);
+        QVERIFY(f.flow.searchText().isEmpty());
+        QCOMPARE(f.flow.priorityFilter(), std::optional(PriorityLevel::medium));
+        QTest::mouseClick(f.list->findChild<QAbstractButton*>(QStringLiteral("segment-all")), Qt::LeftButton);
+        QVERIFY(!f.flow.priorityFilter());
+
+        f.flow.setQueue(WorkQueue::waiting);
+        empty = f.list->findChild<DS::DSEmptyState*>(QStringLiteral("emptyState"));
+        QTRY_VERIFY(empty && empty->isVisible() && !empty->messageLabel());
+        QCOMPARE(empty->titleLabel()->text(), QStringLiteral("Rien dans cette file"));
+    }
+
+    void renders_data()
+    {
+        QTest::addColumn<DS::Appearance>("appearance");
+        QTest::addRow("light") << DS::Appearance::light;
+        QTest::addRow("dark") << DS::Appearance::dark;
+    }
+    void renders()
+    {
+        QFETCH(DS::Appearance, appearance);
+        ViewRenders::setAppearance(appearance);
+        QList<WorkItem> items = DemoMailbox::items();
+        items[1].subject = QStringLiteral("<b>Pas en gras</b> & balises visibles");
+        Fixture f(items, 420, 720);
+        QVERIFY(f.ok);
+        f.flow.setQueue(WorkQueue::all);
+        f.flow.setFocusedID(f.flow.filteredItems(true).at(0).id);
+        ViewRenders::save(f.window.get(), QStringLiteral("message-list"));
+        f.flow.setSelection({f.flow.filteredItems(true).at(1).id, f.flow.filteredItems(true).at(2).id});
+        ViewRenders::save(f.window.get(), QStringLiteral("message-list-ticked"));
+        f.window->resize(280, 720);
+        f.list->resize(280, 720);
+        ViewRenders::save(f.window.get(), QStringLiteral("message-list-narrow"));
+        f.flow.setSearchText(QStringLiteral("zzzz"));
+        ViewRenders::save(f.window.get(), QStringLiteral("message-list-empty"));
+    }
+};
+
+QTEST_MAIN(MessageListViewTest)
+#include "tst_MessageListView.moc"

@@ -1,0 +1,299 @@
+#include "Features/Flow/AnalysisPanel.h"
+#include "Features/Flow/DemoMailbox.h"
+#include "Features/Flow/FlowModel.h"
+#include "Features/Flow/ReaderPane.h"
+#include "Features/Shared/DSButton.h"
+#include "Features/Shared/DottedUnderline.h"
+#include "Features/Shared/Fonts.h"
+#include "Features/Shared/MenuButtons.h"
+#include "Features/Shared/TokenLabel.h"
+#include "FlowFixtures.h"
+#include "ViewRenders.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QtTest>
+
+using namespace Corvelle;
+using namespace Corvelle::FlowFixtures;
+using FlowPresentation::ReaderLayout;
+
+Q_DECLARE_METATYPE(Corvelle::FlowPresentation::ReaderLayout)
+
+namespace {
+
+struct Recorder
+{
+    QList<QPair<ReplyIntent, std::optional<QString>>> requests;
+    QList<QPair<QStringList, WorkState>> moves;
+    FlowActions actions()
+    {
+        FlowActions a;
+        a.request = [this](ReplyIntent intent, const std::optional<QString>& id) {
+            requests.append({intent, id});
+        };
+        a.move = [this](const QStringList& ids, WorkState state) { moves.append({ids, state}); };
+        return a;
+    }
+};
+
+QStringList texts(QMenu* menu)
+{
+    QStringList out;
+    for (QAction* a : menu->actions())
+        out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return out;
+}
+
+struct Fixture
+{
+    explicit Fixture(QList<WorkItem> items, int width = 900) : flow(std::move(items))
+    {
+        pane = std::make_unique<ReaderPane>(&flow, recorder.actions());
+        pane->resize(width, 700);
+        pane->show();
+        ok = QTest::qWaitForWindowExposed(pane.get());
+    }
+    void focus(const QString& id)
+    {
+        flow.setFocusedID(id);
+        QCoreApplication::processEvents();
+    }
+    QString textOf(const char* name) const
+    {
+        auto* label = pane->findChild<QLabel*>(QString::fromUtf8(name));
+        return label ? label->text() : QStringLiteral("<none>");
+    }
+
+    FlowModel flow;
+    Recorder recorder;
+    std::unique_ptr<ReaderPane> pane;
+    bool ok = false;
+};
+
+WorkItem analysed(const char* id)
+{
+    WorkItem w = item(QString::fromUtf8(id), Urgency::today);
+    w.body = QStringLiteral("Le toit fuit. le toit fuit. Le toit fuit encore.");
+    w.urgencyReason = {QStringLiteral("Une fuite"), QStringLiteral("Le toit fuit")};
+    return w;
+}
+
+} // namespace
+
+class ReaderPaneTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        DS::Font::registerFonts();
+        DS::Theme::instance().setReduceMotion(true);
+    }
+
+    void noFocus_showsTheEmptyStateOnly()
+    {
+        Fixture f({analysed("a")});
+        QVERIFY(f.ok);
+        QVERIFY(!f.pane->actionBar());
+        QVERIFY(f.pane->findChild<QWidget*>(QStringLiteral("readerEmpty"))->isVisible());
+        f.focus(QStringLiteral("a"));
+        QVERIFY(f.pane->actionBar());
+        f.flow.move({QStringLiteral("a")}, WorkState::done);
+        f.flow.setItems({});
+        QCoreApplication::processEvents();
+        QVERIFY(!f.pane->shownItem());
+    }
+
+    void actionBar_layoutFollowsTheWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<ReaderLayout>("layout");
+        QTest::addRow("wide") << 900 << ReaderLayout::wide;
+        QTest::addRow("medium") << 440 << ReaderLayout::short_;
+        QTest::addRow("narrow") << 200 << ReaderLayout::compact;
+    }
+    void actionBar_layoutFollowsTheWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(ReaderLayout, layout);
+        Fixture f({analysed("a")}, width);
+        QVERIFY(f.ok);
+        f.focus(QStringLiteral("a"));
+        ReaderActionBar* bar = f.pane->actionBar();
+        QCOMPARE(bar->shownLayout(), layout);
+        if (layout == ReaderLayout::compact) {
+            QVERIFY(!bar->doneButton());
+            QCOMPARE(texts(bar->moreMenu()).mid(0, 3),
+                     (QStringList{QStringLiteral("Marquer traité"), QStringLiteral("Mettre en attente"),
+                                  QStringLiteral("-")}));
+        } else {
+            QCOMPARE(bar->doneButton()->text(), layout == ReaderLayout::wide
+                                                    ? QStringLiteral("Marquer traité")
+                                                    : QStringLiteral("Traité"));
+            QCOMPARE(texts(bar->moreMenu()).first(), QStringLiteral("Modifier la priorité"));
+        }
+    }
+
+    void stateButtons_followTheItemsState()
+    {
+        WorkItem done = analysed("d");
+        done.state = WorkState::done;
+        WorkItem waiting = analysed("w");
+        waiting.state = WorkState::waiting;
+        Fixture f({done, waiting});
+        QVERIFY(f.ok);
+        f.focus(QStringLiteral("d"));
+        auto* doneButton = static_cast<DS::DSButton*>(f.pane->actionBar()->doneButton());
+        QCOMPARE(doneButton->text(), QStringLiteral("Rouvrir"));
+        QCOMPARE(doneButton->symbol(), QStringLiteral("arrow.uturn.backward"));
+        QCOMPARE(doneButton->toolTip(), QStringLiteral("Rouvrir le message"));
+        QVERIFY(!f.pane->actionBar()->waitButton());
+        QTest::mouseClick(doneButton, Qt::LeftButton);
+        QCOMPARE(f.recorder.moves.last(), qMakePair(QStringList{QStringLiteral("d")}, WorkState::toDecide));
+
+        f.focus(QStringLiteral("w"));
+        auto* waitButton = static_cast<DS::DSButton*>(f.pane->actionBar()->waitButton());
+        QCOMPARE(waitButton->text(), QStringLiteral("Reprendre"));
+        QCOMPARE(waitButton->symbol(), QStringLiteral("play"));
+        QCOMPARE(waitButton->toolTip(), QStringLiteral("Remettre à traiter"));
+        QTest::mouseClick(waitButton, Qt::LeftButton);
+        QCOMPARE(f.recorder.moves.last(), qMakePair(QStringList{QStringLiteral("w")}, WorkState::toDecide));
+    }
+
+    void reply_usesTheRememberedTypeAtTheClick()
+    {
+        Fixture f({analysed("a")});
+        QVERIFY(f.ok);
+        f.focus(QStringLiteral("a"));
+        DS::DSSplitButton* reply = f.pane->actionBar()->replyButton();
+        QVERIFY(reply->isEnabled());
+        f.flow.setBatchIntent(ReplyIntent::requestDocument);
+        reply = f.pane->actionBar()->replyButton();
+        QCOMPARE(reply->menuButton()->toolTip(),
+                 QStringLiteral("Choisir le type de réponse (actuel : Demander une pièce)"));
+        QTest::mouseClick(reply->mainButton(), Qt::LeftButton);
+        QCOMPARE(f.recorder.requests.last(),
+                 qMakePair(ReplyIntent::requestDocument, std::optional(QStringLiteral("a"))));
+        const QStringList entries = texts(reply->menu());
+        QCOMPARE(entries.filter(QChar(0x2026)), QStringList{QStringLiteral("Proposer des créneaux…")});
+    }
+
+    void notAnalysed_disablesTheReplyOnly()
+    {
+        WorkItem w = realItem(QStringLiteral("m"));
+        w.processing = ProcessingStatus::notAnalysed();
+        w.account.clear();
+        Fixture f({w});
+        QVERIFY(f.ok);
+        f.focus(QStringLiteral("m"));
+        ReaderActionBar* bar = f.pane->actionBar();
+        QVERIFY(!bar->replyButton()->isEnabled());
+        QCOMPARE(bar->replyButton()->toolTip(), QStringLiteral("Disponible après l'analyse IA du message"));
+        QVERIFY(bar->doneButton()->isEnabled());
+        QVERIFY(bar->moreButton()->isEnabled());
+        QVERIFY(f.pane->findChild<DS::DottedUnderlineLabel*>(QStringLiteral("pendingNotice")));
+        QVERIFY(f.pane->findChild<QWidget*>(QStringLiteral("setPriority")));
+        QVERIFY(!f.pane->findChild<QWidget*>(QStringLiteral("modifyPriority")));
+        QVERIFY(f.textOf("readerMeta").startsWith(QStringLiteral("Sur mon Mac · ")));
+    }
+
+    void body_highlightsTheFirstExactQuote()
+    {
+        Fixture f({analysed("a")});
+        QVERIFY(f.ok);
+        f.focus(QStringLiteral("a"));
+        QTextDocument* doc = f.pane->bodyView()->document();
+        QTextCursor at(doc);
+        at.setPosition(1);
+        QVERIFY(at.charFormat().hasProperty(QTextFormat::BackgroundBrush));
+        at.setPosition(15); // the lower-case "le toit fuit"
+        QVERIFY(!at.charFormat().hasProperty(QTextFormat::BackgroundBrush));
+        at.setPosition(30); // the second exact occurrence
+        QVERIFY(!at.charFormat().hasProperty(QTextFormat::BackgroundBrush));
+        QCOMPARE(FlowPresentation::quoteRange(QStringLiteral("abc"), QStringLiteral("B")), std::nullopt);
+    }
+
+    void moreMenu_copiesTheSummaryAndConfirmsADossier()
+    {
+        WorkItem w = analysed("a");
+        w.summary = QString();
+        w.dossier.candidates = {QStringLiteral("Toiture")};
+        Fixture f({w});
+        QVERIFY(f.ok);
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        f.focus(QStringLiteral("a"));
+        QMenu* more = f.pane->actionBar()->moreMenu();
+        QCOMPARE(texts(more),
+                 (QStringList{QStringLiteral("Modifier la priorité"), QStringLiteral("Confirmer le dossier"),
+                              QStringLiteral("-"), QStringLiteral("Copier le résumé")}));
+        more->actions().last()->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+        more->actions().at(1)->menu()->actions().first()->trigger();
+        QCOMPARE(f.flow.focused()->dossier.confirmed, std::optional(QStringLiteral("Toiture")));
+        QCoreApplication::processEvents();
+        QVERIFY(!texts(f.pane->actionBar()->moreMenu()).contains(QStringLiteral("Confirmer le dossier")));
+    }
+
+    void analysisPanel_dossierAndCorrection()
+    {
+        WorkItem w = analysed("a");
+        w.dossier.candidates = {QStringLiteral("Nord"), QStringLiteral("Sud")};
+        w.senderAddress = QStringLiteral("noreply@example.com");
+        Fixture f({w});
+        QVERIFY(f.ok);
+        f.focus(QStringLiteral("a"));
+        QCOMPARE(f.textOf("dossierStatus"), QStringLiteral("  ·  ambigu"));
+        QVERIFY(f.pane->findChild<DS::DSMenuButton*>(QStringLiteral("chooseDossier")));
+        QVERIFY(f.textOf("actionText").endsWith(QStringLiteral(" — adresse sans réponse")));
+        QVERIFY(!f.pane->findChild<QWidget*>(QStringLiteral("correctionLine")));
+
+        f.flow.correctUrgency(QStringLiteral("a"), Urgency::now);
+        QCoreApplication::processEvents();
+        auto* correction = f.pane->findChild<DS::DottedUnderlineLabel*>(QStringLiteral("correctionLine"));
+        QVERIFY(correction);
+        QCOMPARE(correction->text(), QStringLiteral("Corrigée par vous — analyse : moyenne (aujourd'hui)"));
+        f.flow.correctUrgency(QStringLiteral("a"), Urgency::today);
+        QCoreApplication::processEvents();
+        QTRY_VERIFY(!f.pane->findChild<QWidget*>(QStringLiteral("correctionLine")));
+    }
+
+    void renders_data()
+    {
+        QTest::addColumn<DS::Appearance>("appearance");
+        QTest::addRow("light") << DS::Appearance::light;
+        QTest::addRow("dark") << DS::Appearance::dark;
+    }
+    void renders()
+    {
+        QFETCH(DS::Appearance, appearance);
+        ViewRenders::setAppearance(appearance);
+        QList<WorkItem> items = DemoMailbox::items();
+        WorkItem unread = realItem(QStringLiteral("mail:x"));
+        unread.processing = ProcessingStatus::notAnalysed();
+        unread.replyTo = QStringLiteral("secretariat@example.com");
+        unread.subject = QStringLiteral(
+            "<i>Objet</i> très long d'un message lu dans Mail qui passe sur deux lignes au moins");
+        items << unread;
+        Fixture f(items, 680);
+        QVERIFY(f.ok);
+        f.focus(items.at(0).id);
+        ViewRenders::save(f.pane.get(), QStringLiteral("reader"));
+        f.focus(QStringLiteral("mail:x"));
+        ViewRenders::save(f.pane.get(), QStringLiteral("reader-not-analysed"));
+        f.pane->resize(300, 700);
+        f.focus(items.at(5).id);
+        ViewRenders::save(f.pane.get(), QStringLiteral("reader-narrow"));
+        f.pane->resize(900, 700);
+        f.focus(QString());
+        f.flow.setFocusedID(std::nullopt);
+        ViewRenders::save(f.pane.get(), QStringLiteral("reader-empty"));
+    }
+};
+
+QTEST_MAIN(ReaderPaneTest)
+#include "tst_ReaderPane.moc"
