@@ -1,0 +1,399 @@
+#include "Features/Cleanup/CleanupModel.h"
+
+#include "Core/Mail/CleanupAnalyzer.h"
+#include "Core/Mail/MailCleanupService.h"
+#include "Core/Mail/MailSafety.h"
+#include "Core/Support/Errors.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+namespace Corvelle {
+
+namespace {
+
+QString describe(const std::exception& error)
+{
+    if (const auto* ours = dynamic_cast<const Error*>(&error))
+        return ours->description();
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace
+
+const ByteCountFormatter& CleanupModel::byteFormatter()
+{
+    static const ByteCountFormatter formatter;
+    return formatter;
+}
+
+CleanupModel::CleanupModel(QObject* parent) : QObject(parent) {}
+
+CleanupModel::~CleanupModel()
+{
+    // A load or scan in flight ends its child process; a trash run ends after the batch under way,
+    // never in the middle of one. What they report afterwards finds no model and is dropped.
+    m_stop.request_stop();
+    if (m_currentRun)
+        m_currentRun->stopRequested = true;
+}
+
+// --- derived values
+
+QStringList CleanupModel::mailboxes() const
+{
+    if (!m_accountName)
+        return {};
+    for (const CleanupAccount& account : m_accounts) {
+        if (account.name != *m_accountName)
+            continue;
+        QStringList paths;
+        for (const QString& path : account.mailboxes) {
+            if (!MailSafety::isForbidden(path))
+                paths.append(path);
+        }
+        return paths;
+    }
+    return {};
+}
+
+qint64 CleanupModel::selectedBytes() const
+{
+    qint64 total = 0;
+    for (qint64 id : m_selection)
+        total += m_sizes.value(id, 0);
+    return total;
+}
+
+qint64 CleanupModel::reclaimableBytes() const
+{
+    QSet<qint64> seen;
+    qint64 total = 0;
+    for (const CleanupGroup& group : m_groups) {
+        for (const MailboxMessage& message : group.messages) {
+            if (!seen.contains(message.id)) {
+                seen.insert(message.id);
+                total += message.sizeBytes;
+            }
+        }
+    }
+    return total;
+}
+
+bool CleanupModel::isFullySelected(const CleanupGroup& group) const
+{
+    if (group.messages.isEmpty())
+        return false;
+    for (const MailboxMessage& message : group.messages) {
+        if (!m_selection.contains(message.id))
+            return false;
+    }
+    return true;
+}
+
+// --- account list
+
+void CleanupModel::loadAccounts(CleanupContext context)
+{
+    if (!m_accounts.isEmpty() || m_phase.kind() != Phase::Kind::setup || !context.isAlive())
+        return;
+    setPhase(Phase::loadingAccounts());
+    const quint64 generation = ++m_generation;
+    m_stop = std::stop_source();
+    runLoad(std::move(context), generation, m_stop.get_token());
+}
+
+QCoro::Task<void> CleanupModel::runLoad(CleanupContext context, quint64 generation, std::stop_token stop)
+{
+    const QPointer<CleanupModel> self(this);
+    std::optional<QList<CleanupAccount>> accounts;
+    std::optional<QString> failure;
+    try {
+        accounts = co_await context.cleanup->accounts(stop);
+    } catch (const Cancelled&) {
+    } catch (const std::exception& error) {
+        failure = describe(error);
+    }
+
+    if (!self || m_generation != generation)
+        co_return;
+    if (accounts && !stop.stop_requested()) {
+        setAccounts(std::move(*accounts));
+        if (!m_accountName && !m_accounts.isEmpty())
+            setAccountName(m_accounts.first().name);
+        pickDefaultMailbox();
+    } else if (failure) {
+        setNotice(Notice{true, *failure});
+    }
+    if (m_phase.kind() == Phase::Kind::loadingAccounts)
+        setPhase(Phase::setup());
+}
+
+void CleanupModel::pickDefaultMailbox()
+{
+    const QStringList paths = mailboxes();
+    for (const QString& path : paths) {
+        if (path.toUpper() == QLatin1String("INBOX")) {
+            setMailbox(path);
+            return;
+        }
+    }
+    setMailbox(paths.isEmpty() ? std::nullopt : std::optional<QString>(paths.first()));
+}
+
+// --- scan
+
+void CleanupModel::scan(CleanupContext context)
+{
+    if (!m_accountName || !m_mailbox || !context.isAlive())
+        return;
+    if (m_phase.kind() != Phase::Kind::setup && m_phase.kind() != Phase::Kind::results)
+        return;
+    setNotice(std::nullopt);
+    setScanProgress(0);
+    setPhase(Phase::scanning());
+    const quint64 generation = ++m_generation;
+    m_stop = std::stop_source();
+    runScan(std::move(context), *m_accountName, *m_mailbox, generation, m_stop.get_token());
+}
+
+QCoro::Task<void> CleanupModel::runScan(CleanupContext context, QString account, QString mailbox,
+                                        quint64 generation, std::stop_token stop)
+{
+    const QPointer<CleanupModel> self(this);
+    // Each report reaches the model as a task of its own on the main thread, through the application
+    // object, which outlives every model.
+    ScanProgress progress = [self, generation](int percent) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, generation, percent] {
+                if (self)
+                    self->reportScanProgress(generation, percent);
+            },
+            Qt::QueuedConnection);
+    };
+
+    std::optional<QList<MailboxMessage>> messages;
+    std::optional<QString> failure;
+    try {
+        messages = co_await context.cleanup->scan(account, mailbox, std::move(progress), stop);
+    } catch (const Cancelled&) {
+    } catch (const std::exception& error) {
+        failure = describe(error);
+    }
+
+    if (!self || m_generation != generation)
+        co_return;
+    if (messages) {
+        // A result that comes in after its task was cancelled changes nothing.
+        if (!stop.stop_requested())
+            applyScan(account, mailbox, *messages);
+        co_return;
+    }
+    setPhase(Phase::setup());
+    if (failure)
+        setNotice(Notice{true, *failure});
+}
+
+void CleanupModel::reportScanProgress(quint64 generation, int percent)
+{
+    if (generation != m_generation || m_phase.kind() != Phase::Kind::scanning)
+        return;
+    if (percent > m_scanProgress)
+        setScanProgress(percent);
+}
+
+void CleanupModel::applyScan(const QString& account, const QString& mailbox,
+                             const QList<MailboxMessage>& messages)
+{
+    setScanProgress(100);
+    qint64 protectedCount = 0;
+    qint64 bytes = 0;
+    QHash<qint64, qint64> sizes;
+    sizes.reserve(messages.size());
+    for (const MailboxMessage& message : messages) {
+        if (CleanupAnalyzer::isProtected(message))
+            ++protectedCount;
+        bytes += message.sizeBytes;
+        if (!sizes.contains(message.id)) // a repeated id keeps its first size
+            sizes.insert(message.id, message.sizeBytes);
+    }
+    setProtectedCount(protectedCount);
+    setScannedCount(messages.size());
+    setScannedBytes(bytes);
+    setGroups(CleanupAnalyzer::groups(messages, settings()));
+    m_sizes = std::move(sizes);
+    m_scannedAccount = account;
+    m_scannedMailbox = mailbox;
+    setSelection({});
+    setExpanded({});
+    setPhase(Phase::results());
+}
+
+// --- cancel, restart, selection
+
+void CleanupModel::cancel()
+{
+    if (m_phase.kind() == Phase::Kind::stopping)
+        return;
+    if (m_phase.kind() == Phase::Kind::cleaning) {
+        if (m_currentRun) {
+            m_currentRun->stopRequested = true;
+            setPhase(Phase::stopping(m_phase.done(), m_phase.total()));
+        }
+        return;
+    }
+    abandon();
+}
+
+void CleanupModel::abandon()
+{
+    ++m_generation;
+    m_stop.request_stop();
+    setPhase(Phase::setup());
+}
+
+void CleanupModel::restart()
+{
+    if (m_phase.kind() != Phase::Kind::setup && m_phase.kind() != Phase::Kind::results)
+        return;
+    setGroups({});
+    setSelection({});
+    setNotice(std::nullopt);
+    setPhase(Phase::setup());
+}
+
+void CleanupModel::toggle(const MailboxMessage& message)
+{
+    QSet<qint64> selection = m_selection;
+    if (!selection.remove(message.id))
+        selection.insert(message.id);
+    setSelection(std::move(selection));
+}
+
+void CleanupModel::toggle(const CleanupGroup& group)
+{
+    QSet<qint64> selection = m_selection;
+    const bool clear = isFullySelected(group);
+    for (const MailboxMessage& message : group.messages) {
+        if (clear)
+            selection.remove(message.id);
+        else
+            selection.insert(message.id);
+    }
+    setSelection(std::move(selection));
+}
+
+// --- setters: each notifies only a change (the groups on every write)
+
+void CleanupModel::setPhase(const Phase& phase)
+{
+    if (phase == m_phase)
+        return;
+    m_phase = phase;
+    Q_EMIT phaseChanged();
+}
+
+void CleanupModel::setAccounts(QList<CleanupAccount> accounts)
+{
+    if (accounts == m_accounts)
+        return;
+    m_accounts = std::move(accounts);
+    Q_EMIT accountsChanged();
+}
+
+void CleanupModel::setAccountName(const std::optional<QString>& name)
+{
+    if (name == m_accountName)
+        return;
+    m_accountName = name;
+    Q_EMIT accountNameChanged();
+}
+
+void CleanupModel::setMailbox(const std::optional<QString>& mailbox)
+{
+    if (mailbox == m_mailbox)
+        return;
+    m_mailbox = mailbox;
+    Q_EMIT mailboxChanged();
+}
+
+void CleanupModel::setScanProgress(int progress)
+{
+    if (progress == m_scanProgress)
+        return;
+    m_scanProgress = progress;
+    Q_EMIT scanProgressChanged();
+}
+
+void CleanupModel::setProtectedCount(qint64 count)
+{
+    if (count == m_protectedCount)
+        return;
+    m_protectedCount = count;
+    Q_EMIT protectedCountChanged();
+}
+
+void CleanupModel::setScannedCount(qint64 count)
+{
+    if (count == m_scannedCount)
+        return;
+    m_scannedCount = count;
+    Q_EMIT scannedCountChanged();
+}
+
+void CleanupModel::setScannedBytes(qint64 bytes)
+{
+    if (bytes == m_scannedBytes)
+        return;
+    m_scannedBytes = bytes;
+    Q_EMIT scannedBytesChanged();
+}
+
+void CleanupModel::setGroups(QList<CleanupGroup> groups)
+{
+    m_groups = std::move(groups);
+    Q_EMIT groupsChanged();
+}
+
+void CleanupModel::setSelection(QSet<qint64> selection)
+{
+    if (selection == m_selection)
+        return;
+    m_selection = std::move(selection);
+    Q_EMIT selectionChanged();
+}
+
+void CleanupModel::setExpanded(const QSet<CleanupKind>& expanded)
+{
+    if (expanded == m_expanded)
+        return;
+    m_expanded = expanded;
+    Q_EMIT expandedChanged();
+}
+
+void CleanupModel::toggleExpanded(CleanupKind kind)
+{
+    QSet<CleanupKind> expanded = m_expanded;
+    if (!expanded.remove(kind))
+        expanded.insert(kind);
+    setExpanded(expanded);
+}
+
+void CleanupModel::setNotice(const std::optional<Notice>& notice)
+{
+    if (notice == m_notice)
+        return;
+    m_notice = notice;
+    Q_EMIT noticeChanged();
+}
+
+void CleanupModel::setConfirmingClean(bool confirming)
+{
+    if (confirming == m_confirmingClean)
+        return;
+    m_confirmingClean = confirming;
+    Q_EMIT confirmingCleanChanged();
+}
+
+} // namespace Corvelle
