@@ -9,7 +9,7 @@ namespace {
 
 QString tr(const char* text)
 {
-    return QCoreApplication::translate("ByteCountFormatter", text);
+    return QCoreApplication::translate("Corvelle::ByteCountFormatter", text);
 }
 
 } // namespace

@@ -11,7 +11,7 @@ namespace {
 
 QString tr(const char* text)
 {
-    return QCoreApplication::translate("Cleanup", text);
+    return QCoreApplication::translate("Corvelle::CleanupPresentation", text);
 }
 
 QString bytes(qint64 count)

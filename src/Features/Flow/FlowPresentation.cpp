@@ -13,7 +13,7 @@ namespace {
 
 QString tr(const char* text)
 {
-    return QCoreApplication::translate("FlowPresentation", text);
+    return QCoreApplication::translate("Corvelle::FlowPresentation", text);
 }
 
 } // namespace
