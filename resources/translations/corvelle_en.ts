@@ -152,10 +152,389 @@
     </message>
 </context>
 <context>
+    <name>Corvelle::AnalysisPanel</name>
+    <message>
+        <source>Analyse</source>
+        <translation>Analysis</translation>
+    </message>
+    <message>
+        <source>Message lu dans Mail, pas encore analysé : priorité, action et dossier inconnus. Ne pas en déduire qu&apos;il est peu urgent.</source>
+        <translation>Message read in Mail, not analysed yet: priority, action and case unknown. Do not assume it is not urgent.</translation>
+    </message>
+    <message>
+        <source>Lancez « Analyser… » au-dessus de la liste pour obtenir la priorité et l’action. Vous pouvez déjà corriger la priorité, classer et mettre en attente.</source>
+        <translation>Run “Analyse…” above the list to get the priority and the action. You can already correct the priority, file the message and mark it as waiting.</translation>
+    </message>
+    <message>
+        <source>Priorité</source>
+        <translation>Priority</translation>
+    </message>
+    <message>
+        <source>Échéance</source>
+        <translation>Deadline</translation>
+    </message>
+    <message>
+        <source>Non indiquée dans le message</source>
+        <translation>Not stated in the message</translation>
+    </message>
+    <message>
+        <source>Dossier</source>
+        <translation>Case</translation>
+    </message>
+    <message>
+        <source>À obtenir</source>
+        <translation>To obtain</translation>
+    </message>
+    <message>
+        <source>Doute</source>
+        <translation>Doubt</translation>
+    </message>
+    <message>
+        <source>Échec</source>
+        <translation>Failure</translation>
+    </message>
+    <message>
+        <source>Action</source>
+        <translation>Action</translation>
+    </message>
+    <message>
+        <source>Confirmer</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>Confirmer « %1 »</source>
+        <translation>Confirm “%1”</translation>
+    </message>
+</context>
+<context>
+    <name>Corvelle::BulkBar</name>
+    <message>
+        <source>Une réponse séparée par message</source>
+        <translation>One separate reply per message</translation>
+    </message>
+    <message>
+        <source>Mettre en attente</source>
+        <translation>Mark as waiting</translation>
+    </message>
+    <message>
+        <source>Marquer traité</source>
+        <translation>Mark as done</translation>
+    </message>
+    <message>
+        <source>Remettre à traiter</source>
+        <translation>Mark as to process</translation>
+    </message>
+    <message>
+        <source>Tout cocher dans la vue</source>
+        <translation>Check all in view</translation>
+    </message>
+    <message>
+        <source>Tout décocher</source>
+        <translation>Uncheck all</translation>
+    </message>
+    <message>
+        <source>Actions groupées, %1 messages cochés</source>
+        <translation>Bulk actions, %1 messages checked</translation>
+    </message>
+</context>
+<context>
+    <name>Corvelle::ByteCountFormatter</name>
+    <message>
+        <source>Zéro Ko</source>
+        <translation>Zero KB</translation>
+    </message>
+    <message>
+        <source>Go</source>
+        <translation>GB</translation>
+    </message>
+    <message>
+        <source>Mo</source>
+        <translation>MB</translation>
+    </message>
+    <message>
+        <source>Ko</source>
+        <translation>KB</translation>
+    </message>
+</context>
+<context>
+    <name>Corvelle::CleanupPresentation</name>
+    <message>
+        <source>Ouverture du dossier</source>
+        <translation>Opening the folder</translation>
+    </message>
+    <message>
+        <source>Lecture des messages</source>
+        <translation>Reading the messages</translation>
+    </message>
+    <message>
+        <source>Analyse de « %1 »</source>
+        <translation>Scanning “%1”</translation>
+    </message>
+    <message>
+        <source>Sur mon Mac</source>
+        <translation>On My Mac</translation>
+    </message>
+    <message>
+        <source>%1 à examiner</source>
+        <translation>%1 to review</translation>
+    </message>
+    <message>
+        <source>sur %1 dans %2 messages · %3</source>
+        <translation>of %1 in %2 messages · %3</translation>
+    </message>
+    <message>
+        <source>%1 messages exclus par les protections locales (marqués, factures, codes, documents officiels…)</source>
+        <translation>%1 messages excluded by local protections (flagged, invoices, codes, official documents…)</translation>
+    </message>
+    <message>
+        <source>Aucun message sélectionné</source>
+        <translation>No message selected</translation>
+    </message>
+    <message>
+        <source>%1 messages · %2</source>
+        <translation>%1 messages · %2</translation>
+    </message>
+    <message>
+        <source>%1 message · %2</source>
+        <translation>%1 message · %2</translation>
+    </message>
+    <message>
+        <source>Mettre %1 messages à la corbeille ?</source>
+        <translation>Move %1 messages to the Trash?</translation>
+    </message>
+    <message>
+        <source>Mettre %1 message à la corbeille ?</source>
+        <translation>Move %1 message to the Trash?</translation>
+    </message>
+    <message>
+        <source>%1 au total. Les messages restent récupérables dans la corbeille de Mail tant qu&apos;elle n&apos;est pas vidée.</source>
+        <translation>%1 in total. The messages can be recovered from the Trash in Mail until it is emptied.</translation>
+    </message>
+    <message>
+        <source>Tout décocher</source>
+        <translation>Deselect all</translation>
+    </message>
+    <message>
+        <source>Sélectionner les %1</source>
+        <translation>Select all %1</translation>
+    </message>
+    <message>
+        <source>Replier %1</source>
+        <translation>Collapse %1</translation>
+    </message>
+    <message>
+        <source>Voir les messages : %1</source>
+        <translation>Show messages: %1</translation>
+    </message>
+    <message>
+        <source>Afficher les 120 suivants (%1 restants)</source>
+        <translation>Show the next 120 (%1 left)</translation>
+    </message>
+    <message>
+        <source>La sélection du groupe inclut les %1 messages, y compris ceux qui restent à afficher.</source>
+        <translation>The group&apos;s selection includes all %1 messages, including those not shown yet.</translation>
+    </message>
+    <message>
+        <source>aujourd&apos;hui</source>
+        <translation>today</translation>
+    </message>
+    <message>
+        <source>%1 j</source>
+        <translation>%1 d</translation>
+    </message>
+    <message>
+        <source>%1 mois</source>
+        <translation>%1 mo</translation>
+    </message>
+    <message>
+        <source>(sans objet)</source>
+        <translation>(no subject)</translation>
+    </message>
+    <message>
+        <source>%1 messages mis à la corbeille (%2).</source>
+        <translation>%1 messages moved to the Trash (%2).</translation>
+    </message>
+    <message>
+        <source>%1 message mis à la corbeille (%2).</source>
+        <translation>%1 message moved to the Trash (%2).</translation>
+    </message>
+    <message>
+        <source>%1 messages mis à la corbeille.</source>
+        <translation>%1 messages moved to the Trash.</translation>
+    </message>
+    <message>
+        <source>%1 message mis à la corbeille.</source>
+        <translation>%1 message moved to the Trash.</translation>
+    </message>
+    <message>
+        <source>%1 introuvable : déjà déplacé ?</source>
+        <translation>%1 not found: already moved?</translation>
+    </message>
+    <message>
+        <source>%1 introuvables : déjà déplacés ?</source>
+        <translation>%1 not found: already moved?</translation>
+    </message>
+    <message>
+        <source>L&apos;espace est libéré quand vous videz la corbeille de Mail.</source>
+        <translation>The space is freed when you empty the Trash in Mail.</translation>
+    </message>
+    <message>
+        <source>%1 messages mis à la corbeille</source>
+        <translation>%1 messages moved to the Trash</translation>
+    </message>
+    <message>
+        <source>%1 message mis à la corbeille</source>
+        <translation>%1 message moved to the Trash</translation>
+    </message>
+    <message>
+        <source>%1 non traités</source>
+        <translation>%1 not handled</translation>
+    </message>
+    <message>
+        <source>%1 non traité</source>
+        <translation>%1 not handled</translation>
+    </message>
+    <message>
+        <source>Arrêt effectif après le lot en cours : %1, %2. Relancez l&apos;analyse avant toute nouvelle action.</source>
+        <translation>Stopped after the current batch: %1, %2. Run the scan again before any further action.</translation>
+    </message>
+    <message>
+        <source>%1 messages sur %2 traités avant l&apos;arrêt, peut-être davantage.</source>
+        <translation>%1 of %2 messages processed before the stop, possibly more.</translation>
+    </message>
+    <message>
+        <source>%1 message sur %2 traité avant l&apos;arrêt, peut-être davantage.</source>
+        <translation>%1 of %2 messages processed before the stop, possibly more.</translation>
+    </message>
+    <message>
+        <source>Relancez l&apos;analyse avant toute nouvelle action.</source>
+        <translation>Run the scan again before any further action.</translation>
+    </message>
+    <message>
+        <source>Opération interrompue.</source>
+        <translation>Operation interrupted.</translation>
+    </message>
+    <message>
+        <source>Le compte ou le dossier choisi n&apos;est plus celui de l&apos;analyse. Relancez l&apos;analyse avant toute nouvelle action.</source>
+        <translation>The chosen account or folder is no longer the one scanned. Run the scan again before any further action.</translation>
+    </message>
+</context>
+<context>
     <name>Corvelle::FlowModel</name>
     <message>
         <source>création de brouillon indisponible</source>
         <translation>draft creation unavailable</translation>
+    </message>
+</context>
+<context>
+    <name>Corvelle::FlowPresentation</name>
+    <message>
+        <source>Non analysé</source>
+        <translation>Not analysed</translation>
+    </message>
+    <message>
+        <source>Échec</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>%1, %2, priorité %3</source>
+        <translation>%1, %2, %3 priority</translation>
+    </message>
+    <message>
+        <source>Décocher (X)</source>
+        <translation>Uncheck (X)</translation>
+    </message>
+    <message>
+        <source>Cocher pour une action groupée (X)</source>
+        <translation>Check for a bulk action (X)</translation>
+    </message>
+    <message>
+        <source>Priorité %1, %2 messages</source>
+        <translation>Priority: %1, %2 messages</translation>
+    </message>
+    <message>
+        <source>Répondre avec l&apos;IA</source>
+        <translation>Reply with AI</translation>
+    </message>
+    <message>
+        <source>Répondre</source>
+        <translation>Reply</translation>
+    </message>
+    <message>
+        <source>Rouvrir le message</source>
+        <translation>Reopen the message</translation>
+    </message>
+    <message>
+        <source>Marquer traité (E)</source>
+        <translation>Mark as done (E)</translation>
+    </message>
+    <message>
+        <source>Remettre à traiter</source>
+        <translation>Mark as to process</translation>
+    </message>
+    <message>
+        <source>Mettre en attente (H)</source>
+        <translation>Mark as waiting (H)</translation>
+    </message>
+    <message>
+        <source>Rouvrir</source>
+        <translation>Reopen</translation>
+    </message>
+    <message>
+        <source>Marquer traité</source>
+        <translation>Mark as done</translation>
+    </message>
+    <message>
+        <source>Reprendre</source>
+        <translation>Resume</translation>
+    </message>
+    <message>
+        <source>Mettre en attente</source>
+        <translation>Mark as waiting</translation>
+    </message>
+    <message>
+        <source>Traité</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>En attente</source>
+        <translation>Waiting</translation>
+    </message>
+    <message>
+        <source>Sur mon Mac</source>
+        <translation>On My Mac</translation>
+    </message>
+    <message>
+        <source>  ·  confirmé</source>
+        <translation>  ·  confirmed</translation>
+    </message>
+    <message>
+        <source> ou </source>
+        <translation> or </translation>
+    </message>
+    <message>
+        <source>  ·  ambigu</source>
+        <translation>  ·  ambiguous</translation>
+    </message>
+    <message>
+        <source>  ·  proposé</source>
+        <translation>  ·  proposed</translation>
+    </message>
+    <message>
+        <source>Aucun</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source> — adresse sans réponse</source>
+        <translation> — no-reply address</translation>
+    </message>
+    <message>
+        <source>Corrigée par vous — analyse : %1 (%2)</source>
+        <translation>Corrected by you — analysis: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>« %1 »</source>
+        <translation>“%1”</translation>
     </message>
 </context>
 <context>
@@ -167,6 +546,17 @@
     <message>
         <source>Effacer la recherche</source>
         <translation>Clear search</translation>
+    </message>
+</context>
+<context>
+    <name>Corvelle::FlowWorkspaceView</name>
+    <message>
+        <source>Marquer traité</source>
+        <translation>Mark as done</translation>
+    </message>
+    <message>
+        <source>Changer d&apos;état</source>
+        <translation>Change state</translation>
     </message>
 </context>
 <context>
@@ -196,6 +586,134 @@
     </message>
 </context>
 <context>
+    <name>Corvelle::MessageListView</name>
+    <message>
+        <source>Effacer les filtres</source>
+        <translation>Clear filters</translation>
+    </message>
+    <message>
+        <source>Toutes</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>Toutes les priorités</source>
+        <translation>All priorities</translation>
+    </message>
+    <message>
+        <source>Aucun message ne correspond</source>
+        <translation>No messages match</translation>
+    </message>
+    <message>
+        <source>Modifiez la recherche ou effacez les filtres.</source>
+        <translation>Change the search or clear the filters.</translation>
+    </message>
+    <message>
+        <source>Rien dans cette file</source>
+        <translation>Nothing in this queue</translation>
+    </message>
+    <message>
+        <source>Action attendue</source>
+        <translation>Expected action</translation>
+    </message>
+    <message>
+        <source>Toutes les actions</source>
+        <translation>All actions</translation>
+    </message>
+    <message>
+        <source>Dossier</source>
+        <translation>Case</translation>
+    </message>
+    <message>
+        <source>Tous les dossiers</source>
+        <translation>All cases</translation>
+    </message>
+</context>
+<context>
+    <name>Corvelle::MessageRow</name>
+    <message>
+        <source>Répondre avec l&apos;IA</source>
+        <translation>Reply with AI</translation>
+    </message>
+    <message>
+        <source>Rouvrir</source>
+        <translation>Reopen</translation>
+    </message>
+    <message>
+        <source>Marquer traité</source>
+        <translation>Mark as done</translation>
+    </message>
+    <message>
+        <source>Mettre en attente</source>
+        <translation>Mark as waiting</translation>
+    </message>
+    <message>
+        <source>Décocher</source>
+        <translation>Uncheck</translation>
+    </message>
+    <message>
+        <source>Cocher</source>
+        <translation>Check</translation>
+    </message>
+    <message>
+        <source>Déposer sur un état de la barre latérale</source>
+        <translation>Drop on a state in the sidebar</translation>
+    </message>
+</context>
+<context>
+    <name>Corvelle::ReaderActionBar</name>
+    <message>
+        <source>Type de réponse</source>
+        <translation>Reply type</translation>
+    </message>
+    <message>
+        <source>Disponible après l&apos;analyse IA du message</source>
+        <translation>Available after the AI analysis of the message</translation>
+    </message>
+</context>
+<context>
+    <name>Corvelle::ReaderPane</name>
+    <message>
+        <source>Modifier la priorité</source>
+        <translation>Change priority</translation>
+    </message>
+    <message>
+        <source>Rouvrir</source>
+        <translation>Reopen</translation>
+    </message>
+    <message>
+        <source>Marquer traité</source>
+        <translation>Mark as done</translation>
+    </message>
+    <message>
+        <source>Remettre à traiter</source>
+        <translation>Mark as to process</translation>
+    </message>
+    <message>
+        <source>Mettre en attente</source>
+        <translation>Mark as waiting</translation>
+    </message>
+    <message>
+        <source>Confirmer le dossier</source>
+        <translation>Confirm the case</translation>
+    </message>
+    <message>
+        <source>Copier le résumé</source>
+        <translation>Copy summary</translation>
+    </message>
+    <message>
+        <source>Sélectionnez un message</source>
+        <translation>Select a message</translation>
+    </message>
+    <message>
+        <source>Sa priorité, la raison de cette priorité et l&apos;action proposée s&apos;affichent ici.</source>
+        <translation>Its priority, the reason for that priority and the suggested action appear here.</translation>
+    </message>
+    <message>
+        <source>Réponse adressée à %1</source>
+        <translation>Replies go to %1</translation>
+    </message>
+</context>
+<context>
     <name>Corvelle::SidebarFooterView</name>
     <message>
         <source>Paramètres</source>
@@ -211,6 +729,29 @@
     <message>
         <source>Barre latérale</source>
         <translation>Sidebar</translation>
+    </message>
+</context>
+<context>
+    <name>Corvelle::SlotPromptDialog</name>
+    <message>
+        <source>Créneaux à proposer</source>
+        <translation>Time slots to suggest</translation>
+    </message>
+    <message>
+        <source>Seuls les créneaux saisis ici apparaîtront. Laissé vide, un repère à compléter bloquera la validation.</source>
+        <translation>Only the slots entered here will appear. If left empty, a placeholder to fill in will block approval.</translation>
+    </message>
+    <message>
+        <source>Par exemple : mardi 10 h ou mercredi 15 h</source>
+        <translation>For example: Tuesday 10 am or Wednesday 3 pm</translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Préparer</source>
+        <translation>Prepare</translation>
     </message>
 </context>
 <context>
@@ -301,6 +842,50 @@
     <message>
         <source>Choisir le %1</source>
         <translation>Choose the %1</translation>
+    </message>
+    <message>
+        <source>Définir la priorité</source>
+        <translation>Set priority</translation>
+    </message>
+    <message>
+        <source>Simulée</source>
+        <translation>Simulated</translation>
+    </message>
+    <message>
+        <source>Modifier</source>
+        <translation>Change</translation>
+    </message>
+    <message>
+        <source>Choisir</source>
+        <translation>Choose</translation>
+    </message>
+    <message>
+        <source>Rédiger avec l&apos;IA</source>
+        <translation>Write with AI</translation>
+    </message>
+    <message>
+        <source>Rédiger</source>
+        <translation>Write</translation>
+    </message>
+    <message>
+        <source>Classer</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>Plus d&apos;actions groupées</source>
+        <translation>More bulk actions</translation>
+    </message>
+    <message>
+        <source>Tout décocher (Échap)</source>
+        <translation>Uncheck all (Esc)</translation>
+    </message>
+    <message>
+        <source>Filtrer</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Plus d&apos;actions</source>
+        <translation>More actions</translation>
     </message>
 </context>
 <context>
