@@ -51,6 +51,37 @@
     </message>
 </context>
 <context>
+    <name>AppCommands</name>
+    <message>
+        <source>Rechercher les mises à jour…</source>
+        <translation>Check for Updates…</translation>
+    </message>
+    <message>
+        <source>Présentation de Brivane…</source>
+        <translation>Brivane Introduction…</translation>
+    </message>
+    <message>
+        <source>Paramètres…</source>
+        <translation>Settings…</translation>
+    </message>
+    <message>
+        <source>Quitter Brivane</source>
+        <translation>Quit Brivane</translation>
+    </message>
+    <message>
+        <source>Lire un dossier de Mail…</source>
+        <translation>Read a Mail Folder…</translation>
+    </message>
+    <message>
+        <source>Revenir à la démo</source>
+        <translation>Back to the Demo</translation>
+    </message>
+    <message>
+        <source>Flux</source>
+        <translation>Flow</translation>
+    </message>
+</context>
+<context>
     <name>AppDelegate</name>
     <message>
         <source>OK</source>
@@ -886,6 +917,26 @@
     <message>
         <source>Plus d&apos;actions</source>
         <translation>More actions</translation>
+    </message>
+    <message>
+        <source>Nettoyage</source>
+        <translation>Clean-up</translation>
+    </message>
+    <message>
+        <source>Cet écran arrive dans une prochaine version.</source>
+        <translation>This screen comes in a later version.</translation>
+    </message>
+    <message>
+        <source>Message Mail</source>
+        <translation>Mail Message</translation>
+    </message>
+    <message>
+        <source>Flux</source>
+        <translation>Flow</translation>
+    </message>
+    <message>
+        <source>La liste des messages arrive dans une prochaine version.</source>
+        <translation>The message list comes in a later version.</translation>
     </message>
 </context>
 <context>

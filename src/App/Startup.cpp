@@ -3,7 +3,9 @@
 
 #include "App/AppInfo.h"
 #include "App/SingleInstance.h"
+#include "Core/Persistence/PreferencesStore.h"
 #include "Features/Shared/Fonts.h"
+#include "Features/Shared/Theme.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -37,6 +39,27 @@ void Startup::describeApplication()
     QGuiApplication::setDesktopFileName(QStringLiteral("com.lumeroc.Corvelle"));
     DS::ensureResources();
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/app/com.lumeroc.Corvelle.svg")));
+}
+
+DS::AppearanceSetting Startup::appearanceSetting(AppAppearance appearance)
+{
+    switch (appearance) {
+    case AppAppearance::automatic:
+        return DS::AppearanceSetting::automatic;
+    case AppAppearance::light:
+        return DS::AppearanceSetting::light;
+    case AppAppearance::dark:
+        return DS::AppearanceSetting::dark;
+    }
+    return DS::AppearanceSetting::automatic;
+}
+
+void Startup::followAppearance(PreferencesStore& preferences)
+{
+    DS::Theme::instance().setSetting(appearanceSetting(preferences.appearance()));
+    QObject::connect(
+        &preferences, &PreferencesStore::appearanceChanged, &DS::Theme::instance(),
+        [store = &preferences] { DS::Theme::instance().setSetting(appearanceSetting(store->appearance())); });
 }
 
 OpenRequests::OpenRequests(QObject* parent) : QObject(parent) {}

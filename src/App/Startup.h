@@ -8,7 +8,12 @@
 
 namespace Corvelle {
 
+class PreferencesStore;
 class SingleInstance;
+enum class AppAppearance;
+namespace DS {
+enum class AppearanceSetting;
+}
 
 namespace Startup {
 
@@ -20,6 +25,11 @@ QString missingDisplayMessage(const QProcessEnvironment& environment, const QStr
 // Names the application for Qt (organisation, name, version, desktop entry, window icon). Needs the
 // application object.
 void describeApplication();
+
+// The application-wide appearance for the stored choice: automatic follows the desktop.
+DS::AppearanceSetting appearanceSetting(AppAppearance appearance);
+// Applies the stored appearance to every window now and again at each change of the choice.
+void followAppearance(PreferencesStore& preferences);
 
 } // namespace Startup
 

@@ -1,6 +1,8 @@
 // The entry of Corvelle: one instance per user, the interface language, the fonts and every quit path
 // through the quit guard, then the main window.
 #include "App/AppDelegate.h"
+#include "App/AppUpdater.h"
+#include "App/MainWindow.h"
 #include "App/QuitSignals.h"
 #include "App/SingleInstance.h"
 #include "App/Startup.h"
@@ -8,9 +10,12 @@
 #include "Core/Persistence/InterfaceLanguage.h"
 #include "Core/Persistence/PreferencesStore.h"
 #include "Core/Persistence/SettingsDefaults.h"
+#include "Features/Flow/DemoMailbox.h"
+#include "Features/Flow/FlowModel.h"
 #include "Features/Shared/Fonts.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <cstdio>
 #include <memory>
 
@@ -68,11 +73,27 @@ int main(int argc, char* argv[])
     TrayController tray(delegate);
     QApplication::setQuitOnLastWindowClosed(!tray.keepsRunningWithoutWindow());
 
-    // The main window comes next: it builds the application state over `defaults`, hands the raw text
-    // of every URL to `AppState::handle(url:)` through `openRequests.setHandler`, raises itself on
-    // `openRequests.activationRequested` and `tray.openMainWindowRequested`, and routes its quit
-    // command and the closing of its window (without a tray) to `delegate.requestQuit()`.
-    std::fprintf(stderr,
-                 "Corvelle's main window is not built yet in this version: there is nothing to show.\n");
-    return 1;
+    // Until the application state composes every service, the window shows the demonstration flow.
+    PreferencesStore preferences(*defaults);
+    Startup::followAppearance(preferences);
+    FlowModel flow(DemoMailbox::items());
+    AppUpdater updater(*defaults);
+
+    QPointer<MainWindow> window;
+    const auto openWindow = [&] {
+        if (!window) {
+            MainWindow::Options options;
+            options.closingKeepsRunning = tray.keepsRunningWithoutWindow();
+            window = new MainWindow(delegate, flow, &updater, options);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        window->bringToFront();
+    };
+    QObject::connect(&tray, &TrayController::openMainWindowRequested, &app, openWindow);
+    QObject::connect(&openRequests, &OpenRequests::activationRequested, &app, openWindow);
+    openWindow();
+
+    const int status = QApplication::exec();
+    delete window;
+    return status;
 }
