@@ -617,6 +617,21 @@
     </message>
 </context>
 <context>
+    <name>Corvelle::MainWindow</name>
+    <message>
+        <source>Édition</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>Rétablir</source>
+        <translation>Redo</translation>
+    </message>
+</context>
+<context>
     <name>Corvelle::MessageListView</name>
     <message>
         <source>Effacer les filtres</source>

@@ -1,34 +1,39 @@
 #include "App/MainWindow.h"
 
 #include "App/AppDelegate.h"
+#include "App/AppState.h"
 #include "App/AppUpdater.h"
 #include "App/RootView.h"
+#include "Core/Persistence/PreferencesStore.h"
 #include "Features/Flow/FlowModel.h"
+#include "Features/Flow/MailReadModel.h"
 #include "Features/Shared/Fonts.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QUndoStack>
 
 namespace Corvelle {
 
-MainWindow::MainWindow(AppDelegate& delegate, FlowModel& flow, AppUpdater* updater, Options options,
-                       QWidget* parent)
-    : QMainWindow(parent), m_delegate(delegate), m_flow(&flow), m_updater(updater), m_options(options)
+MainWindow::MainWindow(AppState& state, AppDelegate& delegate, Options options, QWidget* parent)
+    : QMainWindow(parent), m_state(&state), m_delegate(delegate), m_options(std::move(options))
 {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Brivane"));
     setMinimumSize(720, 520);
     resize(defaultSize());
 
-    m_root = new RootView(flow, m_options.trashRunning, this);
+    m_undo = new QUndoStack(this);
+    m_root = new RootView(state, m_undo, m_options.trashRunning, this);
     setCentralWidget(m_root);
 
     menuBar()->setFont(DS::Font::body());
     buildMenus();
-    connect(&flow, &FlowModel::sourceChanged, this, &MainWindow::refreshEnabled);
-    connect(&flow, &FlowModel::isReviewingChanged, this, &MainWindow::refreshEnabled);
+    connect(&state.flowModel(), &FlowModel::sourceChanged, this, &MainWindow::refreshEnabled);
+    connect(&state.flowModel(), &FlowModel::isReviewingChanged, this, &MainWindow::refreshEnabled);
+    connect(&state.mailReadModel(), &MailReadModel::phaseChanged, this, &MainWindow::refreshEnabled);
     refreshEnabled();
 }
 
@@ -43,6 +48,23 @@ void MainWindow::buildMenus()
                                                                     : QStringLiteral("flowMenu"));
         menus.insert(place, menu);
     }
+    // The window's undo history, as the original platform's Edit menu offers it.
+    QMenu* edit = new QMenu(tr("Édition"), this);
+    edit->setObjectName(QStringLiteral("editMenu"));
+    QAction* undo = m_undo->createUndoAction(edit, tr("Annuler"));
+    undo->setShortcut(QKeySequence::Undo);
+    QAction* redo = m_undo->createRedoAction(edit, tr("Rétablir"));
+    // Shift+Ctrl+Z as on the original platform, beside the desktop's own redo keys.
+    QList<QKeySequence> redoKeys{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)};
+    for (const QKeySequence& key : QKeySequence::keyBindings(QKeySequence::Redo)) {
+        if (!redoKeys.contains(key))
+            redoKeys.append(key);
+    }
+    redo->setShortcuts(redoKeys);
+    edit->addAction(undo);
+    edit->addAction(redo);
+    menuBar()->insertMenu(menus.value(AppCommands::Menu::flow)->menuAction(), edit);
+
     for (const AppCommands::Id id : AppCommands::all()) {
         QMenu* menu = menus.value(AppCommands::menu(id));
         if (AppCommands::startsGroup(id))
@@ -61,11 +83,12 @@ void MainWindow::buildMenus()
 AppCommands::Conditions MainWindow::conditions() const
 {
     AppCommands::Conditions conditions;
-    conditions.hasUpdateController = m_updater && m_updater->controller() != nullptr;
-    if (m_flow) {
-        conditions.sourceIsMail = m_flow->source().isMail();
-        conditions.isReviewing = m_flow->isReviewing();
-    }
+    if (!m_state)
+        return conditions;
+    conditions.hasUpdateController = m_state->updater().controller() != nullptr;
+    conditions.isReadingFolder = m_state->mailReadModel().phase().isReading();
+    conditions.sourceIsMail = m_state->flowModel().source().isMail();
+    conditions.isReviewing = m_state->flowModel().isReviewing();
     return conditions;
 }
 
@@ -78,29 +101,35 @@ void MainWindow::refreshEnabled()
 
 void MainWindow::perform(AppCommands::Id id)
 {
+    if (id == AppCommands::Id::quit) {
+        m_delegate.requestQuit();
+        return;
+    }
     // A shortcut of a disabled command never reaches here, but a stale menu might.
-    if (!AppCommands::isEnabled(id, conditions()))
+    if (!m_state || !AppCommands::isEnabled(id, conditions()))
         return;
     switch (id) {
     case AppCommands::Id::checkForUpdates:
-        if (m_updater)
-            m_updater->checkForUpdates();
+        m_state->updater().checkForUpdates();
         return;
     case AppCommands::Id::showOnboarding:
-        Q_EMIT onboardingRequested();
+        m_state->setShowsOnboarding(true);
         return;
     case AppCommands::Id::showSettings:
-        Q_EMIT settingsRequested();
-        return;
-    case AppCommands::Id::quit:
-        m_delegate.requestQuit();
+        m_state->setShowsSettings(true);
         return;
     case AppCommands::Id::readFolder:
-        Q_EMIT readSheetRequested();
+        m_state->setShowsReadSheet(true);
         return;
-    case AppCommands::Id::backToDemo:
-        if (m_flow)
-            m_flow->useDemo();
+    case AppCommands::Id::backToDemo: {
+        m_state->flowModel().useDemo();
+        // The next launch stays on the demonstration instead of reading the folder again.
+        Defaults& defaults = m_state->preferences().defaults();
+        defaults.remove(PreferencesStore::lastReadFolderKey());
+        defaults.remove(PreferencesStore::lastReadLimitKey());
+        return;
+    }
+    case AppCommands::Id::quit:
         return;
     }
 }

@@ -8,17 +8,20 @@
 #include <QPointer>
 
 class QAction;
+class QUndoStack;
 
 namespace Corvelle {
 
 class AppDelegate;
+class AppState;
 class AppUpdater;
 class FlowModel;
 
 // The main window "Brivane": the root view as its content, the application menu and the menu "Flux"
-// built from the commands, and the quit guard on every quit it starts. Closing it quits the
-// application (through the guard) unless a tray icon keeps the application running, in which case it
-// only closes. Main thread only; the delegate, the models and the updater must outlive it.
+// built from the commands, performed on the application state, and the quit guard on every quit it
+// starts. Closing it quits the application (through the guard) unless a tray icon keeps the
+// application running, in which case it only closes. Main thread only; the delegate and the state
+// must outlive it.
 class MainWindow final : public QMainWindow
 {
     Q_OBJECT
@@ -32,11 +35,12 @@ public:
         RootView::TrashRunProbe trashRunning;
     };
 
-    MainWindow(AppDelegate& delegate, FlowModel& flow, AppUpdater* updater, Options options,
-               QWidget* parent = nullptr);
+    MainWindow(AppState& state, AppDelegate& delegate, Options options, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     RootView* rootView() const { return m_root; }
+    // The window's undo history (moves dropped on the sidebar), behind the menu "Édition".
+    QUndoStack* undoStack() const { return m_undo; }
     QAction* action(AppCommands::Id id) const { return m_actions.value(id); }
     AppCommands::Conditions conditions() const;
 
@@ -46,11 +50,6 @@ public:
     // 1200 × 760 at first.
     static QSize defaultSize() { return QSize(1200, 760); }
 
-Q_SIGNALS:
-    void settingsRequested();
-    void onboardingRequested();
-    void readSheetRequested();
-
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -59,10 +58,10 @@ private:
     void perform(AppCommands::Id id);
     void refreshEnabled();
 
+    QPointer<AppState> m_state;
     AppDelegate& m_delegate;
-    QPointer<FlowModel> m_flow;
-    QPointer<AppUpdater> m_updater;
     Options m_options;
+    QUndoStack* m_undo = nullptr;
     RootView* m_root = nullptr;
     QHash<AppCommands::Id, QAction*> m_actions;
 };

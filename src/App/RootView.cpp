@@ -1,88 +1,123 @@
 #include "App/RootView.h"
 
-#include "Core/Models/WorkQueue.h"
+#include "App/AppState.h"
 #include "Features/Flow/FlowModel.h"
+#include "Features/Flow/MailReadModel.h"
+#include "Features/Settings/MainToolBar.h"
+#include "Features/Settings/NavigationModel.h"
+#include "Features/Settings/SidebarView.h"
 #include "Features/Shared/Notices.h"
 
-#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QResizeEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace Corvelle {
 
-RootView::RootView(FlowModel& flow, TrashRunProbe trashRunning, QWidget* parent)
-    : QWidget(parent), m_flow(&flow), m_trashRunning(std::move(trashRunning))
+namespace {
+
+DS::DSEmptyState* placeholder(const QString& symbol, const QString& title, const QString& message,
+                              const QString& name)
+{
+    auto* screen = new DS::DSEmptyState(symbol, title, message);
+    screen->setObjectName(name);
+    return screen;
+}
+
+} // namespace
+
+RootView::RootView(AppState& state, QUndoStack* undoStack, TrashRunProbe trashRunning, QWidget* parent)
+    : QWidget(parent), m_state(&state), m_trashRunning(std::move(trashRunning))
 {
     setObjectName(QStringLiteral("rootView"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_detail = new QStackedWidget(this);
-    m_detail->setObjectName(QStringLiteral("rootDetail"));
-    layout->addWidget(m_detail);
+    FlowModel& flow = state.flowModel();
+    m_navigation = new NavigationModel(&flow, this);
 
-    m_flowScreen = makeFlowPlaceholder();
-    // The clean-up and the assistant screens come with their own models; until then an empty state
-    // says where the user is.
-    m_cleanupScreen = new DS::DSEmptyState(
-        QStringLiteral("trash"), QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "Nettoyage")),
-        QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "Cet écran arrive dans une prochaine version.")));
-    m_cleanupScreen->setObjectName(QStringLiteral("cleanupScreen"));
-    m_assistantScreen = new DS::DSEmptyState(
-        QStringLiteral("envelope"), QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "Message Mail")),
-        QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "Cet écran arrive dans une prochaine version.")));
-    m_assistantScreen->setObjectName(QStringLiteral("assistantScreen"));
+    m_sidebar = new SidebarView(&flow, m_navigation, undoStack);
+    m_sidebar->setMinimumWidth(200);
+    m_sidebar->setMaximumWidth(300);
+    connect(m_sidebar, &SidebarView::settingsRequested, this, [this] {
+        if (m_state)
+            m_state->setShowsSettings(true);
+    });
+
+    QPointer<AppState> owner(&state);
+    const FolderReadingActions reading = folderReadingActions(
+        &state.mailReadModel(), [owner] { return owner ? owner->flowContext() : FlowContext{}; },
+        [owner] {
+            if (owner)
+                owner->setShowsReadSheet(true);
+        });
+    m_toolbar = new MainToolBar(m_navigation, &flow, &state.preferences(), reading);
+
+    // The flow workspace, the clean-up screen and the assistant come with their own work; until then
+    // an empty state says where the user is.
+    const QString later =
+        QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "Cet écran arrive dans une prochaine version."));
+    m_flowScreen =
+        placeholder(QStringLiteral("tray"), QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "Flux")),
+                    QStringLiteral(QT_TRANSLATE_NOOP(
+                        "Localizable", "La liste des messages arrive dans une prochaine version.")),
+                    QStringLiteral("flowScreen"));
+    m_cleanupScreen =
+        placeholder(QStringLiteral("trash"), QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "Nettoyage")),
+                    later, QStringLiteral("cleanupScreen"));
+    m_assistantScreen = placeholder(QStringLiteral("envelope"),
+                                    QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "Message Mail")), later,
+                                    QStringLiteral("assistantScreen"));
+    m_detail = new QStackedWidget;
+    m_detail->setObjectName(QStringLiteral("rootDetail"));
     m_detail->addWidget(m_flowScreen);
     m_detail->addWidget(m_cleanupScreen);
     m_detail->addWidget(m_assistantScreen);
 
-    connect(&flow, &FlowModel::queueChanged, this, [this] {
-        if (m_screen == Screen::flow)
-            Q_EMIT titleChanged();
+    auto* detailColumn = new QVBoxLayout;
+    detailColumn->setContentsMargins(0, 0, 0, 0);
+    detailColumn->setSpacing(0);
+    detailColumn->addWidget(m_toolbar);
+    detailColumn->addWidget(m_detail, 1);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_sidebar);
+    layout->addLayout(detailColumn, 1);
+
+    connect(m_navigation, &NavigationModel::destinationChanged, this, &RootView::destinationChanged);
+    connect(m_navigation, &NavigationModel::sidebarShownChanged, this,
+            [this] { m_sidebar->setVisible(m_navigation->sidebarShown()); });
+    connect(&flow, &FlowModel::queueChanged, this, &RootView::titleChanged);
+    connect(&flow, &FlowModel::natureFilterChanged, this, &RootView::titleChanged);
+    // Every compose request switches to the assistant, also one that repeats the previous intent; an
+    // intent stored before this view existed does nothing.
+    connect(&state, &AppState::lastExtensionIntentChanged, this, [this] {
+        if (m_state && m_state->lastExtensionIntent() == SharedConstants::Intent::composeAssistant)
+            m_navigation->showAssistant();
     });
 }
 
-QWidget* RootView::makeFlowPlaceholder()
-{
-    // The flow workspace takes this place once it is built; the placeholder names the queue shown.
-    auto* placeholder =
-        new DS::DSEmptyState(QStringLiteral("tray"), QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "Flux")),
-                             QStringLiteral(QT_TRANSLATE_NOOP(
-                                 "Localizable", "La liste des messages arrive dans une prochaine version.")));
-    placeholder->setObjectName(QStringLiteral("flowScreen"));
-    return placeholder;
-}
+RootView::~RootView() = default;
 
-void RootView::setScreen(Screen screen)
+QWidget* RootView::currentScreen() const
 {
-    if (screen == m_screen)
-        return;
-    m_screen = screen;
-    switch (screen) {
-    case Screen::flow:
-        m_detail->setCurrentWidget(m_flowScreen);
-        break;
-    case Screen::cleanup:
-        m_detail->setCurrentWidget(m_cleanupScreen);
-        break;
-    case Screen::assistant:
-        m_detail->setCurrentWidget(m_assistantScreen);
-        break;
-    }
-    Q_EMIT screenChanged();
-    Q_EMIT titleChanged();
+    return m_detail->currentWidget();
 }
 
 QString RootView::title() const
 {
-    switch (m_screen) {
-    case Screen::flow:
-        return m_flow ? WorkQueues::label(m_flow->queue()) : QCoreApplication::translate("RootView", "Flux");
-    case Screen::cleanup:
-        return QCoreApplication::translate("RootView", "Nettoyage");
-    case Screen::assistant:
-        return QCoreApplication::translate("RootView", "Message Mail");
-    }
-    return {};
+    return m_navigation->title();
+}
+
+void RootView::destinationChanged()
+{
+    const std::optional<Destination>& destination = m_navigation->destination();
+    if (Destination::showsFlow(destination))
+        m_detail->setCurrentWidget(m_flowScreen);
+    else if (destination->kind() == Destination::Kind::cleanup)
+        m_detail->setCurrentWidget(m_cleanupScreen);
+    else
+        m_detail->setCurrentWidget(m_assistantScreen);
+    Q_EMIT titleChanged();
 }
 
 AppDelegate::Blocker RootView::blockerFor(TrashRunProbe trashRunning)
@@ -90,10 +125,33 @@ AppDelegate::Blocker RootView::blockerFor(TrashRunProbe trashRunning)
     return [probe = std::move(trashRunning)] { return probe && probe(); };
 }
 
+void RootView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_navigation->setContentWidth(event->size().width());
+}
+
 void RootView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // Each time the content comes on screen the guard is installed again, replacing any earlier one.
+    // A reopened main window is a new root view, so this runs each time the content comes on screen,
+    // and never again when the window is only restored.
+    if (!m_appeared) {
+        m_appeared = true;
+        appear();
+    }
+}
+
+void RootView::appear()
+{
+    m_navigation->start();
+    if (m_state) {
+        if (m_state->needsOnboarding())
+            m_state->setShowsOnboarding(true);
+        else
+            m_state->mailReadModel().resumeLastFolder(m_state->flowContext());
+    }
+    // Replaces any blocker installed before; it outlives the window.
     AppDelegate::setTerminationBlocker(blockerFor(m_trashRunning));
 }
 

@@ -7,62 +7,72 @@
 #include <functional>
 
 class QStackedWidget;
+class QUndoStack;
 
 namespace Corvelle {
 
-class FlowModel;
+class AppState;
+class MainToolBar;
+class NavigationModel;
+class SidebarView;
 namespace DS {
 class DSEmptyState;
 }
 
-// The main window's content: the detail area showing the triage flow, the clean-up screen or the
-// assistant, and the window title that goes with it. Each time it comes on screen it installs the
-// quit guard's blocker. Main thread only; the flow model must outlive it.
+// The main window's content: the sidebar of destinations beside the detail area, which carries the
+// toolbar above the triage flow, the clean-up screen or the assistant. It owns the window's
+// navigation (destination, sidebar shown, drop target), pushes the destination into the flow, hides
+// the sidebar under 960 px of width and switches to the assistant at every compose request the
+// application state accepts. When it first comes on screen it opens the onboarding when needed, or
+// else reads the remembered folder again, and installs the quit guard's blocker. A reopened window is
+// a new root view and starts again from "À traiter". Main thread only; the state and the undo stack
+// must outlive it.
 class RootView final : public QWidget
 {
     Q_OBJECT
 
 public:
-    // What the detail area shows.
-    enum class Screen
-    {
-        flow,
-        cleanup,
-        assistant
-    };
-
     // Whether a trash run is under way (the clean-up model is moving messages or stopping). The quit
     // guard asks it at every quit request, also after the window has closed, so it must not hold
     // the view.
     using TrashRunProbe = std::function<bool()>;
 
-    // `trashRunning` empty: no trash run can be under way yet (there is no clean-up model), so
-    // the blocker installed never refuses.
-    explicit RootView(FlowModel& flow, TrashRunProbe trashRunning = {}, QWidget* parent = nullptr);
+    // `trashRunning` empty: no trash run can be under way yet (there is no clean-up model), so the
+    // blocker installed never refuses.
+    RootView(AppState& state, QUndoStack* undoStack, TrashRunProbe trashRunning = {},
+             QWidget* parent = nullptr);
+    ~RootView() override;
 
-    Screen screen() const { return m_screen; }
-    void setScreen(Screen screen);
-    // The window title for the current screen.
+    NavigationModel* navigation() const { return m_navigation; }
+    SidebarView* sidebar() const { return m_sidebar; }
+    MainToolBar* toolbar() const { return m_toolbar; }
+    // The screen the detail area shows now ("flowScreen", "cleanupScreen" or "assistantScreen").
+    QWidget* currentScreen() const;
+    // The window title for the current destination.
     QString title() const;
 
     // The blocker that the quit guard gets: true while `trashRunning` says so.
     static AppDelegate::Blocker blockerFor(TrashRunProbe trashRunning);
 
 Q_SIGNALS:
-    void screenChanged();
     void titleChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QWidget* makeFlowPlaceholder();
+    void appear();
+    void destinationChanged();
 
-    QPointer<FlowModel> m_flow;
+    QPointer<AppState> m_state;
     TrashRunProbe m_trashRunning;
-    Screen m_screen = Screen::flow;
+    bool m_appeared = false;
+    NavigationModel* m_navigation = nullptr;
+    SidebarView* m_sidebar = nullptr;
+    MainToolBar* m_toolbar = nullptr;
     QStackedWidget* m_detail = nullptr;
-    QWidget* m_flowScreen = nullptr;
+    DS::DSEmptyState* m_flowScreen = nullptr;
     DS::DSEmptyState* m_cleanupScreen = nullptr;
     DS::DSEmptyState* m_assistantScreen = nullptr;
 };

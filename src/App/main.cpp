@@ -1,7 +1,7 @@
 // The entry of Corvelle: one instance per user, the interface language, the fonts and every quit path
 // through the quit guard, then the main window.
 #include "App/AppDelegate.h"
-#include "App/AppUpdater.h"
+#include "App/AppState.h"
 #include "App/MainWindow.h"
 #include "App/QuitSignals.h"
 #include "App/SingleInstance.h"
@@ -10,8 +10,7 @@
 #include "Core/Persistence/InterfaceLanguage.h"
 #include "Core/Persistence/PreferencesStore.h"
 #include "Core/Persistence/SettingsDefaults.h"
-#include "Features/Flow/DemoMailbox.h"
-#include "Features/Flow/FlowModel.h"
+#include "Features/Settings/NavigationModel.h"
 #include "Features/Shared/Fonts.h"
 
 #include <QApplication>
@@ -73,18 +72,16 @@ int main(int argc, char* argv[])
     TrayController tray(delegate);
     QApplication::setQuitOnLastWindowClosed(!tray.keepsRunningWithoutWindow());
 
-    // Until the application state composes every service, the window shows the demonstration flow.
-    PreferencesStore preferences(*defaults);
-    Startup::followAppearance(preferences);
-    FlowModel flow(DemoMailbox::items());
-    AppUpdater updater(*defaults);
+    // Every service and model, once, for the life of the process.
+    const std::unique_ptr<AppState> state = makeState(*defaults);
+    Startup::followAppearance(state->preferences());
 
     QPointer<MainWindow> window;
     const auto openWindow = [&] {
         if (!window) {
             MainWindow::Options options;
             options.closingKeepsRunning = tray.keepsRunningWithoutWindow();
-            window = new MainWindow(delegate, flow, &updater, options);
+            window = new MainWindow(*state, delegate, options);
             window->setAttribute(Qt::WA_DeleteOnClose);
         }
         window->bringToFront();
@@ -92,6 +89,18 @@ int main(int argc, char* argv[])
     QObject::connect(&tray, &TrayController::openMainWindowRequested, &app, openWindow);
     QObject::connect(&openRequests, &OpenRequests::activationRequested, &app, openWindow);
     openWindow();
+
+    // A compose request brings the window to the front on the assistant; a closed window is opened
+    // again first (its root view then starts on the assistant).
+    QObject::connect(state.get(), &AppState::lastExtensionIntentChanged, &app, [&] {
+        if (state->lastExtensionIntent() != SharedConstants::Intent::composeAssistant)
+            return;
+        const bool reopened = !window;
+        openWindow();
+        if (reopened)
+            window->rootView()->navigation()->showAssistant();
+    });
+    openRequests.setHandler([&state](const QString& raw) { state->handle(raw); });
 
     const int status = QApplication::exec();
     delete window;

@@ -1,13 +1,18 @@
 #include "App/AppCommands.h"
 #include "App/AppDelegate.h"
-#include "App/AppUpdater.h"
+#include "App/AppState.h"
 #include "App/MainWindow.h"
 #include "App/RootView.h"
 #include "Core/Models/WorkQueue.h"
 #include "Core/Persistence/Defaults.h"
+#include "Core/Persistence/FolderChoice.h"
 #include "Core/Persistence/InterfaceLanguage.h"
-#include "Features/Flow/DemoMailbox.h"
+#include "Core/Persistence/PreferencesStore.h"
 #include "Features/Flow/FlowModel.h"
+#include "Features/Settings/MainToolBar.h"
+#include "Features/Settings/NavigationModel.h"
+#include "Features/Settings/SidebarView.h"
+#include "Features/Settings/SourceMenuButton.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Palette.h"
 #include "Features/Shared/Theme.h"
@@ -16,8 +21,10 @@
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QUndoStack>
 #include <QtTest>
 #include <memory>
 
@@ -26,15 +33,17 @@ using AppCommands::Id;
 
 Q_DECLARE_METATYPE(Corvelle::AppCommands::Id)
 Q_DECLARE_METATYPE(Corvelle::AppCommands::Conditions)
+Q_DECLARE_METATYPE(std::optional<Corvelle::MailNature>)
 
 namespace {
 
-// A main window over the demonstration flow, with a delegate whose alert and quit are recorded.
+// A main window over a fresh application state (demonstration flow, settings in memory), with a
+// delegate whose alert and quit are recorded.
 struct Fixture
 {
     InMemoryDefaults defaults;
-    FlowModel flow{DemoMailbox::items()};
-    AppUpdater updater{defaults};
+    std::unique_ptr<AppState> state = makeState(defaults);
+    FlowModel& flow = state->flowModel();
     AppDelegate delegate;
     QStringList alerts;
     int terminations = 0;
@@ -45,7 +54,7 @@ struct Fixture
         delegate.setAlertPresenter(
             [this](const QString& message, const QString&) { alerts.append(message); });
         delegate.setTerminateAction([this] { ++terminations; });
-        window = std::make_unique<MainWindow>(delegate, flow, &updater, std::move(options));
+        window = std::make_unique<MainWindow>(*state, delegate, std::move(options));
     }
 
     bool showActive()
@@ -148,11 +157,12 @@ private Q_SLOTS:
     {
         Fixture f;
         const QList<QAction*> menus = f.window->menuBar()->actions();
-        QCOMPARE(menus.size(), 2);
+        QCOMPARE(menus.size(), 3);
         QCOMPARE(menus.at(0)->text(), QStringLiteral("Brivane"));
-        QCOMPARE(menus.at(1)->text(), QStringLiteral("Flux"));
+        QCOMPARE(menus.at(1)->text(), QStringLiteral("Édition"));
+        QCOMPARE(menus.at(2)->text(), QStringLiteral("Flux"));
         QStringList flowItems;
-        for (QAction* action : menus.at(1)->menu()->actions())
+        for (QAction* action : menus.at(2)->menu()->actions())
             flowItems.append(action->text());
         QCOMPARE(flowItems, QStringList({QStringLiteral("Lire un dossier de Mail…"),
                                          QStringLiteral("Revenir à la démo")}));
@@ -184,29 +194,49 @@ private Q_SLOTS:
         QFETCH(QString, effect);
         Fixture f;
         QVERIFY(f.showActive());
-        QSignalSpy settings(f.window.get(), &MainWindow::settingsRequested);
-        QSignalSpy read(f.window.get(), &MainWindow::readSheetRequested);
-        QSignalSpy onboarding(f.window.get(), &MainWindow::onboardingRequested);
+        f.state->setShowsOnboarding(false);
 
         QTest::keyClick(f.window->rootView(), Qt::Key(key), modifiers);
 
-        QCOMPARE(settings.size(), effect == QLatin1String("settings") ? 1 : 0);
-        QCOMPARE(read.size(), effect == QLatin1String("read") ? 1 : 0);
+        QCOMPARE(f.state->showsSettings(), effect == QLatin1String("settings"));
+        QCOMPARE(f.state->showsReadSheet(), effect == QLatin1String("read"));
         QCOMPARE(f.terminations, effect == QLatin1String("quit") ? 1 : 0);
-        QCOMPARE(onboarding.size(), 0);
+        QVERIFY(!f.state->showsOnboarding());
     }
 
     void menuItemsWithoutShortcut_performTheirCommand()
     {
         Fixture f;
-        QSignalSpy onboarding(f.window.get(), &MainWindow::onboardingRequested);
         f.window->action(Id::showOnboarding)->trigger();
-        QCOMPARE(onboarding.size(), 1);
+        QVERIFY(f.state->showsOnboarding());
+    }
+
+    void undoShortcuts_walkTheWindowHistory()
+    {
+        struct Step : QUndoCommand
+        {
+            int* value;
+            explicit Step(int* v) : QUndoCommand(QStringLiteral("Déplacer")), value(v) {}
+            void undo() override { --*value; }
+            void redo() override { ++*value; }
+        };
+        Fixture f;
+        QVERIFY(f.showActive());
+        int value = 0;
+        f.window->undoStack()->push(new Step(&value));
+        QCOMPARE(value, 1);
+        QTest::keyClick(f.window->rootView(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(value, 0);
+        QTest::keyClick(f.window->rootView(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(value, 1);
     }
 
     void backToDemo_followsTheSourceAndTheReview()
     {
         Fixture f;
+        f.state->preferences().rememberLastRead(FolderChoice{QStringLiteral("Acc"), QStringLiteral("INBOX")},
+                                                20);
+        QVERIFY(f.state->preferences().lastReadFolder());
         QAction* demo = f.window->action(Id::backToDemo);
         QVERIFY(!demo->isEnabled());
         QVERIFY(
@@ -220,43 +250,114 @@ private Q_SLOTS:
         demo->trigger();
         QVERIFY(f.flow.source().isDemo());
         QVERIFY(!demo->isEnabled());
+        // The next launch stays on the demonstration.
+        QVERIFY(!f.state->preferences().lastReadFolder());
+        QVERIFY(!f.defaults.value(PreferencesStore::lastReadLimitKey()).isValid());
     }
 
-    void root_switchesScreenAndTitle_data()
+    void root_switchesDestinationIntoTheFlowAndTheDetail_data()
     {
-        QTest::addColumn<RootView::Screen>("screen");
-        QTest::addColumn<QString>("widget");
+        QTest::addColumn<Destination>("destination");
+        QTest::addColumn<QString>("screen");
         QTest::addColumn<QString>("title");
-        QTest::addRow("cleanup") << RootView::Screen::cleanup << QStringLiteral("cleanupScreen")
-                                 << QStringLiteral("Nettoyage");
-        QTest::addRow("assistant") << RootView::Screen::assistant << QStringLiteral("assistantScreen")
-                                   << QStringLiteral("Message Mail");
+        QTest::addColumn<WorkQueue>("queue");
+        QTest::addColumn<std::optional<MailNature>>("nature");
+        const auto none = std::optional<MailNature>();
+        QTest::addRow("queue") << Destination::ofQueue(WorkQueue::waiting) << QStringLiteral("flowScreen")
+                               << WorkQueues::label(WorkQueue::waiting) << WorkQueue::waiting << none;
+        QTest::addRow("nature") << Destination::ofNature(MailNature::invoice) << QStringLiteral("flowScreen")
+                                << MailNatures::label(MailNature::invoice) << WorkQueue::all
+                                << std::optional<MailNature>(MailNature::invoice);
+        // The tools leave the flow as it was.
+        QTest::addRow("cleanup") << Destination::cleanup() << QStringLiteral("cleanupScreen")
+                                 << QStringLiteral("Nettoyage") << WorkQueue::toProcess << none;
+        QTest::addRow("assistant") << Destination::assistant() << QStringLiteral("assistantScreen")
+                                   << QStringLiteral("Message Mail") << WorkQueue::toProcess << none;
     }
-    void root_switchesScreenAndTitle()
+    void root_switchesDestinationIntoTheFlowAndTheDetail()
     {
-        QFETCH(RootView::Screen, screen);
-        QFETCH(QString, widget);
+        QFETCH(Destination, destination);
+        QFETCH(QString, screen);
         QFETCH(QString, title);
-        FlowModel flow(DemoMailbox::items());
-        RootView root(flow);
-        auto* detail = root.findChild<QStackedWidget*>(QStringLiteral("rootDetail"));
-        QVERIFY(detail);
-        QCOMPARE(root.screen(), RootView::Screen::flow);
-        QCOMPARE(detail->currentWidget()->objectName(), QStringLiteral("flowScreen"));
-        QCOMPARE(root.title(), WorkQueues::label(WorkQueue::toProcess));
-        QSignalSpy titles(&root, &RootView::titleChanged);
+        QFETCH(WorkQueue, queue);
+        QFETCH(std::optional<MailNature>, nature);
+        Fixture f;
+        QVERIFY(f.showActive());
+        RootView* root = f.window->rootView();
+        QCOMPARE(root->currentScreen()->objectName(), QStringLiteral("flowScreen"));
+        QCOMPARE(root->title(), WorkQueues::label(WorkQueue::toProcess));
+        QSignalSpy titles(root, &RootView::titleChanged);
 
-        root.setScreen(screen);
-        QCOMPARE(detail->currentWidget()->objectName(), widget);
-        QCOMPARE(root.title(), title);
-        QCOMPARE(titles.size(), 1);
-        root.setScreen(screen);
-        QCOMPARE(titles.size(), 1);
+        root->navigation()->setDestination(destination);
+        QCOMPARE(root->currentScreen()->objectName(), screen);
+        QCOMPARE(root->title(), title);
+        QVERIFY(!titles.isEmpty());
+        QCOMPARE(f.flow.queue(), queue);
+        QCOMPARE(f.flow.natureFilter(), nature);
 
-        // Back on the flow, the title follows the flow's queue.
-        root.setScreen(RootView::Screen::flow);
-        flow.setQueue(WorkQueue::waiting);
-        QCOMPARE(root.title(), WorkQueues::label(WorkQueue::waiting));
+        // Back to a queue: the flow with that queue and no nature filter.
+        root->navigation()->setDestination(Destination::ofQueue(WorkQueue::done));
+        QCOMPARE(root->currentScreen()->objectName(), QStringLiteral("flowScreen"));
+        QCOMPARE(f.flow.queue(), WorkQueue::done);
+        QCOMPARE(f.flow.natureFilter(), std::optional<MailNature>());
+    }
+
+    void root_hidesTheSidebarUnder960()
+    {
+        Fixture f;
+        QVERIFY(f.showActive());
+        QVERIFY(f.window->rootView()->sidebar()->isVisible());
+        f.window->resize(959, 600);
+        QTRY_VERIFY(!f.window->rootView()->sidebar()->isVisible());
+        f.window->resize(1100, 600);
+        QTRY_VERIFY(f.window->rootView()->sidebar()->isVisible());
+    }
+
+    void ctrlJ_opensTheAssistantFromEveryDestination()
+    {
+        Fixture f;
+        QVERIFY(f.showActive());
+        f.window->rootView()->navigation()->setDestination(Destination::cleanup());
+        QTest::keyClick(f.window->rootView(), Qt::Key_J, Qt::ControlModifier);
+        QCOMPARE(f.window->rootView()->currentScreen()->objectName(), QStringLiteral("assistantScreen"));
+    }
+
+    void composeURL_switchesToTheAssistantEachTime()
+    {
+        Fixture f;
+        RootView* root = f.window->rootView();
+        const auto shows = [root] { return root->currentScreen()->objectName(); };
+        f.state->handle(QStringLiteral("corvelle://compose"));
+        QCOMPARE(shows(), QStringLiteral("assistantScreen"));
+        root->navigation()->setDestination(Destination::ofQueue(WorkQueue::toProcess));
+        // Neither another intent, nor another scheme, nor a URL without host switches.
+        for (const QString& other :
+             {QStringLiteral("corvelle://settings"), QStringLiteral("corvelle:compose"),
+              QStringLiteral("other://compose"), QStringLiteral("CORVELLE://compose")}) {
+            f.state->handle(other);
+            QCOMPARE(shows(), QStringLiteral("flowScreen"));
+        }
+        // The same intent again switches again.
+        f.state->handle(QStringLiteral("corvelle://compose"));
+        QCOMPARE(shows(), QStringLiteral("assistantScreen"));
+    }
+
+    void onAppear_opensTheOnboardingOnlyWhenNeeded()
+    {
+        {
+            Fixture f;
+            QVERIFY(!f.state->showsOnboarding());
+            QVERIFY(f.showActive());
+            QVERIFY(f.state->showsOnboarding());
+        }
+        {
+            Fixture f;
+            f.state->preferences().setOnboardingCompleted(true);
+            QVERIFY(f.showActive());
+            QVERIFY(!f.state->showsOnboarding());
+            // Nothing remembered: the flow stays on the demonstration.
+            QVERIFY(f.flow.source().isDemo());
+        }
     }
 
     void quitGuard_isInstalledWhenTheContentIsShown()
@@ -325,6 +426,18 @@ private Q_SLOTS:
         Fixture f;
         QVERIFY(f.showActive());
         const QImage image = f.window->grab().toImage();
+
+        // The same window with the message-source menu open over it, for a person to look at.
+        SourceMenuButton* source = f.window->rootView()->toolbar()->sourceMenu();
+        source->showMenu();
+        QVERIFY(QTest::qWaitForWindowExposed(source->menu()));
+        QImage withMenu = image.copy();
+        {
+            QPainter painter(&withMenu);
+            const QPoint at = source->menu()->mapToGlobal(QPoint(0, 0)) - f.window->mapToGlobal(QPoint(0, 0));
+            painter.drawImage(at, source->menu()->grab().toImage());
+        }
+        source->menu()->close();
         InterfaceLanguage::apply({QStringLiteral("fr")});
 
         const QString name =
@@ -333,6 +446,8 @@ private Q_SLOTS:
                      appearance == DS::Appearance::dark ? QStringLiteral("dark") : QStringLiteral("light"),
                      language);
         QVERIFY(image.save(name));
+        QVERIFY(
+            withMenu.save(QString(name).replace(QStringLiteral(".png"), QStringLiteral("-source-menu.png"))));
         QCOMPARE(image.size() / image.devicePixelRatio(), MainWindow::defaultSize());
         // The content's corner is the window background of the appearance.
         const QColor background = DS::Palette::color(DS::Palette::Token::background, f.window.get());

@@ -219,6 +219,16 @@ void PreferencesStore::rememberLastRead(const FolderChoice& folder, int limit)
     m_defaults.setValue(kLastReadLimit, limit);
 }
 
+QString PreferencesStore::lastReadFolderKey()
+{
+    return kLastReadFolder;
+}
+
+QString PreferencesStore::lastReadLimitKey()
+{
+    return kLastReadLimit;
+}
+
 std::optional<PreferencesStore::LastRead> PreferencesStore::lastReadFolder() const
 {
     const auto doc = parsed(m_defaults.bytesValue(kLastReadFolder));
