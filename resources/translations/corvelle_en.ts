@@ -949,10 +949,6 @@
         <source>Flux</source>
         <translation>Flow</translation>
     </message>
-    <message>
-        <source>La liste des messages arrive dans une prochaine version.</source>
-        <translation>The message list comes in a later version.</translation>
-    </message>
 </context>
 <context>
     <name>MailError</name>

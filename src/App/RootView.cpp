@@ -2,6 +2,7 @@
 
 #include "App/AppState.h"
 #include "Features/Flow/FlowModel.h"
+#include "Features/Flow/FlowWorkspaceView.h"
 #include "Features/Flow/MailReadModel.h"
 #include "Features/Settings/MainToolBar.h"
 #include "Features/Settings/NavigationModel.h"
@@ -51,15 +52,12 @@ RootView::RootView(AppState& state, QUndoStack* undoStack, TrashRunProbe trashRu
         });
     m_toolbar = new MainToolBar(m_navigation, &flow, &state.preferences(), reading);
 
-    // The flow workspace, the clean-up screen and the assistant come with their own work; until then
-    // an empty state says where the user is.
+    m_flowScreen = new FlowWorkspaceView(&flow, &state.preferences(), undoStack);
+    m_flowScreen->setObjectName(QStringLiteral("flowScreen"));
+    // The clean-up screen and the assistant come with their own work; until then an empty state says
+    // where the user is.
     const QString later =
         QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "Cet écran arrive dans une prochaine version."));
-    m_flowScreen =
-        placeholder(QStringLiteral("tray"), QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "Flux")),
-                    QStringLiteral(QT_TRANSLATE_NOOP(
-                        "Localizable", "La liste des messages arrive dans une prochaine version.")),
-                    QStringLiteral("flowScreen"));
     m_cleanupScreen =
         placeholder(QStringLiteral("trash"), QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "Nettoyage")),
                     later, QStringLiteral("cleanupScreen"));

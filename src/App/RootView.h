@@ -20,8 +20,8 @@ class DSEmptyState;
 }
 
 // The main window's content: the sidebar of destinations beside the detail area, which carries the
-// toolbar above the triage flow, the clean-up screen or the assistant. It owns the window's
-// navigation (destination, sidebar shown, drop target), pushes the destination into the flow, hides
+// toolbar above the triage flow (the flow workspace), the clean-up screen or the assistant. It owns the
+// window's navigation (destination, sidebar shown, drop target), pushes the destination into the flow, hides
 // the sidebar under 960 px of width and switches to the assistant at every compose request the
 // application state accepts. When it first comes on screen it opens the onboarding when needed, or
 // else reads the remembered folder again, and installs the quit guard's blocker. A reopened window is
@@ -72,7 +72,7 @@ private:
     SidebarView* m_sidebar = nullptr;
     MainToolBar* m_toolbar = nullptr;
     QStackedWidget* m_detail = nullptr;
-    DS::DSEmptyState* m_flowScreen = nullptr;
+    QWidget* m_flowScreen = nullptr;
     DS::DSEmptyState* m_cleanupScreen = nullptr;
     DS::DSEmptyState* m_assistantScreen = nullptr;
 };
