@@ -945,10 +945,6 @@
         <source>Message Mail</source>
         <translation>Mail Message</translation>
     </message>
-    <message>
-        <source>Flux</source>
-        <translation>Flow</translation>
-    </message>
 </context>
 <context>
     <name>MailError</name>
