@@ -13,6 +13,7 @@
 #include "Core/Persistence/AnalysisCache.h"
 #include "Core/Persistence/PreferencesStore.h"
 #include "Core/Security/ApplicationSecrets.h"
+#include "Features/Cleanup/CleanupModel.h"
 #include "Features/Flow/AnalysisModel.h"
 #include "Features/Flow/DemoMailbox.h"
 #include "Features/Flow/DraftService.h"
@@ -32,7 +33,7 @@ AppState::AppState(AIService ai, std::shared_ptr<MailIntegrationService> mail,
 {
     // assistantModel: the assistant's model is created here, empty, when the assistant joins.
     m_flowModel = std::make_unique<FlowModel>(DemoMailbox::items());
-    // cleanupModel: the clean-up model is created here when the clean-up screen joins.
+    m_cleanupModel = std::make_unique<CleanupModel>();
     m_mailReadModel = std::make_unique<MailReadModel>();
     m_analysisModel = std::make_unique<AnalysisModel>();
     m_bench = std::make_unique<ClassificationBench>();
@@ -78,6 +79,14 @@ FlowContext AppState::flowContext() const
     ctx.flowModel = m_flowModel.get();
     ctx.mailReadModel = m_mailReadModel.get();
     ctx.analysisModel = m_analysisModel.get();
+    return ctx;
+}
+
+CleanupContext AppState::cleanupContext() const
+{
+    CleanupContext ctx;
+    ctx.owner = m_alive.get();
+    ctx.cleanup = m_cleanup.get();
     return ctx;
 }
 

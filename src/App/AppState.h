@@ -3,6 +3,7 @@
 #include "Core/AI/AIService.h"
 #include "Core/Mail/MailClassificationService.h"
 #include "Core/Mail/ReplyService.h"
+#include "Features/Cleanup/CleanupContext.h"
 #include "Features/Flow/FlowContext.h"
 #include "Shared/SharedConstants.h"
 
@@ -18,6 +19,7 @@ class AnalysisCache;
 class AnalysisModel;
 class AppUpdater;
 class ClassificationBench;
+class CleanupModel;
 class Defaults;
 class DraftService;
 class FlowModel;
@@ -69,7 +71,7 @@ public:
     // --- models (owned)
     // assistantModel: joins with the assistant.
     FlowModel& flowModel() const { return *m_flowModel; }
-    // cleanupModel: joins with the clean-up screen.
+    CleanupModel& cleanupModel() const { return *m_cleanupModel; }
     MailReadModel& mailReadModel() const { return *m_mailReadModel; }
     AnalysisModel& analysisModel() const { return *m_analysisModel; }
     ClassificationBench& bench() const { return *m_bench; }
@@ -77,6 +79,8 @@ public:
     AnalysisCache& analysisCache() const { return *m_analysisCache; }
     AppUpdater& updater() const { return *m_updater; }
 
+    // What the clean-up's operations receive; valid for as long as the state exists.
+    CleanupContext cleanupContext() const;
     // What the flow's operations receive; valid for as long as the state exists (see FlowContext).
     FlowContext flowContext() const;
 
@@ -123,6 +127,7 @@ private:
     std::shared_ptr<MailReadingService> m_reader;
     std::unique_ptr<PreferencesStore> m_preferences;
     std::unique_ptr<FlowModel> m_flowModel;
+    std::unique_ptr<CleanupModel> m_cleanupModel;
     std::unique_ptr<MailReadModel> m_mailReadModel;
     std::unique_ptr<AnalysisModel> m_analysisModel;
     std::unique_ptr<ClassificationBench> m_bench;

@@ -1,6 +1,7 @@
 #include "App/RootView.h"
 
 #include "App/AppState.h"
+#include "Features/Cleanup/CleanupModel.h"
 #include "Features/Flow/FlowModel.h"
 #include "Features/Flow/FlowWorkspaceView.h"
 #include "Features/Flow/MailReadModel.h"
@@ -31,6 +32,10 @@ DS::DSEmptyState* placeholder(const QString& symbol, const QString& title, const
 RootView::RootView(AppState& state, QUndoStack* undoStack, TrashRunProbe trashRunning, QWidget* parent)
     : QWidget(parent), m_state(&state), m_trashRunning(std::move(trashRunning))
 {
+    if (!m_trashRunning) {
+        QPointer<AppState> watched(&state);
+        m_trashRunning = [watched] { return watched && watched->cleanupModel().isTrashing(); };
+    }
     setObjectName(QStringLiteral("rootView"));
     FlowModel& flow = state.flowModel();
     m_navigation = new NavigationModel(&flow, this);

@@ -37,8 +37,8 @@ public:
     // the view.
     using TrashRunProbe = std::function<bool()>;
 
-    // `trashRunning` empty: no trash run can be under way yet (there is no clean-up model), so the
-    // blocker installed never refuses.
+    // `trashRunning` empty: the state's clean-up model tells whether a trash run is under way (tests
+    // pass a stub).
     RootView(AppState& state, QUndoStack* undoStack, TrashRunProbe trashRunning = {},
              QWidget* parent = nullptr);
     ~RootView() override;

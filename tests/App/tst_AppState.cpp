@@ -8,6 +8,7 @@
 #include "Core/Mail/Reading/StoreFixture.h"
 #include "Core/Persistence/AnalysisCache.h"
 #include "Core/Persistence/PreferencesStore.h"
+#include "Features/Cleanup/CleanupModel.h"
 #include "Features/Flow/AnalysisModel.h"
 #include "Features/Flow/DraftService.h"
 #include "Features/Flow/FlowModel.h"
@@ -252,6 +253,11 @@ private Q_SLOTS:
         QVERIFY(!m_state->analysisModel().request());
         QVERIFY(m_state->bench().results().isEmpty());
         QVERIFY(m_state->mailReadModel().phase().kind() == MailReadModel::Phase::Kind::idle);
+        QVERIFY(m_state->cleanupModel().phase().kind() == CleanupModel::Phase::Kind::setup);
+        QVERIFY(!m_state->cleanupModel().isTrashing());
+        const CleanupContext cleanupCtx = m_state->cleanupContext();
+        QVERIFY(cleanupCtx.isAlive());
+        QCOMPARE(cleanupCtx.cleanup, &m_state->cleanup());
         // No update controller in a test run.
         QVERIFY(!m_state->updater().controller());
         // classifier and replies share the state's providers and secret store.
