@@ -1,0 +1,439 @@
+#include "Core/Mail/MailSafety.h"
+#include "MailStoreTestSupport.h"
+#include "Platform/MailStandIn/MailStore.h"
+#include "Platform/MailStandIn/StorePaths.h"
+#include "support/ErrorOf.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <cstdio>
+#include <dirent.h>
+#include <unistd.h>
+
+using namespace MailStoreTests;
+
+namespace {
+
+// The names of a directory's files as the file system holds them (bytes, whatever their encoding).
+QList<QByteArray> rawNames(const QString& dir)
+{
+    QList<QByteArray> out;
+    DIR* handle = ::opendir(QFile::encodeName(dir).constData());
+    if (!handle)
+        return out;
+    while (const dirent* entry = ::readdir(handle)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            out.append(name);
+    }
+    ::closedir(handle);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Writes a file whose name is given as bytes (QFile would re-encode it).
+void writeRawName(const QString& dir, const QByteArray& name, const QByteArray& bytes)
+{
+    const QByteArray path = QFile::encodeName(dir) + '/' + name;
+    FILE* f = std::fopen(path.constData(), "wb");
+    QVERIFY2(f, path.constData());
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f);
+    std::fclose(f);
+}
+
+// A plain tree with one account "perso" whose INBOX holds the given files (relative to the INBOX).
+QString plainTree(const QTemporaryDir& dir, const QList<std::pair<QString, QByteArray>>& files)
+{
+    const QString inboxDir = dir.path() + QStringLiteral("/perso/INBOX");
+    makeMaildir(inboxDir);
+    for (const auto& [name, bytes] : files)
+        writeFile(inboxDir + QLatin1Char('/') + name, bytes);
+    return inboxDir;
+}
+
+} // namespace
+
+// The store over Maildirs as other mail clients and servers leave them.
+class TestMailStoreMaildir : public MailStoreTestCase
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { makeStore(); }
+
+    // Another mail client flags, unflags or reads a message after it was indexed: the next listing
+    // and reading see the file's name as it is now, under the same id.
+    void flagsAndReadState_followTheFileNameAtEveryListing()
+    {
+        QTemporaryDir dir;
+        const QString inboxDir =
+            plainTree(dir, {{QStringLiteral("cur/1600000000.A1.host:2,S"), message("a@x", "read")},
+                            {QStringLiteral("cur/1650000000.A2.host:2,FS"), message("b@x", "flagged")},
+                            {QStringLiteral("new/1700000000.A3.host"), message("c@x", "unread")}});
+        MailStore store(dir.path());
+        const QString acc = QStringLiteral("perso");
+        const QString inbox = QStringLiteral("INBOX");
+        const QList<MessageRecord> before = store.messages(acc, inbox);
+        QCOMPARE(before.size(), 3);
+        QCOMPARE(before.at(0).flagged, false);
+        QCOMPARE(before.at(0).seen, false);
+        QCOMPARE(before.at(1).flagged, true);
+        QCOMPARE(before.at(2).flagged, false);
+
+        QVERIFY(QFile::rename(inboxDir + QStringLiteral("/cur/1600000000.A1.host:2,S"),
+                              inboxDir + QStringLiteral("/cur/1600000000.A1.host:2,FS")));
+        QVERIFY(QFile::rename(inboxDir + QStringLiteral("/cur/1650000000.A2.host:2,FS"),
+                              inboxDir + QStringLiteral("/cur/1650000000.A2.host:2,")));
+        QVERIFY(QFile::rename(inboxDir + QStringLiteral("/new/1700000000.A3.host"),
+                              inboxDir + QStringLiteral("/cur/1700000000.A3.host:2,RS")));
+        for (const MailStore& handle : {store, MailStore(dir.path())}) {
+            const QList<MessageRecord> after = handle.messages(acc, inbox);
+            QCOMPARE(ids(after), ids(before));
+            QCOMPARE(after.at(0).seen, true);
+            QCOMPARE(after.at(1).flagged, false);
+            QCOMPARE(after.at(1).seen, false);
+            QCOMPARE(after.at(2).flagged, true);
+            QCOMPARE(handle.locate(before.at(2).id)->record.flagged, true);
+            QVERIFY(handle.rawMessage(acc, inbox, before.at(2)).contains("Body of read"));
+        }
+    }
+
+    void move_keepsTheInfoInStandardForm_data()
+    {
+        QTest::addColumn<QString>("source");   // relative to the INBOX
+        QTest::addColumn<QString>("expected"); // relative to the destination
+        QTest::addRow("new, no info") << "new/1700000000.B1.host"
+                                      << "cur/1700000000.B1.host:2,";
+        QTest::addRow("new, flagged there") << "new/1700000000.B1.host:2,F"
+                                            << "cur/1700000000.B1.host:2,F";
+        QTest::addRow("new, seen and flagged out of order") << "new/1700000000.B1.host:2,SF"
+                                                            << "cur/1700000000.B1.host:2,FS";
+        QTest::addRow("cur, seen") << "cur/1700000000.B1.host:2,S"
+                                   << "cur/1700000000.B1.host:2,S";
+        QTest::addRow("cur, keywords kept") << "cur/1700000000.B1.host:2,RSab"
+                                            << "cur/1700000000.B1.host:2,RSab";
+        QTest::addRow("cur, info doubled by an earlier version") << "cur/1700000000.B1.host:2,S:2,"
+                                                                 << "cur/1700000000.B1.host:2,S";
+    }
+    void move_keepsTheInfoInStandardForm()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        plainTree(dir, {{source, message("m@x", "moved")}});
+        makeMaildir(dir.path() + QStringLiteral("/perso/Archives"));
+        MailStore store(dir.path());
+        const QString acc = QStringLiteral("perso");
+        const qint64 id = store.messages(acc, QStringLiteral("INBOX")).first().id;
+        const qint64 moved =
+            store.moveMessage(acc, QStringLiteral("INBOX"), id, acc, QStringLiteral("Archives"));
+        QVERIFY(moved > id);
+        const QList<MessageRecord> archived = store.messages(acc, QStringLiteral("Archives"));
+        QCOMPARE(archived.size(), 1);
+        QCOMPARE(archived.first().file, expected);
+        QVERIFY(QFileInfo::exists(dir.path() + QStringLiteral("/perso/Archives/") + expected));
+        const QString flags = expected.mid(expected.indexOf(QLatin1String(":2,")) + 3);
+        QCOMPARE(archived.first().flagged, flags.contains(QLatin1Char('F')));
+        QCOMPARE(archived.first().seen, flags.contains(QLatin1Char('S')));
+    }
+
+    void trashAndDrafts_areFoundByUsualNamesOrCreated_data()
+    {
+        // Directories under the account ("." is the account itself, a Maildir++ INBOX); the message is
+        // delivered into the first.
+        QTest::addColumn<QStringList>("folders");
+        QTest::addColumn<QString>("trash");
+        QTest::addColumn<QString>("drafts");
+        QTest::addColumn<QString>("created"); // directory made when none existed
+        QTest::addRow("plain tree without either") << QStringList{QStringLiteral("INBOX")} << "Trash"
+                                                   << "Drafts"
+                                                   << "Trash";
+        QTest::addRow("Apple names") << QStringList{QStringLiteral("INBOX"),
+                                                    QStringLiteral("Deleted Messages"),
+                                                    QStringLiteral("Drafts")}
+                                     << "Deleted Messages"
+                                     << "Drafts"
+                                     << "";
+        QTest::addRow("Exchange names")
+            << QStringList{QStringLiteral("INBOX"), QStringLiteral("Deleted Items"), QStringLiteral("Drafts")}
+            << "Deleted Items"
+            << "Drafts"
+            << "";
+        QTest::addRow("French names")
+            << QStringList{QStringLiteral("INBOX"), QStringLiteral("Corbeille"), QStringLiteral("Brouillons")}
+            << "Corbeille"
+            << "Brouillons"
+            << "";
+        QTest::addRow("Gmail, nested")
+            << QStringList{QStringLiteral("INBOX"), QStringLiteral("[Gmail]/Trash"),
+                           QStringLiteral("[Gmail]/Drafts"), QStringLiteral("[Gmail]/All Mail")}
+            << "[Gmail]/Trash"
+            << "[Gmail]/Drafts"
+            << "";
+        QTest::addRow("shallowest wins, any case")
+            << QStringList{QStringLiteral("Archives"), QStringLiteral("INBOX/Trash"),
+                           QStringLiteral("deleted items"), QStringLiteral("INBOX/Drafts")}
+            << "deleted items"
+            << "INBOX/Drafts"
+            << "";
+        QTest::addRow("junk is never the trash")
+            << QStringList{QStringLiteral("INBOX"), QStringLiteral("Junk"), QStringLiteral("Spam")} << "Trash"
+            << "Drafts"
+            << "Trash";
+        QTest::addRow("Maildir++ dot folders")
+            << QStringList{QStringLiteral("."), QStringLiteral(".Trash"), QStringLiteral(".Drafts")}
+            << "Trash"
+            << "Drafts"
+            << "";
+        QTest::addRow("Maildir++ without either")
+            << QStringList{QStringLiteral("."), QStringLiteral(".Archives")} << "Trash"
+            << "Drafts"
+            << ".Trash";
+    }
+    void trashAndDrafts_areFoundByUsualNamesOrCreated()
+    {
+        QFETCH(QStringList, folders);
+        QFETCH(QString, trash);
+        QFETCH(QString, drafts);
+        QFETCH(QString, created);
+        QTemporaryDir dir;
+        const QString accDir = dir.path() + QStringLiteral("/perso");
+        for (const QString& f : folders)
+            makeMaildir(accDir + QLatin1Char('/') + f);
+        const QString source =
+            folders.first() == QLatin1String(".") ? QStringLiteral("INBOX") : folders.first();
+        MailStore store(dir.path());
+        const QString acc = QStringLiteral("perso");
+        const qint64 id = store.addMessage(acc, source, newMessage("t@x", "to trash"));
+        if (!created.isEmpty())
+            QVERIFY(!QFileInfo::exists(accDir + QLatin1Char('/') + created));
+
+        QCOMPARE(store.trashFolder(acc), trash);
+        QVERIFY(Corvelle::MailSafety::isForbidden(trash)); // the clean-up never works inside it
+        const QList<qint64> trashed = store.deleteMessages(acc, source, {id});
+        QCOMPARE(ids(store.messages(acc, trash)), trashed);
+        QVERIFY(store.messages(acc, source).isEmpty());
+        if (!created.isEmpty())
+            QVERIFY(StorePaths::isMaildir(accDir + QLatin1Char('/') + created));
+        // Nothing is erased for good from the trash: deleting there is refused, the message stays.
+        QVERIFY_THROWS_EXCEPTION(StoreError, store.deleteMessages(acc, trash, trashed));
+        QCOMPARE(ids(store.messages(acc, trash)), trashed);
+
+        const qint64 draft = store.writeDraft(acc, message("d@x", "Re: draft"));
+        QCOMPARE(store.draftsFolder(acc), drafts);
+        QCOMPARE(store.locate(draft)->folder, drafts);
+    }
+
+    void trash_recordedUnderANameTheGuardAcceptsIsNotUsed()
+    {
+        AccountRecord odd;
+        odd.name = QStringLiteral("Odd");
+        odd.trashFolder = QStringLiteral("Archives");
+        m_store->addAccount(odd);
+        m_store->createFolder(odd.name, QStringLiteral("INBOX"));
+        m_store->createFolder(odd.name, QStringLiteral("Archives"));
+        const qint64 id = m_store->addMessage(odd.name, QStringLiteral("INBOX"), newMessage("1@x", "one"));
+        m_store->deleteMessages(odd.name, QStringLiteral("INBOX"), {id});
+        QVERIFY(m_store->messages(odd.name, QStringLiteral("Archives")).isEmpty());
+        QCOMPARE(m_store->messages(odd.name, QStringLiteral("Trash")).size(), 1);
+    }
+
+    // A name at the file system's limit cannot take its ":2," info in cur/: the rename fails. The
+    // destination already holds a copy of the message (same Message-ID), which must not hide that.
+    void move_thatFailsIsAnErrorAndKeepsWhatMovedBefore()
+    {
+        QTemporaryDir dir;
+        QByteArray longName = "1700000000.M1.";
+        longName += QByteArray(255 - longName.size(), 'x');
+        const QString inboxDir =
+            plainTree(dir, {{QStringLiteral("cur/1600000000.A1.host:2,S"), message("first@x", "first")}});
+        writeRawName(inboxDir + QStringLiteral("/new"), longName, message("dup@x", "long"));
+        makeMaildir(dir.path() + QStringLiteral("/perso/Archives"));
+        writeFile(dir.path() + QStringLiteral("/perso/Archives/cur/1500000000.C1.host:2,S"),
+                  message("dup@x", "copy"));
+        MailStore store(dir.path());
+        const QString acc = QStringLiteral("perso");
+        const QList<MessageRecord> inbox = store.messages(acc, QStringLiteral("INBOX"));
+        QCOMPARE(inbox.size(), 2);
+        QCOMPARE(inbox.at(0).messageId, QStringLiteral("dup@x"));
+
+        const auto error = Testing::errorOf<StoreError>([&] {
+            store.moveMessages(acc, QStringLiteral("INBOX"), {inbox.at(1).id, inbox.at(0).id}, acc,
+                               QStringLiteral("Archives"));
+        });
+        QVERIFY(error);
+        QCOMPARE(error->kind(), StoreError::Kind::io);
+        QCOMPARE(ids(store.messages(acc, QStringLiteral("INBOX"))), QList<qint64>{inbox.at(0).id});
+        QStringList archived;
+        for (const MessageRecord& r : store.messages(acc, QStringLiteral("Archives")))
+            archived.append(r.messageId);
+        QCOMPARE(archived, (QStringList{QStringLiteral("first@x"), QStringLiteral("dup@x")}));
+        // Through the trash the same: an error, never a message counted as already gone.
+        QVERIFY_THROWS_EXCEPTION(StoreError,
+                                 store.deleteMessages(acc, QStringLiteral("INBOX"), {inbox.at(0).id}));
+        QCOMPARE(ids(store.messages(acc, QStringLiteral("INBOX"))), QList<qint64>{inbox.at(0).id});
+    }
+
+    void index_isTrustedOnlyWhenLinesAndFilesMatchOneToOne_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addRow("a line repeated over another") << "repeat";
+        QTest::addRow("an id on two lines") << "sameId";
+    }
+    void index_isTrustedOnlyWhenLinesAndFilesMatchOneToOne()
+    {
+        QFETCH(QString, damage);
+        const QString acc = QStringLiteral("Travail / Pro");
+        const QString inbox = QStringLiteral("INBOX");
+        const QList<qint64> added = m_store->addMessages(
+            acc, inbox, {newMessage("1@x", "one"), newMessage("2@x", "two"), newMessage("3@x", "three")});
+        const QString indexPath = m_store->folderDirectory(acc, inbox) + QStringLiteral("/.corvelle-index");
+        QFile file(indexPath);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QList<QByteArray> lines = file.readAll().split('\n');
+        file.close();
+        if (damage == QLatin1String("repeat")) {
+            lines[2] = lines[1];
+        } else {
+            lines[2] = lines[1].left(lines[1].indexOf('\t')) + lines[2].mid(lines[2].indexOf('\t'));
+        }
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(lines.join('\n'));
+        file.close();
+
+        const QList<MessageRecord> listed = MailStore(m_store->root()).messages(acc, inbox);
+        QStringList messageIds;
+        QSet<qint64> distinct;
+        for (const MessageRecord& r : listed) {
+            messageIds.append(r.messageId);
+            distinct.insert(r.id);
+        }
+        messageIds.sort();
+        QCOMPARE(messageIds,
+                 (QStringList{QStringLiteral("1@x"), QStringLiteral("2@x"), QStringLiteral("3@x")}));
+        QCOMPARE(distinct.size(), 3);
+        QVERIFY(distinct.contains(added.at(0)));
+        // Every id reaches the message it names, and the repaired index stays as it is.
+        for (const MessageRecord& r : listed)
+            QCOMPARE(m_store->locate(r.id)->record.messageId, r.messageId);
+        QCOMPARE(ids(m_store->messages(acc, inbox)), ids(listed));
+    }
+
+    void ids_stayAboveEveryIdInUseWhenTheCounterIsMissing()
+    {
+        const QString acc = QStringLiteral("Travail / Pro");
+        const QList<qint64> first = m_store->addMessages(
+            acc, QStringLiteral("INBOX"), {newMessage("1@x", "one"), newMessage("2@x", "two")});
+        const qint64 deep =
+            m_store->addMessage(acc, QStringLiteral("Projets/2024/Clients"), newMessage("3@x", "three"));
+        Selection s;
+        s.application = {deep + 40}; // a selection that outlived its message
+        m_store->setSelection(s);
+        QVERIFY(QFile::remove(m_store->metadataDir() + QStringLiteral("/ids")));
+
+        MailStore again(m_store->root());
+        const qint64 next = again.addMessage(acc, QStringLiteral("INBOX"), newMessage("4@x", "four"));
+        QVERIFY2(next > deep + 40, qPrintable(QString::number(next)));
+        QVERIFY(first.at(0) < next && first.at(1) < next);
+        QVERIFY(again.addMessage(acc, QStringLiteral("INBOX"), newMessage("5@x", "five")) > next);
+
+        // A counter behind the ids of the folder it changes (a restored backup) is raised past them.
+        QFile counter(m_store->metadataDir() + QStringLiteral("/ids"));
+        QVERIFY(counter.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        counter.write("2\n");
+        counter.close();
+        const qint64 after = again.addMessage(acc, QStringLiteral("INBOX"), newMessage("6@x", "six"));
+        QVERIFY(after > next + 1);
+    }
+
+    void fileNamesThatAreNotUtf8_areListedReadAndMoved()
+    {
+        QTemporaryDir dir;
+        const QString inboxDir =
+            plainTree(dir, {{QStringLiteral("cur/1600000000.A1.host:2,S"), message("plain@x", "plain")}});
+        const QByteArray latin1Name = "1700000000.M2.h\xe9te:2,FS";
+        const QByteArray brokenName = "1700000001.M3.\xff\xfe\xc3:2,";
+        writeRawName(inboxDir + QStringLiteral("/cur"), latin1Name, message("latin@x", "latin"));
+        writeRawName(inboxDir + QStringLiteral("/new"), brokenName, message("broken@x", "broken"));
+        makeMaildir(dir.path() + QStringLiteral("/perso/Archives"));
+        const QString acc = QStringLiteral("perso");
+        const QString inbox = QStringLiteral("INBOX");
+
+        MailStore store(dir.path());
+        const QList<MessageRecord> listed = store.messages(acc, inbox);
+        QCOMPARE(listed.size(), 3);
+        QHash<QString, MessageRecord> byId;
+        for (const MessageRecord& r : listed)
+            byId.insert(r.messageId, r);
+        QVERIFY(byId.value(QStringLiteral("latin@x")).flagged);
+        QVERIFY(
+            store.rawMessage(acc, inbox, byId.value(QStringLiteral("latin@x"))).contains("Body of latin"));
+        QVERIFY(store.rawMessage(acc, inbox, byId.value(QStringLiteral("broken@x")).id)
+                    .contains("Body of broken"));
+        // The index keeps them: a fresh handle lists the same ids without a new reconcile.
+        QCOMPARE(ids(MailStore(dir.path()).messages(acc, inbox)), ids(listed));
+
+        store.moveMessage(acc, inbox, byId.value(QStringLiteral("latin@x")).id, acc,
+                          QStringLiteral("Archives"));
+        store.moveMessage(acc, inbox, byId.value(QStringLiteral("broken@x")).id, acc,
+                          QStringLiteral("Archives"));
+        QCOMPARE(rawNames(dir.path() + QStringLiteral("/perso/Archives/cur")),
+                 (QList<QByteArray>{latin1Name, "1700000001.M3.\xff\xfe\xc3:2,"}));
+        QCOMPARE(store.messages(acc, QStringLiteral("Archives")).size(), 2);
+        QCOMPARE(rawNames(inboxDir + QStringLiteral("/new")), QList<QByteArray>{});
+        // QTemporaryDir cannot remove names it cannot decode.
+        for (const QByteArray& name : rawNames(dir.path() + QStringLiteral("/perso/Archives/cur")))
+            ::unlink(QByteArray(QFile::encodeName(dir.path()) + "/perso/Archives/cur/" + name).constData());
+    }
+
+    void dateReceived_ofASyncedMessage_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("headers");
+        QTest::addColumn<qint64>("expected"); // -1: the file's time
+        const QByteArray common = "From: a@x\r\nSubject: s\r\n";
+        QTest::addRow("topmost Received: of two, folded, with a comment")
+            << "1800000000.A1.host:2,S"
+            << "Received: from mx.example by imap.example\r\n\tfor <me@x>; Tue, 14 Nov 2023 22:13:20 "
+               "+0100 (CET)\r\nReceived: from a by b; Tue, 14 Nov 2023 20:00:00 +0000\r\n" +
+                   common
+            << qint64(1699996400);
+        QTest::addRow("obsolete zone and two-digit year")
+            << "1800000000.A1.host:2,S"
+            << "Received: by x; 14 Nov 23 16:13:20 EST\r\n" + common << qint64(1699996400);
+        QTest::addRow("no Received: the delivery time of the name")
+            << "1800000000.A1.host:2,S" << common << qint64(1800000000);
+        QTest::addRow("a Received: without a date")
+            << "1800000000.A1.host:2,S"
+            << "Received: from x by y\r\n" + common << qint64(1800000000);
+        QTest::addRow("an unreadable date")
+            << "1800000000.A1.host:2,S"
+            << "Received: by y; 32 Foo 2023 99:00\r\n" + common << qint64(1800000000);
+        QTest::addRow("a name without a time: the file's") << "message-one:2,S" << common << qint64(-1);
+    }
+    void dateReceived_ofASyncedMessage()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, headers);
+        QFETCH(qint64, expected);
+        QTemporaryDir dir;
+        const QString inboxDir = plainTree(dir, {{QStringLiteral("cur/") + name, headers + "\r\nBody\r\n"}});
+        const QDateTime fileTime = QDateTime::fromSecsSinceEpoch(1500000000, Qt::UTC);
+        {
+            QFile f(inboxDir + QStringLiteral("/cur/") + name);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(fileTime, QFileDevice::FileModificationTime));
+        }
+        const QList<MessageRecord> listed =
+            MailStore(dir.path()).messages(QStringLiteral("perso"), QStringLiteral("INBOX"));
+        QCOMPARE(listed.size(), 1);
+        QCOMPARE(listed.first().dateReceived,
+                 expected < 0 ? fileTime : QDateTime::fromSecsSinceEpoch(expected, Qt::UTC));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMailStoreMaildir)
+#include "tst_MailStoreMaildir.moc"
