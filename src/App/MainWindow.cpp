@@ -26,7 +26,7 @@ MainWindow::MainWindow(AppState& state, AppDelegate& delegate, Options options, 
     resize(defaultSize());
 
     m_undo = new QUndoStack(this);
-    m_root = new RootView(state, m_undo, m_options.trashRunning, this);
+    m_root = new RootView(state, m_undo, m_options.trashRunning, m_options.parts, this);
     setCentralWidget(m_root);
 
     menuBar()->setFont(DS::Font::body());

@@ -33,6 +33,8 @@ public:
         bool closingKeepsRunning = false;
         // Asked by the quit guard: whether a trash run is under way (none without a clean-up model).
         RootView::TrashRunProbe trashRunning;
+        // The root view's screens and sheets; unset: the application's own (RootView::standardParts).
+        std::optional<RootView::Parts> parts;
     };
 
     MainWindow(AppState& state, AppDelegate& delegate, Options options, QWidget* parent = nullptr);

@@ -29,9 +29,12 @@ DS::DSEmptyState* placeholder(const QString& symbol, const QString& title, const
 
 } // namespace
 
-RootView::RootView(AppState& state, QUndoStack* undoStack, TrashRunProbe trashRunning, QWidget* parent)
+RootView::RootView(AppState& state, QUndoStack* undoStack, TrashRunProbe trashRunning,
+                   std::optional<Parts> parts, QWidget* parent)
     : QWidget(parent), m_state(&state), m_trashRunning(std::move(trashRunning))
 {
+    if (!parts)
+        parts = standardParts(state);
     if (!m_trashRunning) {
         QPointer<AppState> watched(&state);
         m_trashRunning = [watched] { return watched && watched->cleanupModel().isTrashing(); };
@@ -57,18 +60,24 @@ RootView::RootView(AppState& state, QUndoStack* undoStack, TrashRunProbe trashRu
         });
     m_toolbar = new MainToolBar(m_navigation, &flow, &state.preferences(), reading);
 
-    m_flowScreen = new FlowWorkspaceView(&flow, &state.preferences(), undoStack);
+    m_flowScreen = new FlowWorkspaceView(&flow, &state.preferences(), undoStack, parts->flow);
     m_flowScreen->setObjectName(QStringLiteral("flowScreen"));
     // The clean-up screen and the assistant come with their own work; until then an empty state says
     // where the user is.
     const QString later =
         QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "Cet écran arrive dans une prochaine version."));
-    m_cleanupScreen =
-        placeholder(QStringLiteral("trash"), QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "Nettoyage")),
-                    later, QStringLiteral("cleanupScreen"));
-    m_assistantScreen = placeholder(QStringLiteral("envelope"),
-                                    QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "Message Mail")), later,
-                                    QStringLiteral("assistantScreen"));
+    if (parts->makeCleanupScreen)
+        m_cleanupScreen = parts->makeCleanupScreen(state);
+    if (!m_cleanupScreen)
+        m_cleanupScreen = placeholder(QStringLiteral("trash"),
+                                      QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "Nettoyage")), later,
+                                      QStringLiteral("cleanupScreen"));
+    if (parts->makeAssistantScreen)
+        m_assistantScreen = parts->makeAssistantScreen(state);
+    if (!m_assistantScreen)
+        m_assistantScreen = placeholder(QStringLiteral("envelope"),
+                                        QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "Message Mail")),
+                                        later, QStringLiteral("assistantScreen"));
     m_detail = new QStackedWidget;
     m_detail->setObjectName(QStringLiteral("rootDetail"));
     m_detail->addWidget(m_flowScreen);
@@ -97,6 +106,47 @@ RootView::RootView(AppState& state, QUndoStack* undoStack, TrashRunProbe trashRu
         if (m_state && m_state->lastExtensionIntent() == SharedConstants::Intent::composeAssistant)
             m_navigation->showAssistant();
     });
+
+    bindSheet(parts->makeReadSheet, &m_readSheet, &AppState::showsReadSheet, &AppState::setShowsReadSheet,
+              &AppState::showsReadSheetChanged);
+    bindSheet(parts->makeSettingsSheet, &m_settingsSheet, &AppState::showsSettings,
+              &AppState::setShowsSettings, &AppState::showsSettingsChanged);
+    bindSheet(parts->makeOnboardingSheet, &m_onboardingSheet, &AppState::showsOnboarding,
+              &AppState::setShowsOnboarding, &AppState::showsOnboardingChanged);
+}
+
+void RootView::bindSheet(SheetBuilder build, QPointer<QDialog>* sheet, bool (AppState::*shows)() const,
+                         void (AppState::*setShows)(bool), void (AppState::*changed)())
+{
+    auto sync = [this, build = std::move(build), sheet, shows, setShows] {
+        if (!m_state || !build)
+            return;
+        const bool wanted = (m_state->*shows)();
+        if (wanted && !*sheet) {
+            QDialog* dialog = build(*m_state, this);
+            if (!dialog) {
+                (m_state->*setShows)(false);
+                return;
+            }
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            dialog->setWindowModality(Qt::WindowModal);
+            *sheet = dialog;
+            // Any way out of the sheet (its own buttons, Escape, the window manager) lowers the flag.
+            connect(dialog, &QDialog::finished, this, [this, sheet, dialog, setShows] {
+                if (*sheet == dialog)
+                    *sheet = nullptr;
+                if (m_state)
+                    (m_state->*setShows)(false);
+            });
+            dialog->open();
+        } else if (!wanted && *sheet) {
+            QDialog* dialog = *sheet;
+            *sheet = nullptr;
+            dialog->reject();
+        }
+    };
+    connect(m_state, changed, this, sync);
+    sync();
 }
 
 RootView::~RootView() = default;

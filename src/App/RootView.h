@@ -2,10 +2,14 @@
 
 #include "App/AppDelegate.h"
 
+#include "Features/Flow/FlowWorkspaceView.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
+class QDialog;
 class QStackedWidget;
 class QUndoStack;
 
@@ -37,10 +41,29 @@ public:
     // the view.
     using TrashRunProbe = std::function<bool()>;
 
+    // The screens and sheets built elsewhere, handed in so that the window wires them in one place
+    // (RootParts.cpp). A sheet builder is called each time its flag of the application state turns
+    // true; the sheet is opened window-modal, and closing it by any means turns the flag false again,
+    // while the flag turning false closes it. An unset screen builder leaves an empty state; an unset
+    // sheet builder shows nothing and leaves the flag as it is.
+    using ScreenBuilder = std::function<QWidget*(AppState& state)>;
+    using SheetBuilder = std::function<QDialog*(AppState& state, QWidget* parent)>;
+    struct Parts
+    {
+        FlowWorkspaceView::Parts flow;
+        ScreenBuilder makeCleanupScreen;
+        ScreenBuilder makeAssistantScreen;
+        SheetBuilder makeReadSheet;       // while AppState::showsReadSheet
+        SheetBuilder makeSettingsSheet;   // while AppState::showsSettings
+        SheetBuilder makeOnboardingSheet; // while AppState::showsOnboarding
+    };
+    // The application's own screens and sheets over `state` (RootParts.cpp).
+    static Parts standardParts(AppState& state);
+
     // `trashRunning` empty: the state's clean-up model tells whether a trash run is under way (tests
-    // pass a stub).
+    // pass a stub). `parts` unset: standardParts(state).
     RootView(AppState& state, QUndoStack* undoStack, TrashRunProbe trashRunning = {},
-             QWidget* parent = nullptr);
+             std::optional<Parts> parts = std::nullopt, QWidget* parent = nullptr);
     ~RootView() override;
 
     NavigationModel* navigation() const { return m_navigation; }
@@ -50,6 +73,10 @@ public:
     QWidget* currentScreen() const;
     // The window title for the current destination.
     QString title() const;
+    // The sheet open now for each flag (null when none).
+    QDialog* readSheet() const { return m_readSheet; }
+    QDialog* settingsSheet() const { return m_settingsSheet; }
+    QDialog* onboardingSheet() const { return m_onboardingSheet; }
 
     // The blocker that the quit guard gets: true while `trashRunning` says so.
     static AppDelegate::Blocker blockerFor(TrashRunProbe trashRunning);
@@ -64,6 +91,8 @@ protected:
 private:
     void appear();
     void destinationChanged();
+    void bindSheet(SheetBuilder build, QPointer<QDialog>* sheet, bool (AppState::*shows)() const,
+                   void (AppState::*setShows)(bool), void (AppState::*changed)());
 
     QPointer<AppState> m_state;
     TrashRunProbe m_trashRunning;
@@ -73,8 +102,11 @@ private:
     MainToolBar* m_toolbar = nullptr;
     QStackedWidget* m_detail = nullptr;
     QWidget* m_flowScreen = nullptr;
-    DS::DSEmptyState* m_cleanupScreen = nullptr;
-    DS::DSEmptyState* m_assistantScreen = nullptr;
+    QWidget* m_cleanupScreen = nullptr;
+    QWidget* m_assistantScreen = nullptr;
+    QPointer<QDialog> m_readSheet;
+    QPointer<QDialog> m_settingsSheet;
+    QPointer<QDialog> m_onboardingSheet;
 };
 
 } // namespace Corvelle

@@ -18,6 +18,7 @@
 #include "Features/Shared/Theme.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
@@ -358,6 +359,50 @@ private Q_SLOTS:
             // Nothing remembered: the flow stays on the demonstration.
             QVERIFY(f.flow.source().isDemo());
         }
+    }
+
+    // A sheet follows its flag both ways: raising the flag opens a fresh sheet, any way out of it
+    // lowers the flag, lowering the flag closes it, and a builder that gives nothing lowers the flag.
+    void sheets_followTheirFlagBothWays()
+    {
+        int built = 0;
+        bool refuse = false;
+        RootView::Parts parts;
+        parts.makeSettingsSheet = [&](AppState&, QWidget* parent) -> QDialog* {
+            if (refuse)
+                return nullptr;
+            ++built;
+            return new QDialog(parent);
+        };
+        MainWindow::Options withSheets;
+        withSheets.parts = parts;
+        Fixture f(std::move(withSheets));
+        RootView* root = f.window->rootView();
+        QVERIFY(!root->settingsSheet());
+
+        f.state->setShowsSettings(true);
+        QPointer<QDialog> first = root->settingsSheet();
+        QVERIFY(first && first->isVisible());
+        QCOMPARE(first->windowModality(), Qt::WindowModal);
+        first->reject();
+        QVERIFY(!f.state->showsSettings());
+        QVERIFY(!root->settingsSheet());
+        QTRY_VERIFY(!first);
+
+        f.state->setShowsSettings(true);
+        QPointer<QDialog> second = root->settingsSheet();
+        QVERIFY(second && second != first);
+        QCOMPARE(built, 2);
+        f.state->setShowsSettings(false);
+        QTRY_VERIFY(!second);
+
+        refuse = true;
+        f.state->setShowsSettings(true);
+        QVERIFY(!f.state->showsSettings());
+        QVERIFY(!root->settingsSheet());
+        // Flags without a builder are left as set.
+        f.state->setShowsReadSheet(true);
+        QVERIFY(f.state->showsReadSheet());
     }
 
     void quitGuard_isInstalledWhenTheContentIsShown()

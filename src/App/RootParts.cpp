@@ -1,0 +1,16 @@
+#include "App/AppState.h"
+#include "App/RootView.h"
+
+// The composition root of the main window's screens and sheets: each screen or sheet built elsewhere
+// is wired here with one builder.
+
+namespace Corvelle {
+
+RootView::Parts RootView::standardParts(AppState& state)
+{
+    Q_UNUSED(state);
+    Parts parts;
+    return parts;
+}
+
+} // namespace Corvelle
