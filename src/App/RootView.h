@@ -1,7 +1,6 @@
 #pragma once
 
 #include "App/AppDelegate.h"
-
 #include "Features/Flow/FlowWorkspaceView.h"
 
 #include <QPointer>
