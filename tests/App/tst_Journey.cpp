@@ -4,17 +4,34 @@
 // of the window laid out in this process, and writes a screenshot of each step to
 // $CORVELLE_BINARY_DIR/view-renders/.
 
+#include "App/AppDelegate.h"
+#include "App/AppState.h"
+#include "App/MainWindow.h"
+#include "App/RootView.h"
 #include "Core/AI/AIProviderKind.h"
+#include "Core/AI/AIService.h"
+#include "Core/Mail/AppleScriptCleanupService.h"
+#include "Core/Mail/AppleScriptReadingService.h"
+#include "Core/Mail/MailAutomationService.h"
+#include "Core/Persistence/AnalysisCache.h"
+#include "Core/Persistence/Defaults.h"
 #include "Core/Persistence/FolderChoice.h"
 #include "Core/Persistence/PreferencesStore.h"
 #include "Core/Persistence/SettingsDefaults.h"
 #include "Core/Security/KeychainService.h"
+#include "Features/Flow/FlowModel.h"
+#include "Features/Settings/SidebarView.h"
+#include "Features/Shared/Fonts.h"
+#include "Platform/MailStandIn/StandInScriptHost.h"
+#include "support/AwaitTask.h"
 #include "support/LoopbackHttpServer.h"
 
+#include <QAbstractItemModel>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QListView>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
@@ -61,7 +78,51 @@ class JourneyTest : public QObject
     QString m_window;
     QString m_requestLog;
 
+    // A twin of the application's window, laid out in this process at the same size but never
+    // mapped, over the same folder read: where a control sits in it is where it sits in the real
+    // window.
+    InMemoryDefaults m_twinDefaults;
+    QTemporaryDir m_twinCache;
+    std::unique_ptr<AppState> m_twinState;
+    AppDelegate m_twinDelegate;
+    std::unique_ptr<MainWindow> m_twin;
+
     QString path(const QString& relative) const { return m_home.filePath(relative); }
+
+    // Clicks the real window at the place of `local` in `widget` of the twin.
+    void clickAt(QWidget* widget, const QPoint& local)
+    {
+        const QPoint inWindow = widget->mapTo(m_twin.get(), local);
+        const QString geometry =
+            xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), m_window})
+                .value_or(QString());
+        QPoint origin;
+        for (const QString& line : geometry.split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1String("X=")))
+                origin.setX(line.mid(2).toInt());
+            else if (line.startsWith(QLatin1String("Y=")))
+                origin.setY(line.mid(2).toInt());
+        }
+        const QPoint target = origin + inWindow;
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(target.x()),
+                         QString::number(target.y())}));
+        QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+    }
+
+    // Clicks the sidebar row titled `title`.
+    void clickSidebarRow(const QString& title)
+    {
+        QListView* list = m_twin->rootView()->sidebar()->list();
+        QAbstractItemModel* model = list->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row, 0);
+            if (index.data(Qt::DisplayRole).toString() == title) {
+                clickAt(list->viewport(), list->visualRect(index).center());
+                return;
+            }
+        }
+        QFAIL(qPrintable(QStringLiteral("no sidebar row ") + title));
+    }
 
     // Keys typed into the application's window.
     void type(const QString& keys)
@@ -159,6 +220,26 @@ private Q_SLOTS:
                 QTest::qWait(250);
         }
         QVERIFY2(!m_window.isEmpty(), "the main window never showed");
+
+        DS::Font::registerFonts();
+        qputenv("CORVELLE_MAIL_STORE", store.toUtf8());
+        auto secrets = std::make_shared<InMemorySecretStore>();
+        const OsascriptRunner runner(QStringLiteral(OSASCRIPT_PROGRAM));
+        m_twinState = std::make_unique<AppState>(
+            AIService({}, secrets),
+            std::make_shared<MailAutomationService>(std::make_shared<MailStandIn::StandInScriptHost>(store)),
+            std::make_shared<AppleScriptCleanupService>(runner),
+            std::make_shared<AppleScriptReadingService>(runner),
+            std::make_unique<PreferencesStore>(m_twinDefaults),
+            std::make_unique<AnalysisCache>(m_twinCache.path(), secrets));
+        const QList<ReadMessage> messages = Testing::await(m_twinState->reader().recentMessages(
+            QStringLiteral("Atelier Lumeroc"), QStringLiteral("INBOX"), 50, 8000, {}, std::stop_token{}));
+        QVERIFY(m_twinState->flowModel().useMail(QStringLiteral("Atelier Lumeroc"), QStringLiteral("INBOX"),
+                                                 messages, QDateTime::currentDateTime()));
+        m_twin = std::make_unique<MainWindow>(*m_twinState, m_twinDelegate, MainWindow::Options{});
+        m_twin->setAttribute(Qt::WA_DontShowOnScreen);
+        m_twin->resize(MainWindow::defaultSize());
+        m_twin->show();
     }
 
     void cleanupTestCase()
@@ -186,6 +267,17 @@ private Q_SLOTS:
         screenshot(QStringLiteral("2-settings"));
         type(QStringLiteral("Escape"));
         screenshot(QStringLiteral("3-settings-closed"));
+        QVERIFY(m_app.state() == QProcess::Running);
+    }
+
+    void cleanupScreenOpensFromTheSidebar()
+    {
+        const QImage flow = screenshot(QStringLiteral("4-flow"));
+        clickSidebarRow(QStringLiteral("Nettoyage"));
+        const QImage cleanup = screenshot(QStringLiteral("5-cleanup"));
+        QVERIFY2(cleanup != flow, "the clean-up screen did not show");
+        clickSidebarRow(QStringLiteral("À traiter"));
+        QVERIFY(screenshot(QStringLiteral("6-back-to-flow")) != cleanup);
         QVERIFY(m_app.state() == QProcess::Running);
     }
 
