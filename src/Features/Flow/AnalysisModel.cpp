@@ -139,8 +139,9 @@ QDateTime AnalysisModel::now() const
 
 QString AnalysisModel::dataSentLabel()
 {
-    // Shown as it stands, like the other values of the consent summary.
-    return QStringLiteral("Expéditeur (nom et adresse), objet et début du texte de chaque message");
+    // A long body goes out as its beginning and its end (FlowAnalysisService), so the line says the
+    // text is shortened rather than that only its beginning leaves.
+    return tr("Expéditeur (nom et adresse), objet et texte de chaque message, abrégé s'il est long");
 }
 
 // --- static helpers

@@ -1,6 +1,7 @@
 #include "Features/Flow/FlowListModel.h"
 
 #include "Features/Flow/FlowModel.h"
+#include "Features/Flow/FlowPresentation.h"
 
 #include <QHash>
 #include <algorithm>
@@ -30,6 +31,9 @@ QVariant FlowListModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return item.subject;
+    case Qt::AccessibleTextRole:
+        // What a screen reader says for the row: sender, subject and priority.
+        return FlowPresentation::rowAccessibleLabel(item);
     case IdRole:
         return item.id;
     case ItemRole:

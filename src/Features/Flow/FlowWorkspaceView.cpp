@@ -234,7 +234,15 @@ void FlowWorkspaceView::move(const QStringList& ids, WorkState state)
 
 void FlowWorkspaceView::reviewingChanged()
 {
-    if (!m_flow || !m_flow->isReviewing() || m_reviewSheet || !m_parts.makeReviewSheet)
+    if (!m_flow)
+        return;
+    if (!m_flow->isReviewing()) {
+        // The review ended elsewhere (a folder switch, the model): the sheet goes with it.
+        if (m_reviewSheet)
+            m_reviewSheet->reject();
+        return;
+    }
+    if (m_reviewSheet || !m_parts.makeReviewSheet)
         return;
     QDialog* sheet = m_parts.makeReviewSheet(this);
     if (!sheet)

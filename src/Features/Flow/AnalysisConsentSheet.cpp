@@ -1,0 +1,162 @@
+#include "Features/Flow/AnalysisConsentSheet.h"
+
+#include "Features/Flow/FlowSheetPresentation.h"
+#include "Features/Flow/FlowSheetWidget.h"
+#include "Features/Shared/DSButton.h"
+#include "Features/Shared/Fonts.h"
+#include "Features/Shared/TokenLabel.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace Corvelle {
+
+namespace {
+
+using DS::Palette::Token;
+
+DS::TokenLabel* wrapping(const QString& text, Token token, const QFont& font, QWidget* parent,
+                         const char* name = nullptr)
+{
+    auto* label = new DS::TokenLabel(text, token, font, parent);
+    label->setWordWrap(true);
+    if (name)
+        label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+// A note: its symbol on the first line, then the wrapping text.
+QWidget* note(const QString& symbol, const QString& text, const char* name, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    row->setObjectName(QString::fromLatin1(name));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(new DS::SymbolView(symbol, Token::textSecondary, 13, row), 0, Qt::AlignTop);
+    layout->addWidget(wrapping(text, Token::textSecondary, DS::Font::meta(), row), 1);
+    return row;
+}
+
+} // namespace
+
+AnalysisConsentSheet::AnalysisConsentSheet(AnalysisModel* analysis, AnalysisModel::Request request,
+                                           std::function<FlowContext()> context, QWidget* parent)
+    : QDialog(parent), m_analysis(analysis), m_request(std::move(request)), m_context(std::move(context))
+{
+    setObjectName(QStringLiteral("analysisConsentSheet"));
+    const int n = int(m_request.ids.size());
+    const AIProviderKind provider = m_request.config.provider;
+    setWindowTitle(FlowPresentation::consentTitle(n));
+    setFixedWidth(480);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 16);
+    column->setSpacing(12);
+    column->addWidget(
+        wrapping(FlowPresentation::consentTitle(n), Token::text, DS::Font::title(), this, "consentTitle"));
+    column->addWidget(wrapping(tr("Pour chaque message, l'IA propose une catégorie, une priorité et l'action "
+                                  "attendue."),
+                               Token::textSecondary, DS::Font::secondary(), this));
+
+    auto* box = new RoundedBox(Token::raised, std::nullopt, this);
+    box->setObjectName(QStringLiteral("consentSummary"));
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(12, 10, 12, 10);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(6);
+    grid->setColumnMinimumWidth(0, 84);
+    grid->setColumnStretch(1, 1);
+    const QList<QPair<QString, QString>> rows{
+        {tr("Messages"), FlowPresentation::consentMessages(n)},
+        {tr("Fournisseur"), FlowPresentation::providerName(provider)},
+        {tr("Données"), AnalysisModel::dataSentLabel()},
+    };
+    const char* names[] = {"consentMessages", "consentProvider", "consentData"};
+    for (int row = 0; row < rows.size(); ++row) {
+        auto* title = new DS::TokenLabel(rows.at(row).first, Token::textTertiary, DS::Font::secondary(), box);
+        title->setFixedWidth(84);
+        grid->addWidget(title, row, 0, Qt::AlignTop | Qt::AlignLeft);
+        grid->addWidget(wrapping(rows.at(row).second, Token::text, DS::Font::secondary(), box, names[row]),
+                        row, 1, Qt::AlignTop);
+    }
+    column->addWidget(box);
+
+    auto* notes = new QVBoxLayout;
+    notes->setSpacing(6);
+    notes->addWidget(note(QStringLiteral("checkmark.shield"),
+                          tr("Aucun e-mail n'est modifié, déplacé ou envoyé. Aucune réponse n'est rédigée."),
+                          "noteNothingChanged", this));
+    notes->addWidget(note(QStringLiteral("lock.shield"), FlowPresentation::consentProviderNote(provider),
+                          "noteProvider", this));
+    if (m_request.limitNote)
+        notes->addWidget(note(QStringLiteral("gauge.with.dots.needle.33percent"), *m_request.limitNote,
+                              "noteLimit", this));
+    column->addLayout(notes);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_cancel = new DS::DSButton(tr("Annuler"), DS::DSButtonStyle{DS::DSButtonKind::secondary}, this);
+    m_cancel->setObjectName(QStringLiteral("consentCancel"));
+    m_start = new DS::DSButton(FlowPresentation::consentButton(n),
+                               DS::DSButtonStyle{DS::DSButtonKind::primary}, this);
+    m_start->setObjectName(QStringLiteral("consentStart"));
+    m_start->setSymbol(QStringLiteral("sparkles"));
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_start);
+    column->addSpacing(4);
+    column->addLayout(buttons);
+
+    connect(m_cancel, &QAbstractButton::clicked, this, &QDialog::reject);
+    connect(m_start, &QAbstractButton::clicked, this, [this] {
+        m_started = true;
+        if (m_analysis && m_context)
+            m_analysis->start(m_context(), m_request);
+        accept();
+    });
+    // Escape, "Annuler" and the window manager all come here.
+    connect(this, &QDialog::rejected, this, &AnalysisConsentSheet::decline);
+}
+
+void AnalysisConsentSheet::decline()
+{
+    if (m_started || !m_analysis)
+        return;
+    const std::optional<AnalysisModel::Request>& current = m_analysis->request();
+    if (current && current->id == m_request.id)
+        m_analysis->setRequest(std::nullopt);
+}
+
+void AnalysisConsentSheet::attach(AnalysisModel* analysis, std::function<FlowContext()> context,
+                                  QWidget* host)
+{
+    if (!analysis || !host)
+        return;
+    auto sheet = std::make_shared<QPointer<AnalysisConsentSheet>>();
+    QPointer<AnalysisModel> model(analysis);
+    const auto sync = [model, context, host, sheet] {
+        if (!model)
+            return;
+        const std::optional<AnalysisModel::Request>& request = model->request();
+        if (*sheet && (!request || (*sheet)->request().id != request->id)) {
+            // The request went (started, dropped) or was replaced: this sheet is over.
+            AnalysisConsentSheet* open = *sheet;
+            *sheet = nullptr;
+            open->m_started = true; // nothing of the model's to drop any more
+            open->reject();
+        }
+        if (request && !*sheet) {
+            auto* dialog = new AnalysisConsentSheet(model, *request, context, host->window());
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            dialog->setWindowModality(Qt::WindowModal);
+            *sheet = dialog;
+            dialog->open();
+        }
+    };
+    QObject::connect(analysis, &AnalysisModel::requestChanged, host, sync);
+    sync();
+}
+
+} // namespace Corvelle

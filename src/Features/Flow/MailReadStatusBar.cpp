@@ -1,0 +1,229 @@
+#include "Features/Flow/MailReadStatusBar.h"
+
+#include "Features/Flow/AnalysisModel.h"
+#include "Features/Flow/FlowModel.h"
+#include "Features/Flow/FlowSheetPresentation.h"
+#include "Features/Flow/FlowSheetWidget.h"
+#include "Features/Flow/MailReadModel.h"
+#include "Features/Shared/DSButton.h"
+#include "Features/Shared/DottedUnderline.h"
+#include "Features/Shared/Fonts.h"
+#include "Features/Shared/TokenLabel.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace Corvelle {
+
+namespace {
+
+using DS::Palette::Token;
+
+DS::DSButton* smallButton(const QString& title, DS::DSButtonKind kind, const char* name, QWidget* parent)
+{
+    auto* button = new DS::DSButton(title, DS::DSButtonStyle{kind, true}, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    return button;
+}
+
+DS::TokenLabel* oneLine(Token token, const QFont& font, const char* name, QWidget* parent)
+{
+    auto* label = new DS::TokenLabel(QString(), token, font, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    // Folder and account names are data: one line, cut rather than widen the column.
+    label->setMinimumWidth(1);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return label;
+}
+
+} // namespace
+
+MailReadStatusBar::MailReadStatusBar(FlowModel* flow, MailReadModel* reading, AnalysisModel* analysis,
+                                     Actions actions, QWidget* parent)
+    : QWidget(parent), m_flow(flow), m_reading(reading), m_analysis(analysis), m_actions(std::move(actions))
+{
+    setObjectName(QStringLiteral("mailReadStatusBar"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 8, 16, 8);
+    column->setSpacing(0);
+
+    // Reading strip.
+    m_readingStrip = new QWidget(this);
+    auto* strip = new QVBoxLayout(m_readingStrip);
+    strip->setContentsMargins(0, 0, 0, 0);
+    strip->setSpacing(4);
+    auto* readingRow = new QHBoxLayout;
+    m_readingText = oneLine(Token::textSecondary, DS::Font::secondary(), "readingText", m_readingStrip);
+    m_cancel = smallButton(tr("Annuler"), DS::DSButtonKind::ghost, "cancelRead", m_readingStrip);
+    readingRow->addWidget(m_readingText, 1);
+    readingRow->addWidget(m_cancel);
+    strip->addLayout(readingRow);
+    m_progress = new ProgressLine(m_readingStrip);
+    m_progress->setObjectName(QStringLiteral("readProgress"));
+    strip->addWidget(m_progress);
+    column->addWidget(m_readingStrip);
+
+    // Failure row.
+    m_failureRow = new QWidget(this);
+    auto* failure = new QHBoxLayout(m_failureRow);
+    failure->setContentsMargins(0, 0, 0, 0);
+    failure->setSpacing(8);
+    m_failureText = DS::dsWarning(QString(), QStringLiteral("exclamationmark.triangle.fill"),
+                                  DS::Font::secondary(), m_failureRow);
+    m_failureText->setObjectName(QStringLiteral("readFailure"));
+    m_retry = smallButton(tr("Réessayer"), DS::DSButtonKind::ghost, "retryRead", m_failureRow);
+    failure->addWidget(m_failureText, 1, Qt::AlignTop);
+    failure->addWidget(m_retry, 0, Qt::AlignTop);
+    column->addWidget(m_failureRow);
+
+    // Folder summary.
+    m_summary = new QWidget(this);
+    auto* summary = new QHBoxLayout(m_summary);
+    summary->setContentsMargins(0, 0, 0, 0);
+    summary->setSpacing(8);
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(1);
+    m_account = oneLine(Token::textTertiary, DS::Font::meta(), "summaryAccount", m_summary);
+    m_folder = oneLine(Token::text, DS::Font::secondary(), "summaryFolder", m_summary);
+    m_summaryLine = new DS::DottedUnderlineLabel(QString(), DS::Font::meta(), Token::textSecondary,
+                                                 Token::textSecondary, m_summary);
+    m_summaryLine->setObjectName(QStringLiteral("summaryLine"));
+    lines->addWidget(m_account);
+    lines->addWidget(m_folder);
+    lines->addWidget(m_summaryLine);
+    lines->addSpacing(3);
+
+    m_setupRow = new QWidget(m_summary);
+    auto* setup = new QHBoxLayout(m_setupRow);
+    setup->setContentsMargins(0, 2, 0, 0);
+    setup->setSpacing(6);
+    m_setupError = DS::dsWarning(QString(), QStringLiteral("exclamationmark.triangle.fill"),
+                                 DS::Font::secondary(), m_setupRow);
+    m_setupError->setObjectName(QStringLiteral("setupError"));
+    m_settings =
+        smallButton(tr("Ouvrir les paramètres"), DS::DSButtonKind::secondary, "openSettings", m_setupRow);
+    setup->addWidget(m_setupError, 1, Qt::AlignTop);
+    setup->addWidget(m_settings, 0, Qt::AlignTop);
+    lines->addWidget(m_setupRow);
+
+    m_analysisRow = new QWidget(m_summary);
+    auto* analysisRow = new QHBoxLayout(m_analysisRow);
+    analysisRow->setContentsMargins(0, 0, 0, 0);
+    analysisRow->setSpacing(6);
+    m_spinner = new ActivityIndicator(12, m_analysisRow);
+    m_analysisText = new DS::TokenLabel(QString(), Token::textSecondary, DS::Font::meta(), m_analysisRow);
+    m_analysisText->setObjectName(QStringLiteral("analysisLine"));
+    m_analysisText->setWordWrap(true);
+    m_analysisText->setMaximumHeight(2 * QFontMetrics(DS::Font::meta()).lineSpacing() + 2);
+    m_stop = smallButton(tr("Arrêter"), DS::DSButtonKind::ghost, "stopAnalysis", m_analysisRow);
+    analysisRow->addWidget(m_spinner);
+    analysisRow->addWidget(m_analysisText, 1);
+    analysisRow->addWidget(m_stop);
+    lines->addWidget(m_analysisRow);
+    summary->addLayout(lines, 1);
+
+    m_analyse = smallButton(tr("Analyser…"), DS::DSButtonKind::secondary, "analyse", m_summary);
+    m_analyse->setSymbol(QStringLiteral("sparkles"));
+    m_analyse->setToolTip(
+        tr("Préparer l'analyse IA des messages non analysés : coût estimé et accord avant tout envoi"));
+    m_reread = smallButton(tr("Relire"), DS::DSButtonKind::ghost, "reread", m_summary);
+    summary->addWidget(m_analyse);
+    summary->addWidget(m_reread);
+    column->addWidget(m_summary);
+
+    connect(m_cancel, &QAbstractButton::clicked, this, [this] {
+        if (m_reading)
+            m_reading->cancel();
+    });
+    const auto reread = [this] {
+        if (m_actions.reread)
+            m_actions.reread();
+    };
+    connect(m_retry, &QAbstractButton::clicked, this, reread);
+    connect(m_reread, &QAbstractButton::clicked, this, reread);
+    connect(m_settings, &QAbstractButton::clicked, this, [this] {
+        if (m_actions.openSettings)
+            m_actions.openSettings();
+    });
+    connect(m_analyse, &QAbstractButton::clicked, this, [this] {
+        if (m_analysis && m_actions.context)
+            m_analysis->prepare(m_actions.context());
+    });
+    connect(m_stop, &QAbstractButton::clicked, this, [this] {
+        if (m_analysis)
+            m_analysis->cancel();
+    });
+
+    if (m_flow) {
+        for (auto signal :
+             {&FlowModel::itemsChanged, &FlowModel::sourceChanged, &FlowModel::lastMergeChanged})
+            connect(m_flow, signal, this, &MailReadStatusBar::refresh);
+    }
+    if (m_reading) {
+        connect(m_reading, &MailReadModel::phaseChanged, this, &MailReadStatusBar::refresh);
+        connect(m_reading, &MailReadModel::mailboxChanged, this, &MailReadStatusBar::refresh);
+    }
+    if (m_analysis) {
+        connect(m_analysis, &AnalysisModel::phaseChanged, this, &MailReadStatusBar::refresh);
+        connect(m_analysis, &AnalysisModel::setupErrorChanged, this, &MailReadStatusBar::refresh);
+    }
+    refresh();
+}
+
+void MailReadStatusBar::refresh()
+{
+    using FlowPresentation::StatusContent;
+    if (!m_flow || !m_reading || !m_analysis) {
+        setVisible(false);
+        return;
+    }
+    const MailReadModel::Phase& phase = m_reading->phase();
+    const FlowSource& source = m_flow->source();
+    const StatusContent content = FlowPresentation::statusContent(phase, source);
+    m_readingStrip->setVisible(content == StatusContent::reading);
+    m_failureRow->setVisible(content == StatusContent::failure);
+    m_summary->setVisible(content == StatusContent::summary);
+    // Hidden, the strip takes no room in the list's column.
+    setVisible(content != StatusContent::nothing);
+
+    switch (content) {
+    case StatusContent::reading:
+        m_readingText->setText(
+            FlowPresentation::readingText(m_reading->mailbox().value_or(QString()), phase.progress()));
+        m_progress->setValue(phase.progress());
+        break;
+    case StatusContent::failure:
+        m_failureText->setText(FlowPresentation::readFailureText(phase.message()));
+        break;
+    case StatusContent::summary: {
+        m_account->setText(MailReadModel::shownAccountName(source.account()));
+        m_folder->setText(FlowPresentation::folderLine(source.mailbox(), int(m_flow->items().size()),
+                                                       FlowPresentation::doneTime(phase)));
+        m_summaryLine->setText(FlowPresentation::summaryLine(m_flow->items(), m_flow->lastMerge()));
+        const AnalysisModel::Phase& analysis = m_analysis->phase();
+        const std::optional<QString>& setupError = m_analysis->setupError();
+        m_setupRow->setVisible(setupError.has_value());
+        if (setupError)
+            m_setupError->setText(*setupError);
+        const std::optional<QString> line = FlowPresentation::analysisLine(analysis, setupError);
+        m_analysisRow->setVisible(!setupError && line.has_value());
+        m_analysisText->setText(line.value_or(QString()));
+        m_spinner->setVisible(analysis.isRunning());
+        m_stop->setVisible(analysis.isRunning());
+        m_analyse->setVisible(
+            FlowPresentation::offersAnalysis(int(AnalysisModel::pending(*m_flow).size()), analysis));
+        break;
+    }
+    case StatusContent::nothing:
+        break;
+    }
+}
+
+void MailReadStatusBar::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), DS::Palette::background(this));
+}
+
+} // namespace Corvelle

@@ -1,0 +1,461 @@
+#include "Features/Flow/ReviewSheet.h"
+
+#include "Features/Flow/FlowModel.h"
+#include "Features/Flow/FlowSheetPresentation.h"
+#include "Features/Flow/FlowSheetWidget.h"
+#include "Features/Shared/DSButton.h"
+#include "Features/Shared/DottedUnderline.h"
+#include "Features/Shared/Fonts.h"
+#include "Features/Shared/Icons.h"
+#include "Features/Shared/Marks.h"
+#include "Features/Shared/Notices.h"
+#include "Features/Shared/ThinScroller.h"
+#include "Features/Shared/TokenLabel.h"
+
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace Corvelle {
+
+namespace {
+
+using DS::Palette::Token;
+using Kind = ReplyProposal::Status::Kind;
+
+Token statusToken(Kind kind)
+{
+    switch (kind) {
+    case Kind::validated:
+        return Token::ready;
+    case Kind::failed:
+        return Token::critical;
+    default:
+        return Token::textTertiary;
+    }
+}
+
+// One proposal of the list: status symbol and name, the whole row clickable, the current one filled.
+class ProposalRowButton : public QAbstractButton
+{
+public:
+    ProposalRowButton(const QString& name, Kind status, bool current, QWidget* parent)
+        : QAbstractButton(parent), m_name(name), m_status(status), m_current(current)
+    {
+        setFixedHeight(28);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setFocusPolicy(Qt::NoFocus);
+        setCursor(Qt::PointingHandCursor);
+        setAccessibleName(QCoreApplication::translate("Corvelle::ReviewSheet", "%1, %2")
+                              .arg(name, FlowPresentation::statusLabel(status)));
+    }
+    QSize sizeHint() const override { return QSize(200, 28); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (m_current) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(DS::Palette::selected(this));
+            p.drawRoundedRect(QRectF(rect()), 6, 6);
+        }
+        const QRectF symbol(8, (height() - 14) / 2.0, 14, 14);
+        DS::Icons::paint(p, symbol, FlowPresentation::statusSymbol(m_status),
+                         DS::Palette::color(statusToken(m_status), this));
+        const QFont font = DS::Font::body();
+        p.setFont(font);
+        p.setPen(DS::Palette::text(this));
+        const QRect text(30, 0, width() - 38, height());
+        p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   QFontMetrics(font).elidedText(m_name, Qt::ElideRight, text.width()));
+    }
+
+private:
+    QString m_name;
+    Kind m_status;
+    bool m_current;
+};
+
+DS::TokenLabel* label(const QString& text, Token token, const QFont& font, QWidget* parent,
+                      const char* name = nullptr)
+{
+    auto* l = new DS::TokenLabel(text, token, font, parent);
+    if (name)
+        l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+QFont mediumSecondary()
+{
+    return DS::Font::dmSans(12, QFont::Medium);
+}
+
+// A plain-text editor drawn on the raised colour inside a rounded, bordered box.
+QPlainTextEdit* boxedEditor(QWidget** box, const char* name, QWidget* parent)
+{
+    auto* frame = new RoundedBox(Token::raised, Token::lineStrong, parent);
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(6, 4, 4, 4);
+    auto* editor = new QPlainTextEdit(frame);
+    editor->setObjectName(QString::fromLatin1(name));
+    editor->setFrameShape(QFrame::NoFrame);
+    editor->setFont(DS::Font::body());
+    editor->viewport()->setAutoFillBackground(false);
+    editor->setAutoFillBackground(false);
+    editor->setVerticalScrollBar(new DS::ThinScroller(Qt::Vertical, editor));
+    editor->setTabChangesFocus(true);
+    layout->addWidget(editor);
+    frame->setMinimumHeight(160);
+    *box = frame;
+    return editor;
+}
+
+} // namespace
+
+ReviewSheet::ReviewSheet(FlowModel* flow, QWidget* parent) : QDialog(parent), m_flow(flow)
+{
+    setObjectName(QStringLiteral("reviewSheet"));
+    setWindowTitle(tr("Revue des réponses"));
+    setMinimumSize(760, 540);
+    resize(820, 600);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // Header.
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(20, 16, 20, 10);
+    header->setSpacing(10);
+    m_title = label(QString(), Token::text, DS::Font::listTitle(), this, "reviewTitle");
+    m_badge = new DS::SimulatedBadge(QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "Simulées")), this);
+    m_badge->setObjectName(QStringLiteral("simulatedBadge"));
+    m_close = new DS::DSButton(tr("Fermer"), DS::DSButtonStyle{DS::DSButtonKind::secondary}, this);
+    m_close->setObjectName(QStringLiteral("closeReview"));
+    header->addWidget(m_title);
+    header->addWidget(m_badge);
+    header->addStretch(1);
+    header->addWidget(m_close);
+    column->addLayout(header);
+
+    // Summary.
+    auto* summary = new QHBoxLayout;
+    summary->setContentsMargins(20, 0, 20, 12);
+    summary->setSpacing(14);
+    m_ready = label(QString(), Token::ready, mediumSecondary(), this, "countReady");
+    m_remaining = label(QString(), Token::textSecondary, mediumSecondary(), this, "countRemaining");
+    m_skipped = label(QString(), Token::textSecondary, mediumSecondary(), this, "countSkipped");
+    m_failed = label(QString(), Token::critical, mediumSecondary(), this, "countFailed");
+    m_excluded = label(QString(), Token::textTertiary, mediumSecondary(), this, "countExcluded");
+    m_batchState = label(QString(), Token::textSecondary, DS::Font::caption(), this, "batchState");
+    for (QWidget* w : {m_ready, m_remaining, m_skipped, m_failed, m_excluded})
+        summary->addWidget(w);
+    summary->addStretch(1);
+    summary->addWidget(m_batchState);
+    column->addLayout(summary);
+    column->addWidget(new DS::DSDivider(this));
+
+    // Body: the list, a line, the editor area.
+    auto* body = new QHBoxLayout;
+    body->setSpacing(0);
+    m_listScroll = new QScrollArea(this);
+    m_listScroll->setObjectName(QStringLiteral("proposalList"));
+    m_listScroll->setFixedWidth(220);
+    m_listScroll->setFrameShape(QFrame::NoFrame);
+    m_listScroll->setWidgetResizable(true);
+    m_listScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_listScroll->setVerticalScrollBar(new DS::ThinScroller(Qt::Vertical, m_listScroll));
+    m_listScroll->viewport()->setAutoFillBackground(false);
+    body->addWidget(m_listScroll);
+    auto* line = new RoundedBox(Token::line, std::nullopt, this);
+    line->setFixedWidth(1);
+    body->addWidget(line);
+
+    m_editorArea = new QStackedWidget(this);
+    m_empty =
+        new DS::DSEmptyState(QStringLiteral("tray"),
+                             QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "Aucune proposition à revoir")),
+                             std::nullopt, m_editorArea);
+    m_empty->setObjectName(QStringLiteral("reviewEmpty"));
+    m_editorArea->addWidget(m_empty);
+    m_emptyWithNote = new DS::DSEmptyState(
+        QStringLiteral("tray"),
+        QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "Aucune proposition à revoir")),
+        QStringLiteral(
+            QT_TRANSLATE_NOOP("Localizable", "Les messages écartés sont listés à gauche avec leur raison.")),
+        m_editorArea);
+    m_emptyWithNote->setObjectName(QStringLiteral("reviewEmptyWithNote"));
+    m_editorArea->addWidget(m_emptyWithNote);
+
+    m_editorPage = new QWidget(m_editorArea);
+    m_editorPage->setObjectName(QStringLiteral("reviewEditor"));
+    auto* editor = new QVBoxLayout(m_editorPage);
+    editor->setContentsMargins(20, 16, 20, 16);
+    editor->setSpacing(10);
+    m_recipient = label(QString(), Token::text, DS::Font::strong(), m_editorPage, "recipient");
+    m_subject =
+        label(QString(), Token::textSecondary, DS::Font::secondary(), m_editorPage, "originalSubject");
+    for (DS::TokenLabel* l : {m_recipient, m_subject}) {
+        l->setMinimumWidth(1);
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        editor->addWidget(l);
+    }
+    m_disclosure = new DS::DSButton(tr("Message original"), DS::DSButtonStyle{DS::DSButtonKind::ghost, true},
+                                    m_editorPage);
+    m_disclosure->setObjectName(QStringLiteral("originalDisclosure"));
+    m_disclosure->setCheckable(true);
+    m_disclosure->setSymbol(QStringLiteral("chevron.right"));
+    editor->addWidget(m_disclosure, 0, Qt::AlignLeft);
+    m_original = label(QString(), Token::text, DS::Font::secondary(), m_editorPage, "originalBody");
+    m_original->setWordWrap(true);
+    m_original->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_original->setVisible(false);
+    editor->addWidget(m_original);
+    connect(m_disclosure, &QAbstractButton::toggled, this, [this](bool open) {
+        m_disclosure->setSymbol(open ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"));
+        m_original->setVisible(open);
+    });
+
+    // Generating.
+    m_generating = new QWidget(m_editorPage);
+    auto* generating = new QHBoxLayout(m_generating);
+    generating->setContentsMargins(0, 4, 0, 0);
+    generating->setSpacing(8);
+    generating->addWidget(new ActivityIndicator(14, m_generating));
+    generating->addWidget(
+        label(tr("L'IA rédige la réponse…"), Token::textSecondary, DS::Font::secondary(), m_generating));
+    generating->addStretch(1);
+    editor->addWidget(m_generating);
+
+    // Failed: the reason, and under it the text the proposal kept, read-only but selectable.
+    m_failure = new QWidget(m_editorPage);
+    auto* failure = new QVBoxLayout(m_failure);
+    failure->setContentsMargins(0, 4, 0, 0);
+    failure->setSpacing(10);
+    m_failureReason =
+        DS::dsWarning(QString(), QStringLiteral("xmark.octagon"), DS::Font::secondary(), m_failure);
+    m_failureReason->setObjectName(QStringLiteral("failureReason"));
+    failure->addWidget(m_failureReason);
+    m_failedText = boxedEditor(&m_failedBox, "failedText", m_failure);
+    m_failedText->setReadOnly(true);
+    m_failedText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    failure->addWidget(m_failedBox, 1);
+    editor->addWidget(m_failure, 1);
+
+    // Review block.
+    m_review = new QWidget(m_editorPage);
+    auto* review = new QVBoxLayout(m_review);
+    review->setContentsMargins(0, 4, 0, 0);
+    review->setSpacing(8);
+    m_uncertainty =
+        DS::dsWarning(QString(), QStringLiteral("questionmark.circle"), DS::Font::secondary(), m_review);
+    m_uncertainty->setObjectName(QStringLiteral("uncertainty"));
+    review->addWidget(m_uncertainty);
+    m_editor = boxedEditor(&m_editorBox, "replyEditor", m_review);
+    review->addWidget(m_editorBox, 1);
+    m_stale = DS::dsWarning(tr("Périmée : un nouveau message est arrivé dans la conversation. Relisez "
+                               "l'original."),
+                            QStringLiteral("clock.arrow.circlepath"), DS::Font::secondary(), m_review);
+    m_stale->setObjectName(QStringLiteral("staleWarning"));
+    review->addWidget(m_stale);
+    m_placeholders =
+        DS::dsWarning(QString(), QStringLiteral("exclamationmark.triangle"), DS::Font::secondary(), m_review);
+    m_placeholders->setObjectName(QStringLiteral("placeholderWarning"));
+    review->addWidget(m_placeholders);
+    auto* footer = new QHBoxLayout;
+    footer->setSpacing(8);
+    m_note = label(QString(), Token::textTertiary, DS::Font::meta(), m_review, "reviewNote");
+    m_note->setWordWrap(true);
+    m_skip = new DS::DSButton(tr("Passer"), DS::DSButtonStyle{DS::DSButtonKind::secondary}, m_review);
+    m_skip->setObjectName(QStringLiteral("skipProposal"));
+    m_validate = new DS::DSButton(tr("Valider"), DS::DSButtonStyle{DS::DSButtonKind::primary}, m_review);
+    m_validate->setObjectName(QStringLiteral("validateProposal"));
+    m_validate->setToolTip(tr("Valider ce brouillon (⌘↩)"));
+    footer->addWidget(m_note, 1);
+    footer->addWidget(m_skip, 0, Qt::AlignVCenter);
+    footer->addWidget(m_validate, 0, Qt::AlignVCenter);
+    review->addLayout(footer);
+    editor->addWidget(m_review, 1);
+    editor->addStretch(0);
+    m_editorArea->addWidget(m_editorPage);
+    body->addWidget(m_editorArea, 1);
+    column->addLayout(body, 1);
+
+    connect(m_close, &QAbstractButton::clicked, this, &QDialog::reject);
+    connect(m_skip, &QAbstractButton::clicked, this, [this] {
+        if (m_flow)
+            m_flow->skipCurrent();
+    });
+    connect(m_validate, &QAbstractButton::clicked, this, &ReviewSheet::validate);
+    // The portable form of Command-Return; the keypad's Enter as well.
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, [this] {
+            if (m_validate->isEnabled())
+                validate();
+        });
+    }
+    connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_syncing && m_flow)
+            m_flow->updateCurrentText(m_editor->toPlainText());
+    });
+
+    if (m_flow) {
+        for (auto signal :
+             {&FlowModel::proposalsChanged, &FlowModel::exclusionsChanged, &FlowModel::reviewIndexChanged,
+              &FlowModel::itemsChanged, &FlowModel::batchIntentChanged})
+            connect(m_flow, signal, this, &ReviewSheet::refresh);
+    }
+    refresh();
+}
+
+void ReviewSheet::validate()
+{
+    if (m_flow)
+        m_flow->validateCurrent();
+}
+
+void ReviewSheet::refresh()
+{
+    if (!m_flow)
+        return;
+    const QList<ReplyProposal>& proposals = m_flow->proposals();
+    m_title->setText(
+        FlowPresentation::reviewTitle(FlowPresentation::reviewIntent(proposals, m_flow->batchIntent())));
+    m_badge->setVisible(FlowPresentation::reviewIsSimulated(proposals, m_flow->items()));
+
+    const FlowModel::ReviewSummary summary = m_flow->reviewSummary();
+    m_ready->setText(tr("%1 prêt(s)").arg(summary.validated));
+    m_remaining->setText(tr("%1 à revoir").arg(summary.remaining));
+    m_skipped->setText(tr("%1 passé(s)").arg(summary.skipped));
+    m_failed->setText(tr("%1 échec(s)").arg(summary.failed));
+    m_failed->setVisible(summary.failed >= 1);
+    m_excluded->setText(tr("%1 écarté(s)").arg(summary.excluded));
+    m_excluded->setVisible(summary.excluded >= 1);
+    const bool finished = FlowPresentation::batchFinished(summary);
+    m_batchState->setText(finished ? tr("Lot terminé") : tr("Lot non terminé"));
+    m_batchState->setToken(finished ? Token::ready : Token::textSecondary);
+
+    rebuildList();
+    refreshEditor();
+}
+
+void ReviewSheet::rebuildList()
+{
+    // A few rows at most: rebuilt whole, the scroll position kept.
+    const int scroll = m_listScroll->verticalScrollBar()->value();
+    auto* list = new QWidget;
+    list->setObjectName(QStringLiteral("proposalRows"));
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(8, 8, 8, 8);
+    rows->setSpacing(2);
+    const QList<ReplyProposal>& proposals = m_flow->proposals();
+    for (int i = 0; i < proposals.size(); ++i) {
+        const ReplyProposal& proposal = proposals.at(i);
+        auto* row = new ProposalRowButton(FlowPresentation::proposalName(proposal, m_flow->items()),
+                                          proposal.status.kind(), i == m_flow->reviewIndex(), list);
+        row->setObjectName(QStringLiteral("proposalRow"));
+        QPointer<FlowModel> flow(m_flow);
+        connect(row, &QAbstractButton::clicked, this, [flow, i] {
+            if (flow)
+                flow->goTo(i);
+        });
+        rows->addWidget(row);
+    }
+    if (!m_flow->exclusions().isEmpty()) {
+        rows->addSpacing(12);
+        rows->addWidget(new DS::DSSectionHeader(QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "Écartés")),
+                                                nullptr, list));
+        for (const BatchExclusion& exclusion : m_flow->exclusions()) {
+            auto* block = new QWidget(list);
+            block->setObjectName(QStringLiteral("exclusion"));
+            auto* v = new QVBoxLayout(block);
+            v->setContentsMargins(0, 4, 0, 4);
+            v->setSpacing(1);
+            auto* subject = label(exclusion.subject, Token::text, DS::Font::secondary(), block);
+            subject->setMinimumWidth(1);
+            subject->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            auto* reason = label(exclusion.reason, Token::textTertiary, DS::Font::meta(), block);
+            reason->setWordWrap(true);
+            v->addWidget(subject);
+            v->addWidget(reason);
+            rows->addWidget(block);
+        }
+    }
+    rows->addStretch(1);
+    list->setAutoFillBackground(false);
+    if (m_list)
+        m_list->deleteLater();
+    m_listScroll->takeWidget();
+    m_listScroll->setWidget(list);
+    m_list = list;
+    m_listScroll->verticalScrollBar()->setValue(scroll);
+}
+
+void ReviewSheet::refreshEditor()
+{
+    const std::optional<ReplyProposal> proposal = m_flow->currentProposal();
+    const WorkItem* item = nullptr;
+    if (proposal) {
+        for (const WorkItem& w : m_flow->items()) {
+            if (w.id == proposal->id) {
+                item = &w;
+                break;
+            }
+        }
+    }
+    if (!proposal || !item) {
+        m_editorArea->setCurrentWidget(m_flow->exclusions().isEmpty() ? m_empty : m_emptyWithNote);
+        return;
+    }
+    m_editorArea->setCurrentWidget(m_editorPage);
+    m_recipient->setText(tr("À : %1").arg(proposal->recipient));
+    m_subject->setText(tr("Objet d'origine : %1").arg(item->subject));
+    m_original->setText(item->body);
+
+    const Kind kind = proposal->status.kind();
+    m_generating->setVisible(kind == Kind::generating);
+    m_failure->setVisible(kind == Kind::failed);
+    m_review->setVisible(kind == Kind::toReview || kind == Kind::validated || kind == Kind::skipped);
+    if (kind == Kind::failed) {
+        m_failureReason->setText(proposal->status.reason());
+        m_failedBox->setVisible(!proposal->text.isEmpty());
+        if (m_failedText->toPlainText() != proposal->text)
+            m_failedText->setPlainText(proposal->text);
+        return;
+    }
+    if (kind == Kind::generating)
+        return;
+
+    m_uncertainty->setVisible(item->uncertainty.has_value());
+    if (item->uncertainty)
+        m_uncertainty->setText(tr("Doute de l'analyse : %1").arg(*item->uncertainty));
+    if (m_editor->toPlainText() != proposal->text) {
+        // The model's text replaces the shown one (another proposal, or a text that arrived); an edit
+        // of the user's own comes back equal and leaves the cursor where it is.
+        m_syncing = true;
+        m_editor->setPlainText(proposal->text);
+        m_syncing = false;
+    }
+    const bool editable = kind == Kind::toReview;
+    m_editor->setEnabled(editable);
+    m_editor->setAccessibleName(tr("Texte de la réponse à %1").arg(item->senderName));
+    const bool stale = m_flow->isStale(*proposal);
+    m_stale->setVisible(stale);
+    const QString placeholders = FlowPresentation::placeholderLine(proposal->text);
+    m_placeholders->setVisible(!placeholders.isEmpty());
+    m_placeholders->setText(placeholders);
+    m_note->setText(FlowPresentation::reviewNote(item->isReal));
+    m_skip->setEnabled(editable);
+    m_validate->setEnabled(FlowPresentation::canValidate(*proposal, stale));
+}
+
+} // namespace Corvelle

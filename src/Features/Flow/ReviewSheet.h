@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+class QPlainTextEdit;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace Corvelle {
+
+namespace DS {
+class DSButton;
+class DottedUnderlineLabel;
+class SimulatedBadge;
+class TokenLabel;
+} // namespace DS
+
+class ActivityIndicator;
+class FlowModel;
+
+// The sheet in which the user goes through a batch of reply proposals: the list of proposals and of
+// the messages left out, the batch's counts, and the editor of the current proposal with "Passer" and
+// "Valider". It keeps no state of its own: every change goes through the flow model's review loop,
+// and it follows the model's proposals, index and items as they change (a text arriving from the
+// model replaces the progress row without any action of the user).
+//
+// Keys: Escape closes ("Fermer"); Ctrl+Return validates while "Valider" is enabled; Return alone
+// types a line break in the editor and does nothing elsewhere (no default button). Closing by any
+// means only ends the sheet; the workspace then sets the model's review off.
+class ReviewSheet : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit ReviewSheet(FlowModel* flow, QWidget* parent = nullptr);
+
+    DS::DSButton* closeButton() const { return m_close; }
+    DS::DSButton* skipButton() const { return m_skip; }
+    DS::DSButton* validateButton() const { return m_validate; }
+    QPlainTextEdit* editor() const { return m_editor; }
+    // The failed proposal's text, read-only (shown only when the failure kept a text).
+    QPlainTextEdit* failedText() const { return m_failedText; }
+
+private:
+    void refresh();
+    void rebuildList();
+    void refreshEditor();
+    void validate();
+
+    QPointer<FlowModel> m_flow;
+    bool m_syncing = false;
+
+    DS::TokenLabel* m_title = nullptr;
+    DS::SimulatedBadge* m_badge = nullptr;
+    DS::DSButton* m_close = nullptr;
+    DS::TokenLabel* m_ready = nullptr;
+    DS::TokenLabel* m_remaining = nullptr;
+    DS::TokenLabel* m_skipped = nullptr;
+    DS::TokenLabel* m_failed = nullptr;
+    DS::TokenLabel* m_excluded = nullptr;
+    DS::TokenLabel* m_batchState = nullptr;
+
+    QScrollArea* m_listScroll = nullptr;
+    QWidget* m_list = nullptr;
+    QVBoxLayout* m_listColumn = nullptr;
+
+    QStackedWidget* m_editorArea = nullptr;
+    QWidget* m_empty = nullptr;
+    QWidget* m_emptyWithNote = nullptr;
+    QWidget* m_editorPage = nullptr;
+    DS::TokenLabel* m_recipient = nullptr;
+    DS::TokenLabel* m_subject = nullptr;
+    DS::DSButton* m_disclosure = nullptr;
+    DS::TokenLabel* m_original = nullptr;
+    QWidget* m_generating = nullptr;
+    QWidget* m_failure = nullptr;
+    DS::DottedUnderlineLabel* m_failureReason = nullptr;
+    QWidget* m_failedBox = nullptr;
+    QPlainTextEdit* m_failedText = nullptr;
+    QWidget* m_review = nullptr;
+    DS::DottedUnderlineLabel* m_uncertainty = nullptr;
+    QWidget* m_editorBox = nullptr;
+    QPlainTextEdit* m_editor = nullptr;
+    DS::DottedUnderlineLabel* m_stale = nullptr;
+    DS::DottedUnderlineLabel* m_placeholders = nullptr;
+    DS::TokenLabel* m_note = nullptr;
+    DS::DSButton* m_skip = nullptr;
+    DS::DSButton* m_validate = nullptr;
+};
+
+} // namespace Corvelle

@@ -1,0 +1,455 @@
+#include "Core/AI/AIService.h"
+#include "Core/Mail/MailReadingService.h"
+#include "Core/Persistence/AnalysisCache.h"
+#include "Core/Persistence/Defaults.h"
+#include "Core/Persistence/PreferencesStore.h"
+#include "Core/Security/SecretStore.h"
+#include "Core/Support/Errors.h"
+#include "Features/Flow/AnalysisConsentSheet.h"
+#include "Features/Flow/AnalysisModel.h"
+#include "Features/Flow/FlowModel.h"
+#include "Features/Flow/FlowWorkspaceView.h"
+#include "Features/Flow/MailReadModel.h"
+#include "Features/Flow/MailReadStatusBar.h"
+#include "Features/Flow/ReviewSheet.h"
+#include "Features/Shared/DSButton.h"
+#include "Features/Shared/DottedUnderline.h"
+#include "Features/Shared/Fonts.h"
+#include "Features/Shared/TokenLabel.h"
+#include "FlowFixtures.h"
+#include "ViewRenders.h"
+
+#include <QCoroTimer>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUndoStack>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace Corvelle;
+using namespace Corvelle::FlowFixtures;
+using Kind = ReplyProposal::Status::Kind;
+
+namespace {
+
+// No button of a sheet may become the default button that Return would click.
+bool hasDefaultButton(QWidget* sheet)
+{
+    for (QPushButton* button : sheet->findChildren<QPushButton*>()) {
+        if (button->isDefault() || button->autoDefault())
+            return true;
+    }
+    return false;
+}
+
+QString labelText(QWidget* parent, const char* name)
+{
+    if (auto* label = parent->findChild<DS::TokenLabel*>(QString::fromLatin1(name)))
+        return label->isVisibleTo(parent) ? label->text() : QString();
+    if (auto* label = parent->findChild<DS::DottedUnderlineLabel*>(QString::fromLatin1(name)))
+        return label->isVisibleTo(parent) ? label->text() : QString();
+    return QStringLiteral("<missing %1>").arg(QLatin1String(name));
+}
+
+// A window-modal sheet over a host window, as the workspace opens it.
+struct SheetHost
+{
+    QWidget window;
+    SheetHost()
+    {
+        window.resize(900, 700);
+        window.show();
+    }
+    bool open(QDialog* sheet)
+    {
+        sheet->setWindowModality(Qt::WindowModal);
+        sheet->open();
+        return QTest::qWaitForWindowExposed(sheet);
+    }
+};
+
+// Demonstration items a, b, c asking for a reply; r1, r2 real ones; x a real one not analysed.
+QList<WorkItem> reviewItems()
+{
+    WorkItem x = realItem(QStringLiteral("x"));
+    x.processing = ProcessingStatus::notAnalysed();
+    x.subject = QStringLiteral("Pas encore lu par l'IA");
+    WorkItem r1 = realItem(QStringLiteral("r1"));
+    r1.uncertainty = QStringLiteral("le client parle peut-être d'un autre chantier");
+    return {item(QStringLiteral("a")), item(QStringLiteral("b")), r1, realItem(QStringLiteral("r2")), x};
+}
+
+const WorkItem* find(const FlowModel& flow, const char* id)
+{
+    for (const WorkItem& w : flow.items()) {
+        if (w.id == QLatin1String(id))
+            return &w;
+    }
+    return nullptr;
+}
+
+// A read that reports 40 % and then waits until it is stopped.
+class HangingReader final : public MailReadingService
+{
+public:
+    QCoro::Task<QList<ReadMessage>> recentMessages(QString, QString, int, int, Progress progress,
+                                                   std::stop_token stop) override
+    {
+        return run(std::move(progress), std::move(stop));
+    }
+
+private:
+    static QCoro::Task<QList<ReadMessage>> run(Progress progress, std::stop_token stop)
+    {
+        progress(40);
+        while (!stop.stop_requested())
+            co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+        throw Cancelled();
+    }
+};
+
+} // namespace
+
+class FlowSheetsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        DS::Font::registerFonts();
+        DS::Theme::instance().setReduceMotion(true);
+    }
+
+    // --- review sheet
+
+    void review_demoBatch_keysAndCounts()
+    {
+        FlowModel flow(reviewItems());
+        flow.prepare({*find(flow, "a"), *find(flow, "b")}, ReplyIntent::acknowledge);
+        SheetHost host;
+        auto* sheet = new ReviewSheet(&flow, &host.window);
+        QVERIFY(host.open(sheet));
+        QVERIFY(!hasDefaultButton(sheet));
+        QVERIFY(sheet->findChild<QWidget*>(QStringLiteral("simulatedBadge"))->isVisibleTo(sheet));
+        QCOMPARE(labelText(sheet, "countReady"), QStringLiteral("0 prêt(s)"));
+        QCOMPARE(labelText(sheet, "countRemaining"), QStringLiteral("2 à revoir"));
+        QCOMPARE(labelText(sheet, "countFailed"), QString()); // hidden at zero
+        QCOMPARE(labelText(sheet, "countExcluded"), QString());
+        QCOMPARE(labelText(sheet, "batchState"), QStringLiteral("Lot non terminé"));
+        QCOMPARE(sheet->findChildren<QAbstractButton*>(QStringLiteral("proposalRow")).size(), 2);
+
+        // Return in the editor types a line; in the sheet it clicks nothing.
+        sheet->editor()->setFocus();
+        sheet->editor()->moveCursor(QTextCursor::End);
+        const QString before = flow.currentProposal()->text;
+        QTest::keyClick(sheet->editor(), Qt::Key_Return);
+        QCOMPARE(flow.currentProposal()->text, before + QLatin1Char('\n'));
+        QCOMPARE(flow.reviewSummary().validated, 0);
+        QTest::keyClick(sheet, Qt::Key_Return);
+        QCOMPARE(flow.reviewSummary().validated, 0);
+
+        // Ctrl+Return validates only while "Valider" is enabled.
+        flow.updateCurrentText(QStringLiteral("Bonjour [Prénom],"));
+        QVERIFY(!sheet->validateButton()->isEnabled());
+        QCOMPARE(labelText(sheet, "placeholderWarning"), QStringLiteral("À compléter : [Prénom]"));
+        QTest::keyClick(sheet->editor(), Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(flow.reviewSummary().validated, 0);
+        flow.updateCurrentText(QStringLiteral("Bonjour Anne,"));
+        QVERIFY(sheet->validateButton()->isEnabled());
+        QTest::keyClick(sheet->editor(), Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(flow.reviewSummary().validated, 1);
+        QCOMPARE(labelText(sheet, "countReady"), QStringLiteral("1 prêt(s)"));
+        // The validated one, shown again: disabled editor and buttons.
+        flow.goTo(0);
+        QVERIFY(!sheet->editor()->isEnabled());
+        QVERIFY(!sheet->skipButton()->isEnabled());
+        QVERIFY(!sheet->validateButton()->isEnabled());
+        flow.goTo(1);
+        QTest::mouseClick(sheet->skipButton(), Qt::LeftButton);
+        QCOMPARE(labelText(sheet, "batchState"), QStringLiteral("Lot terminé"));
+
+        // Escape closes.
+        QSignalSpy finished(sheet, &QDialog::finished);
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        QCOMPARE(finished.count(), 1);
+    }
+
+    // A text that comes from the model replaces the progress row; a failed validation keeps the
+    // edited text, shown read-only and selectable under the reason.
+    void review_realBatch_generatingThenFailedKeepsItsText()
+    {
+        FlowModel flow(reviewItems());
+        quint64 batch = 0;
+        flow.setOnRealProposals(nullptr,
+                                [&](const QStringList&, ReplyIntent, quint64 serial) { batch = serial; });
+        flow.prepare({*find(flow, "r1"), *find(flow, "r2"), *find(flow, "x")}, ReplyIntent::acknowledge);
+        SheetHost host;
+        auto* sheet = new ReviewSheet(&flow, &host.window);
+        QVERIFY(host.open(sheet));
+        QVERIFY(!sheet->findChild<QWidget*>(QStringLiteral("simulatedBadge"))->isVisibleTo(sheet));
+        QCOMPARE(labelText(sheet, "countExcluded"), QStringLiteral("1 écarté(s)"));
+        QCOMPARE(sheet->findChildren<QWidget*>(QStringLiteral("exclusion")).size(), 1);
+        QVERIFY(!sheet->editor()->isVisible());
+        QVERIFY(!sheet->validateButton()->isVisible());
+
+        flow.fillProposal(batch, QStringLiteral("r1"), QStringLiteral("Bonjour, c'est noté."));
+        QVERIFY(sheet->editor()->isVisible());
+        QCOMPARE(sheet->editor()->toPlainText(), QStringLiteral("Bonjour, c'est noté."));
+        QCOMPARE(labelText(sheet, "uncertainty"),
+                 QStringLiteral("Doute de l'analyse : le client parle peut-être d'un autre chantier"));
+        QVERIFY(labelText(sheet, "reviewNote")
+                    .startsWith(QStringLiteral("Valider ouvre ce brouillon dans Mail.")));
+        ViewRenders::setAppearance(DS::Appearance::light);
+        ViewRenders::save(sheet, QStringLiteral("review-sheet"));
+        ViewRenders::setAppearance(DS::Appearance::dark);
+        ViewRenders::save(sheet, QStringLiteral("review-sheet"));
+
+        // No draft creator: the validation fails; the text stays readable and selectable.
+        sheet->editor()->setPlainText(QStringLiteral("Bonjour, c'est noté. À lundi."));
+        QTest::keyClick(sheet->editor(), Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(flow.proposals().at(0).status.kind(), Kind::failed);
+        QVERIFY(sheet->failedText()->isVisible());
+        QVERIFY(sheet->failedText()->isReadOnly());
+        QVERIFY(sheet->failedText()->textInteractionFlags() & Qt::TextSelectableByMouse);
+        QCOMPARE(sheet->failedText()->toPlainText(), QStringLiteral("Bonjour, c'est noté. À lundi."));
+        QVERIFY(
+            labelText(sheet, "failureReason").contains(QStringLiteral("création de brouillon indisponible")));
+        QVERIFY(!sheet->validateButton()->isVisible());
+        QCOMPARE(labelText(sheet, "countFailed"), QStringLiteral("1 échec(s)"));
+        QCOMPARE(labelText(sheet, "batchState"), QStringLiteral("Lot non terminé"));
+        ViewRenders::setAppearance(DS::Appearance::light);
+        ViewRenders::save(sheet, QStringLiteral("review-sheet-failed"));
+        ViewRenders::setAppearance(DS::Appearance::dark);
+        ViewRenders::save(sheet, QStringLiteral("review-sheet-failed"));
+
+        // A drafting failure has no text: the reason alone.
+        flow.failProposal(batch, QStringLiteral("r2"), QStringLiteral("Le modèle ne répond pas."));
+        flow.goTo(1);
+        QCOMPARE(labelText(sheet, "failureReason"), QStringLiteral("Le modèle ne répond pas."));
+        QVERIFY(!sheet->failedText()->isVisibleTo(sheet));
+    }
+
+    void review_staleProposal_blocksValidateButNotSkip()
+    {
+        FlowModel flow(reviewItems());
+        flow.prepare({*find(flow, "a")}, ReplyIntent::acknowledge);
+        SheetHost host;
+        auto* sheet = new ReviewSheet(&flow, &host.window);
+        QVERIFY(host.open(sheet));
+        QVERIFY(sheet->validateButton()->isEnabled());
+        flow.simulateNewMessage(QStringLiteral("a"));
+        QVERIFY(!labelText(sheet, "staleWarning").isEmpty());
+        QVERIFY(!sheet->validateButton()->isEnabled());
+        QVERIFY(sheet->skipButton()->isEnabled());
+        QTest::keyClick(sheet->editor(), Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(flow.reviewSummary().validated, 0);
+    }
+
+    void review_onlyExclusions_showsTheEmptyStateWithItsNote()
+    {
+        FlowModel flow(reviewItems());
+        flow.setBatchIntent(ReplyIntent::followUp);
+        flow.prepare({*find(flow, "x")}, ReplyIntent::followUp);
+        SheetHost host;
+        auto* sheet = new ReviewSheet(&flow, &host.window);
+        QVERIFY(host.open(sheet));
+        QVERIFY(sheet->findChild<QWidget*>(QStringLiteral("reviewEmptyWithNote"))->isVisible());
+        QVERIFY(labelText(sheet, "reviewTitle").endsWith(ReplyIntents::label(ReplyIntent::followUp)));
+        ViewRenders::setAppearance(DS::Appearance::light);
+        ViewRenders::save(sheet, QStringLiteral("review-sheet-excluded"));
+    }
+
+    // The workspace opens the sheet while the model reviews; closing it in any way ends the review,
+    // and a review ended by the model closes it.
+    void review_workspaceOpensAndClosesTheSheet()
+    {
+        FlowModel flow(reviewItems());
+        InMemoryDefaults defaults;
+        PreferencesStore preferences(defaults);
+        QUndoStack undo;
+        FlowWorkspaceView::Parts parts;
+        parts.makeReviewSheet = [&flow](QWidget* parent) { return new ReviewSheet(&flow, parent); };
+        FlowWorkspaceView workspace(&flow, &preferences, &undo, parts);
+        workspace.resize(1000, 600);
+        workspace.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&workspace));
+        workspace.request(ReplyIntent::acknowledge, QStringLiteral("a"));
+        QVERIFY(flow.isReviewing());
+        QPointer<QDialog> sheet = workspace.reviewSheet();
+        QVERIFY(sheet);
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        QVERIFY(!flow.isReviewing());
+        QTRY_VERIFY(!sheet);
+        QCOMPARE(flow.proposals().size(), 1); // the batch stays
+
+        workspace.request(ReplyIntent::acknowledge, QStringLiteral("b"));
+        sheet = workspace.reviewSheet();
+        QVERIFY(sheet);
+        flow.setReviewing(false);
+        QTRY_VERIFY(!sheet);
+    }
+
+    // --- consent sheet
+
+    void consent_escapeDropsTheRequest_returnStartsNothing()
+    {
+        AnalysisModel analysis;
+        AnalysisModel::Request request;
+        request.id = QUuid::createUuid();
+        request.ids = {QStringLiteral("a"), QStringLiteral("b")};
+        request.config.provider = AIProviderKind::openAI;
+        request.limitNote = QStringLiteral("Limite du jour : 2 messages analysés maintenant sur 5.");
+        analysis.setRequest(request);
+        SheetHost host;
+        AnalysisConsentSheet::attach(
+            &analysis, [] { return FlowContext{}; }, &host.window);
+        auto* sheet = host.window.findChild<AnalysisConsentSheet*>();
+        QVERIFY(sheet);
+        QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        QVERIFY(!hasDefaultButton(sheet));
+        QCOMPARE(labelText(sheet, "consentTitle"), QStringLiteral("Analyser 2 messages avec l'IA"));
+        QCOMPARE(labelText(sheet, "consentMessages"), QStringLiteral("2 messages non analysés"));
+        QCOMPARE(labelText(sheet, "consentProvider"), QStringLiteral("OpenAI"));
+        QCOMPARE(labelText(sheet, "consentData"), AnalysisModel::dataSentLabel());
+        QVERIFY(sheet->findChild<QWidget*>(QStringLiteral("noteLimit")));
+        QCOMPARE(sheet->startButton()->text(), QStringLiteral("Analyser 2 messages"));
+        for (DS::Appearance appearance : {DS::Appearance::light, DS::Appearance::dark}) {
+            ViewRenders::setAppearance(appearance);
+            ViewRenders::save(sheet, QStringLiteral("consent-sheet"));
+        }
+
+        QTest::keyClick(sheet, Qt::Key_Return);
+        QVERIFY(sheet->isVisible());
+        QVERIFY(analysis.request());
+        QCOMPARE(analysis.phase().kind(), AnalysisModel::Phase::Kind::idle);
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        QVERIFY(!analysis.request());
+        QCOMPARE(analysis.phase().kind(), AnalysisModel::Phase::Kind::idle);
+
+        // A new request opens a new sheet; one without a limit note has two notes.
+        request.id = QUuid::createUuid();
+        request.ids = {QStringLiteral("a")};
+        request.limitNote.reset();
+        analysis.setRequest(request);
+        QTRY_VERIFY(host.window.findChildren<AnalysisConsentSheet*>().size() == 1);
+        sheet = host.window.findChild<AnalysisConsentSheet*>();
+        QCOMPARE(labelText(sheet, "consentTitle"), QStringLiteral("Analyser 1 message avec l'IA"));
+        QVERIFY(!sheet->findChild<QWidget*>(QStringLiteral("noteLimit")));
+        // The request cleared elsewhere closes it.
+        QPointer<AnalysisConsentSheet> watched(sheet);
+        analysis.setRequest(std::nullopt);
+        QTRY_VERIFY(!watched);
+    }
+
+    // --- status bar
+
+    void statusBar_followsReadingAndAnalysis()
+    {
+        FlowModel flow(reviewItems());
+        MailReadModel reading;
+        AnalysisModel analysis;
+        int rereads = 0;
+        bool settings = false;
+        MailReadStatusBar::Actions actions;
+        actions.reread = [&] { ++rereads; };
+        actions.openSettings = [&] { settings = true; };
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* bar = new MailReadStatusBar(&flow, &reading, &analysis, actions, &window);
+        column->addWidget(bar);
+        column->addStretch(1);
+        window.resize(420, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        // The demonstration with nothing read: no strip, no room.
+        QVERIFY(!bar->isVisible());
+
+        // A Mail folder read.
+        QList<ReadMessage> messages{message("m1"), message("m2"), message("m3")};
+        QVERIFY(flow.useMail(QString(), QStringLiteral("Clients"), messages, at(3, 9)));
+        QVERIFY(bar->isVisible());
+        QCOMPARE(labelText(bar, "summaryAccount"), QStringLiteral("Sur mon Mac"));
+        QCOMPARE(labelText(bar, "summaryFolder"), QStringLiteral("Clients · 3 messages"));
+        QCOMPARE(labelText(bar, "summaryLine"), QStringLiteral("3 non analysé(s) : priorités inconnues"));
+        QVERIFY(bar->analyseButton()->isVisible());
+        QCOMPARE(labelText(bar, "analysisLine"), QString());
+        QTest::mouseClick(bar->rereadButton(), Qt::LeftButton);
+        QCOMPARE(rereads, 1);
+        for (DS::Appearance appearance : {DS::Appearance::light, DS::Appearance::dark}) {
+            ViewRenders::setAppearance(appearance);
+            ViewRenders::save(bar, QStringLiteral("status-bar-summary"));
+        }
+
+        // "Analyser…" asks the model: no model configured here, so a setup error and "Ouvrir les paramètres".
+        InMemoryDefaults defaults;
+        PreferencesStore preferences(defaults);
+        auto secrets = std::make_shared<InMemorySecretStore>();
+        AIService ai({}, secrets);
+        QTemporaryDir cacheDir;
+        AnalysisCache cache(cacheDir.path(), secrets);
+        actions.context = [&] {
+            FlowContext c;
+            c.owner = &window;
+            c.ai = &ai;
+            c.analysisCache = &cache;
+            c.flowModel = &flow;
+            c.preferences = &preferences;
+            return c;
+        };
+        auto* second = new MailReadStatusBar(&flow, &reading, &analysis, actions, &window);
+        column->insertWidget(0, second);
+        QTest::mouseClick(second->analyseButton(), Qt::LeftButton);
+        QVERIFY(analysis.setupError());
+        QCOMPARE(labelText(second, "setupError"), *analysis.setupError());
+        QTest::mouseClick(second->settingsButton(), Qt::LeftButton);
+        QVERIFY(settings);
+        for (DS::Appearance appearance : {DS::Appearance::light, DS::Appearance::dark}) {
+            ViewRenders::setAppearance(appearance);
+            ViewRenders::save(second, QStringLiteral("status-bar-setup-error"));
+        }
+        delete second;
+
+        // Reading over the demonstration: the strip with its progress; "Annuler" brings the empty strip back.
+        flow.useDemo();
+        HangingReader reader;
+        FlowContext context;
+        context.owner = &window;
+        context.flowModel = &flow;
+        context.reader = &reader;
+        context.preferences = &preferences;
+        reading.setAccount(QStringLiteral("Travail"));
+        reading.setMailbox(QStringLiteral("Clients"));
+        reading.read(context);
+        QTRY_COMPARE(reading.phase().progress(), 40);
+        QVERIFY(bar->isVisible());
+        QCOMPARE(labelText(bar, "readingText"), QStringLiteral("Lecture de « Clients »… 40 %"));
+        for (DS::Appearance appearance : {DS::Appearance::light, DS::Appearance::dark}) {
+            ViewRenders::setAppearance(appearance);
+            ViewRenders::save(bar, QStringLiteral("status-bar-reading"));
+        }
+        QTest::mouseClick(bar->cancelButton(), Qt::LeftButton);
+        QCOMPARE(reading.phase().kind(), MailReadModel::Phase::Kind::cancelled);
+        QVERIFY(!bar->isVisible());
+
+        // A refused read shows the failure row with "Réessayer", also over the demonstration.
+        flow.prepare({*find(flow, "a")}, ReplyIntent::acknowledge);
+        reading.read(context);
+        QCOMPARE(reading.phase().kind(), MailReadModel::Phase::Kind::failed);
+        QVERIFY(bar->isVisible());
+        QCOMPARE(labelText(bar, "readFailure"),
+                 QStringLiteral("Lecture impossible : ") + MailReadModel::reviewOpenMessage());
+        for (DS::Appearance appearance : {DS::Appearance::light, DS::Appearance::dark}) {
+            ViewRenders::setAppearance(appearance);
+            ViewRenders::save(bar, QStringLiteral("status-bar-failure"));
+        }
+        QTest::mouseClick(bar->retryButton(), Qt::LeftButton);
+        QCOMPARE(rereads, 2);
+    }
+};
+
+QTEST_MAIN(FlowSheetsTest)
+#include "tst_FlowSheets.moc"

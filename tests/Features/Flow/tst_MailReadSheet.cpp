@@ -1,0 +1,260 @@
+#include "Core/Mail/AppleScriptCleanupService.h"
+#include "Core/Mail/AppleScriptReadingService.h"
+#include "Core/Mail/Reading/StoreFixture.h"
+#include "Core/Persistence/Defaults.h"
+#include "Core/Persistence/PreferencesStore.h"
+#include "Features/Flow/DemoMailbox.h"
+#include "Features/Flow/FlowModel.h"
+#include "Features/Flow/MailReadModel.h"
+#include "Features/Flow/MailReadSheet.h"
+#include "Features/Shared/DSButton.h"
+#include "Features/Shared/DottedUnderline.h"
+#include "Features/Shared/Fonts.h"
+#include "Features/Shared/TokenLabel.h"
+#include "ViewRenders.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace Corvelle;
+
+namespace {
+
+const QString travail = QStringLiteral("Travail");
+const QString perso = QStringLiteral("Perso");
+const QString inboxNFC = QStringLiteral("Boîte de réception").normalized(QString::NormalizationForm_C);
+const QString inboxNFD = QStringLiteral("Boîte de réception").normalized(QString::NormalizationForm_D);
+
+// What the sheet reaches of the application state: the real listing and reading over the stand-in.
+struct State : QObject
+{
+    InMemoryDefaults defaults;
+    PreferencesStore preferences{defaults};
+    AppleScriptCleanupService cleanup{OsascriptRunner(QStringLiteral(CORVELLE_OSASCRIPT))};
+    AppleScriptReadingService reader{OsascriptRunner(QStringLiteral(CORVELLE_OSASCRIPT))};
+    FlowModel flow{DemoMailbox::items()};
+    MailReadModel model;
+
+    FlowContext context()
+    {
+        FlowContext c;
+        c.owner = this;
+        c.cleanup = &cleanup;
+        c.reader = &reader;
+        c.preferences = &preferences;
+        c.flowModel = &flow;
+        c.mailReadModel = &model;
+        return c;
+    }
+};
+
+QStringList headerTitles(MailReadSheet* sheet)
+{
+    QStringList titles;
+    QWidget* rows = sheet->folderList()->widget();
+    if (!rows)
+        return titles;
+    for (auto* header : rows->findChildren<DS::TokenLabel*>(QStringLiteral("folderSectionHeader")))
+        titles << header->text();
+    return titles;
+}
+
+QList<QAbstractButton*> buttonsNamed(MailReadSheet* sheet, const char* name)
+{
+    QWidget* rows = sheet->folderList()->widget();
+    return rows ? rows->findChildren<QAbstractButton*>(QString::fromLatin1(name)) : QList<QAbstractButton*>{};
+}
+
+QAbstractButton* chooseButton(MailReadSheet* sheet, const QString& account, const QString& path)
+{
+    const QString label =
+        MailReadSheet::tr("%1, dossier %2").arg(MailReadModel::shownAccountName(account), path);
+    for (QAbstractButton* button : buttonsNamed(sheet, "chooseFolder")) {
+        if (button->accessibleName() == label)
+            return button;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class MailReadSheetTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<Fixture::Store> m_mail;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        DS::Font::registerFonts();
+        DS::Theme::instance().setReduceMotion(true);
+    }
+
+    void init()
+    {
+        m_mail = std::make_unique<Fixture::Store>(QList<Fixture::AccountRecord>{
+            Fixture::accountNamed(travail), Fixture::accountNamed(perso), Fixture::accountNamed(QString())});
+        MailStandIn::MailStore& store = m_mail->store();
+        for (const QString& folder : {QStringLiteral("INBOX"), QStringLiteral("Archives/Envoyés"),
+                                      QStringLiteral("Clients/Dupont"), QStringLiteral("Brouillons")})
+            store.createFolder(travail, folder);
+        for (int i = 1; i <= 12; ++i)
+            store.createFolder(travail, QStringLiteral("Projets/P%1").arg(i, 2, 10, QLatin1Char('0')));
+        store.createFolder(perso, inboxNFD);
+        store.createFolder(perso, QStringLiteral("Courrier indésirable"));
+        store.createFolder(QString(), inboxNFC);
+        store.createFolder(QString(), QStringLiteral("Notes"));
+        store.addMessage(
+            QString(), QStringLiteral("Notes"),
+            Fixture::received(Fixture::message(QStringLiteral("Note"), QStringLiteral("n1@x")), 60));
+    }
+
+    void cleanup() { m_mail.reset(); }
+
+    void sheet_overTheStandIn_listsSearchesChoosesAndStars()
+    {
+        State state;
+        state.preferences.setFavoriteFolders({{travail, QStringLiteral("Clients/Dupont")},
+                                              {QStringLiteral("Ailleurs"), QStringLiteral("Gone")}});
+        QWidget host;
+        host.resize(700, 700);
+        host.show();
+        auto* sheet = new MailReadSheet(
+            &state.model, &state.preferences, [&state] { return state.context(); }, &host);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->setWindowModality(Qt::WindowModal);
+        sheet->open();
+        QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        for (QPushButton* button : sheet->findChildren<QPushButton*>())
+            QVERIFY(!button->isDefault() && !button->autoDefault());
+        QCOMPARE(sheet->stepper()->value(), 30);
+        QVERIFY(!sheet->readButton()->isEnabled());
+        QCOMPARE(sheet->readButton()->toolTip(), QStringLiteral("Choisissez d'abord un dossier"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!state.model.isLoadingAccounts() && !state.model.accounts().isEmpty(),
+                                 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!state.model.isRefreshingAccounts(), 60000);
+        QVERIFY(sheet->searchField()->hasFocus());
+        // Favourites first (the one Mail no longer lists is left out), then the accounts in Mail's order.
+        QCOMPARE(headerTitles(sheet),
+                 (QStringList{QStringLiteral("Favoris"), travail, perso, QStringLiteral("Sur mon Mac")}));
+        QVERIFY(chooseButton(sheet, perso, inboxNFD));
+        QVERIFY(chooseButton(sheet, QString(), inboxNFC));
+        for (DS::Appearance appearance : {DS::Appearance::light, DS::Appearance::dark}) {
+            ViewRenders::setAppearance(appearance);
+            ViewRenders::save(sheet, QStringLiteral("read-sheet"));
+        }
+
+        // The decomposed "Boîte de réception" is an inbox like the composed one: the warning shows.
+        QTest::mouseClick(chooseButton(sheet, perso, inboxNFD), Qt::LeftButton);
+        QTRY_VERIFY(sheet->choice().has_value());
+        QCOMPARE(*sheet->choice(), (FolderChoice{perso, inboxNFD}));
+        QVERIFY(sheet->findChild<QWidget*>(QStringLiteral("inboxWarning"))->isVisible());
+        QCOMPARE(sheet->findChild<DS::TokenLabel*>(QStringLiteral("choiceText"))->text(),
+                 perso + QStringLiteral(" › ") + inboxNFD);
+        QVERIFY(sheet->readButton()->isEnabled());
+        for (DS::Appearance appearance : {DS::Appearance::light, DS::Appearance::dark}) {
+            ViewRenders::setAppearance(appearance);
+            ViewRenders::save(sheet, QStringLiteral("read-sheet-inbox-chosen"));
+        }
+        QTest::mouseClick(chooseButton(sheet, QString(), QStringLiteral("Notes")), Qt::LeftButton);
+        QTRY_VERIFY(!sheet->findChild<QWidget*>(QStringLiteral("inboxWarning"))->isVisible());
+
+        // The stepper stays within 5…50 by 5.
+        for (int i = 0; i < 10; ++i)
+            QTest::mouseClick(sheet->stepper()->downButton(), Qt::LeftButton);
+        QCOMPARE(sheet->stepper()->value(), 5);
+        for (int i = 0; i < 12; ++i)
+            QTest::mouseClick(sheet->stepper()->upButton(), Qt::LeftButton);
+        QCOMPARE(sheet->stepper()->value(), 50);
+        QCOMPARE(sheet->readButton()->text(), QStringLiteral("Lire 50 messages"));
+
+        // Search: an account's name keeps all its folders; spaces only bring the clear button and
+        // filter nothing; Return in the field reads nothing.
+        QTest::keyClicks(sheet->searchField(), QStringLiteral("dupont"));
+        QCOMPARE(headerTitles(sheet), (QStringList{QStringLiteral("Favoris"), travail}));
+        sheet->searchField()->setText(QStringLiteral("perso"));
+        QCOMPARE(headerTitles(sheet), (QStringList{perso}));
+        QCOMPARE(buttonsNamed(sheet, "chooseFolder").size(), 2);
+        sheet->searchField()->setText(QStringLiteral("  "));
+        QVERIFY(sheet->findChild<QWidget*>(QStringLiteral("clearSearch"))->isVisible());
+        QCOMPARE(headerTitles(sheet).size(), 4);
+        QTest::keyClick(sheet->searchField(), Qt::Key_Return);
+        QVERIFY(sheet->isVisible());
+        QCOMPARE(state.model.phase().kind(), MailReadModel::Phase::Kind::idle);
+        sheet->searchField()->setText(QStringLiteral("rien de tel"));
+        QVERIFY(sheet->findChild<QWidget*>(QStringLiteral("noFolderMatches"))->isVisible());
+        QTest::mouseClick(sheet->findChild<QAbstractButton*>(QStringLiteral("clearSearch")), Qt::LeftButton);
+        QCOMPARE(sheet->searchField()->text(), QString());
+
+        // A star stores the favourite at once.
+        QAbstractButton* star = nullptr;
+        for (QAbstractButton* button : buttonsNamed(sheet, "starFolder")) {
+            if (button->accessibleName() ==
+                MailReadSheet::tr("Ajouter %1 aux favoris").arg(QStringLiteral("Notes")))
+                star = button;
+        }
+        QVERIFY(star);
+        QTest::mouseClick(star, Qt::LeftButton);
+        QTRY_VERIFY(
+            state.preferences.favoriteFolders().contains(FolderChoice{QString(), QStringLiteral("Notes")}));
+        QTRY_COMPARE(buttonsNamed(sheet, "chooseFolder").size(), 2 + 16 + 2 + 2);
+
+        // Scrolled, the section under the top edge keeps its header pinned.
+        FolderListView* list = sheet->folderList();
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum() / 2);
+        QCOMPARE(list->pinnedTitle(), travail);
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        QVERIFY(!list->pinnedTitle().isEmpty());
+        for (DS::Appearance appearance : {DS::Appearance::light, DS::Appearance::dark}) {
+            ViewRenders::setAppearance(appearance);
+            ViewRenders::save(sheet, QStringLiteral("read-sheet-scrolled"));
+        }
+        list->verticalScrollBar()->setValue(0);
+        QCOMPARE(list->pinnedTitle(), QString());
+
+        // Escape closes and reads nothing.
+        QPointer<MailReadSheet> watched(sheet);
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        QTRY_VERIFY(!watched);
+        QCOMPARE(state.model.phase().kind(), MailReadModel::Phase::Kind::idle);
+    }
+
+    // Every opening starts afresh; the read button hands the choice to the model, which reads it.
+    void readButton_handsTheChoiceToTheModel()
+    {
+        State state;
+        QWidget host;
+        host.show();
+        auto* sheet = new MailReadSheet(
+            &state.model, &state.preferences, [&state] { return state.context(); }, &host);
+        sheet->open();
+        QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        QTRY_VERIFY_WITH_TIMEOUT(chooseButton(sheet, QString(), QStringLiteral("Notes")), 60000);
+        QTest::mouseClick(chooseButton(sheet, QString(), QStringLiteral("Notes")), Qt::LeftButton);
+        QTRY_VERIFY(sheet->readButton()->isEnabled());
+        QCOMPARE(sheet->readButton()->toolTip(), QStringLiteral("Lire les 30 messages les plus récents"));
+        QSignalSpy accepted(sheet, &QDialog::accepted);
+        QTest::mouseClick(sheet->readButton(), Qt::LeftButton);
+        QCOMPARE(accepted.count(), 1);
+        QCOMPARE(state.model.account(), std::optional<QString>(QString()));
+        QCOMPARE(state.model.mailbox(), std::optional<QString>(QStringLiteral("Notes")));
+        QCOMPARE(state.model.limit(), 30);
+        QTRY_COMPARE_WITH_TIMEOUT(state.model.phase().kind(), MailReadModel::Phase::Kind::done, 60000);
+        QCOMPARE(state.flow.items().size(), 1);
+        delete sheet;
+
+        auto* again = new MailReadSheet(
+            &state.model, &state.preferences, [&state] { return state.context(); }, &host);
+        QCOMPARE(again->stepper()->value(), 30);
+        QVERIFY(!again->choice());
+        delete again;
+    }
+};
+
+QTEST_MAIN(MailReadSheetTest)
+#include "tst_MailReadSheet.moc"
