@@ -13,7 +13,10 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QPainter>
+#include <QTextLayout>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace Corvelle {
 
@@ -42,6 +45,80 @@ QWidget* emptyCell(QWidget* parent)
     cell->setFixedSize(1, 1);
     return cell;
 }
+
+// Two runs of plain text (the first in the text colour, the second in `tone`) wrapped as one paragraph
+// at word boundaries; its height follows its width.
+class DossierRuns : public QWidget
+{
+public:
+    DossierRuns(const QString& names, const QString& status, Token tone, QWidget* parent)
+        : QWidget(parent), m_names(names), m_status(status), m_tone(tone)
+    {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        setProperty("statusText", status);
+        setAccessibleName(names + status);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        QTextLayout layout;
+        return qCeil(layOut(layout, width).height());
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetricsF metrics(DS::Font::body());
+        return QSize(qCeil(metrics.horizontalAdvance(m_names + m_status)) + 1, qCeil(metrics.height()));
+    }
+    QSize minimumSizeHint() const override
+    {
+        // The longest word, whatever the width offered.
+        QTextLayout layout;
+        const QSizeF size = layOut(layout, 1);
+        return QSize(qCeil(size.width()) + 1, qCeil(QFontMetricsF(DS::Font::body()).height()));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QTextLayout layout;
+        QTextCharFormat names;
+        names.setForeground(DS::Palette::text(this));
+        QTextCharFormat status;
+        status.setForeground(DS::Palette::color(m_tone, this));
+        // Formats go in before the lines are laid out: setting them afterwards drops the lines.
+        layout.setFormats(
+            {{0, int(m_names.size()), names}, {int(m_names.size()), int(m_status.size()), status}});
+        layOut(layout, width());
+        QPainter p(this);
+        layout.draw(&p, QPointF(0, 0));
+    }
+
+private:
+    // Lays the text out at `width`; the size the lines take (the widest line's natural width).
+    QSizeF layOut(QTextLayout& layout, int width) const
+    {
+        layout.setText(m_names + m_status);
+        layout.setFont(DS::Font::body());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        qreal y = 0;
+        qreal widest = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max(1, width));
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+            widest = std::max(widest, line.naturalTextWidth());
+        }
+        layout.endLayout();
+        return QSizeF(widest, y);
+    }
+
+    QString m_names;
+    QString m_status;
+    Token m_tone;
+};
 
 } // namespace
 
@@ -155,23 +232,15 @@ void AnalysisPanel::buildGrid(const std::function<void(QMenu*)>& fillPriorityMen
                nullptr);
     }
 
-    // Dossier: two runs on one line.
+    // Dossier: the names then the status, two colours in one wrapping text, so that a narrow reader
+    // wraps them inside their cell instead of running them under the "Confirmer" column.
     const FlowPresentation::DossierText dossier = FlowPresentation::dossierText(item.dossier);
-    auto* dossierLine = new QWidget(this);
-    auto* runs = new QHBoxLayout(dossierLine);
-    runs->setContentsMargins(0, 0, 0, 0);
-    runs->setSpacing(0);
-    if (!dossier.names.isEmpty())
-        runs->addWidget(text(dossier.names, Token::text, DS::Font::body(), dossierLine, false));
-    auto* status = text(dossier.status,
+    auto* dossierLine =
+        new DossierRuns(dossier.names, dossier.status,
                         dossier.tone == FlowPresentation::DossierText::Tone::secondary ? Token::textSecondary
                                                                                        : Token::textTertiary,
-                        DS::Font::body(), dossierLine, false);
-    status->setObjectName(QStringLiteral("dossierStatus"));
-    runs->addWidget(status);
-    runs->addStretch(1);
-    // One line that may be cut in a narrow reader rather than widen the pane.
-    dossierLine->setMinimumWidth(1);
+                        this);
+    dossierLine->setObjectName(QStringLiteral("dossierStatus"));
     addRow(tr("Dossier"), dossierLine, dossierAction(m_flow, item, this));
 
     if (item.missingInfo)

@@ -247,7 +247,9 @@ private Q_SLOTS:
         Fixture f({w});
         QVERIFY(f.ok);
         f.focus(QStringLiteral("a"));
-        QCOMPARE(f.textOf("dossierStatus"), QStringLiteral("  ·  ambigu"));
+        QCOMPARE(
+            f.pane->findChild<QWidget*>(QStringLiteral("dossierStatus"))->property("statusText").toString(),
+            QStringLiteral("  ·  ambigu"));
         QVERIFY(f.pane->findChild<DS::DSMenuButton*>(QStringLiteral("chooseDossier")));
         QVERIFY(f.textOf("actionText").endsWith(QStringLiteral(" — adresse sans réponse")));
         QVERIFY(!f.pane->findChild<QWidget*>(QStringLiteral("correctionLine")));
@@ -260,6 +262,44 @@ private Q_SLOTS:
         f.flow.correctUrgency(QStringLiteral("a"), Urgency::today);
         QCoreApplication::processEvents();
         QTRY_VERIFY(!f.pane->findChild<QWidget*>(QStringLiteral("correctionLine")));
+    }
+
+    // A narrow reader keeps every value inside its own column: nothing runs under the dossier's
+    // "Confirmer" or the priority's "Modifier", and every value's text fits its width.
+    void analysisPanel_narrowReader_keepsValuesClearOfTheActionColumn()
+    {
+        WorkItem w = analysed("a");
+        w.dossier.candidates = {QStringLiteral("Résidence des Tilleuls, bâtiment B, escalier 3")};
+        w.missingInfo =
+            QStringLiteral("le numéro du lot, la date de la dernière intervention et l'accord écrit du "
+                           "syndic de copropriété");
+        Fixture f({w}, 300);
+        QVERIFY(f.ok);
+        f.focus(QStringLiteral("a"));
+        auto* panel = f.pane->findChild<QWidget*>(QStringLiteral("analysisPanel"));
+        auto* confirm = f.pane->findChild<QWidget*>(QStringLiteral("confirmDossier"));
+        QVERIFY(panel && confirm);
+        QTRY_VERIFY(confirm->isVisible());
+        const int actionLeft = confirm->mapTo(panel, QPoint(0, 0)).x();
+        ViewRenders::save(f.pane.get(), QStringLiteral("reader-narrow-dossier"));
+        QVERIFY2(panel->width() <= f.pane->width(), qPrintable(QString::number(panel->width())));
+        auto* dossier = f.pane->findChild<QWidget*>(QStringLiteral("dossierStatus"));
+        QVERIFY(dossier->mapTo(panel, QPoint(dossier->width(), 0)).x() <= actionLeft);
+        QVERIFY(dossier->height() >= dossier->heightForWidth(dossier->width()));
+        for (QLabel* label : panel->findChildren<QLabel*>()) {
+            if (!label->isVisible() || label->text().isEmpty())
+                continue;
+            const QRect shown(label->mapTo(panel, QPoint(0, 0)), label->size());
+            if (shown.left() >= actionLeft)
+                continue;
+            QVERIFY2(shown.right() < actionLeft, qPrintable(label->text()));
+            // The text itself fits: a wrapping label is tall enough, a one-line one wide enough.
+            const QSize needed = label->wordWrap()
+                                     ? QSize(label->width(), label->heightForWidth(label->width()))
+                                     : label->sizeHint();
+            QVERIFY2(label->width() >= needed.width() - 1 && label->height() >= needed.height() - 1,
+                     qPrintable(label->text()));
+        }
     }
 
     void renders_data()
