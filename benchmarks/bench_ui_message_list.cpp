@@ -63,10 +63,11 @@ struct Screen
     std::unique_ptr<MessageListView> list;
 };
 
+// Built once and never destroyed: its widgets must not outlive the application object at exit.
 Screen& screen()
 {
-    static Screen s;
-    return s;
+    static Screen* s = new Screen;
+    return *s;
 }
 
 void BM_MessageList_ScrollOnePage(benchmark::State& state)
