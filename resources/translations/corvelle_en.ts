@@ -164,6 +164,33 @@
     </message>
 </context>
 <context>
+    <name>Corvelle::AnalysisConsentSheet</name>
+    <message>
+        <source>Pour chaque message, l&apos;IA propose une catégorie, une priorité et l&apos;action attendue.</source>
+        <translation>For each message, the AI suggests a category, a priority and the expected action.</translation>
+    </message>
+    <message>
+        <source>Messages</source>
+        <translation>Messages</translation>
+    </message>
+    <message>
+        <source>Fournisseur</source>
+        <translation>Provider</translation>
+    </message>
+    <message>
+        <source>Données</source>
+        <translation>Data</translation>
+    </message>
+    <message>
+        <source>Aucun e-mail n&apos;est modifié, déplacé ou envoyé. Aucune réponse n&apos;est rédigée.</source>
+        <translation>No email is changed, moved or sent. No reply is written.</translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>Corvelle::AnalysisModel</name>
     <message>
         <source>Aucun modèle choisi pour l&apos;analyse. Paramètres › IA.</source>
@@ -180,6 +207,10 @@
     <message>
         <source>Limite du jour : %1 messages analysés maintenant sur %2. Le reste demain, ou après relèvement de la limite (Paramètres › Général).</source>
         <translation>Daily limit: %1 of %2 messages analysed now. The rest tomorrow, or after raising the limit (Settings › General).</translation>
+    </message>
+    <message>
+        <source>Expéditeur (nom et adresse), objet et texte de chaque message, abrégé s&apos;il est long</source>
+        <translation>Sender (name and address), subject and text of each message, shortened when long</translation>
     </message>
 </context>
 <context>
@@ -567,6 +598,102 @@
         <source>« %1 »</source>
         <translation>“%1”</translation>
     </message>
+    <message>
+        <source>Lecture de « %1 »… %2 %</source>
+        <translation>Reading “%1”… %2 %</translation>
+    </message>
+    <message>
+        <source>Lecture impossible : %1</source>
+        <translation>Could not read: %1</translation>
+    </message>
+    <message>
+        <source> · lus à %1</source>
+        <translation> · read at %1</translation>
+    </message>
+    <message>
+        <source>%1 · %2 messages%3</source>
+        <translation>%1 · %2 messages%3</translation>
+    </message>
+    <message>
+        <source>%1 non analysé(s) : priorités inconnues</source>
+        <translation>%1 not analysed: priorities unknown</translation>
+    </message>
+    <message>
+        <source>Tous analysés</source>
+        <translation>All analysed</translation>
+    </message>
+    <message>
+        <source>%1 nouveau(x), %2 modifié(s), %3 inchangé(s)</source>
+        <translation>%1 new, %2 changed, %3 unchanged</translation>
+    </message>
+    <message>
+        <source>Analyse IA : %1 / %2…</source>
+        <translation>AI analysis: %1 / %2…</translation>
+    </message>
+    <message>
+        <source>Analyse IA terminée : %1 analysé(s)</source>
+        <translation>AI analysis finished: %1 analysed</translation>
+    </message>
+    <message>
+        <source>Analyse IA terminée : %1 analysé(s), %2 en échec</source>
+        <translation>AI analysis finished: %1 analysed, %2 failed</translation>
+    </message>
+    <message>
+        <source>Analyse IA arrêtée : %1 analysé(s)</source>
+        <translation>AI analysis stopped: %1 analysed</translation>
+    </message>
+    <message>
+        <source>Revue des réponses — %1</source>
+        <translation>Reply review — %1</translation>
+    </message>
+    <message>
+        <source>rédaction…</source>
+        <translation>drafting…</translation>
+    </message>
+    <message>
+        <source>à revoir</source>
+        <translation>to review</translation>
+    </message>
+    <message>
+        <source>validée</source>
+        <translation>validated</translation>
+    </message>
+    <message>
+        <source>passée</source>
+        <translation>skipped</translation>
+    </message>
+    <message>
+        <source>échec</source>
+        <translation>failed</translation>
+    </message>
+    <message>
+        <source>À compléter : %1</source>
+        <translation>To fill in: %1</translation>
+    </message>
+    <message>
+        <source>Valider ouvre ce brouillon dans Mail. Rien n&apos;est envoyé : vous l&apos;envoyez vous-même depuis Mail.</source>
+        <translation>Validating opens this draft in Mail. Nothing is sent: you send it yourself from Mail.</translation>
+    </message>
+    <message>
+        <source>Démo : valider marque le message « brouillon prêt ». Rien n&apos;est créé dans Mail, rien n&apos;est envoyé.</source>
+        <translation>Demo: validating marks the message “draft ready”. Nothing is created in Mail, nothing is sent.</translation>
+    </message>
+    <message>
+        <source>Analyser %1 message%2 avec l&apos;IA</source>
+        <translation>Analyse %1 message%2 with AI</translation>
+    </message>
+    <message>
+        <source>Analyser %1 message%2</source>
+        <translation>Analyse %1 message%2</translation>
+    </message>
+    <message>
+        <source>Les messages sont transmis à %1 uniquement pour cette analyse.</source>
+        <translation>The messages are sent to %1 for this analysis only.</translation>
+    </message>
+    <message>
+        <source>Liste à jour · chargée en %1 s</source>
+        <translation>List up to date · loaded in %1 s</translation>
+    </message>
 </context>
 <context>
     <name>Corvelle::FlowSearchField</name>
@@ -595,6 +722,132 @@
     <message>
         <source>Fermez la revue des réponses avant de relire le dossier.</source>
         <translation>Close the reply review before reading the folder again.</translation>
+    </message>
+</context>
+<context>
+    <name>Corvelle::MailReadSheet</name>
+    <message>
+        <source>%1, dossier %2</source>
+        <translation>%1, folder %2</translation>
+    </message>
+    <message>
+        <source>sélectionné</source>
+        <translation>selected</translation>
+    </message>
+    <message>
+        <source>Retirer des favoris</source>
+        <translation>Remove from favourites</translation>
+    </message>
+    <message>
+        <source>Ajouter aux favoris</source>
+        <translation>Add to favourites</translation>
+    </message>
+    <message>
+        <source>Retirer %1 des favoris</source>
+        <translation>Remove %1 from favourites</translation>
+    </message>
+    <message>
+        <source>Ajouter %1 aux favoris</source>
+        <translation>Add %1 to favourites</translation>
+    </message>
+    <message>
+        <source>Dossiers de Mail</source>
+        <translation>Mail folders</translation>
+    </message>
+    <message>
+        <source>Plus de messages</source>
+        <translation>More messages</translation>
+    </message>
+    <message>
+        <source>Moins de messages</source>
+        <translation>Fewer messages</translation>
+    </message>
+    <message>
+        <source>%1 plus récents</source>
+        <translation>%1 most recent</translation>
+    </message>
+    <message>
+        <source>Lire un dossier de Mail</source>
+        <translation>Read a Mail folder</translation>
+    </message>
+    <message>
+        <source>Lecture locale des messages les plus récents du dossier choisi : expéditeur, objet, date et texte. Rien ne part vers une IA, rien n&apos;est modifié dans Mail.</source>
+        <translation>Reads the most recent messages of the chosen folder locally: sender, subject, date and text. Nothing goes to an AI, nothing is changed in Mail.</translation>
+    </message>
+    <message>
+        <source>Rechercher un compte ou un dossier</source>
+        <translation>Search for an account or a folder</translation>
+    </message>
+    <message>
+        <source>Mise à jour de la liste depuis Mail…</source>
+        <translation>Updating the list from Mail…</translation>
+    </message>
+    <message>
+        <source>C&apos;est une boîte de réception. Pour un premier essai, préférez un dossier de test.</source>
+        <translation>This is an inbox. For a first try, prefer a test folder.</translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Ouvrir les réglages d&apos;automatisation</source>
+        <translation>Open the automation settings</translation>
+    </message>
+    <message>
+        <source>Réessayer</source>
+        <translation>Try again</translation>
+    </message>
+    <message>
+        <source>Liste non mise à jour : %1</source>
+        <translation>List not updated: %1</translation>
+    </message>
+    <message>
+        <source>Aucun dossier choisi</source>
+        <translation>No folder chosen</translation>
+    </message>
+    <message>
+        <source>Lire %1 messages</source>
+        <translation>Read %1 messages</translation>
+    </message>
+    <message>
+        <source>Lire les %1 messages les plus récents</source>
+        <translation>Read the %1 most recent messages</translation>
+    </message>
+    <message>
+        <source>Choisissez d&apos;abord un dossier</source>
+        <translation>Choose a folder first</translation>
+    </message>
+</context>
+<context>
+    <name>Corvelle::MailReadStatusBar</name>
+    <message>
+        <source>Annuler</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Réessayer</source>
+        <translation>Try again</translation>
+    </message>
+    <message>
+        <source>Ouvrir les paramètres</source>
+        <translation>Open settings</translation>
+    </message>
+    <message>
+        <source>Arrêter</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>Analyser…</source>
+        <translation>Analyse…</translation>
+    </message>
+    <message>
+        <source>Préparer l&apos;analyse IA des messages non analysés : coût estimé et accord avant tout envoi</source>
+        <translation>Prepare the AI analysis of the messages not analysed yet: estimated cost and your consent before anything is sent</translation>
+    </message>
+    <message>
+        <source>Relire</source>
+        <translation>Read again</translation>
     </message>
 </context>
 <context>
@@ -757,6 +1010,89 @@
     <message>
         <source>Réponse adressée à %1</source>
         <translation>Replies go to %1</translation>
+    </message>
+</context>
+<context>
+    <name>Corvelle::ReviewSheet</name>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>Revue des réponses</source>
+        <translation>Reply review</translation>
+    </message>
+    <message>
+        <source>Fermer</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Message original</source>
+        <translation>Original message</translation>
+    </message>
+    <message>
+        <source>L&apos;IA rédige la réponse…</source>
+        <translation>The AI is writing the reply…</translation>
+    </message>
+    <message>
+        <source>Périmée : un nouveau message est arrivé dans la conversation. Relisez l&apos;original.</source>
+        <translation>Out of date: a new message arrived in the conversation. Read the original again.</translation>
+    </message>
+    <message>
+        <source>Passer</source>
+        <translation>Skip</translation>
+    </message>
+    <message>
+        <source>Valider</source>
+        <translation>Validate</translation>
+    </message>
+    <message>
+        <source>Valider ce brouillon (⌘↩)</source>
+        <translation>Validate this draft (⌘↩)</translation>
+    </message>
+    <message>
+        <source>%1 prêt(s)</source>
+        <translation>%1 ready</translation>
+    </message>
+    <message>
+        <source>%1 à revoir</source>
+        <translation>%1 to review</translation>
+    </message>
+    <message>
+        <source>%1 passé(s)</source>
+        <translation>%1 skipped</translation>
+    </message>
+    <message>
+        <source>%1 échec(s)</source>
+        <translation>%1 failed</translation>
+    </message>
+    <message>
+        <source>%1 écarté(s)</source>
+        <translation>%1 left out</translation>
+    </message>
+    <message>
+        <source>Lot terminé</source>
+        <translation>Batch complete</translation>
+    </message>
+    <message>
+        <source>Lot non terminé</source>
+        <translation>Batch not complete</translation>
+    </message>
+    <message>
+        <source>À : %1</source>
+        <translation>To: %1</translation>
+    </message>
+    <message>
+        <source>Objet d&apos;origine : %1</source>
+        <translation>Original subject: %1</translation>
+    </message>
+    <message>
+        <source>Doute de l&apos;analyse : %1</source>
+        <translation>Analysis doubt: %1</translation>
+    </message>
+    <message>
+        <source>Texte de la réponse à %1</source>
+        <translation>Text of the reply to %1</translation>
     </message>
 </context>
 <context>
@@ -944,6 +1280,38 @@
     <message>
         <source>Message Mail</source>
         <translation>Mail Message</translation>
+    </message>
+    <message>
+        <source>Effacer la recherche</source>
+        <translation>Clear search</translation>
+    </message>
+    <message>
+        <source>Lecture des comptes de Mail…</source>
+        <translation>Reading Mail&apos;s accounts…</translation>
+    </message>
+    <message>
+        <source>Aucun dossier ne correspond</source>
+        <translation>No folder matches</translation>
+    </message>
+    <message>
+        <source>Comptes illisibles</source>
+        <translation>Accounts unreadable</translation>
+    </message>
+    <message>
+        <source>Simulées</source>
+        <translation>Simulated</translation>
+    </message>
+    <message>
+        <source>Aucune proposition à revoir</source>
+        <translation>No proposal to review</translation>
+    </message>
+    <message>
+        <source>Les messages écartés sont listés à gauche avec leur raison.</source>
+        <translation>The messages left out are listed on the left with their reason.</translation>
+    </message>
+    <message>
+        <source>Écartés</source>
+        <translation>Left out</translation>
     </message>
 </context>
 <context>
