@@ -276,7 +276,8 @@ private Q_SLOTS:
                                                           AIPricing::price(provider, model), 3000));
         QCOMPARE(request.limitNote, std::nullopt);
         QCOMPARE(AnalysisModel::dataSentLabel(),
-                 QStringLiteral("Expéditeur (nom et adresse), objet et début du texte de chaque message"));
+                 QStringLiteral(
+                     "Expéditeur (nom et adresse), objet et texte de chaque message, abrégé s'il est long"));
         QVERIFY(h.held().requests.isEmpty());
 
         // Every preparation is a new request.

@@ -56,6 +56,17 @@ class FlowListModelTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // What a screen reader says for a row: sender, subject and priority, the subject as written.
+    void rows_carryAnAccessibleLabel()
+    {
+        WorkItem w = item(QStringLiteral("a"), Urgency::now);
+        w.subject = QStringLiteral("<b>Devis</b>");
+        FlowModel flow({w});
+        FlowListModel list(&flow);
+        QCOMPARE(list.index(0).data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("Sender a, <b>Devis</b>, priorité critique"));
+    }
+
     void followsMovesFiltersAndCorrections_withoutReset()
     {
         FlowModel flow(numbered(40));
