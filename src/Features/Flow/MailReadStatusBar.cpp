@@ -94,7 +94,7 @@ MailReadStatusBar::MailReadStatusBar(FlowModel* flow, MailReadModel* reading, An
     lines->addWidget(m_summaryLine);
     lines->addSpacing(3);
 
-    m_setupRow = new QWidget(m_summary);
+    m_setupRow = new QWidget(this);
     auto* setup = new QHBoxLayout(m_setupRow);
     setup->setContentsMargins(0, 2, 0, 0);
     setup->setSpacing(6);
@@ -105,9 +105,8 @@ MailReadStatusBar::MailReadStatusBar(FlowModel* flow, MailReadModel* reading, An
         smallButton(tr("Ouvrir les paramètres"), DS::DSButtonKind::secondary, "openSettings", m_setupRow);
     setup->addWidget(m_setupError, 1, Qt::AlignTop);
     setup->addWidget(m_settings, 0, Qt::AlignTop);
-    lines->addWidget(m_setupRow);
 
-    m_analysisRow = new QWidget(m_summary);
+    m_analysisRow = new QWidget(this);
     auto* analysisRow = new QHBoxLayout(m_analysisRow);
     analysisRow->setContentsMargins(0, 0, 0, 0);
     analysisRow->setSpacing(6);
@@ -120,7 +119,6 @@ MailReadStatusBar::MailReadStatusBar(FlowModel* flow, MailReadModel* reading, An
     analysisRow->addWidget(m_spinner);
     analysisRow->addWidget(m_analysisText, 1);
     analysisRow->addWidget(m_stop);
-    lines->addWidget(m_analysisRow);
     summary->addLayout(lines, 1);
 
     m_analyse = smallButton(tr("Analyser…"), DS::DSButtonKind::secondary, "analyse", m_summary);
@@ -131,6 +129,10 @@ MailReadStatusBar::MailReadStatusBar(FlowModel* flow, MailReadModel* reading, An
     summary->addWidget(m_analyse);
     summary->addWidget(m_reread);
     column->addWidget(m_summary);
+    // The analysis row runs under the whole summary, not only its text column, so a setup error has
+    // the strip's width to wrap in rather than the room the buttons leave.
+    column->addWidget(m_setupRow);
+    column->addWidget(m_analysisRow);
 
     connect(m_cancel, &QAbstractButton::clicked, this, [this] {
         if (m_reading)
@@ -184,6 +186,10 @@ void MailReadStatusBar::refresh()
     m_readingStrip->setVisible(content == StatusContent::reading);
     m_failureRow->setVisible(content == StatusContent::failure);
     m_summary->setVisible(content == StatusContent::summary);
+    if (content != StatusContent::summary) {
+        m_setupRow->setVisible(false);
+        m_analysisRow->setVisible(false);
+    }
     // Hidden, the strip takes no room in the list's column.
     setVisible(content != StatusContent::nothing);
 
