@@ -224,6 +224,31 @@ private Q_SLOTS:
         QCOMPARE(state.model.phase().kind(), MailReadModel::Phase::Kind::idle);
     }
 
+    // Mail not running and no list remembered: the list area says so and offers to try again.
+    void firstListingFails_offersRetry()
+    {
+        m_mail->closeMail();
+        State state;
+        QWidget host;
+        host.show();
+        auto* sheet = new MailReadSheet(
+            &state.model, &state.preferences, [&state] { return state.context(); }, &host);
+        sheet->open();
+        QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        QTRY_VERIFY_WITH_TIMEOUT(state.model.accountsError().has_value(), 60000);
+        QTRY_VERIFY(sheet->findChild<QWidget*>(QStringLiteral("accountsError"))->isVisible());
+        auto* retry = sheet->findChild<QAbstractButton*>(QStringLiteral("retryAccounts"));
+        QVERIFY(retry);
+        QVERIFY(!sheet->readButton()->isEnabled());
+        for (DS::Appearance appearance : {DS::Appearance::light, DS::Appearance::dark}) {
+            ViewRenders::setAppearance(appearance);
+            ViewRenders::save(sheet, QStringLiteral("read-sheet-accounts-error"));
+        }
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!state.model.isLoadingAccounts(), 60000);
+        delete sheet;
+    }
+
     // Every opening starts afresh; the read button hands the choice to the model, which reads it.
     void readButton_handsTheChoiceToTheModel()
     {
