@@ -42,33 +42,33 @@ QString metaLine(const MailMessageSnapshot& message)
 
 QString replyToWarning(const QString& replyTo)
 {
-    return tr("Réponse adressée à ") + replyTo;
+    return tr("Réponse adressée à %1").arg(replyTo);
 }
 
 QString confidenceText(double confidence)
 {
     // std::round rounds halves away from zero.
     const auto percent = static_cast<long long>(std::round(confidence * 100.0));
-    return QString::number(percent) + tr(" % — estimation du modèle, non calibrée");
+    return tr("%1 % — estimation du modèle, non calibrée").arg(percent);
 }
 
 QString toneTitle(ReplyTone tone)
 {
-    return tr("Ton : ") + ReplyTones::displayName(tone);
+    return tr("Ton : %1").arg(ReplyTones::displayName(tone));
 }
 
 QString rememberTitle(const QString& category)
 {
-    return tr("Retenir pour « ") + category + tr(" »");
+    return tr("Retenir pour « %1 »").arg(category);
 }
 
 QString usageLine(const AIResponse& response)
 {
     QStringList parts;
     if (response.usage.inputTokens)
-        parts.append(QString::number(*response.usage.inputTokens) + tr(" en entrée"));
+        parts.append(tr("%1 en entrée").arg(*response.usage.inputTokens));
     if (response.usage.outputTokens)
-        parts.append(QString::number(*response.usage.outputTokens) + tr(" en sortie"));
+        parts.append(tr("%1 en sortie").arg(*response.usage.outputTokens));
     QString line =
         AIProviderKinds::displayName(response.provider) + QStringLiteral(" \u00B7 ") + response.model;
     if (!parts.isEmpty())
@@ -78,7 +78,7 @@ QString usageLine(const AIResponse& response)
 
 QString lastCallLine(const QString& usage)
 {
-    return tr("Dernier appel : ") + usage;
+    return tr("Dernier appel : %1").arg(usage);
 }
 
 QString categorySymbol(const QList<MailCategory>& categories, const QString& name)
@@ -95,7 +95,8 @@ QString bracketsWarning(const QString& draft)
     const QStringList fields = ReplySafety::unfilledFields(draft);
     if (fields.isEmpty())
         return {};
-    return tr("Passages entre crochets à compléter ou retirer : ") + fields.join(QStringLiteral(" \u00B7 "));
+    return tr("Passages entre crochets à compléter ou retirer : %1")
+        .arg(fields.join(QStringLiteral(" \u00B7 ")));
 }
 
 ReplyHint replyHint(const std::optional<MailMessageSnapshot>& message,

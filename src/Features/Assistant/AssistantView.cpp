@@ -9,9 +9,13 @@
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Marks.h"
 #include "Features/Shared/Notices.h"
+#include "Features/Shared/Theme.h"
+#include "Features/Shared/ThinScroller.h"
 #include "Features/Shared/TokenLabel.h"
 
+#include <QEasingCurve>
 #include <QHBoxLayout>
+#include <QPropertyAnimation>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -36,7 +40,9 @@ QScrollArea* pageScroller(QWidget* content, QWidget* parent)
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidgetResizable(true);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The indicator stays shown, as the design system draws it.
+    scroller->setVerticalScrollBar(new DS::ThinScroller(Qt::Vertical, scroller));
+    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroller->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
     scroller->setWidget(content);
@@ -138,7 +144,6 @@ AssistantView::AssistantView(AssistantModel* model, AssistantContext context, QW
     m_columnLayout->addWidget(m_usage);
     m_columnLayout->addStretch(1);
     m_column = pageScroller(content, m_pages);
-    m_column->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_pages->addWidget(m_column);
 
     if (m_model) {
@@ -195,6 +200,15 @@ void AssistantView::refreshNotice()
     placeNotice();
     m_notice->show();
     m_notice->raise();
+    if (!DS::Theme::instance().reduceMotion()) {
+        // The banner comes up from the bottom edge.
+        auto* slide = new QPropertyAnimation(m_notice, "pos", m_notice);
+        slide->setDuration(200);
+        slide->setEasingCurve(QEasingCurve::OutCubic);
+        slide->setStartValue(QPoint(m_notice->x(), height()));
+        slide->setEndValue(m_notice->pos());
+        slide->start(QAbstractAnimation::DeleteWhenStopped);
+    }
 }
 
 void AssistantView::placeNotice()

@@ -183,7 +183,7 @@ ClassificationSection::ClassificationSection(AssistantModel* model, AssistantCon
     });
     if (m_model) {
         connect(m_model, &AssistantModel::classificationChanged, this, &ClassificationSection::refresh);
-        connect(m_model, &AssistantModel::activityChanged, this, &ClassificationSection::refresh);
+        connect(m_model, &AssistantModel::activityChanged, this, &ClassificationSection::refreshState);
         connect(m_model, &AssistantModel::mailboxesChanged, this, &ClassificationSection::refreshPicker);
         connect(m_model, &AssistantModel::destinationChanged, this, &ClassificationSection::refreshPicker);
         connect(m_model, &AssistantModel::rememberDestinationChanged, this,

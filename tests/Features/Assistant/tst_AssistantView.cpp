@@ -77,6 +77,11 @@ class TestAssistantView : public QObject
     }
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // The banner stands still where it belongs, so that the renders show it in place.
+        DS::Theme::instance().setReduceMotion(true);
+    }
     void init()
     {
         ViewRenders::setAppearance(DS::Appearance::light);
