@@ -199,6 +199,25 @@ private Q_SLOTS:
         QVERIFY(view().notice() && !view().notice()->isError());
     }
 
+    // A Gmail account without any folder to offer: only "Choisir un dossier…", "Ranger" stays off, and
+    // the Gmail note shows with the result.
+    void classification_withoutDestinations()
+    {
+        MailAccountInfo gmail{QStringLiteral("Perso"),
+                              QStringLiteral("imap"),
+                              true,
+                              {QStringLiteral("INBOX"), QStringLiteral("[Gmail]/Spam")}};
+        mail().accounts = {gmail};
+        mail().selected.accountName = QStringLiteral("Perso");
+        model().readSelection(m_services->context());
+        show();
+        classifyAs(classificationJson(QStringLiteral("Factures")));
+        QCOMPARE(classification().folderPicker()->count(), 1);
+        QCOMPARE(classification().folderPicker()->itemText(0), QStringLiteral("Choisir un dossier…"));
+        QVERIFY(!classification().moveButton()->isEnabled());
+        QVERIFY(classification().gmailNote()->isVisible());
+    }
+
     void reply_controlsFollowTheDraft()
     {
         model().readSelection(m_services->context());
