@@ -13,13 +13,19 @@
 #include "Core/Persistence/AnalysisCache.h"
 #include "Core/Persistence/PreferencesStore.h"
 #include "Core/Security/ApplicationSecrets.h"
+#include "Features/Assistant/AssistantModel.h"
 #include "Features/Cleanup/CleanupModel.h"
 #include "Features/Flow/AnalysisModel.h"
 #include "Features/Flow/DemoMailbox.h"
 #include "Features/Flow/DraftService.h"
 #include "Features/Flow/FlowModel.h"
 #include "Features/Flow/MailReadModel.h"
+#include "Features/Shared/Theme.h"
 #include "Platform/MailStandIn/StandInScriptHost.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 
 namespace Corvelle {
 
@@ -31,7 +37,8 @@ AppState::AppState(AIService ai, std::shared_ptr<MailIntegrationService> mail,
       m_cleanup(std::move(cleanup)), m_reader(std::move(reader)), m_preferences(std::move(preferences)),
       m_alive(std::make_unique<QObject>())
 {
-    // assistantModel: the assistant's model is created here, empty, when the assistant joins.
+    m_assistantModel = std::make_unique<AssistantModel>();
+    connectAssistantHooks();
     m_flowModel = std::make_unique<FlowModel>(DemoMailbox::items());
     m_cleanupModel = std::make_unique<CleanupModel>();
     m_mailReadModel = std::make_unique<MailReadModel>();
@@ -63,6 +70,35 @@ void AppState::connectReplyHooks()
                                      [this](const ReplyProposal& proposal, const WorkItem& item) {
                                          m_drafts->create(flowContext(), proposal, item);
                                      });
+}
+
+void AppState::connectAssistantHooks()
+{
+    // Without a GUI application (tools, some tests) there is no clipboard, and no desktop to ask
+    // about motion.
+    m_assistantModel->setPasteboard([](const QString& text) {
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            return;
+        // The draft as plain text and nothing else, replacing what the clipboard held.
+        auto* data = new QMimeData;
+        data->setText(text);
+        QGuiApplication::clipboard()->setMimeData(data);
+    });
+    m_assistantModel->setReduceMotion([] {
+        return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
+               DS::Theme::instance().reduceMotion();
+    });
+}
+
+AssistantContext AppState::assistantContext() const
+{
+    AssistantContext ctx;
+    ctx.owner = m_alive.get();
+    ctx.mail = m_mail.get();
+    ctx.classifier = &m_classifier;
+    ctx.replies = &m_replies;
+    ctx.preferences = m_preferences.get();
+    return ctx;
 }
 
 FlowContext AppState::flowContext() const

@@ -3,6 +3,7 @@
 #include "Core/AI/AIService.h"
 #include "Core/Mail/MailClassificationService.h"
 #include "Core/Mail/ReplyService.h"
+#include "Features/Assistant/AssistantContext.h"
 #include "Features/Cleanup/CleanupContext.h"
 #include "Features/Flow/FlowContext.h"
 #include "Shared/SharedConstants.h"
@@ -18,6 +19,7 @@ namespace Corvelle {
 class AnalysisCache;
 class AnalysisModel;
 class AppUpdater;
+class AssistantModel;
 class ClassificationBench;
 class CleanupModel;
 class Defaults;
@@ -40,8 +42,8 @@ class PreferencesStore;
 // count as absent from then on (they hold the state weakly).
 //
 // Members, in the order they are built: ai, mail, classifier, replies, cleanup, reader, preferences,
-// flowModel, mailReadModel, analysisModel, bench, drafts, analysisCache, lastExtensionIntent, the three flags
-// and updater.
+// assistantModel, flowModel, mailReadModel, analysisModel, bench, drafts, analysisCache,
+// lastExtensionIntent, the three flags and updater.
 class AppState final : public QObject
 {
     Q_OBJECT
@@ -69,7 +71,7 @@ public:
     PreferencesStore& preferences() const { return *m_preferences; }
 
     // --- models (owned)
-    // assistantModel: joins with the assistant.
+    AssistantModel& assistantModel() const { return *m_assistantModel; }
     FlowModel& flowModel() const { return *m_flowModel; }
     CleanupModel& cleanupModel() const { return *m_cleanupModel; }
     MailReadModel& mailReadModel() const { return *m_mailReadModel; }
@@ -79,6 +81,8 @@ public:
     AnalysisCache& analysisCache() const { return *m_analysisCache; }
     AppUpdater& updater() const { return *m_updater; }
 
+    // What the assistant's operations receive; valid for as long as the state exists.
+    AssistantContext assistantContext() const;
     // What the clean-up's operations receive; valid for as long as the state exists.
     CleanupContext cleanupContext() const;
     // What the flow's operations receive; valid for as long as the state exists (see FlowContext).
@@ -118,6 +122,7 @@ Q_SIGNALS:
 
 private:
     void connectReplyHooks();
+    void connectAssistantHooks();
 
     AIService m_ai;
     std::shared_ptr<MailIntegrationService> m_mail;
@@ -126,6 +131,7 @@ private:
     std::shared_ptr<MailCleanupService> m_cleanup;
     std::shared_ptr<MailReadingService> m_reader;
     std::unique_ptr<PreferencesStore> m_preferences;
+    std::unique_ptr<AssistantModel> m_assistantModel;
     std::unique_ptr<FlowModel> m_flowModel;
     std::unique_ptr<CleanupModel> m_cleanupModel;
     std::unique_ptr<MailReadModel> m_mailReadModel;

@@ -7,6 +7,8 @@
 #include "Features/Flow/MailReadSheet.h"
 #include "Features/Flow/MailReadStatusBar.h"
 #include "Features/Flow/ReviewSheet.h"
+#include "Features/Assistant/AssistantModel.h"
+#include "Features/Assistant/AssistantView.h"
 
 // The composition root of the main window's screens and sheets: each screen or sheet built elsewhere
 // is wired here with one builder.
@@ -56,6 +58,9 @@ RootView::Parts RootView::standardParts(AppState& state)
 
     parts.makeReadSheet = [](AppState& state, QWidget* parent) -> QDialog* {
         return new MailReadSheet(&state.mailReadModel(), &state.preferences(), contextOf(state), parent);
+    };
+    parts.makeAssistantScreen = [](AppState& s) -> QWidget* {
+        return new AssistantView(&s.assistantModel(), s.assistantContext());
     };
     return parts;
 }

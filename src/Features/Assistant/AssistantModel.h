@@ -1,0 +1,214 @@
+#pragma once
+
+#include "Core/AI/AITypes.h"
+#include "Core/AI/EmailPrompt.h"
+#include "Core/Mail/MailClassification.h"
+#include "Core/Mail/MailTypes.h"
+#include "Features/Assistant/AssistantContext.h"
+#include "Features/Assistant/AssistantPresentation.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include <stop_token>
+
+namespace Corvelle {
+
+// One operation the assistant model started (a classification, a reply or a retouch): it can be asked
+// to stop, and it says when its task has ended, whatever the outcome. Main thread only.
+class AssistantTask final : public QObject
+{
+    Q_OBJECT
+public:
+    bool isFinished() const { return m_finished; }
+    bool isCancelled() const { return m_stop.stop_requested(); }
+    std::stop_token token() const { return m_stop.get_token(); }
+    void cancel() { m_stop.request_stop(); }
+
+Q_SIGNALS:
+    void finished();
+
+private:
+    friend class AssistantModel;
+    void finish();
+
+    std::stop_source m_stop;
+    bool m_finished = false;
+};
+
+// The assistant page's state and operations on the one message selected in Mail: read it, classify
+// it, file it, draft or retouch a reply, and hand the reply to Mail or the clipboard.
+//
+// Threading: main thread only. Mail is driven synchronously (reading, listing accounts, moving,
+// creating the draft); the model calls run as the model's own tasks, which go on while no screen shows
+// the model: a view may be destroyed at any time.
+//
+// One operation at a time: classify(), generateReply() and apply() refuse to start unless idle. Each
+// start and each cancel() moves the generation on; a task checks its generation and its stop token
+// after every suspension, and an answer, progress or error of an older generation is dropped without a
+// word, as is its closing step. A cancellation is never shown. Every failure ends as an error notice.
+//
+// Lifetime: destroying the model stops the running task; what it reports afterwards goes nowhere.
+//
+// Notifications: each observed member has its own change signal, emitted only when the value changed.
+// A change of the draft's text clears bracketsAcknowledged.
+class AssistantModel final : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY draftChanged)
+    Q_PROPERTY(bool rememberDestination READ rememberDestination WRITE setRememberDestination NOTIFY
+                   rememberDestinationChanged)
+    Q_PROPERTY(bool bracketsAcknowledged READ bracketsAcknowledged WRITE setBracketsAcknowledged NOTIFY
+                   bracketsAcknowledgedChanged)
+    Q_PROPERTY(bool replyAll READ replyAll WRITE setReplyAll NOTIFY replyAllChanged)
+
+public:
+    using Activity = AssistantActivity;
+
+    // The banner of the page, already worded.
+    struct Notice
+    {
+        bool isError = false;
+        QString text;
+        bool operator==(const Notice&) const = default;
+    };
+
+    // Waits between two steps of the progressive display (a monotonic timer unless replaced).
+    using Sleeper = std::function<QCoro::Task<void>(std::chrono::milliseconds)>;
+    // Puts a text on the clipboard, as plain text, replacing what it held.
+    using Pasteboard = std::function<void(const QString&)>;
+    // Whether the user asked the desktop to reduce motion (the display then jumps to the whole text).
+    using ReduceMotion = std::function<bool()>;
+
+    static constexpr int maxBodyCharacters = 8000;
+    static constexpr std::chrono::milliseconds revealPause{16};
+
+    explicit AssistantModel(QObject* parent = nullptr);
+    ~AssistantModel() override;
+
+    // --- observed
+    const std::optional<MailMessageSnapshot>& message() const { return m_message; }
+    void setMessage(const std::optional<MailMessageSnapshot>& message);
+    const QStringList& mailboxes() const { return m_mailboxes; }
+    void setMailboxes(const QStringList& mailboxes);
+    bool isGmailAccount() const { return m_isGmailAccount; }
+    void setIsGmailAccount(bool isGmail);
+    const std::optional<MailClassification>& classification() const { return m_classification; }
+    void setClassification(const std::optional<MailClassification>& classification);
+    const std::optional<QString>& destination() const { return m_destination; }
+    void setDestination(const std::optional<QString>& destination);
+    bool rememberDestination() const { return m_rememberDestination; }
+    void setRememberDestination(bool remember);
+    ReplyTone tone() const { return m_tone; }
+    void setTone(ReplyTone tone);
+    const QString& draft() const { return m_draft; }
+    void setDraft(const QString& draft);
+    bool bracketsAcknowledged() const { return m_bracketsAcknowledged; }
+    void setBracketsAcknowledged(bool acknowledged);
+    bool replyAll() const { return m_replyAll; }
+    void setReplyAll(bool replyAll);
+    Activity activity() const { return m_activity; }
+    const std::optional<Notice>& notice() const { return m_notice; }
+    // The banner's close button clears it.
+    void setNotice(const std::optional<Notice>& notice);
+    const std::optional<QString>& lastUsage() const { return m_lastUsage; }
+    void setLastUsage(const std::optional<QString>& usage);
+
+    // --- derived
+    bool canExportDraft() const;
+    std::optional<QString> replyTargetIfDifferent() const;
+    AssistantPresentation::Controls controls() const;
+
+    // --- the running operation
+    quint64 generation() const { return m_generation; }
+    // The last operation started; kept after cancel() and after it ends.
+    const std::shared_ptr<AssistantTask>& lastStartedTask() const { return m_lastStartedTask; }
+
+    // --- operations
+    // Stops what runs, clears the page and reads the message selected in Mail.
+    void readSelection(AssistantContext context);
+    // Stops the running operation; a reply or retouch puts back the draft of before it started.
+    void cancel();
+    // The header's close action: stops what runs and empties the page (flags and tone stay).
+    void closeMessage();
+    void classify(AssistantContext context);
+    // Files the message into `destination`, remembering it when asked, then empties the page.
+    void moveToDestination(AssistantContext context);
+    void generateReply(AssistantContext context);
+    void apply(ReplyTransform transform, AssistantContext context);
+    void copyDraft();
+    void createDraftInMail(AssistantContext context);
+
+    // --- seams
+    void setSleeper(Sleeper sleeper);
+    void setPasteboard(Pasteboard pasteboard) { m_pasteboard = std::move(pasteboard); }
+    void setReduceMotion(ReduceMotion reduceMotion) { m_reduceMotion = std::move(reduceMotion); }
+
+Q_SIGNALS:
+    void messageChanged();
+    void mailboxesChanged();
+    void isGmailAccountChanged();
+    void classificationChanged();
+    void destinationChanged();
+    void rememberDestinationChanged();
+    void toneChanged();
+    void draftChanged();
+    void bracketsAcknowledgedChanged();
+    void replyAllChanged();
+    void activityChanged();
+    void noticeChanged();
+    void lastUsageChanged();
+
+private:
+    // What a writing operation asks of the model.
+    enum class Writing
+    {
+        reply,
+        retouch,
+    };
+
+    quint64 begin(Activity activity);
+    std::shared_ptr<AssistantTask> startTask();
+    bool isCurrent(quint64 token, const std::shared_ptr<AssistantTask>& task) const;
+    void close(quint64 token);
+    void record(const AIResponse& response);
+    void fail(const std::exception& error);
+    void setActivity(Activity activity);
+
+    QCoro::Task<void> runClassify(AssistantContext context, quint64 token, MailMessageSnapshot message,
+                                  std::shared_ptr<AssistantTask> task);
+    QCoro::Task<void> runWriting(AssistantContext context, quint64 token, Writing writing,
+                                 MailMessageSnapshot message, QString draft, ReplyTransform transform,
+                                 ReplyTone tone, std::shared_ptr<AssistantTask> task);
+    QCoro::Task<void> reveal(QString text, quint64 token, std::shared_ptr<AssistantTask> task);
+
+    std::optional<MailMessageSnapshot> m_message;
+    QStringList m_mailboxes;
+    bool m_isGmailAccount = false;
+    std::optional<MailClassification> m_classification;
+    std::optional<QString> m_destination;
+    bool m_rememberDestination = false;
+    ReplyTone m_tone = ReplyTone::professional;
+    QString m_draft;
+    bool m_bracketsAcknowledged = false;
+    bool m_replyAll = false;
+    Activity m_activity = Activity::idle;
+    std::optional<Notice> m_notice;
+    std::optional<QString> m_lastUsage;
+
+    std::shared_ptr<AssistantTask> m_task;
+    quint64 m_generation = 0;
+    std::optional<QString> m_draftBeforeWriting;
+    std::shared_ptr<AssistantTask> m_lastStartedTask;
+
+    Sleeper m_sleeper;
+    Pasteboard m_pasteboard;
+    ReduceMotion m_reduceMotion;
+};
+
+} // namespace Corvelle

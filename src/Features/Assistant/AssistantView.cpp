@@ -1,0 +1,231 @@
+#include "Features/Assistant/AssistantView.h"
+
+#include "Features/Assistant/AssistantModel.h"
+#include "Features/Assistant/AssistantPresentation.h"
+#include "Features/Assistant/ClassificationSection.h"
+#include "Features/Assistant/MessageHeaderView.h"
+#include "Features/Assistant/ReplySection.h"
+#include "Features/Shared/DSButton.h"
+#include "Features/Shared/Fonts.h"
+#include "Features/Shared/Marks.h"
+#include "Features/Shared/Notices.h"
+#include "Features/Shared/Theme.h"
+#include "Features/Shared/ThinScroller.h"
+#include "Features/Shared/TokenLabel.h"
+
+#include <QEasingCurve>
+#include <QHBoxLayout>
+#include <QPropertyAnimation>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace Corvelle {
+
+using DS::Palette::Token;
+
+namespace {
+
+constexpr int kColumnWidth = 760;
+constexpr int kColumnSide = 24;
+constexpr int kToolColumnWidth = 560;
+constexpr int kToolColumnPadding = 32;
+constexpr int kNoticeBottom = 16;
+
+// A scroll area over the page background, its content stretched to the full width.
+QScrollArea* pageScroller(QWidget* content, QWidget* parent)
+{
+    auto* scroller = new QScrollArea(parent);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The indicator stays shown, as the design system draws it.
+    scroller->setVerticalScrollBar(new DS::ThinScroller(Qt::Vertical, scroller));
+    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroller->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    scroller->setWidget(content);
+    return scroller;
+}
+
+} // namespace
+
+AssistantEmpty::AssistantEmpty(std::function<void()> read, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("assistantEmpty"));
+    // The tool column: at most 560 px wide, 32 px in from every side, on the leading side of the page.
+    auto* content = new QWidget;
+    auto* outer = new QHBoxLayout(content);
+    outer->setContentsMargins(kToolColumnPadding, kToolColumnPadding, kToolColumnPadding, kToolColumnPadding);
+    auto* column = new QWidget(content);
+    column->setMaximumWidth(kToolColumnWidth);
+    outer->addWidget(column, 1, Qt::AlignTop);
+    outer->addStretch(0);
+
+    auto* stack = new QVBoxLayout(column);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(16);
+    auto* intro = new QVBoxLayout;
+    intro->setSpacing(8);
+    intro->addWidget(
+        new DS::TokenLabel(tr("Message sélectionné dans Mail"), Token::text, DS::Font::title(), column));
+    auto* explanation = new DS::TokenLabel(
+        tr("Sélectionnez un message dans Mail, puis lisez-le ici pour le classer, le ranger et préparer une "
+           "réponse. La réponse s'ouvre en brouillon dans Mail ; rien n'est envoyé automatiquement."),
+        Token::textSecondary, DS::Font::body(), column);
+    explanation->setWordWrap(true);
+    intro->addWidget(explanation);
+    stack->addLayout(intro);
+    auto* button = new DS::DSButton(tr("Lire le message sélectionné"),
+                                    DS::DSButtonStyle{DS::DSButtonKind::primary}, column);
+    button->setSymbol(QStringLiteral("envelope.open"));
+    button->setToolTip(tr("Lire le message sélectionné dans Mail"));
+    button->setObjectName(QStringLiteral("readSelection"));
+    m_read = button;
+    stack->addWidget(m_read, 0, Qt::AlignLeading);
+    auto* note =
+        new DS::TokenLabel(tr("La lecture se fait sur ce Mac. Rien ne part vers l'IA tant que vous ne "
+                              "cliquez pas sur « Analyser » ou « Rédiger »."),
+                           Token::textTertiary, DS::Font::secondary(), column);
+    note->setWordWrap(true);
+    stack->addWidget(note);
+    stack->addStretch(1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(pageScroller(content, this));
+    connect(m_read, &QAbstractButton::clicked, this, [read = std::move(read)] {
+        if (read)
+            read();
+    });
+}
+
+AssistantView::AssistantView(AssistantModel* model, AssistantContext context, QWidget* parent)
+    : QWidget(parent), m_model(model), m_context(std::move(context))
+{
+    setObjectName(QStringLiteral("assistantScreen"));
+    m_pages = new QStackedWidget(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_pages);
+
+    m_empty = new AssistantEmpty(
+        [this] {
+            if (m_model)
+                m_model->readSelection(m_context);
+        },
+        m_pages);
+    m_pages->addWidget(m_empty);
+
+    // The column: at most 760 px plus its side paddings, centred in the scroll view's width.
+    auto* content = new QWidget;
+    auto* centre = new QHBoxLayout(content);
+    centre->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QWidget(content);
+    column->setMaximumWidth(kColumnWidth + 2 * kColumnSide);
+    centre->addStretch(0);
+    centre->addWidget(column, 1);
+    centre->addStretch(0);
+    m_columnLayout = new QVBoxLayout(column);
+    m_columnLayout->setContentsMargins(kColumnSide, 0, kColumnSide, 20);
+    m_columnLayout->setSpacing(0);
+    m_header = new MessageHeader(model, m_context, column);
+    m_classification = new ClassificationSection(model, m_context, column);
+    m_reply = new ReplySection(model, m_context, column);
+    m_usage = new DS::TokenLabel(QString(), Token::textTertiary, DS::Font::meta(), column);
+    m_usage->setObjectName(QStringLiteral("lastCall"));
+    m_usage->setContentsMargins(0, 12, 0, 12);
+    m_columnLayout->addWidget(m_header);
+    m_columnLayout->addWidget(new DS::DSDivider(column));
+    m_columnLayout->addWidget(m_classification);
+    m_columnLayout->addWidget(new DS::DSDivider(column));
+    m_columnLayout->addWidget(m_reply);
+    m_columnLayout->addWidget(m_usage);
+    m_columnLayout->addStretch(1);
+    m_column = pageScroller(content, m_pages);
+    m_pages->addWidget(m_column);
+
+    if (m_model) {
+        connect(m_model, &AssistantModel::messageChanged, this, &AssistantView::refreshPage);
+        connect(m_model, &AssistantModel::noticeChanged, this, &AssistantView::refreshNotice);
+        connect(m_model, &AssistantModel::lastUsageChanged, this, &AssistantView::refreshUsage);
+    }
+    refreshPage();
+    refreshUsage();
+    refreshNotice();
+}
+
+int AssistantView::columnBottomPadding() const
+{
+    return m_columnLayout->contentsMargins().bottom();
+}
+
+void AssistantView::refreshPage()
+{
+    const bool hasMessage = m_model && m_model->message();
+    m_pages->setCurrentWidget(hasMessage ? static_cast<QWidget*>(m_column) : m_empty);
+}
+
+void AssistantView::refreshUsage()
+{
+    const std::optional<QString> usage = m_model ? m_model->lastUsage() : std::nullopt;
+    m_usage->setText(usage ? AssistantPresentation::lastCallLine(*usage) : QString());
+    m_usage->setVisible(usage.has_value());
+}
+
+void AssistantView::refreshNotice()
+{
+    // Later: the banner may be the one whose close button is being handled.
+    if (m_notice) {
+        m_notice->hide();
+        m_notice->deleteLater();
+        m_notice = nullptr;
+    }
+    const std::optional<AssistantModel::Notice> notice = m_model ? m_model->notice() : std::nullopt;
+    QMargins margins = m_columnLayout->contentsMargins();
+    // Room under the column so that the banner never hides its end.
+    margins.setBottom(notice ? 80 : 20);
+    m_columnLayout->setContentsMargins(margins);
+    if (!notice)
+        return;
+    m_notice = new DS::DSNotice(
+        notice->text, notice->isError,
+        [model = m_model] {
+            if (model)
+                model->setNotice(std::nullopt);
+        },
+        this);
+    m_notice->setObjectName(QStringLiteral("assistantNotice"));
+    placeNotice();
+    m_notice->show();
+    m_notice->raise();
+    if (!DS::Theme::instance().reduceMotion()) {
+        // The banner comes up from the bottom edge.
+        auto* slide = new QPropertyAnimation(m_notice, "pos", m_notice);
+        slide->setDuration(200);
+        slide->setEasingCurve(QEasingCurve::OutCubic);
+        slide->setStartValue(QPoint(m_notice->x(), height()));
+        slide->setEndValue(m_notice->pos());
+        slide->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+}
+
+void AssistantView::placeNotice()
+{
+    if (!m_notice)
+        return;
+    const int w = std::min(width(), m_notice->maximumWidth());
+    int h = m_notice->hasHeightForWidth() ? m_notice->heightForWidth(w) : -1;
+    if (h <= 0)
+        h = m_notice->sizeHint().height();
+    m_notice->setGeometry((width() - w) / 2, height() - h - kNoticeBottom, w, h);
+}
+
+void AssistantView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeNotice();
+}
+
+} // namespace Corvelle

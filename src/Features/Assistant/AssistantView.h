@@ -1,0 +1,83 @@
+#pragma once
+
+#include "Features/Assistant/AssistantContext.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class QAbstractButton;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace Corvelle {
+
+class AssistantModel;
+class ClassificationSection;
+class MessageHeader;
+class ReplySection;
+
+namespace DS {
+class DSNotice;
+class TokenLabel;
+} // namespace DS
+
+// The assistant's page without a message: what it does, the button that reads the message selected in
+// Mail (`read`), and what stays on this computer. Laid out as a tool column.
+class AssistantEmpty final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit AssistantEmpty(std::function<void()> read, QWidget* parent = nullptr);
+    QAbstractButton* readButton() const { return m_read; }
+
+private:
+    QAbstractButton* m_read = nullptr;
+};
+
+// The page of the main window's assistant destination. Without a message it shows AssistantEmpty;
+// with one, a scrolling column of the message header, the classification section and the reply
+// section, then the line describing the last model call. The model's notice floats at the bottom.
+// Holds nothing of its own: everything comes from the model, which may keep working after the page
+// is gone.
+class AssistantView final : public QWidget
+{
+    Q_OBJECT
+public:
+    AssistantView(AssistantModel* model, AssistantContext context, QWidget* parent = nullptr);
+
+    AssistantEmpty* emptyPage() const { return m_empty; }
+    QScrollArea* column() const { return m_column; }
+    MessageHeader* header() const { return m_header; }
+    ClassificationSection* classificationSection() const { return m_classification; }
+    ReplySection* replySection() const { return m_reply; }
+    DS::TokenLabel* usageLabel() const { return m_usage; }
+    // The banner shown now; null without a notice.
+    DS::DSNotice* notice() const { return m_notice; }
+    // The free space kept under the column: 80 px while a notice shows, 20 px otherwise.
+    int columnBottomPadding() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void refreshPage();
+    void refreshNotice();
+    void refreshUsage();
+    void placeNotice();
+
+    QPointer<AssistantModel> m_model;
+    AssistantContext m_context;
+    QStackedWidget* m_pages = nullptr;
+    AssistantEmpty* m_empty = nullptr;
+    QScrollArea* m_column = nullptr;
+    QVBoxLayout* m_columnLayout = nullptr;
+    MessageHeader* m_header = nullptr;
+    ClassificationSection* m_classification = nullptr;
+    ReplySection* m_reply = nullptr;
+    DS::TokenLabel* m_usage = nullptr;
+    DS::DSNotice* m_notice = nullptr;
+};
+
+} // namespace Corvelle

@@ -1,0 +1,236 @@
+#include "Features/Assistant/AssistantViews.h"
+
+#include "Features/Shared/ButtonStyle.h"
+#include "Features/Shared/DSButton.h"
+#include "Features/Shared/Fonts.h"
+#include "Features/Shared/Icons.h"
+#include "Features/Shared/Theme.h"
+#include "Features/Shared/TokenLabel.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <QtMath>
+
+namespace Corvelle::AssistantViews {
+
+using DS::Palette::Token;
+
+BusyIndicator::BusyIndicator(QWidget* parent) : QWidget(parent), m_turn(new QVariantAnimation(this))
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_turn->setStartValue(0.0);
+    m_turn->setEndValue(360.0);
+    m_turn->setDuration(900);
+    m_turn->setLoopCount(-1);
+    connect(m_turn, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_angle = value.toReal();
+        update();
+    });
+}
+
+void BusyIndicator::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!DS::Theme::instance().reduceMotion())
+        m_turn->start();
+}
+
+void BusyIndicator::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_turn->stop();
+}
+
+void BusyIndicator::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(2, 2, -2, -2);
+    QPen track(DS::Palette::color(Token::lineStrong, this), 1.6);
+    p.setPen(track);
+    p.drawEllipse(box);
+    QPen arc(DS::Palette::color(Token::textSecondary, this), 1.6);
+    arc.setCapStyle(Qt::RoundCap);
+    p.setPen(arc);
+    // Qt counts angles anticlockwise in sixteenths of a degree.
+    p.drawArc(box, int((90 - m_angle) * 16), -100 * 16);
+}
+
+RaisedBox::RaisedBox(QWidget* content, int horizontalPadding, int verticalPadding, QWidget* parent)
+    : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(horizontalPadding, verticalPadding, horizontalPadding, verticalPadding);
+    layout->addWidget(content);
+}
+
+void RaisedBox::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(DS::Palette::color(Token::lineStrong, this), 1));
+    p.setBrush(DS::Palette::color(Token::raised, this));
+    p.drawRoundedRect(frame, 6, 6);
+}
+
+GrowingTextEdit::GrowingTextEdit(int minLines, int maxLines, int minimumHeight, QWidget* parent)
+    : QPlainTextEdit(parent), m_minLines(minLines), m_maxLines(maxLines), m_minimumHeight(minimumHeight)
+{
+    setFrameShape(QFrame::NoFrame);
+    setFont(DS::Font::body());
+    setBackgroundVisible(false);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    document()->setDocumentMargin(0);
+    setTabChangesFocus(true);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setVerticalScrollBarPolicy(m_maxLines > 0 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    applyColors();
+    connect(this, &QPlainTextEdit::blockCountChanged, this, &QWidget::updateGeometry);
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            [this] { setFixedHeight(sizeHint().height()); });
+    setFixedHeight(sizeHint().height());
+}
+
+int GrowingTextEdit::contentHeight() const
+{
+    const qreal line = QFontMetricsF(font()).lineSpacing();
+    // The laid-out lines, wrapped ones included.
+    int lines = 0;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+        lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
+    lines = std::max(lines, m_minLines);
+    if (m_maxLines > 0)
+        lines = std::min(lines, m_maxLines);
+    return std::max(m_minimumHeight, int(std::ceil(lines * line)) + 2);
+}
+
+QSize GrowingTextEdit::sizeHint() const
+{
+    return QSize(QPlainTextEdit::sizeHint().width(), contentHeight());
+}
+
+QSize GrowingTextEdit::minimumSizeHint() const
+{
+    return QSize(40, contentHeight());
+}
+
+void GrowingTextEdit::showText(const QString& text)
+{
+    if (toPlainText() == text)
+        return;
+    const QSignalBlocker block(this);
+    setPlainText(text);
+    moveCursor(QTextCursor::End);
+    setFixedHeight(sizeHint().height());
+}
+
+void GrowingTextEdit::changeEvent(QEvent* event)
+{
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::EnabledChange)
+        applyColors();
+}
+
+void GrowingTextEdit::applyColors()
+{
+    QPalette pal = palette();
+    const QColor text = DS::Palette::color(isEnabled() ? Token::text : Token::textSecondary, this);
+    pal.setColor(QPalette::Text, text);
+    pal.setColor(QPalette::PlaceholderText, DS::Palette::color(Token::textTertiary, this));
+    pal.setColor(QPalette::Base, Qt::transparent);
+    // Setting the palette sends another PaletteChange: only act when a colour really differs.
+    if (pal != palette())
+        setPalette(pal);
+}
+
+namespace {
+
+// A checkbox drawn from the tokens, so that it reads in both appearances: a rounded square with a
+// lineStrong border, filled with the accent and ticked when checked, then its text on one line.
+class TokenCheckBox : public QCheckBox
+{
+public:
+    TokenCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent)
+    {
+        setFont(DS::Font::secondary());
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return QSize(kBox + kGap + metrics.horizontalAdvance(text()) + 2,
+                     std::max(kBox + 4, metrics.height()));
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal opacity = isEnabled() ? 1.0 : 0.45;
+        p.setOpacity(opacity);
+        const QRectF box(0.5, (height() - kBox) / 2.0 + 0.5, kBox - 1, kBox - 1);
+        if (isChecked()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(DS::Palette::color(Token::accent, this));
+            p.drawRoundedRect(box, 3, 3);
+            DS::Icons::paint(p, box.adjusted(2, 2, -2, -2), QStringLiteral("checkmark"),
+                             DS::Palette::color(Token::onAccent, this));
+        } else {
+            p.setPen(QPen(DS::Palette::color(Token::lineStrong, this), 1));
+            p.setBrush(DS::Palette::color(Token::raised, this));
+            p.drawRoundedRect(box, 3, 3);
+        }
+        if (hasFocus() && DS::showsFocusRing(this)) {
+            p.setPen(QPen(DS::Palette::color(Token::accent, this), 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(box.adjusted(-2, -2, 2, 2), 4, 4);
+        }
+        p.setPen(DS::Palette::color(Token::text, this));
+        p.setFont(font());
+        p.drawText(QRectF(kBox + kGap, 0, width() - kBox - kGap, height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   text());
+    }
+
+private:
+    static constexpr int kBox = 14;
+    static constexpr int kGap = 6;
+};
+
+} // namespace
+
+QCheckBox* checkBox(const QString& text, QWidget* parent)
+{
+    return new TokenCheckBox(text, parent);
+}
+
+QWidget* busyRow(const QString& text, QAbstractButton** cancel, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(new BusyIndicator(row), 0, Qt::AlignVCenter);
+    layout->addWidget(new DS::TokenLabel(text, Token::textSecondary, DS::Font::secondary(), row), 0,
+                      Qt::AlignVCenter);
+    auto* button = new DS::DSButton(QCoreApplication::translate("Corvelle::AssistantViews", "Annuler"),
+                                    DS::DSButtonStyle{DS::DSButtonKind::ghost, true}, row);
+    layout->addWidget(button, 0, Qt::AlignVCenter);
+    *cancel = button;
+    return row;
+}
+
+} // namespace Corvelle::AssistantViews

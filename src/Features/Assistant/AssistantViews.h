@@ -1,0 +1,76 @@
+#pragma once
+
+#include "Features/Shared/Palette.h"
+
+#include <QPlainTextEdit>
+#include <QWidget>
+
+class QAbstractButton;
+class QCheckBox;
+class QVariantAnimation;
+
+// Small pieces the assistant page's sections share: the progress indicator, the rounded box behind
+// the text fields, a text field that grows with its text, and the row shown while an operation runs.
+namespace Corvelle::AssistantViews {
+
+// A small circular progress indicator: an arc turning in textSecondary (still when motion is reduced).
+class BusyIndicator : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit BusyIndicator(QWidget* parent = nullptr);
+    QSize sizeHint() const override { return QSize(14, 14); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QVariantAnimation* m_turn;
+    qreal m_angle = 0;
+};
+
+// A rounded box (6 px corners) in `raised` with a 1-px `lineStrong` border drawn inside it, holding one
+// child with the given padding.
+class RaisedBox : public QWidget
+{
+    Q_OBJECT
+public:
+    RaisedBox(QWidget* content, int horizontalPadding, int verticalPadding, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// A plain-text field without a frame or background of its own, whose height follows its text between
+// `minLines` lines and `maxLines` lines (0: no upper bound) and a minimum height in pixels.
+class GrowingTextEdit : public QPlainTextEdit
+{
+    Q_OBJECT
+public:
+    GrowingTextEdit(int minLines, int maxLines, int minimumHeight, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    // Replaces the text only when it differs, keeping the change out of textChanged-driven bindings.
+    void showText(const QString& text);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void applyColors();
+    int contentHeight() const;
+
+    int m_minLines;
+    int m_maxLines;
+    int m_minimumHeight;
+};
+
+// A checkbox in the secondary font, its text drawn on one line.
+QCheckBox* checkBox(const QString& text, QWidget* parent = nullptr);
+
+// The indicator, `text` in textSecondary, and a small ghost "Annuler" button (returned in `cancel`).
+QWidget* busyRow(const QString& text, QAbstractButton** cancel, QWidget* parent = nullptr);
+
+} // namespace Corvelle::AssistantViews

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "Core/Mail/MailClassification.h"
+#include "Features/Assistant/AssistantContext.h"
+#include "Features/Shared/Palette.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QAbstractButton;
+class QCheckBox;
+class QComboBox;
+class QGridLayout;
+class QStackedWidget;
+
+namespace Corvelle {
+
+class AssistantModel;
+
+namespace DS {
+class DottedUnderlineLabel;
+class TokenLabel;
+} // namespace DS
+
+// The colour of a classification's priority dot: low and normal in `low`, high in `medium`, urgent in
+// `critical`.
+DS::Palette::Token priorityDotToken(MailPriority priority);
+
+// The second section of the assistant page: starts or cancels the classification, shows its result
+// (category, summary, priority, suggested action, the model's own confidence) and files the message
+// into the chosen folder. Reads and writes the model; keeps nothing of its own.
+class ClassificationSection final : public QWidget
+{
+    Q_OBJECT
+public:
+    ClassificationSection(AssistantModel* model, AssistantContext context, QWidget* parent = nullptr);
+
+    QAbstractButton* analyseButton() const { return m_analyse; }
+    QAbstractButton* reanalyseButton() const { return m_reanalyse; }
+    QAbstractButton* cancelButton() const { return m_cancel; }
+    QComboBox* folderPicker() const { return m_picker; }
+    QCheckBox* rememberBox() const { return m_remember; }
+    QAbstractButton* moveButton() const { return m_move; }
+    // The result block; hidden without a classification.
+    QWidget* resultView() const { return m_result; }
+    DS::TokenLabel* hint() const { return m_hint; }
+    QWidget* busyRow() const { return m_busy; }
+    DS::DottedUnderlineLabel* gmailNote() const { return m_gmail; }
+    // The value of the result row with that key ("Catégorie", "Action", ...); null when not shown.
+    QWidget* resultValue(const QString& key) const;
+
+private:
+    void refresh();
+    void refreshResult();
+    void refreshPicker();
+    void refreshState();
+    void addRow(const QString& key, QWidget* value);
+
+    QPointer<AssistantModel> m_model;
+    AssistantContext m_context;
+    QWidget* m_busy = nullptr;
+    QAbstractButton* m_cancel = nullptr;
+    QAbstractButton* m_analyse = nullptr;
+    QAbstractButton* m_reanalyse = nullptr;
+    DS::TokenLabel* m_hint = nullptr;
+    QWidget* m_result = nullptr;
+    QWidget* m_grid = nullptr;
+    QGridLayout* m_gridLayout = nullptr;
+    QComboBox* m_picker = nullptr;
+    QCheckBox* m_remember = nullptr;
+    QAbstractButton* m_move = nullptr;
+    DS::DottedUnderlineLabel* m_gmail = nullptr;
+};
+
+} // namespace Corvelle

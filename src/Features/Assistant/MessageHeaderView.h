@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Features/Assistant/AssistantContext.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QAbstractButton;
+
+namespace Corvelle {
+
+class AssistantModel;
+
+namespace DS {
+class DottedUnderlineLabel;
+class TokenLabel;
+} // namespace DS
+
+// The first section of the assistant page: read the selection again or close the message, the
+// subject, sender and where the message comes from, the Reply-To warning, the text as read behind a
+// disclosure, and what is sent to the model provider. Shows the model's current message; keeps nothing
+// but the disclosure's state.
+class MessageHeader final : public QWidget
+{
+    Q_OBJECT
+public:
+    MessageHeader(AssistantModel* model, AssistantContext context, QWidget* parent = nullptr);
+
+    QAbstractButton* readButton() const { return m_read; }
+    QAbstractButton* closeButton() const { return m_close; }
+    QAbstractButton* disclosure() const { return m_disclosure; }
+    DS::TokenLabel* subjectLabel() const { return m_subject; }
+    DS::TokenLabel* metaLabel() const { return m_meta; }
+    // Null while Mail would answer the sender.
+    DS::DottedUnderlineLabel* replyToWarning() const { return m_replyTo; }
+    DS::TokenLabel* bodyLabel() const { return m_body; }
+
+private:
+    void refresh();
+    void refreshState();
+    void setOpen(bool open);
+
+    QPointer<AssistantModel> m_model;
+    AssistantContext m_context;
+    QAbstractButton* m_read = nullptr;
+    QAbstractButton* m_close = nullptr;
+    QWidget* m_identity = nullptr;
+    DS::TokenLabel* m_subject = nullptr;
+    DS::TokenLabel* m_sender = nullptr;
+    DS::TokenLabel* m_meta = nullptr;
+    DS::DottedUnderlineLabel* m_replyTo = nullptr;
+    QAbstractButton* m_disclosure = nullptr;
+    DS::TokenLabel* m_body = nullptr;
+};
+
+} // namespace Corvelle

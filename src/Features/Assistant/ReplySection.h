@@ -1,0 +1,78 @@
+#pragma once
+
+#include "Features/Assistant/AssistantContext.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QAbstractButton;
+class QCheckBox;
+class QMenu;
+
+namespace Corvelle {
+
+class AssistantModel;
+
+namespace AssistantViews {
+class GrowingTextEdit;
+} // namespace AssistantViews
+
+namespace DS {
+class DSMenuButton;
+class DottedUnderlineLabel;
+class TokenLabel;
+} // namespace DS
+
+// The third section of the assistant page: drafts a reply in the chosen tone under the standing writing
+// instructions, lets the user edit and retouch it, reviews its bracketed placeholders, and hands it to
+// the clipboard or to Mail. Reads and writes the model and the AI settings; keeps nothing of its own.
+class ReplySection final : public QWidget
+{
+    Q_OBJECT
+public:
+    ReplySection(AssistantModel* model, AssistantContext context, QWidget* parent = nullptr);
+
+    DS::DSMenuButton* tonePicker() const { return m_tone; }
+    QAbstractButton* draftButton() const { return m_draftButton; }
+    QAbstractButton* regenerateButton() const { return m_regenerate; }
+    QAbstractButton* cancelButton() const { return m_cancel; }
+    QWidget* busyRow() const { return m_busy; }
+    DS::DottedUnderlineLabel* noReplyWarning() const { return m_noReply; }
+    QWidget* noActionHint() const { return m_noAction; }
+    AssistantViews::GrowingTextEdit* instructionsField() const { return m_instructions; }
+    QWidget* draftBlock() const { return m_block; }
+    AssistantViews::GrowingTextEdit* editor() const { return m_editor; }
+    DS::DottedUnderlineLabel* bracketsWarning() const { return m_brackets; }
+    QCheckBox* bracketsBox() const { return m_bracketsBox; }
+    DS::DSMenuButton* retouchButton() const { return m_retouch; }
+    QCheckBox* replyAllBox() const { return m_replyAll; }
+    QAbstractButton* copyButton() const { return m_copy; }
+    QAbstractButton* createButton() const { return m_create; }
+
+private:
+    void refresh();
+    void refreshDraft();
+    void refreshTone();
+
+    QPointer<AssistantModel> m_model;
+    AssistantContext m_context;
+    DS::DSMenuButton* m_tone = nullptr;
+    QWidget* m_busy = nullptr;
+    QAbstractButton* m_cancel = nullptr;
+    QAbstractButton* m_draftButton = nullptr;
+    QAbstractButton* m_regenerate = nullptr;
+    DS::DottedUnderlineLabel* m_noReply = nullptr;
+    QWidget* m_noAction = nullptr;
+    AssistantViews::GrowingTextEdit* m_instructions = nullptr;
+    QWidget* m_block = nullptr;
+    AssistantViews::GrowingTextEdit* m_editor = nullptr;
+    QWidget* m_bracketsBlock = nullptr;
+    DS::DottedUnderlineLabel* m_brackets = nullptr;
+    QCheckBox* m_bracketsBox = nullptr;
+    DS::DSMenuButton* m_retouch = nullptr;
+    QCheckBox* m_replyAll = nullptr;
+    QAbstractButton* m_copy = nullptr;
+    QAbstractButton* m_create = nullptr;
+};
+
+} // namespace Corvelle

@@ -1,0 +1,368 @@
+#include "AssistantFixtures.h"
+#include "Features/Assistant/AssistantModel.h"
+#include "Features/Assistant/AssistantView.h"
+#include "Features/Assistant/AssistantViews.h"
+#include "Features/Assistant/ClassificationSection.h"
+#include "Features/Assistant/MessageHeaderView.h"
+#include "Features/Assistant/ReplySection.h"
+#include "Features/Flow/ViewRenders.h"
+#include "Features/Shared/DottedUnderline.h"
+#include "Features/Shared/MenuButtons.h"
+#include "Features/Shared/Notices.h"
+#include "Features/Shared/TokenLabel.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QMenu>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Corvelle;
+using namespace AssistantFixtures;
+
+namespace {
+
+QCoro::Task<void> noPause()
+{
+    co_return;
+}
+
+} // namespace
+
+class TestAssistantView : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<Services> m_services;
+    std::unique_ptr<AssistantModel> m_model;
+    std::unique_ptr<AssistantView> m_view;
+
+    AssistantModel& model() { return *m_model; }
+    HeldProvider& vendor() { return *m_services->provider; }
+    ScriptedMail& mail() { return *m_services->mail; }
+    AssistantView& view() { return *m_view; }
+    ClassificationSection& classification() { return *m_view->classificationSection(); }
+    ReplySection& reply() { return *m_view->replySection(); }
+
+    bool settle()
+    {
+        const std::shared_ptr<AssistantTask> task = model().lastStartedTask();
+        if (!task || task->isFinished())
+            return true;
+        QSignalSpy spy(task.get(), &AssistantTask::finished);
+        return spy.wait(5000);
+    }
+
+    void classifyAs(const QString& json)
+    {
+        model().classify(m_services->context());
+        vendor().answer(vendor().callCount() - 1, response(json));
+        QVERIFY(settle());
+    }
+
+    void draft(const QString& text)
+    {
+        model().generateReply(m_services->context());
+        vendor().answer(vendor().callCount() - 1, response(text));
+        QVERIFY(settle());
+    }
+
+    void show()
+    {
+        m_view->resize(900, 1100);
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // The banner stands still where it belongs, so that the renders show it in place.
+        DS::Theme::instance().setReduceMotion(true);
+    }
+    void init()
+    {
+        ViewRenders::setAppearance(DS::Appearance::light);
+        m_services = std::make_unique<Services>();
+        m_model = std::make_unique<AssistantModel>();
+        m_model->setSleeper([](std::chrono::milliseconds) { return noPause(); });
+        m_view = std::make_unique<AssistantView>(m_model.get(), m_services->context());
+    }
+    void cleanup()
+    {
+        m_view.reset();
+        m_model.reset();
+        m_services.reset();
+    }
+
+    void page_followsTheMessage()
+    {
+        show();
+        QCOMPARE(view().objectName(), QStringLiteral("assistantScreen"));
+        QVERIFY(view().emptyPage()->isVisible());
+        QTest::mouseClick(view().emptyPage()->readButton(), Qt::LeftButton);
+        QVERIFY(view().column()->isVisible());
+        QCOMPARE(view().header()->subjectLabel()->text(), QStringLiteral("Demande de devis"));
+        QCOMPARE(view().header()->metaLabel()->text(), QStringLiteral("Travail › INBOX · 41 caractères"));
+        QVERIFY(!view().header()->replyToWarning()->isVisible());
+        QVERIFY(!view().usageLabel()->isVisible());
+
+        // A failed read goes back to the empty page, with the error as the banner.
+        mail().selectionError = std::make_exception_ptr(MailError::noSelection());
+        QTest::mouseClick(view().header()->readButton(), Qt::LeftButton);
+        QVERIFY(view().emptyPage()->isVisible());
+        QVERIFY(view().notice());
+        QVERIFY(view().notice()->isError());
+        QCOMPARE(view().notice()->textLabel()->text(), MailError::noSelection().description());
+        QCOMPARE(view().columnBottomPadding(), 80);
+        QTest::mouseClick(view().notice()->closeButton(), Qt::LeftButton);
+        QVERIFY(!model().notice());
+        QVERIFY(!view().notice());
+        QCOMPARE(view().columnBottomPadding(), 20);
+    }
+
+    void header_closeAndDisclosure()
+    {
+        mail().selected.replyTo = QStringLiteral("support@client.example");
+        model().readSelection(m_services->context());
+        show();
+        MessageHeader* header = view().header();
+        QVERIFY(header->replyToWarning()->isVisible());
+        QCOMPARE(header->replyToWarning()->text(),
+                 QStringLiteral("Réponse adressée à support@client.example"));
+        QVERIFY(!header->bodyLabel()->isVisible());
+        QTest::mouseClick(header->disclosure(), Qt::LeftButton);
+        QVERIFY(header->bodyLabel()->isVisible());
+        QCOMPARE(header->bodyLabel()->text(), message().body);
+
+        model().generateReply(m_services->context());
+        QVERIFY(!header->readButton()->isEnabled());
+        QVERIFY(!header->closeButton()->isEnabled());
+        model().cancel();
+        QVERIFY(header->closeButton()->isEnabled());
+        QTest::mouseClick(header->closeButton(), Qt::LeftButton);
+        QVERIFY(!model().message());
+        QVERIFY(view().emptyPage()->isVisible());
+    }
+
+    void classification_showsTheResultAndFiles()
+    {
+        model().readSelection(m_services->context());
+        show();
+        QVERIFY(classification().analyseButton()->isVisible());
+        QVERIFY(classification().hint()->isVisible());
+        model().classify(m_services->context());
+        QVERIFY(classification().busyRow()->isVisible());
+        QVERIFY(!classification().analyseButton()->isVisible());
+        QVERIFY(!classification().hint()->isVisible());
+        QVERIFY(!classification().resultView()->isVisible());
+        vendor().answer(0, response(classificationJson(QStringLiteral("Factures"), true, QString())));
+        QVERIFY(settle());
+
+        QVERIFY(classification().reanalyseButton()->isVisible());
+        QVERIFY(classification().resultView()->isVisible());
+        QVERIFY(!classification().resultValue(QStringLiteral("Action")));
+        auto* confidence =
+            qobject_cast<DS::TokenLabel*>(classification().resultValue(QStringLiteral("Confiance")));
+        QVERIFY(confidence);
+        QCOMPARE(confidence->text(), QStringLiteral("82 % — estimation du modèle, non calibrée"));
+        QComboBox* picker = classification().folderPicker();
+        QCOMPARE(picker->count(), 4);
+        QCOMPARE(picker->itemText(0), QStringLiteral("Choisir un dossier…"));
+        QCOMPARE(picker->currentText(), QStringLiteral("Factures"));
+        QCOMPARE(classification().rememberBox()->text(), QStringLiteral("Retenir pour « Factures »"));
+        QVERIFY(classification().moveButton()->isEnabled());
+
+        // "Choisir un dossier…" stands for no folder.
+        picker->setCurrentIndex(0);
+        Q_EMIT picker->activated(0);
+        QVERIFY(!model().destination());
+        QVERIFY(!classification().moveButton()->isEnabled());
+
+        // While a reply is written the folder and the checkbox stay usable, the buttons wait.
+        model().generateReply(m_services->context());
+        QVERIFY(!classification().reanalyseButton()->isEnabled());
+        QVERIFY(picker->isEnabled());
+        picker->setCurrentIndex(2);
+        Q_EMIT picker->activated(2);
+        QCOMPARE(model().destination(), std::optional(QStringLiteral("Clients/Factures")));
+        QTest::mouseClick(classification().rememberBox(), Qt::LeftButton);
+        QVERIFY(model().rememberDestination());
+        QVERIFY(!classification().moveButton()->isEnabled());
+        model().cancel();
+
+        QTest::mouseClick(classification().moveButton(), Qt::LeftButton);
+        QCOMPARE(mail().moves.size(), 1);
+        QVERIFY(view().emptyPage()->isVisible());
+        QVERIFY(view().notice() && !view().notice()->isError());
+    }
+
+    // A Gmail account without any folder to offer: only "Choisir un dossier…", "Ranger" stays off, and
+    // the Gmail note shows with the result.
+    void classification_withoutDestinations()
+    {
+        MailAccountInfo gmail{QStringLiteral("Perso"),
+                              QStringLiteral("imap"),
+                              true,
+                              {QStringLiteral("INBOX"), QStringLiteral("[Gmail]/Spam")}};
+        mail().accounts = {gmail};
+        mail().selected.accountName = QStringLiteral("Perso");
+        model().readSelection(m_services->context());
+        show();
+        classifyAs(classificationJson(QStringLiteral("Factures")));
+        QCOMPARE(classification().folderPicker()->count(), 1);
+        QCOMPARE(classification().folderPicker()->itemText(0), QStringLiteral("Choisir un dossier…"));
+        QVERIFY(!classification().moveButton()->isEnabled());
+        QVERIFY(classification().gmailNote()->isVisible());
+    }
+
+    void reply_controlsFollowTheDraft()
+    {
+        model().readSelection(m_services->context());
+        show();
+        QVERIFY(reply().draftButton()->isVisible());
+        QVERIFY(!reply().draftBlock()->isVisible());
+        QCOMPARE(reply().tonePicker()->text(), QStringLiteral("Ton : Professionnel"));
+
+        draft(QStringLiteral("Bonjour [Prénom], rendez-vous le [date]."));
+        QVERIFY(reply().regenerateButton()->isVisible());
+        QVERIFY(reply().draftBlock()->isVisible());
+        QCOMPARE(reply().editor()->toPlainText(), model().draft());
+        QCOMPARE(reply().bracketsWarning()->text(),
+                 QStringLiteral("Passages entre crochets à compléter ou retirer : [Prénom] · [date]"));
+        QVERIFY(!reply().copyButton()->isEnabled());
+        QTest::mouseClick(reply().bracketsBox(), Qt::LeftButton);
+        QVERIFY(model().bracketsAcknowledged());
+        QVERIFY(reply().copyButton()->isEnabled());
+        QVERIFY(reply().createButton()->isEnabled());
+
+        // Typing one more character asks for a new look at the brackets.
+        reply().editor()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(reply().editor(), QStringLiteral("!"));
+        QCOMPARE(model().draft(), QStringLiteral("Bonjour [Prénom], rendez-vous le [date].!"));
+        QVERIFY(!reply().bracketsBox()->isChecked());
+        QVERIFY(!reply().copyButton()->isEnabled());
+
+        // The tone menu sets the model's tone.
+        QAction* friendly = nullptr;
+        for (QAction* action : reply().tonePicker()->menu()->actions()) {
+            if (action->text() == QStringLiteral("Amical"))
+                friendly = action;
+        }
+        QVERIFY(friendly);
+        friendly->trigger();
+        QCOMPARE(model().tone(), ReplyTone::friendly);
+        QCOMPARE(reply().tonePicker()->text(), QStringLiteral("Ton : Amical"));
+
+        // While writing: tone, editor, retouch and export wait; instructions and checkboxes stay.
+        model().generateReply(m_services->context());
+        QVERIFY(reply().busyRow()->isVisible());
+        QVERIFY(!reply().tonePicker()->isEnabled());
+        QVERIFY(!reply().editor()->isEnabled());
+        QVERIFY(!reply().retouchButton()->isEnabled());
+        QVERIFY(!reply().createButton()->isEnabled());
+        QVERIFY(reply().instructionsField()->isEnabled());
+        QVERIFY(reply().replyAllBox()->isEnabled());
+        QTest::mouseClick(reply().cancelButton(), Qt::LeftButton);
+        QCOMPARE(model().activity(), AssistantActivity::idle);
+        QCOMPARE(model().draft(), QStringLiteral("Bonjour [Prénom], rendez-vous le [date].!"));
+    }
+
+    void reply_instructionsAreTheStandingOnes()
+    {
+        model().readSelection(m_services->context());
+        show();
+        QTest::keyClicks(reply().instructionsField(), QStringLiteral("Vouvoie."));
+        QCOMPARE(m_services->preferences->ai()->writingInstructions(), QStringLiteral("Vouvoie."));
+        m_services->preferences->ai()->setWritingInstructions(QStringLiteral("Signe Léa."));
+        QCOMPARE(reply().instructionsField()->toPlainText(), QStringLiteral("Signe Léa."));
+    }
+
+    void reply_hints_data()
+    {
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<bool>("actionRequired");
+        QTest::addColumn<bool>("noReply");
+        QTest::addColumn<bool>("noAction");
+        QTest::addRow("no-reply wins") << QStringLiteral("no-reply@shop.example") << false << true << false;
+        QTest::addRow("no action") << QStringLiteral("anne@client.example") << false << false << true;
+        QTest::addRow("neither") << QStringLiteral("anne@client.example") << true << false << false;
+    }
+    void reply_hints()
+    {
+        QFETCH(QString, sender);
+        QFETCH(bool, actionRequired);
+        QFETCH(bool, noReply);
+        QFETCH(bool, noAction);
+        mail().selected.sender = sender;
+        model().readSelection(m_services->context());
+        show();
+        classifyAs(classificationJson(QStringLiteral("Factures"), actionRequired));
+        QCOMPARE(reply().noReplyWarning()->isVisible(), noReply);
+        QCOMPARE(reply().noActionHint()->isVisible(), noAction);
+        QCOMPARE(reply().draftButton()->isEnabled(), !noReply);
+    }
+
+    void model_outlivesThePage()
+    {
+        vendor().ignoresStop = true;
+        model().readSelection(m_services->context());
+        show();
+        model().generateReply(m_services->context());
+        m_view.reset();
+        vendor().answer(0, response(QStringLiteral("Bonjour Anne")));
+        QVERIFY(settle());
+        QCOMPARE(model().draft(), QStringLiteral("Bonjour Anne"));
+        QCOMPARE(model().activity(), AssistantActivity::idle);
+    }
+
+    void renders_data()
+    {
+        QTest::addColumn<DS::Appearance>("appearance");
+        QTest::addRow("light") << DS::Appearance::light;
+        QTest::addRow("dark") << DS::Appearance::dark;
+    }
+    void renders()
+    {
+        QFETCH(DS::Appearance, appearance);
+        ViewRenders::setAppearance(appearance);
+        mail().selected.replyTo = QStringLiteral("Support Client <support@client.example>");
+        show();
+        ViewRenders::save(m_view.get(), QStringLiteral("assistant-empty"));
+
+        model().readSelection(m_services->context());
+        ViewRenders::save(m_view.get(), QStringLiteral("assistant-reading"));
+
+        model().classify(m_services->context());
+        ViewRenders::save(m_view.get(), QStringLiteral("assistant-classifying"));
+        vendor().answer(0, response(classificationJson(QStringLiteral("Factures"))));
+        QVERIFY(settle());
+        ViewRenders::save(m_view.get(), QStringLiteral("assistant-classified"));
+
+        // The display stopped half-way: the page while the reply is being written.
+        bool paused = false;
+        model().setSleeper([this, &paused](std::chrono::milliseconds) {
+            if (!paused && m_model->draft().size() > 40) {
+                paused = true;
+                ViewRenders::save(m_view.get(), QStringLiteral("assistant-drafting"));
+            }
+            return noPause();
+        });
+        draft(QStringLiteral(
+            "Bonjour Anne,\n\nMerci pour votre demande. Vous trouverez le devis en pièce jointe "
+            "d'ici [date].\n\nBien cordialement,\nClaire"));
+        QVERIFY(paused);
+        ViewRenders::save(m_view.get(), QStringLiteral("assistant-revealed"));
+
+        mail().draftError = std::make_exception_ptr(MailError::mailNotRunning());
+        model().setBracketsAcknowledged(true);
+        model().createDraftInMail(m_services->context());
+        QVERIFY(view().notice() && view().notice()->isError());
+        ViewRenders::save(m_view.get(), QStringLiteral("assistant-error"));
+    }
+};
+
+QTEST_MAIN(TestAssistantView)
+#include "tst_AssistantView.moc"
