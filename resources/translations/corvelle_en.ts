@@ -269,6 +269,110 @@
     </message>
 </context>
 <context>
+    <name>Corvelle::AssistantEmpty</name>
+    <message>
+        <source>Message sélectionné dans Mail</source>
+        <translation>Message selected in Mail</translation>
+    </message>
+    <message>
+        <source>Sélectionnez un message dans Mail, puis lisez-le ici pour le classer, le ranger et préparer une réponse. La réponse s&apos;ouvre en brouillon dans Mail ; rien n&apos;est envoyé automatiquement.</source>
+        <translation>Select a message in Mail, then read it here to classify it, file it and prepare a reply. The reply opens as a draft in Mail; nothing is sent automatically.</translation>
+    </message>
+    <message>
+        <source>Lire le message sélectionné</source>
+        <translation>Read the selected message</translation>
+    </message>
+    <message>
+        <source>Lire le message sélectionné dans Mail</source>
+        <translation>Read the message selected in Mail</translation>
+    </message>
+    <message>
+        <source>La lecture se fait sur ce Mac. Rien ne part vers l&apos;IA tant que vous ne cliquez pas sur « Analyser » ou « Rédiger ».</source>
+        <translation>Reading happens on this Mac. Nothing goes to the AI until you click “Analyse” or “Draft”.</translation>
+    </message>
+</context>
+<context>
+    <name>Corvelle::AssistantModel</name>
+    <message>
+        <source>La réponse de l&apos;IA a été coupée par la limite de longueur. Relisez-la.</source>
+        <translation>The AI&apos;s answer was cut off by the length limit. Read it over.</translation>
+    </message>
+    <message>
+        <source>Compte Gmail : le message a reçu le libellé « %1 », mais il reste dans la boîte de réception. Mail ne permet pas de l&apos;en retirer par script. Archivez-le à la main.</source>
+        <translation>Gmail account: the message got the label “%1” but stays in the inbox. Mail does not let a script take it out. Archive it by hand.</translation>
+    </message>
+    <message>
+        <source>Mail a rangé le message dans « %1 ». La synchronisation avec le serveur se fait ensuite et n&apos;est pas vérifiée ici.</source>
+        <translation>Mail filed the message in “%1”. Syncing with the server happens afterwards and is not checked here.</translation>
+    </message>
+    <message>
+        <source>Adresse automatique sans réponse : utilisez le canal de contact indiqué dans le message.</source>
+        <translation>Automatic no-reply address: use the contact channel given in the message.</translation>
+    </message>
+    <message>
+        <source>L&apos;IA n&apos;a renvoyé aucun texte. Le brouillon précédent est conservé.</source>
+        <translation>The AI returned no text. The previous draft is kept.</translation>
+    </message>
+    <message>
+        <source>Texte copié.</source>
+        <translation>Text copied.</translation>
+    </message>
+    <message>
+        <source>Brouillon ouvert dans Mail. Relisez-le : l&apos;envoi reste votre décision.</source>
+        <translation>Draft opened in Mail. Read it over: sending it is your decision.</translation>
+    </message>
+</context>
+<context>
+    <name>Corvelle::AssistantPresentation</name>
+    <message>
+        <source>(sans objet)</source>
+        <translation>(no subject)</translation>
+    </message>
+    <message>
+        <source>Réponse adressée à %1</source>
+        <translation>Reply goes to %1</translation>
+    </message>
+    <message>
+        <source>%1 % — estimation du modèle, non calibrée</source>
+        <translation>%1 % — the model&apos;s own estimate, not calibrated</translation>
+    </message>
+    <message>
+        <source>Ton : %1</source>
+        <translation>Tone: %1</translation>
+    </message>
+    <message>
+        <source>Retenir pour « %1 »</source>
+        <translation>Remember for “%1”</translation>
+    </message>
+    <message>
+        <source>%1 en entrée</source>
+        <translation>%1 in</translation>
+    </message>
+    <message>
+        <source>%1 en sortie</source>
+        <translation>%1 out</translation>
+    </message>
+    <message>
+        <source> · tokens : </source>
+        <translation> · tokens: </translation>
+    </message>
+    <message>
+        <source>Dernier appel : %1</source>
+        <translation>Last call: %1</translation>
+    </message>
+    <message>
+        <source>Passages entre crochets à compléter ou retirer : %1</source>
+        <translation>Bracketed passages to fill in or remove: %1</translation>
+    </message>
+</context>
+<context>
+    <name>Corvelle::AssistantViews</name>
+    <message>
+        <source>Annuler</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>Corvelle::BulkBar</name>
     <message>
         <source>Une réponse séparée par message</source>
@@ -316,6 +420,69 @@
     <message>
         <source>Ko</source>
         <translation>KB</translation>
+    </message>
+</context>
+<context>
+    <name>Corvelle::ClassificationSection</name>
+    <message>
+        <source>Classement</source>
+        <translation>Classification</translation>
+    </message>
+    <message>
+        <source>Analyse en cours</source>
+        <translation>Analysing</translation>
+    </message>
+    <message>
+        <source>Analyser</source>
+        <translation>Analyse</translation>
+    </message>
+    <message>
+        <source>Réanalyser</source>
+        <translation>Analyse again</translation>
+    </message>
+    <message>
+        <source>L&apos;IA propose une catégorie, un résumé et une priorité. Vous décidez ensuite du rangement.</source>
+        <translation>The AI proposes a category, a summary and a priority. You then decide where to file it.</translation>
+    </message>
+    <message>
+        <source>Ranger dans</source>
+        <translation>File in</translation>
+    </message>
+    <message>
+        <source>Ranger</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>Compte Gmail : le message recevra le libellé choisi mais restera aussi dans la boîte de réception.</source>
+        <translation>Gmail account: the message will get the chosen label but will also stay in the inbox.</translation>
+    </message>
+    <message>
+        <source>Catégorie</source>
+        <translation>Category</translation>
+    </message>
+    <message>
+        <source>Résumé</source>
+        <translation>Summary</translation>
+    </message>
+    <message>
+        <source>Priorité</source>
+        <translation>Priority</translation>
+    </message>
+    <message>
+        <source>Action</source>
+        <translation>Action</translation>
+    </message>
+    <message>
+        <source>Estimation donnée par le modèle, pas une mesure de fiabilité.</source>
+        <translation>An estimate given by the model, not a measure of reliability.</translation>
+    </message>
+    <message>
+        <source>Confiance</source>
+        <translation>Confidence</translation>
+    </message>
+    <message>
+        <source>Choisir un dossier…</source>
+        <translation>Choose a folder…</translation>
     </message>
 </context>
 <context>
@@ -885,6 +1052,29 @@
     </message>
 </context>
 <context>
+    <name>Corvelle::MessageHeader</name>
+    <message>
+        <source>Lire un autre message</source>
+        <translation>Read another message</translation>
+    </message>
+    <message>
+        <source>Relire la sélection actuelle de Mail</source>
+        <translation>Read Mail&apos;s current selection again</translation>
+    </message>
+    <message>
+        <source>En-tête Reply-To : Mail répond à cette adresse, pas à l&apos;expéditeur.</source>
+        <translation>Reply-To header: Mail replies to this address, not to the sender.</translation>
+    </message>
+    <message>
+        <source>Message original</source>
+        <translation>Original message</translation>
+    </message>
+    <message>
+        <source>Analyser ou rédiger envoie l&apos;objet, l&apos;expéditeur et le texte de ce message au fournisseur d&apos;IA choisi. Les pièces jointes ne sont jamais envoyées.</source>
+        <translation>Analysing or drafting sends the subject, the sender and the text of this message to the chosen AI provider. Attachments are never sent.</translation>
+    </message>
+</context>
+<context>
     <name>Corvelle::MessageListView</name>
     <message>
         <source>Effacer les filtres</source>
@@ -1010,6 +1200,69 @@
     <message>
         <source>Réponse adressée à %1</source>
         <translation>Replies go to %1</translation>
+    </message>
+</context>
+<context>
+    <name>Corvelle::ReplySection</name>
+    <message>
+        <source>Réponse</source>
+        <translation>Reply</translation>
+    </message>
+    <message>
+        <source>Ton</source>
+        <translation>Tone</translation>
+    </message>
+    <message>
+        <source>Rédaction en cours</source>
+        <translation>Writing</translation>
+    </message>
+    <message>
+        <source>Rédiger avec l&apos;IA</source>
+        <translation>Draft with AI</translation>
+    </message>
+    <message>
+        <source>Régénérer</source>
+        <translation>Regenerate</translation>
+    </message>
+    <message>
+        <source>Adresse sans réponse détectée. Utilisez le canal de contact indiqué dans le message.</source>
+        <translation>No-reply address detected. Use the contact channel given in the message.</translation>
+    </message>
+    <message>
+        <source>Aucune action demandée selon l&apos;analyse. Vérifiez si une réponse est utile.</source>
+        <translation>No action requested according to the analysis. Check whether a reply is useful.</translation>
+    </message>
+    <message>
+        <source>Consignes de rédaction</source>
+        <translation>Writing instructions</translation>
+    </message>
+    <message>
+        <source>Vos consignes : phrases courtes, jamais de rendez-vous promis sans validation…</source>
+        <translation>Your instructions: short sentences, never promise a meeting without approval…</translation>
+    </message>
+    <message>
+        <source>Texte du brouillon</source>
+        <translation>Draft text</translation>
+    </message>
+    <message>
+        <source>Ces crochets sont voulus, garder le texte tel quel</source>
+        <translation>These brackets are intended, keep the text as it is</translation>
+    </message>
+    <message>
+        <source>Répondre à tous</source>
+        <translation>Reply to all</translation>
+    </message>
+    <message>
+        <source>Copier</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Créer le brouillon dans Mail</source>
+        <translation>Create the draft in Mail</translation>
+    </message>
+    <message>
+        <source>Le brouillon s&apos;ouvre dans Mail avec votre signature. Il n&apos;est jamais envoyé automatiquement.</source>
+        <translation>The draft opens in Mail with your signature. It is never sent automatically.</translation>
     </message>
 </context>
 <context>
@@ -1312,6 +1565,14 @@
     <message>
         <source>Écartés</source>
         <translation>Left out</translation>
+    </message>
+    <message>
+        <source>Fermer ce message</source>
+        <translation>Close this message</translation>
+    </message>
+    <message>
+        <source>Retoucher</source>
+        <translation>Retouch</translation>
     </message>
 </context>
 <context>
