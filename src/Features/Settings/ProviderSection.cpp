@@ -232,6 +232,9 @@ void ProviderSection::refreshStatus()
     m_activity->setVisible(status.kind == Kind::testing);
     m_statusLabel->setVisible(status.kind != Kind::testing);
     m_statusLabel->setText(m_model->statusText());
+    // One line while it fits, wrapped past 380 px (a long failure message).
+    const int natural = m_statusLabel->fontMetrics().horizontalAdvance(m_statusLabel->text()) + 2;
+    m_statusLabel->setMinimumWidth(qMin(natural, m_statusLabel->maximumWidth()));
     switch (status.kind) {
     case Kind::connected:
         m_statusSymbol->setSymbol(QStringLiteral("checkmark.circle.fill"));
