@@ -92,11 +92,6 @@ QWidget* strip(std::initializer_list<QWidget*> controls, int spacing = 8)
     return result;
 }
 
-QString text(const char* source)
-{
-    return QCoreApplication::translate("Corvelle::ProviderSection", source);
-}
-
 } // namespace
 
 ProviderSection::ProviderSection(AIProviderKind kind, AIService ai, AISettingsStore& settings,
@@ -118,15 +113,15 @@ ProviderSection::ProviderSection(AIProviderKind kind, AIService ai, AISettingsSt
     m_keyField->setFixedWidth(220);
     m_keyField->setAccessibleName(keyTitle);
     m_keyField->setFont(DS::Font::body());
-    m_save = button(text("Enregistrer"), DS::DSButtonKind::secondary, QStringLiteral("saveKeyButton"));
+    m_save = button(tr("Enregistrer"), DS::DSButtonKind::secondary, QStringLiteral("saveKeyButton"));
     layout->addWidget(new SettingsRow(keyTitle, strip({m_keyField, m_save})));
 
     m_picker = new QComboBox;
     m_picker->setObjectName(QStringLiteral("modelPicker"));
     m_picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    m_picker->setAccessibleName(text("Modèle"));
+    m_picker->setAccessibleName(tr("Modèle"));
     m_picker->setFont(DS::Font::body());
-    layout->addWidget(new SettingsRow(text("Modèle"), m_picker));
+    layout->addWidget(new SettingsRow(tr("Modèle"), m_picker));
 
     m_statusSymbol = new DS::SymbolView(QString(), Token::ready, 14);
     m_statusSymbol->setObjectName(QStringLiteral("statusSymbol"));
@@ -137,13 +132,13 @@ ProviderSection::ProviderSection(AIProviderKind kind, AIService ai, AISettingsSt
     m_statusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_activity = new ActivityIndicator;
     m_activity->setObjectName(QStringLiteral("activityIndicator"));
-    layout->addWidget(new SettingsRow(text("État"), strip({m_statusSymbol, m_activity, m_statusLabel}, 6)));
+    layout->addWidget(new SettingsRow(tr("État"), strip({m_statusSymbol, m_activity, m_statusLabel}, 6)));
 
-    m_billing = button(text("Ouvrir"), DS::DSButtonKind::ghost, QStringLiteral("billingLink"));
+    m_billing = button(tr("Ouvrir"), DS::DSButtonKind::ghost, QStringLiteral("billingLink"));
     m_billing->setToolTip(AIConsole::billing(kind).toString());
-    m_test = button(text("Tester la connexion"), DS::DSButtonKind::secondary, QStringLiteral("testButton"));
-    m_delete = button(text("Supprimer la clé"), DS::DSButtonKind::secondary, QStringLiteral("deleteButton"));
-    layout->addWidget(new SettingsRow(text("Facturation et crédit"), strip({m_billing, m_test, m_delete})));
+    m_test = button(tr("Tester la connexion"), DS::DSButtonKind::secondary, QStringLiteral("testButton"));
+    m_delete = button(tr("Supprimer la clé"), DS::DSButtonKind::secondary, QStringLiteral("deleteButton"));
+    layout->addWidget(new SettingsRow(tr("Facturation et crédit"), strip({m_billing, m_test, m_delete})));
 
     ProviderSectionModel* model = m_model.get();
     connect(m_keyField, &QLineEdit::textEdited, model, &ProviderSectionModel::setKeyDraft);
@@ -286,9 +281,9 @@ void ProviderSection::showDeleteDialog()
     layout->addWidget(title);
     layout->addWidget(message);
     layout->addSpacing(8);
-    auto* cancel = button(text("Annuler"), DS::DSButtonKind::secondary, QStringLiteral("cancelDeleteButton"));
+    auto* cancel = button(tr("Annuler"), DS::DSButtonKind::secondary, QStringLiteral("cancelDeleteButton"));
     auto* confirm =
-        button(text("Supprimer"), DS::DSButtonKind::primary, QStringLiteral("confirmDeleteButton"));
+        button(tr("Supprimer"), DS::DSButtonKind::primary, QStringLiteral("confirmDeleteButton"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(cancel);
