@@ -282,8 +282,7 @@ void ProviderSection::showDeleteDialog()
     layout->addWidget(message);
     layout->addSpacing(8);
     auto* cancel = button(tr("Annuler"), DS::DSButtonKind::secondary, QStringLiteral("cancelDeleteButton"));
-    auto* confirm =
-        button(tr("Supprimer"), DS::DSButtonKind::primary, QStringLiteral("confirmDeleteButton"));
+    auto* confirm = button(tr("Supprimer"), DS::DSButtonKind::primary, QStringLiteral("confirmDeleteButton"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(cancel);
