@@ -164,6 +164,49 @@
     </message>
 </context>
 <context>
+    <name>Corvelle::AISettingsPresentation</name>
+    <message>
+        <source>Par défaut</source>
+        <translation>Default</translation>
+    </message>
+    <message>
+        <source>Aucun</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>Modèle utilisé : %1</source>
+        <translation>Model used: %1</translation>
+    </message>
+    <message>
+        <source>Utiliser %1 : %2 pour classer, %3 pour rédiger</source>
+        <translation>Use %1: %2 to classify, %3 to write</translation>
+    </message>
+    <message>
+        <source>Fournisseur IA par défaut</source>
+        <translation>Default AI provider</translation>
+    </message>
+    <message>
+        <source>Réglage recommandé</source>
+        <translation>Recommended setting</translation>
+    </message>
+    <message>
+        <source>Un modèle économique pour classer, un modèle plus soigné pour rédiger les brouillons.</source>
+        <translation>An economical model to classify, a more careful model to write the drafts.</translation>
+    </message>
+    <message>
+        <source>Appliquer</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>Les clés sont enregistrées dans le trousseau macOS. Le test de connexion interroge la liste des modèles du fournisseur : il ne consomme aucun token.</source>
+        <translation>Keys are saved in the macOS keychain. The connection test asks for the provider&apos;s list of models: it uses no tokens.</translation>
+    </message>
+    <message>
+        <source>L&apos;IA est facturée par Anthropic ou OpenAI, à part de l&apos;abonnement Brivane, sur un crédit prépayé. Conseil : 5 à 10 $ de crédit, recharge automatique désactivée, plafond mensuel de 10 $. Ordre de grandeur : moins de 1 $ pour 1 000 messages classés, 1 à 4 centimes par brouillon.</source>
+        <translation>AI is billed by Anthropic or OpenAI, separately from the Brivane subscription, on prepaid credit. Tip: $5 to $10 of credit, automatic top-up turned off, a monthly limit of $10. Order of magnitude: less than $1 per 1,000 messages classified, 1 to 4 cents per draft.</translation>
+    </message>
+</context>
+<context>
     <name>Corvelle::AnalysisConsentSheet</name>
     <message>
         <source>Pour chaque message, l&apos;IA propose une catégorie, une priorité et l&apos;action attendue.</source>
@@ -1149,6 +1192,92 @@
     </message>
 </context>
 <context>
+    <name>Corvelle::ProviderSection</name>
+    <message>
+        <source>Test en cours</source>
+        <translation>Test under way</translation>
+    </message>
+    <message>
+        <source>Enregistrer</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Modèle</source>
+        <translation>Model</translation>
+    </message>
+    <message>
+        <source>État</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Ouvrir</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>Tester la connexion</source>
+        <translation>Test the connection</translation>
+    </message>
+    <message>
+        <source>Supprimer la clé</source>
+        <translation>Delete the key</translation>
+    </message>
+    <message>
+        <source>Facturation et crédit</source>
+        <translation>Billing and credit</translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Supprimer</source>
+        <translation>Delete</translation>
+    </message>
+</context>
+<context>
+    <name>Corvelle::ProviderSectionModel</name>
+    <message>
+        <source>Clé API %1</source>
+        <translation>%1 API key</translation>
+    </message>
+    <message>
+        <source>•••••••• (enregistrée)</source>
+        <translation>•••••••• (saved)</translation>
+    </message>
+    <message>
+        <source>Collez votre clé</source>
+        <translation>Paste your key</translation>
+    </message>
+    <message>
+        <source>Clé enregistrée, non testée</source>
+        <translation>Key saved, not tested</translation>
+    </message>
+    <message>
+        <source>Aucune clé</source>
+        <translation>No key</translation>
+    </message>
+    <message>
+        <source>Connecté · %1 accessible</source>
+        <translation>Connected · %1 available</translation>
+    </message>
+    <message>
+        <source>Connecté · %1 modèles · choisissez-en un</source>
+        <translation>Connected · %1 models · choose one</translation>
+    </message>
+    <message>
+        <source>Supprimer la clé %1 ?</source>
+        <translation>Delete the %1 key?</translation>
+    </message>
+    <message>
+        <source>La clé sera retirée du trousseau. Elle ne pourra pas être récupérée ici.</source>
+        <translation>The key will be removed from the keychain. It cannot be recovered here.</translation>
+    </message>
+    <message>
+        <source>Recommandé</source>
+        <translation>Recommended</translation>
+    </message>
+</context>
+<context>
     <name>Corvelle::ReaderActionBar</name>
     <message>
         <source>Type de réponse</source>
@@ -1573,6 +1702,10 @@
     <message>
         <source>Retoucher</source>
         <translation>Retouch</translation>
+    </message>
+    <message>
+        <source>IA</source>
+        <translation>AI</translation>
     </message>
 </context>
 <context>

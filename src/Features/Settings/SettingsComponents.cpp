@@ -98,14 +98,12 @@ SettingsRow::SettingsRow(const QString& title, const QString& note, QWidget* con
     : QWidget(parent), m_control(control)
 {
     auto* texts = new QVBoxLayout;
+    m_texts = texts;
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(4);
     m_title = label(title, Token::text, regular(14), true);
     texts->addWidget(m_title);
-    if (!note.isEmpty()) {
-        m_note = label(note, Token::textSecondary, regular(13), true);
-        texts->addWidget(m_note);
-    }
+    setNote(note);
     auto* layout = new QHBoxLayout(this);
     // The line along the bottom edge takes the last pixel of the bottom padding.
     layout->setContentsMargins(0, 14, 0, 14);
@@ -129,7 +127,19 @@ QString SettingsRow::title() const
 
 QString SettingsRow::note() const
 {
-    return m_note ? m_note->text() : QString();
+    return m_note && !m_note->isHidden() ? m_note->text() : QString();
+}
+
+void SettingsRow::setNote(const QString& note)
+{
+    if (!m_note && note.isEmpty())
+        return;
+    if (!m_note) {
+        m_note = label(note, Token::textSecondary, regular(13), true);
+        m_texts->addWidget(m_note);
+    }
+    m_note->setText(note);
+    m_note->setVisible(!note.isEmpty());
 }
 
 void SettingsRow::paintEvent(QPaintEvent* event)

@@ -61,6 +61,8 @@ public:
 
     QString title() const;
     QString note() const;
+    // Replaces the note; an empty text hides it.
+    void setNote(const QString& note);
     QWidget* control() const { return m_control; }
 
 protected:
@@ -69,6 +71,7 @@ protected:
 private:
     DS::TokenLabel* m_title = nullptr;
     DS::TokenLabel* m_note = nullptr;
+    QVBoxLayout* m_texts = nullptr;
     QWidget* m_control = nullptr;
 };
 

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Core/AI/AIService.h"
+#include "Core/Persistence/AISettingsStore.h"
+
+#include <QMap>
+#include <QWidget>
+
+class QComboBox;
+
+namespace Corvelle {
+
+class ProviderSection;
+class SettingsPage;
+class SettingsRow;
+namespace DS {
+class DSButton;
+}
+
+// The settings page "IA": the default vendor, a vendor per task with the model each task uses, the
+// recommended pair of each vendor ("Appliquer", offered once the vendor has a key), one provider
+// section per vendor and two notes. Every choice goes to the settings store at once; the page keeps
+// nothing of its own and follows the store's changes. Pickers write only what the user chooses: a
+// value shown for a stored one (an unknown vendor shown as the default) is never written back.
+//
+// Main thread only. The settings store must outlive the page. Whether a vendor has a key is read
+// from the secret store when the page comes on screen and when a section saves or deletes a key.
+class AISettingsView final : public QWidget
+{
+    Q_OBJECT
+public:
+    AISettingsView(AIService ai, AISettingsStore& settings, QWidget* parent = nullptr);
+
+    SettingsPage* page() const { return m_page; }
+    QComboBox* defaultProviderPicker() const { return m_defaultPicker; }
+    QComboBox* taskPicker(AISettingsStore::Task task) const { return m_taskPickers.value(task); }
+    SettingsRow* taskRow(AISettingsStore::Task task) const { return m_taskRows.value(task); }
+    DS::DSButton* applyButton(AIProviderKind kind) const { return m_applyButtons.value(kind); }
+    ProviderSection* section(AIProviderKind kind) const { return m_sections.value(kind); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void refreshChoices();
+    void refreshKeys();
+
+    AIService m_ai;
+    AISettingsStore& m_settings;
+    SettingsPage* m_page = nullptr;
+    QComboBox* m_defaultPicker = nullptr;
+    QMap<AISettingsStore::Task, QComboBox*> m_taskPickers;
+    QMap<AISettingsStore::Task, SettingsRow*> m_taskRows;
+    QMap<AIProviderKind, DS::DSButton*> m_applyButtons;
+    QMap<AIProviderKind, ProviderSection*> m_sections;
+};
+
+} // namespace Corvelle

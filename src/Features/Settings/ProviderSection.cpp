@@ -1,0 +1,306 @@
+#include "Features/Settings/ProviderSection.h"
+
+#include "Core/Persistence/AISettingsStore.h"
+#include "Features/Onboarding/AIConsole.h"
+#include "Features/Settings/SettingsComponents.h"
+#include "Features/Shared/DSButton.h"
+#include "Features/Shared/Fonts.h"
+#include "Features/Shared/Palette.h"
+#include "Features/Shared/Theme.h"
+#include "Features/Shared/TokenLabel.h"
+
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace Corvelle {
+
+namespace {
+
+using DS::Palette::Token;
+
+// The small activity indicator of a test under way: a turning arc in the secondary text colour, still
+// when motion is reduced.
+class ActivityIndicator final : public QWidget
+{
+public:
+    explicit ActivityIndicator(QWidget* parent = nullptr) : QWidget(parent)
+    {
+        setFixedSize(14, 14);
+        m_spin = new QVariantAnimation(this);
+        m_spin->setStartValue(0.0);
+        m_spin->setEndValue(360.0);
+        m_spin->setDuration(900);
+        m_spin->setLoopCount(-1);
+        connect(m_spin, &QVariantAnimation::valueChanged, this, [this](const QVariant& angle) {
+            m_angle = angle.toReal();
+            update();
+        });
+        setAccessibleName(QCoreApplication::translate("Corvelle::ProviderSection", "Test en cours"));
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QWidget::showEvent(event);
+        if (!DS::Theme::instance().reduceMotion())
+            m_spin->start();
+    }
+    void hideEvent(QHideEvent* event) override
+    {
+        QWidget::hideEvent(event);
+        m_spin->stop();
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPen pen(DS::Palette::color(Token::textSecondary, this), 1.5);
+        pen.setCapStyle(Qt::RoundCap);
+        painter.setPen(pen);
+        painter.drawArc(QRectF(1.5, 1.5, width() - 3, height() - 3), qRound(-m_angle * 16), 270 * 16);
+    }
+
+private:
+    QVariantAnimation* m_spin = nullptr;
+    qreal m_angle = 0;
+};
+
+DS::DSButton* button(const QString& title, DS::DSButtonKind kind, const QString& name)
+{
+    auto* result = new DS::DSButton(title, DS::DSButtonStyle{kind, true});
+    result->setObjectName(name);
+    return result;
+}
+
+// Controls side by side at their natural sizes, as one row control.
+QWidget* strip(std::initializer_list<QWidget*> controls, int spacing = 8)
+{
+    auto* result = new QWidget;
+    auto* layout = new QHBoxLayout(result);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    for (QWidget* control : controls)
+        layout->addWidget(control, 0, Qt::AlignVCenter);
+    return result;
+}
+
+} // namespace
+
+ProviderSection::ProviderSection(AIProviderKind kind, AIService ai, AISettingsStore& settings,
+                                 QWidget* parent)
+    : QWidget(parent), m_model(new ProviderSectionModel(kind, std::move(ai), &settings))
+{
+    setObjectName(QStringLiteral("providerSection.") + AIProviderKinds::rawValue(kind));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    // The vendor's name is a name, never looked up.
+    layout->addWidget(new SettingsGroupTitle(AIProviderKinds::displayName(kind)));
+
+    const QString keyTitle = ProviderSectionModel::keyRowTitle(kind);
+    m_keyField = new QLineEdit;
+    m_keyField->setObjectName(QStringLiteral("keyField"));
+    m_keyField->setEchoMode(QLineEdit::Password);
+    m_keyField->setFixedWidth(220);
+    m_keyField->setAccessibleName(keyTitle);
+    m_keyField->setFont(DS::Font::body());
+    m_save = button(tr("Enregistrer"), DS::DSButtonKind::secondary, QStringLiteral("saveKeyButton"));
+    layout->addWidget(new SettingsRow(keyTitle, strip({m_keyField, m_save})));
+
+    m_picker = new QComboBox;
+    m_picker->setObjectName(QStringLiteral("modelPicker"));
+    m_picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_picker->setAccessibleName(tr("Modèle"));
+    m_picker->setFont(DS::Font::body());
+    layout->addWidget(new SettingsRow(tr("Modèle"), m_picker));
+
+    m_statusSymbol = new DS::SymbolView(QString(), Token::ready, 14);
+    m_statusSymbol->setObjectName(QStringLiteral("statusSymbol"));
+    m_statusLabel = new DS::TokenLabel(QString(), Token::textSecondary, DS::Font::body());
+    m_statusLabel->setObjectName(QStringLiteral("statusLabel"));
+    m_statusLabel->setWordWrap(true);
+    m_statusLabel->setMaximumWidth(380);
+    m_statusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_activity = new ActivityIndicator;
+    m_activity->setObjectName(QStringLiteral("activityIndicator"));
+    layout->addWidget(new SettingsRow(tr("État"), strip({m_statusSymbol, m_activity, m_statusLabel}, 6)));
+
+    m_billing = button(tr("Ouvrir"), DS::DSButtonKind::ghost, QStringLiteral("billingLink"));
+    m_billing->setToolTip(AIConsole::billing(kind).toString());
+    m_test = button(tr("Tester la connexion"), DS::DSButtonKind::secondary, QStringLiteral("testButton"));
+    m_delete = button(tr("Supprimer la clé"), DS::DSButtonKind::secondary, QStringLiteral("deleteButton"));
+    layout->addWidget(new SettingsRow(tr("Facturation et crédit"), strip({m_billing, m_test, m_delete})));
+
+    ProviderSectionModel* model = m_model.get();
+    connect(m_keyField, &QLineEdit::textEdited, model, &ProviderSectionModel::setKeyDraft);
+    connect(m_save, &QAbstractButton::clicked, model, &ProviderSectionModel::saveKey);
+    // `activated` comes only from the user: filling the picker never writes to the settings.
+    connect(m_picker, &QComboBox::activated, this, [this](int index) {
+        const QList<ModelOption> options = m_model->modelOptions();
+        if (index >= 0 && index < options.size())
+            m_model->chooseModel(options.at(index).value);
+    });
+    connect(m_billing, &QAbstractButton::clicked, this,
+            [kind] { QDesktopServices::openUrl(AIConsole::billing(kind)); });
+    connect(m_test, &QAbstractButton::clicked, model, &ProviderSectionModel::test);
+    connect(m_delete, &QAbstractButton::clicked, this, [this] { m_model->setConfirmDelete(true); });
+
+    connect(model, &ProviderSectionModel::keyDraftChanged, this, &ProviderSection::refreshKey);
+    connect(model, &ProviderSectionModel::hasKeyChanged, this, [this] {
+        refreshKey();
+        refreshPicker();
+        refreshStatus();
+        refreshButtons();
+    });
+    connect(model, &ProviderSectionModel::statusChanged, this, [this] {
+        refreshStatus();
+        refreshButtons();
+    });
+    connect(model, &ProviderSectionModel::modelsChanged, this, &ProviderSection::refreshPicker);
+    connect(model, &ProviderSectionModel::selectedModelChanged, this, &ProviderSection::refreshPicker);
+    connect(model, &ProviderSectionModel::confirmDeleteChanged, this, [this] {
+        if (m_model->confirmDelete())
+            showDeleteDialog();
+        else if (m_dialog && m_dialog->isVisible())
+            m_dialog->reject();
+    });
+
+    refreshKey();
+    refreshPicker();
+    refreshStatus();
+    refreshButtons();
+}
+
+ProviderSection::~ProviderSection()
+{
+    // The model may outlive the section (a test under way): nothing of it may call back here.
+    if (m_model)
+        m_model->disconnect(this);
+}
+
+void ProviderSection::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        m_model->appear();
+}
+
+void ProviderSection::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        m_model->disappear();
+}
+
+void ProviderSection::refreshKey()
+{
+    if (m_keyField->text() != m_model->keyDraft())
+        m_keyField->setText(m_model->keyDraft());
+    m_keyField->setPlaceholderText(m_model->keyPlaceholder());
+    m_save->setEnabled(m_model->canSave());
+}
+
+void ProviderSection::refreshPicker()
+{
+    // Filling and pointing the picker sends nothing to the settings (see `activated` above).
+    const QSignalBlocker blocker(m_picker);
+    m_picker->clear();
+    for (const ModelOption& option : m_model->modelOptions())
+        m_picker->addItem(option.title);
+    m_picker->setCurrentIndex(m_model->selectedOptionIndex());
+    m_picker->setEnabled(m_model->modelPickerEnabled());
+}
+
+void ProviderSection::refreshStatus()
+{
+    const ProviderStatus& status = m_model->status();
+    using Kind = ProviderStatus::Kind;
+    m_activity->setVisible(status.kind == Kind::testing);
+    m_statusLabel->setVisible(status.kind != Kind::testing);
+    m_statusLabel->setText(m_model->statusText());
+    // One line while it fits, wrapped past 380 px (a long failure message).
+    const int natural = m_statusLabel->fontMetrics().horizontalAdvance(m_statusLabel->text()) + 2;
+    m_statusLabel->setMinimumWidth(qMin(natural, m_statusLabel->maximumWidth()));
+    switch (status.kind) {
+    case Kind::connected:
+        m_statusSymbol->setSymbol(QStringLiteral("checkmark.circle.fill"));
+        m_statusSymbol->setToken(Token::ready);
+        m_statusLabel->setToken(Token::ready);
+        break;
+    case Kind::failed:
+        m_statusSymbol->setSymbol(QStringLiteral("exclamationmark.triangle.fill"));
+        m_statusSymbol->setToken(Token::critical);
+        m_statusLabel->setToken(Token::critical);
+        break;
+    case Kind::testing:
+    case Kind::idle:
+        m_statusLabel->setToken(Token::textSecondary);
+        break;
+    }
+    m_statusSymbol->setVisible(status.kind == Kind::connected || status.kind == Kind::failed);
+}
+
+void ProviderSection::refreshButtons()
+{
+    m_test->setEnabled(m_model->canTest());
+    m_delete->setEnabled(m_model->canDelete());
+}
+
+void ProviderSection::showDeleteDialog()
+{
+    if (m_dialog) {
+        m_dialog->activateWindow();
+        return;
+    }
+    const AIProviderKind kind = m_model->kind();
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("deleteKeyDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setWindowTitle(ProviderSectionModel::deleteTitle(kind));
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(20, 20, 20, 16);
+    layout->setSpacing(8);
+    auto* title =
+        new DS::TokenLabel(ProviderSectionModel::deleteTitle(kind), Token::text, DS::Font::listTitle());
+    title->setObjectName(QStringLiteral("deleteTitle"));
+    auto* message =
+        new DS::TokenLabel(ProviderSectionModel::deleteMessage(), Token::textSecondary, DS::Font::body());
+    message->setObjectName(QStringLiteral("deleteMessage"));
+    message->setWordWrap(true);
+    message->setMinimumWidth(320);
+    layout->addWidget(title);
+    layout->addWidget(message);
+    layout->addSpacing(8);
+    auto* cancel = button(tr("Annuler"), DS::DSButtonKind::secondary, QStringLiteral("cancelDeleteButton"));
+    auto* confirm = button(tr("Supprimer"), DS::DSButtonKind::primary, QStringLiteral("confirmDeleteButton"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
+    layout->addLayout(buttons);
+
+    connect(cancel, &QAbstractButton::clicked, dialog, &QDialog::reject);
+    ProviderSectionModel* model = m_model.get();
+    connect(confirm, &QAbstractButton::clicked, dialog, [dialog, model] {
+        model->deleteKey();
+        dialog->accept();
+    });
+    // Any way out of the dialog (buttons, Escape, closing) takes the confirmation down.
+    connect(dialog, &QDialog::finished, model, [model] { model->setConfirmDelete(false); });
+    m_dialog = dialog;
+    dialog->open();
+    // A destructive question starts on the harmless answer.
+    cancel->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace Corvelle

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "Core/AI/AIService.h"
+#include "Features/Settings/ProviderSectionModel.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+class QComboBox;
+#include <QDialog>
+class QLineEdit;
+
+namespace Corvelle {
+
+class AISettingsStore;
+class SettingsRow;
+namespace DS {
+class DSButton;
+class SymbolView;
+class TokenLabel;
+} // namespace DS
+
+// One vendor's block of the AI settings page: its name, the key field with "Enregistrer", the model
+// picker, the "État" row and the row of the billing link, the connection test and the deletion
+// (after a window-modal confirmation). It shows what its ProviderSectionModel says and calls it; the
+// vendor's models are listed in the background each time the section comes on screen with a key.
+//
+// Main thread only. The settings store must outlive the section. Destroying the section during a
+// connection test leaves the test running to its end in the model, which then goes away by itself.
+class ProviderSection final : public QWidget
+{
+    Q_OBJECT
+public:
+    ProviderSection(AIProviderKind kind, AIService ai, AISettingsStore& settings, QWidget* parent = nullptr);
+    ~ProviderSection() override;
+
+    ProviderSectionModel* model() const { return m_model.get(); }
+    QLineEdit* keyField() const { return m_keyField; }
+    DS::DSButton* saveButton() const { return m_save; }
+    QComboBox* modelPicker() const { return m_picker; }
+    DS::TokenLabel* statusLabel() const { return m_statusLabel; }
+    DS::SymbolView* statusSymbol() const { return m_statusSymbol; }
+    QWidget* activityIndicator() const { return m_activity; }
+    DS::DSButton* billingLink() const { return m_billing; }
+    DS::DSButton* testButton() const { return m_test; }
+    DS::DSButton* deleteButton() const { return m_delete; }
+    // The deletion confirmation open now, if any.
+    QDialog* deleteDialog() const { return m_dialog; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    struct Release
+    {
+        void operator()(ProviderSectionModel* model) const { model->release(); }
+    };
+
+    void refreshKey();
+    void refreshPicker();
+    void refreshStatus();
+    void refreshButtons();
+    void showDeleteDialog();
+
+    std::unique_ptr<ProviderSectionModel, Release> m_model;
+    QLineEdit* m_keyField = nullptr;
+    DS::DSButton* m_save = nullptr;
+    QComboBox* m_picker = nullptr;
+    DS::SymbolView* m_statusSymbol = nullptr;
+    DS::TokenLabel* m_statusLabel = nullptr;
+    QWidget* m_activity = nullptr;
+    DS::DSButton* m_billing = nullptr;
+    DS::DSButton* m_test = nullptr;
+    DS::DSButton* m_delete = nullptr;
+    QPointer<QDialog> m_dialog;
+};
+
+} // namespace Corvelle

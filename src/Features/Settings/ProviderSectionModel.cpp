@@ -1,0 +1,288 @@
+#include "Features/Settings/ProviderSectionModel.h"
+
+#include "Core/Persistence/AISettingsStore.h"
+#include "Core/Support/Errors.h"
+#include "Core/Support/Text.h"
+
+#include <algorithm>
+
+namespace Corvelle {
+
+namespace {
+
+// The user-facing text of a failure; anything that is not one of ours still says what happened.
+QString describe(const std::exception& error)
+{
+    if (const auto* ours = dynamic_cast<const Error*>(&error))
+        return ours->description();
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace
+
+ProviderSectionModel::ProviderSectionModel(AIProviderKind kind, AIService ai, AISettingsStore* settings,
+                                           QObject* parent)
+    : QObject(parent), m_kind(kind), m_ai(std::move(ai)), m_settings(settings)
+{
+    if (m_settings)
+        connect(m_settings, &AISettingsStore::selectedModelsChanged, this,
+                &ProviderSectionModel::selectedModelChanged);
+}
+
+ProviderSectionModel::~ProviderSectionModel()
+{
+    // Both coroutines hold a guard on this model and end quietly at their next resumption.
+    m_listingStop.request_stop();
+    m_testStop.request_stop();
+}
+
+void ProviderSectionModel::setKeyDraft(const QString& draft)
+{
+    if (draft == m_keyDraft)
+        return;
+    m_keyDraft = draft;
+    Q_EMIT keyDraftChanged();
+}
+
+void ProviderSectionModel::setConfirmDelete(bool shown)
+{
+    if (shown == m_confirmDelete)
+        return;
+    m_confirmDelete = shown;
+    Q_EMIT confirmDeleteChanged();
+}
+
+std::optional<QString> ProviderSectionModel::selectedModel() const
+{
+    if (!m_settings)
+        return std::nullopt;
+    const QString model = m_settings->selectedModels().value(m_kind);
+    // An empty entry (written by hand) stands for no choice, as the settings store reads it.
+    if (model.isEmpty())
+        return std::nullopt;
+    return model;
+}
+
+int ProviderSectionModel::selectedOptionIndex() const
+{
+    const std::optional<QString> selected = selectedModel();
+    const QList<ModelOption> options = modelOptions();
+    for (qsizetype i = 0; i < options.size(); ++i) {
+        if (options.at(i).value == selected)
+            return int(i);
+    }
+    return 0;
+}
+
+void ProviderSectionModel::setHasKey(bool hasKey)
+{
+    if (hasKey == m_hasKey)
+        return;
+    m_hasKey = hasKey;
+    Q_EMIT hasKeyChanged();
+}
+
+void ProviderSectionModel::setStatus(ProviderStatus status)
+{
+    if (status == m_status)
+        return;
+    m_status = std::move(status);
+    Q_EMIT statusChanged();
+}
+
+void ProviderSectionModel::setModels(QList<AIModelInfo> models)
+{
+    if (models == m_models)
+        return;
+    m_models = std::move(models);
+    Q_EMIT modelsChanged();
+}
+
+void ProviderSectionModel::appear()
+{
+    if (m_released)
+        return;
+    setHasKey(m_ai.hasKey(m_kind));
+    if (!m_hasKey || !m_models.isEmpty())
+        return;
+    m_listingStop.request_stop();
+    m_listingStop = std::stop_source();
+    runListing(m_listingStop.get_token());
+}
+
+void ProviderSectionModel::disappear()
+{
+    m_listingStop.request_stop();
+}
+
+QCoro::Task<void> ProviderSectionModel::runListing(std::stop_token stop)
+{
+    const QPointer<ProviderSectionModel> self(this);
+    const AIService ai = m_ai;
+    const AIProviderKind kind = m_kind;
+    QList<AIModelInfo> listed;
+    bool listedOK = false;
+    try {
+        const auto resolved = ai.resolve(kind);
+        listed = co_await resolved.first->listModels(resolved.second, stop);
+        listedOK = true;
+    } catch (const std::exception&) {
+        // No key, a keychain error, the vendor's refusal, a cancellation: the section shows nothing.
+    }
+    if (!self || !listedOK || stop.stop_requested())
+        co_return;
+    setModels(std::move(listed));
+}
+
+void ProviderSectionModel::saveKey()
+{
+    if (!canSave())
+        return;
+    try {
+        m_ai.saveKey(m_keyDraft, m_kind);
+    } catch (const std::exception& error) {
+        // Never anywhere else: without a secret store the key is not kept at all.
+        setStatus(ProviderStatus::failed(describe(error)));
+        return;
+    }
+    setKeyDraft(QString());
+    setHasKey(true);
+    setStatus(ProviderStatus::idle());
+}
+
+void ProviderSectionModel::test()
+{
+    if (!canTest())
+        return;
+    setStatus(ProviderStatus::testing());
+    runTest(selectedModel(), m_testStop.get_token());
+}
+
+QCoro::Task<void> ProviderSectionModel::runTest(std::optional<QString> model, std::stop_token stop)
+{
+    const QPointer<ProviderSectionModel> self(this);
+    const AIService ai = m_ai;
+    const AIProviderKind kind = m_kind;
+    ++m_runningTests;
+    QList<AIModelInfo> listed;
+    std::optional<QString> failure;
+    bool cancelled = false;
+    try {
+        const auto checked = ai.resolve(kind);
+        co_await checked.first->verifyAccess(checked.second, model, stop);
+        // The key is read again: it may have been replaced or deleted while the check ran.
+        const auto listing = ai.resolve(kind);
+        listed = co_await listing.first->listModels(listing.second, stop);
+    } catch (const Cancelled&) {
+        cancelled = true;
+    } catch (const std::exception& error) {
+        failure = describe(error);
+    }
+    if (!self)
+        co_return;
+    --m_runningTests;
+    if (!cancelled) {
+        if (failure) {
+            setStatus(ProviderStatus::failed(*failure));
+        } else {
+            const qsizetype count = listed.size();
+            setModels(std::move(listed));
+            setStatus(ProviderStatus::connected(connectedMessage(model, count)));
+        }
+        Q_EMIT testFinished();
+    }
+    if (m_released && m_runningTests == 0)
+        deleteLater();
+}
+
+void ProviderSectionModel::deleteKey()
+{
+    setConfirmDelete(false);
+    try {
+        if (m_ai.secrets())
+            m_ai.secrets()->remove(AIProviderKinds::keyAccount(m_kind));
+    } catch (const std::exception& error) {
+        setStatus(ProviderStatus::failed(describe(error)));
+        return;
+    }
+    setHasKey(false);
+    setModels({});
+    setStatus(ProviderStatus::idle());
+}
+
+void ProviderSectionModel::release()
+{
+    if (m_released)
+        return;
+    m_released = true;
+    m_listingStop.request_stop();
+    if (m_runningTests == 0)
+        deleteLater();
+}
+
+void ProviderSectionModel::chooseModel(const std::optional<QString>& model)
+{
+    if (m_settings)
+        m_settings->setModel(model, m_kind);
+}
+
+bool ProviderSectionModel::canSave(const QString& draft)
+{
+    return !Text::trimWhitespaceAndNewlines(draft).isEmpty();
+}
+
+QString ProviderSectionModel::keyRowTitle(AIProviderKind kind)
+{
+    return tr("Clé API %1").arg(AIProviderKinds::displayName(kind));
+}
+
+QString ProviderSectionModel::keyPlaceholder(bool hasKey)
+{
+    return hasKey ? tr("•••••••• (enregistrée)") : tr("Collez votre clé");
+}
+
+QString ProviderSectionModel::statusText(const ProviderStatus& status, bool hasKey)
+{
+    switch (status.kind) {
+    case ProviderStatus::Kind::connected:
+    case ProviderStatus::Kind::failed:
+        return status.message;
+    case ProviderStatus::Kind::testing:
+        return QString();
+    case ProviderStatus::Kind::idle:
+        break;
+    }
+    return hasKey ? tr("Clé enregistrée, non testée") : tr("Aucune clé");
+}
+
+QString ProviderSectionModel::connectedMessage(const std::optional<QString>& selectedModel,
+                                               qsizetype modelCount)
+{
+    if (selectedModel)
+        return tr("Connecté · %1 accessible").arg(*selectedModel);
+    return tr("Connecté · %1 modèles · choisissez-en un").arg(QString::number(modelCount));
+}
+
+QString ProviderSectionModel::deleteTitle(AIProviderKind kind)
+{
+    return tr("Supprimer la clé %1 ?").arg(AIProviderKinds::displayName(kind));
+}
+
+QString ProviderSectionModel::deleteMessage()
+{
+    return tr("La clé sera retirée du trousseau. Elle ne pourra pas être récupérée ici.");
+}
+
+QList<ModelOption> ProviderSectionModel::modelOptions(const QList<AIModelInfo>& models,
+                                                      const std::optional<QString>& selected)
+{
+    QList<ModelOption> options{ModelOption{tr("Recommandé"), std::nullopt}};
+    if (selected && std::none_of(models.cbegin(), models.cend(),
+                                 [&](const AIModelInfo& model) { return model.id == *selected; }))
+        options.append(ModelOption{*selected, *selected});
+    for (const AIModelInfo& model : models)
+        options.append(ModelOption{model.displayName, model.id});
+    return options;
+}
+
+} // namespace Corvelle

@@ -1,0 +1,162 @@
+#pragma once
+
+#include "Core/AI/AIService.h"
+#include "Core/AI/AITypes.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <optional>
+#include <stop_token>
+
+namespace Corvelle {
+
+class AISettingsStore;
+
+// What the "État" row of a provider section says: the outcome of the last save, test or deletion.
+struct ProviderStatus
+{
+    enum class Kind
+    {
+        connected,
+        failed,
+        idle,
+        testing
+    };
+    Kind kind = Kind::idle;
+    // The text of `connected` and `failed`, shown as it is; empty otherwise.
+    QString message;
+
+    static ProviderStatus idle() { return {}; }
+    static ProviderStatus testing() { return {Kind::testing, {}}; }
+    static ProviderStatus connected(QString message) { return {Kind::connected, std::move(message)}; }
+    static ProviderStatus failed(QString message) { return {Kind::failed, std::move(message)}; }
+
+    friend bool operator==(const ProviderStatus&, const ProviderStatus&) = default;
+};
+
+// One entry of the model picker: its title and the model it stands for (none: the recommended one).
+struct ModelOption
+{
+    QString title;
+    std::optional<QString> value;
+    friend bool operator==(const ModelOption&, const ModelOption&) = default;
+};
+
+// The state and rules of one vendor's block on the AI settings page: the key being typed, whether a
+// key is stored, the vendor's listed models, the status and the deletion confirmation. The key itself
+// never comes back from the secret store: only whether one is stored.
+//
+// Threading: main thread only. Keychain calls (hasKey, save, delete) are synchronous.
+//
+// Lifetime: the section that shows the model hands it back with release() rather than deleting it.
+// A model released while a connection test runs lives on until that test ends, so the test still
+// writes its result here (and nothing else), then deletes itself; the listing started when the section
+// appeared is stopped at once. The settings store may go away first: the model then reads no selected
+// model and writes nothing.
+class ProviderSectionModel final : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString keyDraft READ keyDraft WRITE setKeyDraft NOTIFY keyDraftChanged)
+    Q_PROPERTY(bool hasKey READ hasKey NOTIFY hasKeyChanged)
+    Q_PROPERTY(bool confirmDelete READ confirmDelete WRITE setConfirmDelete NOTIFY confirmDeleteChanged)
+
+public:
+    ProviderSectionModel(AIProviderKind kind, AIService ai, AISettingsStore* settings,
+                         QObject* parent = nullptr);
+    ~ProviderSectionModel() override;
+
+    AIProviderKind kind() const { return m_kind; }
+
+    // --- state
+    QString keyDraft() const { return m_keyDraft; }
+    void setKeyDraft(const QString& draft);
+    bool hasKey() const { return m_hasKey; }
+    const ProviderStatus& status() const { return m_status; }
+    const QList<AIModelInfo>& models() const { return m_models; }
+    bool confirmDelete() const { return m_confirmDelete; }
+    void setConfirmDelete(bool shown);
+    // The vendor's model chosen in the settings, or none.
+    std::optional<QString> selectedModel() const;
+    bool isTesting() const { return m_status.kind == ProviderStatus::Kind::testing; }
+
+    // --- what the section shows and enables
+    bool canSave() const { return canSave(m_keyDraft); }
+    bool modelPickerEnabled() const { return m_hasKey; }
+    bool canTest() const { return m_hasKey && !isTesting(); }
+    bool canDelete() const { return m_hasKey; }
+    QString keyPlaceholder() const { return keyPlaceholder(m_hasKey); }
+    // The "État" row's text ("" while testing: an activity indicator shows instead).
+    QString statusText() const { return statusText(m_status, m_hasKey); }
+    QList<ModelOption> modelOptions() const { return modelOptions(m_models, selectedModel()); }
+    // The option the picker shows: the selected model's, or "Recommandé".
+    int selectedOptionIndex() const;
+
+    // --- operations
+    // The section came on screen: reads whether a key is stored and, with a key and no model listed
+    // yet, asks the vendor for its models in the background; a failure of that listing shows nothing.
+    void appear();
+    // The section left the screen: the listing started by appear() stops.
+    void disappear();
+    // Stores the typed key (trimmed) in the secret store. Success empties the field and sets the
+    // status idle; a failure shows the store's error and keeps the field.
+    void saveKey();
+    // Checks the key (against the selected model, or the model list), then lists the models; runs on
+    // by itself. Does nothing without a key or while a test runs.
+    void test();
+    // Deletes the stored key (after the confirmation); the model choices of the settings stay.
+    void deleteKey();
+    // The section is done with the model (see Lifetime above).
+    void release();
+    // Chooses the vendor's model in the settings (none: the recommended one). Only the user's choices
+    // come here: the picker never writes back what it merely shows.
+    void chooseModel(const std::optional<QString>& model);
+
+    // --- the rules as pure functions
+    // True when the draft holds something besides spaces, tabs and line breaks at its ends.
+    static bool canSave(const QString& draft);
+    static QString keyRowTitle(AIProviderKind kind);
+    static QString keyPlaceholder(bool hasKey);
+    static QString statusText(const ProviderStatus& status, bool hasKey);
+    static QString connectedMessage(const std::optional<QString>& selectedModel, qsizetype modelCount);
+    static QString deleteTitle(AIProviderKind kind);
+    static QString deleteMessage();
+    // "Recommandé"; the selected id when the list lacks it; then every listed model in order.
+    static QList<ModelOption> modelOptions(const QList<AIModelInfo>& models,
+                                           const std::optional<QString>& selected);
+
+Q_SIGNALS:
+    void keyDraftChanged();
+    void hasKeyChanged();
+    void statusChanged();
+    void modelsChanged();
+    void confirmDeleteChanged();
+    // The vendor's selected model changed in the settings.
+    void selectedModelChanged();
+    // A connection test ended (whatever its outcome).
+    void testFinished();
+
+private:
+    void setHasKey(bool hasKey);
+    void setStatus(ProviderStatus status);
+    void setModels(QList<AIModelInfo> models);
+    QCoro::Task<void> runListing(std::stop_token stop);
+    QCoro::Task<void> runTest(std::optional<QString> model, std::stop_token stop);
+
+    AIProviderKind m_kind;
+    AIService m_ai;
+    QPointer<AISettingsStore> m_settings;
+    QString m_keyDraft;
+    bool m_hasKey = false;
+    ProviderStatus m_status;
+    QList<AIModelInfo> m_models;
+    bool m_confirmDelete = false;
+    bool m_released = false;
+    int m_runningTests = 0;
+    std::stop_source m_listingStop;
+    // Stopped only when the model is deleted outright; release() lets a test run to its end.
+    std::stop_source m_testStop;
+};
+
+} // namespace Corvelle

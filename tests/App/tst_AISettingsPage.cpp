@@ -1,0 +1,44 @@
+#include "App/AISettingsPage.h"
+#include "App/AppState.h"
+#include "Core/Persistence/Defaults.h"
+#include "Core/Persistence/PreferencesStore.h"
+#include "Features/Settings/AISettingsView.h"
+#include "Features/Settings/ProviderSection.h"
+#include "Features/Shared/DSButton.h"
+
+#include <QLineEdit>
+#include <QtTest>
+#include <memory>
+
+using namespace Corvelle;
+
+// The page the settings panel shows as "IA", over the application state's own services.
+class TestAISettingsPage : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void page_worksOnTheStatesServices()
+    {
+        InMemoryDefaults defaults;
+        std::unique_ptr<AppState> state = makeState(defaults);
+        std::unique_ptr<QWidget> page(makeAISettingsPage(*state));
+        auto* view = qobject_cast<AISettingsView*>(page.get());
+        QVERIFY(view);
+        page->show();
+
+        ProviderSection* section = view->section(AIProviderKind::anthropic);
+        QTest::keyClicks(section->keyField(), QStringLiteral("sk-ant"));
+        section->saveButton()->click();
+        QVERIFY(state->ai().hasKey(AIProviderKind::anthropic));
+        QVERIFY(view->applyButton(AIProviderKind::anthropic)->isEnabled());
+        view->applyButton(AIProviderKind::anthropic)->click();
+        QCOMPARE(state->preferences().ai()->model(AISettingsStore::Task::writing),
+                 std::optional<QString>(QStringLiteral("claude-sonnet-5-5")));
+        QCOMPARE(defaults.value(QStringLiteral("ai.defaultProvider")).toString(),
+                 QStringLiteral("anthropic"));
+    }
+};
+
+QTEST_MAIN(TestAISettingsPage)
+#include "tst_AISettingsPage.moc"

@@ -1,0 +1,444 @@
+#include "../../Core/Persistence/RecordingDefaults.h"
+#include "../Flow/ViewRenders.h"
+#include "Core/AI/AIError.h"
+#include "Core/Persistence/InterfaceLanguage.h"
+#include "Features/Onboarding/AIConsole.h"
+#include "Features/Settings/AISettingsView.h"
+#include "Features/Settings/ProviderSection.h"
+#include "Features/Settings/SettingsComponents.h"
+#include "Features/Shared/DSButton.h"
+#include "Features/Shared/Fonts.h"
+#include "Features/Shared/TokenLabel.h"
+#include "ProviderFixture.h"
+
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+#include <QtTest>
+#include <memory>
+
+using namespace Corvelle;
+using SettingsTesting::Vendor;
+using Task = AISettingsStore::Task;
+using DS::Palette::Token;
+
+Q_DECLARE_METATYPE(Corvelle::DS::Appearance)
+
+namespace {
+
+const QString openAIAccount = QStringLiteral("apikey.openai");
+const QString anthropicAccount = QStringLiteral("apikey.anthropic");
+
+// Catches the addresses the page asks the desktop to open.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public Q_SLOTS:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+// The page over a vendor on the loopback server, its settings recorded.
+struct Page
+{
+    Vendor vendor;
+    RecordingDefaults defaults;
+    std::unique_ptr<AISettingsStore> settings;
+    std::unique_ptr<QWidget> window;
+    QPointer<AISettingsView> view;
+
+    explicit Page(const QList<std::pair<QString, QVariant>>& seeded = {})
+    {
+        for (const auto& [key, value] : seeded)
+            defaults.seed(key, value);
+        settings = std::make_unique<AISettingsStore>(defaults);
+    }
+
+    bool show(QSize size = QSize(670, 592))
+    {
+        window = std::make_unique<QWidget>();
+        window->setAutoFillBackground(true);
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        view = new AISettingsView(vendor.ai, *settings);
+        layout->addWidget(view);
+        window->resize(size);
+        window->show();
+        return QTest::qWaitForWindowExposed(window.get());
+    }
+
+    ProviderSection* section(AIProviderKind kind = AIProviderKind::openAI) const
+    {
+        return view->section(kind);
+    }
+    ProviderSectionModel* model(AIProviderKind kind = AIProviderKind::openAI) const
+    {
+        return section(kind)->model();
+    }
+    QStringList items(QComboBox* picker) const
+    {
+        QStringList result;
+        for (int i = 0; i < picker->count(); ++i)
+            result << picker->itemText(i);
+        return result;
+    }
+    // Chooses an entry as a person does: the picker's current entry, then its activation.
+    static void choose(QComboBox* picker, const QString& title)
+    {
+        const int index = picker->findText(title);
+        QVERIFY2(index >= 0, qPrintable(title));
+        picker->setCurrentIndex(index);
+        Q_EMIT picker->activated(index);
+    }
+};
+
+QStringList texts(std::initializer_list<const char*> list)
+{
+    QStringList result;
+    for (const char* text : list)
+        result << QString::fromUtf8(text);
+    return result;
+}
+
+QStringList rowTitles(QWidget* root)
+{
+    QStringList titles;
+    for (auto* row : root->findChildren<SettingsRow*>())
+        titles << row->title();
+    return titles;
+}
+
+} // namespace
+
+class TestAISettingsView : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        DS::Font::registerFonts();
+        ViewRenders::setAppearance(DS::Appearance::light);
+    }
+
+    void page_showsEveryRowAndText()
+    {
+        Page p;
+        QVERIFY(p.show());
+        QCOMPARE(p.view->page()->title(), QStringLiteral("IA"));
+        QCOMPARE(
+            rowTitles(p.view),
+            (QStringList{QStringLiteral("Fournisseur IA par défaut"), QStringLiteral("Classement"),
+                         QStringLiteral("Rédaction"),
+                         QStringLiteral("Utiliser OpenAI : gpt-5.6-luna pour classer, gpt-5.5 pour rédiger"),
+                         QStringLiteral("Utiliser Anthropic : claude-haiku-5-5 pour classer, "
+                                        "claude-sonnet-5-5 pour rédiger"),
+                         QStringLiteral("Clé API OpenAI"), QStringLiteral("Modèle"), QStringLiteral("État"),
+                         QStringLiteral("Facturation et crédit"), QStringLiteral("Clé API Anthropic"),
+                         QStringLiteral("Modèle"), QStringLiteral("État"),
+                         QStringLiteral("Facturation et crédit")}));
+        QStringList groups;
+        for (auto* group : p.view->findChildren<SettingsGroupTitle*>())
+            groups << group->title() + QLatin1Char('|') + group->note();
+        QCOMPARE(groups,
+                 (QStringList{QStringLiteral("Réglage recommandé|Un modèle économique pour classer, un "
+                                             "modèle plus soigné pour rédiger les brouillons."),
+                              QStringLiteral("OpenAI|"), QStringLiteral("Anthropic|")}));
+        const auto notes = p.view->findChildren<SettingsNote*>();
+        QCOMPARE(notes.size(), 2);
+        QVERIFY(
+            notes.at(0)->text().startsWith(QStringLiteral("Les clés sont enregistrées dans le trousseau")));
+        QVERIFY(notes.at(1)->text().endsWith(QStringLiteral("1 à 4 centimes par brouillon.")));
+
+        QCOMPARE(p.items(p.view->defaultProviderPicker()), texts({"OpenAI", "Anthropic"}));
+        QCOMPARE(p.view->defaultProviderPicker()->currentText(), QStringLiteral("Anthropic"));
+        for (Task task : AISettingsStore::allTasks()) {
+            QCOMPARE(p.items(p.view->taskPicker(task)), texts({"Par défaut", "OpenAI", "Anthropic"}));
+            QCOMPARE(p.view->taskPicker(task)->currentText(), QStringLiteral("Par défaut"));
+        }
+        QCOMPARE(p.view->taskRow(Task::classification)->note(),
+                 QStringLiteral("Modèle utilisé : claude-haiku-5-5"));
+        QCOMPARE(p.view->taskRow(Task::writing)->note(),
+                 QStringLiteral("Modèle utilisé : claude-sonnet-5-5"));
+
+        // A section without a key: only the field and the link are usable.
+        ProviderSection* s = p.section();
+        QCOMPARE(s->keyField()->placeholderText(), QStringLiteral("Collez votre clé"));
+        QCOMPARE(s->keyField()->echoMode(), QLineEdit::Password);
+        QCOMPARE(s->keyField()->width(), 220);
+        QCOMPARE(s->keyField()->accessibleName(), QStringLiteral("Clé API OpenAI"));
+        QVERIFY(!s->saveButton()->isEnabled());
+        QCOMPARE(p.items(s->modelPicker()), QStringList{QStringLiteral("Recommandé")});
+        QVERIFY(!s->modelPicker()->isEnabled());
+        QCOMPARE(s->statusLabel()->text(), QStringLiteral("Aucune clé"));
+        QCOMPARE(s->statusLabel()->token(), Token::textSecondary);
+        QVERIFY(!s->statusSymbol()->isVisible());
+        QVERIFY(s->billingLink()->isEnabled());
+        QCOMPARE(s->billingLink()->text(), QStringLiteral("Ouvrir"));
+        QVERIFY(!s->testButton()->isEnabled());
+        QVERIFY(!s->deleteButton()->isEnabled());
+        for (AIProviderKind kind : AIProviderKinds::allCases())
+            QVERIFY(!p.view->applyButton(kind)->isEnabled());
+    }
+
+    void pickers_writeOnlyTheUsersChoices()
+    {
+        Page p({{QStringLiteral("ai.defaultProvider"), QStringLiteral("mistral")},
+                {QStringLiteral("ai.provider.writing"), QStringLiteral("bogus")},
+                {QStringLiteral("ai.model.openai"), QStringLiteral("gpt-4o")}});
+        p.vendor.secrets->save(QStringLiteral("sk-test"), openAIAccount);
+        p.vendor.answerListing();
+        p.vendor.server.setRoute("/v1/models/gpt-4o", {200, {}, R"({"id":"gpt-4o","object":"model"})"});
+        QVERIFY(p.show());
+        ProviderSection* s = p.section();
+        QTRY_COMPARE_WITH_TIMEOUT(s->modelPicker()->count(), 4, 10000);
+        // Shown as the store reads them, written nowhere.
+        QCOMPARE(p.items(s->modelPicker()), texts({"Recommandé", "gpt-4o", "gpt-5.5", "gpt-5.6-luna"}));
+        QCOMPARE(s->modelPicker()->currentText(), QStringLiteral("gpt-4o"));
+        QCOMPARE(p.view->defaultProviderPicker()->currentText(), QStringLiteral("Anthropic"));
+        QCOMPARE(p.view->taskPicker(Task::writing)->currentText(), QStringLiteral("Par défaut"));
+        // A test refills the list and the store changes elsewhere: still nothing written back.
+        s->testButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(s->model()->status().kind, ProviderStatus::Kind::connected, 10000);
+        p.settings->setModel(QStringLiteral("gpt-x"), Task::classification);
+        QCOMPARE(p.defaults.takeWrites(), QStringList{QStringLiteral("set ai.taskModel.classification")});
+        QCOMPARE(p.defaults.value(QStringLiteral("ai.defaultProvider")).toString(),
+                 QStringLiteral("mistral"));
+        QCOMPARE(p.defaults.value(QStringLiteral("ai.provider.writing")).toString(), QStringLiteral("bogus"));
+
+        Page::choose(s->modelPicker(), QStringLiteral("Recommandé"));
+        QCOMPARE(p.defaults.takeWrites(), QStringList{QStringLiteral("remove ai.model.openai")});
+        // The unlisted choice leaves the list with it.
+        QCOMPARE(p.items(s->modelPicker()), texts({"Recommandé", "gpt-5.5", "gpt-5.6-luna"}));
+        Page::choose(s->modelPicker(), QStringLiteral("gpt-5.6-luna"));
+        QCOMPARE(p.defaults.takeWrites(), QStringList{QStringLiteral("set ai.model.openai")});
+        QCOMPARE(p.settings->selectedModels().value(AIProviderKind::openAI), QStringLiteral("gpt-5.6-luna"));
+    }
+
+    void taskPickers_setAndClearTheTasksVendor()
+    {
+        Page p;
+        QVERIFY(p.show());
+        QComboBox* writing = p.view->taskPicker(Task::writing);
+        Page::choose(writing, QStringLiteral("OpenAI"));
+        QCOMPARE(p.settings->taskProviders().value(Task::writing), AIProviderKind::openAI);
+        QCOMPARE(p.view->taskRow(Task::writing)->note(), QStringLiteral("Modèle utilisé : gpt-5.5"));
+        QCOMPARE(p.view->taskRow(Task::classification)->note(),
+                 QStringLiteral("Modèle utilisé : claude-haiku-5-5"));
+        // Chosen without any key stored, and kept.
+        QCOMPARE(writing->currentText(), QStringLiteral("OpenAI"));
+
+        Page::choose(p.view->defaultProviderPicker(), QStringLiteral("OpenAI"));
+        QCOMPARE(p.settings->defaultProvider(), AIProviderKind::openAI);
+        QCOMPARE(p.view->taskRow(Task::classification)->note(),
+                 QStringLiteral("Modèle utilisé : gpt-5.6-luna"));
+
+        Page::choose(p.view->defaultProviderPicker(), QStringLiteral("Anthropic"));
+        Page::choose(writing, QStringLiteral("Par défaut"));
+        QVERIFY(!p.settings->taskProviders().contains(Task::writing));
+        QCOMPARE(p.view->taskRow(Task::writing)->note(),
+                 QStringLiteral("Modèle utilisé : claude-sonnet-5-5"));
+        QVERIFY(!p.defaults.keys().contains(QStringLiteral("ai.provider.writing")));
+
+        // A model chosen in a section shows at once in the notes of the tasks on that vendor.
+        p.settings->setModel(QStringLiteral("claude-opus-5"), AIProviderKind::anthropic);
+        QCOMPARE(p.view->taskRow(Task::writing)->note(), QStringLiteral("Modèle utilisé : claude-opus-5"));
+    }
+
+    void apply_isOfferedWithAKeyAndAppliesThePair()
+    {
+        Page p;
+        p.vendor.answerListing();
+        QVERIFY(p.show());
+        ProviderSection* openAI = p.section();
+        QTest::keyClicks(openAI->keyField(), QStringLiteral("   "));
+        QVERIFY(!openAI->saveButton()->isEnabled());
+        QTest::keyClicks(openAI->keyField(), QStringLiteral("sk-new "));
+        QVERIFY(openAI->saveButton()->isEnabled());
+        openAI->saveButton()->click();
+        QVERIFY(p.view->applyButton(AIProviderKind::openAI)->isEnabled());
+        QVERIFY(!p.view->applyButton(AIProviderKind::anthropic)->isEnabled());
+
+        // A key stored meanwhile counts the next time the page comes on screen.
+        p.vendor.secrets->save(QStringLiteral("sk-ant"), anthropicAccount);
+        p.window->hide();
+        p.window->show();
+        QVERIFY(p.view->applyButton(AIProviderKind::anthropic)->isEnabled());
+
+        Page::choose(p.view->taskPicker(Task::writing), QStringLiteral("OpenAI"));
+        p.view->applyButton(AIProviderKind::anthropic)->click();
+        QCOMPARE(p.settings->defaultProvider(), AIProviderKind::anthropic);
+        QCOMPARE(p.view->defaultProviderPicker()->currentText(), QStringLiteral("Anthropic"));
+        for (Task task : AISettingsStore::allTasks())
+            QCOMPARE(p.view->taskPicker(task)->currentText(), QStringLiteral("Par défaut"));
+        QCOMPARE(p.view->taskRow(Task::classification)->note(),
+                 QStringLiteral("Modèle utilisé : claude-haiku-5-5"));
+        QCOMPARE(p.view->taskRow(Task::writing)->note(),
+                 QStringLiteral("Modèle utilisé : claude-sonnet-5-5"));
+        QCOMPARE(p.section(AIProviderKind::anthropic)->modelPicker()->currentText(),
+                 QStringLiteral("claude-sonnet-5-5"));
+    }
+
+    void section_savesTestsAndDeletesThroughItsControls()
+    {
+        Page p;
+        p.vendor.answerListing(100);
+        QVERIFY(p.show());
+        ProviderSection* s = p.section();
+        QTest::keyClicks(s->keyField(), QStringLiteral("sk-typed"));
+        s->saveButton()->click();
+        QCOMPARE(p.vendor.secrets->read(openAIAccount), std::optional<QString>(QStringLiteral("sk-typed")));
+        QCOMPARE(s->keyField()->text(), QString());
+        QCOMPARE(s->keyField()->placeholderText(), QStringLiteral("•••••••• (enregistrée)"));
+        QVERIFY(s->modelPicker()->isEnabled());
+        QCOMPARE(s->statusLabel()->text(), QStringLiteral("Clé enregistrée, non testée"));
+        QVERIFY(s->testButton()->isEnabled() && s->deleteButton()->isEnabled());
+        QVERIFY(p.vendor.server.received.isEmpty());
+
+        s->testButton()->click();
+        QVERIFY(s->activityIndicator()->isVisible());
+        QVERIFY(!s->statusLabel()->isVisible());
+        QVERIFY(!s->testButton()->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(s->statusLabel()->text(),
+                                  QStringLiteral("Connecté · 2 modèles · choisissez-en un"), 10000);
+        QVERIFY(!s->activityIndicator()->isVisible());
+        QVERIFY(s->statusSymbol()->isVisible());
+        QCOMPARE(s->statusSymbol()->symbol(), QStringLiteral("checkmark.circle.fill"));
+        QCOMPARE(s->statusSymbol()->token(), Token::ready);
+        QCOMPARE(s->statusLabel()->token(), Token::ready);
+        QCOMPARE(p.items(s->modelPicker()), texts({"Recommandé", "gpt-5.5", "gpt-5.6-luna"}));
+
+        // A refused key: the vendor's message, the warning symbol, the critical colour.
+        p.vendor.server.setRoute("/v1/models", {401, {}, SettingsTesting::openAIKeyRefused});
+        s->testButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(s->statusLabel()->text(), AIError::invalidKey().description(), 10000);
+        QCOMPARE(s->statusSymbol()->symbol(), QStringLiteral("exclamationmark.triangle.fill"));
+        QCOMPARE(s->statusSymbol()->token(), Token::critical);
+        QCOMPARE(s->statusLabel()->token(), Token::critical);
+        QCOMPARE(s->modelPicker()->count(), 3);
+
+        // Deletion asks first; cancelling keeps the key.
+        p.settings->setModel(QStringLiteral("gpt-5.5"), AIProviderKind::openAI);
+        s->deleteButton()->click();
+        QPointer<QDialog> dialog = s->deleteDialog();
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+        QCOMPARE(dialog->findChild<DS::TokenLabel*>(QStringLiteral("deleteTitle"))->text(),
+                 QStringLiteral("Supprimer la clé OpenAI ?"));
+        QCOMPARE(dialog->findChild<DS::TokenLabel*>(QStringLiteral("deleteMessage"))->text(),
+                 QStringLiteral("La clé sera retirée du trousseau. Elle ne pourra pas être récupérée ici."));
+        QVERIFY(s->model()->confirmDelete());
+        dialog->findChild<DS::DSButton*>(QStringLiteral("cancelDeleteButton"))->click();
+        QTRY_VERIFY(dialog.isNull());
+        QVERIFY(!s->model()->confirmDelete());
+        QVERIFY(p.vendor.secrets->read(openAIAccount));
+
+        // Escape dismisses it too.
+        s->deleteButton()->click();
+        dialog = s->deleteDialog();
+        QVERIFY(dialog);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTRY_VERIFY(dialog.isNull());
+        QVERIFY(!s->model()->confirmDelete());
+        QVERIFY(p.vendor.secrets->read(openAIAccount));
+
+        s->deleteButton()->click();
+        dialog = s->deleteDialog();
+        dialog->findChild<DS::DSButton*>(QStringLiteral("confirmDeleteButton"))->click();
+        QTRY_VERIFY(dialog.isNull());
+        QCOMPARE(p.vendor.secrets->read(openAIAccount), std::nullopt);
+        QCOMPARE(s->statusLabel()->text(), QStringLiteral("Aucune clé"));
+        QCOMPARE(s->keyField()->placeholderText(), QStringLiteral("Collez votre clé"));
+        QVERIFY(!s->modelPicker()->isEnabled());
+        QVERIFY(!s->testButton()->isEnabled());
+        QVERIFY(!s->deleteButton()->isEnabled());
+        QVERIFY(!p.view->applyButton(AIProviderKind::openAI)->isEnabled());
+        QCOMPARE(p.settings->selectedModels().value(AIProviderKind::openAI), QStringLiteral("gpt-5.5"));
+        QCOMPARE(s->modelPicker()->currentText(), QStringLiteral("gpt-5.5"));
+    }
+
+    void billingLink_opensTheVendorsBillingPage()
+    {
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+        Page p;
+        QVERIFY(p.show());
+        p.section(AIProviderKind::anthropic)->billingLink()->click();
+        p.section(AIProviderKind::openAI)->billingLink()->click();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QCOMPARE(catcher.opened, (QList<QUrl>{AIConsole::billing(AIProviderKind::anthropic),
+                                              AIConsole::billing(AIProviderKind::openAI)}));
+    }
+
+    // The page goes (the panel switched panes) while a test waits for the vendor: nothing crashes and
+    // the test ends in the section's model, which then goes too.
+    void page_destroyedDuringATest()
+    {
+        Page p;
+        p.vendor.secrets->save(QStringLiteral("sk-test"), openAIAccount);
+        p.vendor.answerListing(300);
+        QVERIFY(p.show());
+        p.section()->testButton()->click();
+        QPointer<ProviderSectionModel> model = p.model();
+        QVERIFY(model->isTesting());
+        QSignalSpy finished(model.data(), &ProviderSectionModel::testFinished);
+        delete p.view.data();
+        QVERIFY(model);
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(model->status(),
+                 ProviderStatus::connected(QStringLiteral("Connecté · 2 modèles · choisissez-en un")));
+        QTRY_VERIFY_WITH_TIMEOUT(model.isNull(), 5000);
+        // The listing on appearance, then the test's check and listing.
+        QCOMPARE(p.vendor.requestsTo("/v1/models"), 3);
+    }
+
+    void renders_bothAppearancesAndLanguages_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<DS::Appearance>("appearance");
+        for (const QString& language : {QStringLiteral("fr"), QStringLiteral("en")}) {
+            QTest::addRow("%s light", qPrintable(language)) << language << DS::Appearance::light;
+            QTest::addRow("%s dark", qPrintable(language)) << language << DS::Appearance::dark;
+        }
+    }
+    void renders_bothAppearancesAndLanguages()
+    {
+        QFETCH(QString, language);
+        QFETCH(DS::Appearance, appearance);
+        InterfaceLanguage::apply({language});
+        ViewRenders::setAppearance(appearance);
+        Page p;
+        p.vendor.secrets->save(QStringLiteral("sk-test"), openAIAccount);
+        p.vendor.answerListing();
+        p.vendor.server.setRoute("/v1/models/gpt-5.5", {401, {}, SettingsTesting::openAIKeyRefused});
+        p.settings->setModel(QStringLiteral("gpt-5.5"), Task::writing);
+        // Tall enough to show the whole page in one picture.
+        QVERIFY(p.show(QSize(670, 1320)));
+        QVERIFY(!p.view->page()->verticalScrollBar()->isVisible());
+        p.section()->testButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(p.model()->status().kind, ProviderStatus::Kind::connected, 10000);
+        const QImage connected =
+            ViewRenders::save(p.window.get(), QStringLiteral("ai-settings-connected-") + language);
+        QVERIFY(!connected.isNull());
+
+        p.settings->setModel(QStringLiteral("gpt-5.5"), AIProviderKind::openAI);
+        p.section()->testButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(p.model()->status().kind, ProviderStatus::Kind::failed, 10000);
+        p.section()->deleteButton()->click();
+        QVERIFY(p.section()->deleteDialog());
+        QVERIFY(QTest::qWaitForWindowExposed(p.section()->deleteDialog()));
+        ViewRenders::save(p.window.get(), QStringLiteral("ai-settings-refused-") + language);
+        ViewRenders::save(p.section()->deleteDialog(), QStringLiteral("ai-settings-delete-") + language);
+        p.section()->deleteDialog()->reject();
+        InterfaceLanguage::apply({QStringLiteral("fr")});
+        ViewRenders::setAppearance(DS::Appearance::light);
+    }
+};
+
+QTEST_MAIN(TestAISettingsView)
+#include "tst_AISettingsView.moc"
