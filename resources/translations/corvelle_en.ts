@@ -692,6 +692,25 @@
     </message>
 </context>
 <context>
+    <name>Corvelle::CreditsView</name>
+    <message>
+        <source>Conception et réalisation</source>
+        <translation>Design and development</translation>
+    </message>
+    <message>
+        <source>En partenariat avec</source>
+        <translation>In partnership with</translation>
+    </message>
+    <message>
+        <source>© Lumeroc. Tous droits réservés.</source>
+        <translation>© Lumeroc. All rights reserved.</translation>
+    </message>
+    <message>
+        <source>Revoir la présentation</source>
+        <translation>Show the introduction again</translation>
+    </message>
+</context>
+<context>
     <name>Corvelle::FlowModel</name>
     <message>
         <source>création de brouillon indisponible</source>
@@ -925,6 +944,116 @@
     <message>
         <source>Changer d&apos;état</source>
         <translation>Change state</translation>
+    </message>
+</context>
+<context>
+    <name>Corvelle::GeneralSettingsModel</name>
+    <message>
+        <source>Langue de macOS</source>
+        <translation>macOS language</translation>
+    </message>
+    <message>
+        <source>Français</source>
+        <translation>Français</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+</context>
+<context>
+    <name>Corvelle::GeneralSettingsView</name>
+    <message>
+        <source>Apparence</source>
+        <translation>Appearance</translation>
+    </message>
+    <message>
+        <source>« Automatique » suit le réglage de macOS. Le choix est gardé d&apos;un lancement à l&apos;autre.</source>
+        <translation>“Automatic” follows the macOS setting. The choice is kept from one launch to the next.</translation>
+    </message>
+    <message>
+        <source>Langue</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>Langue de l&apos;interface</source>
+        <translation>Interface language</translation>
+    </message>
+    <message>
+        <source>La langue des brouillons suit celle du message reçu, quelle que soit la langue de l&apos;interface.</source>
+        <translation>Drafts are written in the language of the message received, whatever the interface language.</translation>
+    </message>
+    <message>
+        <source>Relancer Brivane</source>
+        <translation>Relaunch Brivane</translation>
+    </message>
+    <message>
+        <source>Appliquée au prochain lancement.</source>
+        <translation>Applied at the next launch.</translation>
+    </message>
+    <message>
+        <source>Analyse par l&apos;IA</source>
+        <translation>AI analysis</translation>
+    </message>
+    <message>
+        <source>Diminuer</source>
+        <translation>Decrease</translation>
+    </message>
+    <message>
+        <source>Augmenter</source>
+        <translation>Increase</translation>
+    </message>
+    <message>
+        <source>Messages analysés au plus par jour</source>
+        <translation>Messages analysed per day at most</translation>
+    </message>
+    <message>
+        <source>Au-delà de cette limite, l&apos;analyse s&apos;arrête jusqu&apos;au lendemain et Brivane vous le dit. Rien n&apos;est analysé sans votre accord, et un message déjà analysé ne l&apos;est jamais deux fois.</source>
+        <translation>Beyond this limit, analysis stops until the next day and Brivane tells you so. Nothing is analysed without your consent, and a message already analysed is never analysed twice.</translation>
+    </message>
+    <message>
+        <source>Analysés aujourd&apos;hui</source>
+        <translation>Analysed today</translation>
+    </message>
+    <message>
+        <source>Mises à jour</source>
+        <translation>Updates</translation>
+    </message>
+    <message>
+        <source>Rechercher automatiquement les mises à jour</source>
+        <translation>Check for updates automatically</translation>
+    </message>
+    <message>
+        <source>Brivane vérifie une fois par jour si une nouvelle version existe. Rien n&apos;est installé sans votre accord.</source>
+        <translation>Brivane checks once a day whether a new version exists. Nothing is installed without your consent.</translation>
+    </message>
+    <message>
+        <source>Rechercher maintenant</source>
+        <translation>Check now</translation>
+    </message>
+    <message>
+        <source>Version installée</source>
+        <translation>Installed version</translation>
+    </message>
+    <message>
+        <source>Dossiers favoris</source>
+        <translation>Favourite folders</translation>
+    </message>
+    <message>
+        <source>Proposés en tête de la fenêtre de lecture et dans le menu Source. Rien n&apos;est lu sans votre demande.</source>
+        <translation>Offered at the top of the reading window and in the Source menu. Nothing is read unless you ask.</translation>
+    </message>
+    <message>
+        <source>Aucun dossier favori. Ajoutez-en avec l&apos;étoile de la fenêtre « Lire un dossier de Mail ».</source>
+        <translation>No favourite folder. Add some with the star of the “Read a Mail Folder” window.</translation>
+    </message>
+    <message>
+        <source>Retirer</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Retirer %1 des favoris</source>
+        <translation>Remove %1 from favourites</translation>
     </message>
 </context>
 <context>
@@ -1478,6 +1607,45 @@
     </message>
 </context>
 <context>
+    <name>Corvelle::SettingsPanel</name>
+    <message>
+        <source>Paramètres</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Fermer</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Préférences</source>
+        <translation>Preferences</translation>
+    </message>
+    <message>
+        <source>Général</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>IA</source>
+        <translation>AI</translation>
+    </message>
+    <message>
+        <source>Diagnostic</source>
+        <translation>Diagnostics</translation>
+    </message>
+    <message>
+        <source>Administration</source>
+        <translation>Administration</translation>
+    </message>
+    <message>
+        <source>À propos</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>Avancé</source>
+        <translation>Advanced</translation>
+    </message>
+</context>
+<context>
     <name>Corvelle::SidebarFooterView</name>
     <message>
         <source>Paramètres</source>
@@ -1706,6 +1874,10 @@
     <message>
         <source>IA</source>
         <translation>AI</translation>
+    </message>
+    <message>
+        <source>Général</source>
+        <translation>General</translation>
     </message>
 </context>
 <context>

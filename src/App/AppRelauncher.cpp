@@ -9,16 +9,47 @@
 
 namespace Corvelle {
 
-AppRelauncher::Outcome AppRelauncher::relaunch(AppDelegate& delegate, SingleInstance* instance)
+namespace {
+
+AppRelauncher::Process& registeredProcess()
+{
+    static AppRelauncher::Process process;
+    return process;
+}
+
+AppRelauncher::Outcome relaunchOwnProgram(AppDelegate& delegate, SingleInstance* instance,
+                                          const AppRelauncher::Starter& start)
 {
     QStringList options = QCoreApplication::arguments().mid(1);
     const QStringList urls = SingleInstance::urlArguments(options);
     for (const QString& url : urls)
         options.removeOne(url);
-    return relaunch(delegate, instance, QCoreApplication::applicationFilePath(), options,
-                    [](const QString& program, const QStringList& arguments) {
-                        return QProcess::startDetached(program, arguments);
-                    });
+    return AppRelauncher::relaunch(delegate, instance, QCoreApplication::applicationFilePath(), options,
+                                   start);
+}
+
+} // namespace
+
+void AppRelauncher::setProcess(Process process)
+{
+    registeredProcess() = std::move(process);
+}
+
+AppRelauncher::Outcome AppRelauncher::relaunchProcess()
+{
+    const Process& process = registeredProcess();
+    if (!process.delegate)
+        return Outcome::failed;
+    if (process.start)
+        return relaunchOwnProgram(*process.delegate, process.instance, process.start);
+    return relaunch(*process.delegate, process.instance);
+}
+
+AppRelauncher::Outcome AppRelauncher::relaunch(AppDelegate& delegate, SingleInstance* instance)
+{
+    return relaunchOwnProgram(delegate, instance, [](const QString& program, const QStringList& arguments) {
+        return QProcess::startDetached(program, arguments);
+    });
 }
 
 AppRelauncher::Outcome AppRelauncher::relaunch(AppDelegate& delegate, SingleInstance* instance,

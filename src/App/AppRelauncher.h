@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -32,6 +33,19 @@ public:
     static Outcome relaunch(AppDelegate& delegate, SingleInstance* instance = nullptr);
     static Outcome relaunch(AppDelegate& delegate, SingleInstance* instance, const QString& program,
                             const QStringList& arguments, const Starter& start);
+
+    // What the relaunch of the general settings page works with: the process's quit guard and
+    // single-instance claim, registered by the entry once both exist (tests register their own,
+    // with a starter that records). An empty starter starts the program detached.
+    struct Process
+    {
+        QPointer<AppDelegate> delegate;
+        SingleInstance* instance = nullptr;
+        Starter start;
+    };
+    static void setProcess(Process process);
+    // relaunch(delegate, instance) over the registered process; `failed` when none is registered.
+    static Outcome relaunchProcess();
 
     // Shown by the relaunch row when the outcome is `failed`.
     static QString failureText();

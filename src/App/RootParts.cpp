@@ -1,5 +1,12 @@
+#include "App/AppInfo.h"
+#include "App/AppRelauncher.h"
 #include "App/AppState.h"
+#include "App/AppUpdater.h"
 #include "App/RootView.h"
+#include "Core/Persistence/PreferencesStore.h"
+#include "Features/Assistant/AssistantModel.h"
+#include "Features/Assistant/AssistantView.h"
+#include "Features/Credits/CreditsView.h"
 #include "Features/Flow/AnalysisConsentSheet.h"
 #include "Features/Flow/AnalysisModel.h"
 #include "Features/Flow/FlowModel.h"
@@ -7,8 +14,17 @@
 #include "Features/Flow/MailReadSheet.h"
 #include "Features/Flow/MailReadStatusBar.h"
 #include "Features/Flow/ReviewSheet.h"
-#include "Features/Assistant/AssistantModel.h"
-#include "Features/Assistant/AssistantView.h"
+#include "Features/Settings/AISettingsView.h"
+#include "Features/Settings/GeneralSettingsView.h"
+#include "Features/Settings/SettingsPanel.h"
+#include "Features/Shared/Palette.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QListView>
+#include <QPainter>
+#include <QPointer>
+#include <algorithm>
 
 // The composition root of the main window's screens and sheets: each screen or sheet built elsewhere
 // is wired here with one builder.
@@ -23,6 +39,107 @@ std::function<FlowContext()> contextOf(AppState& state)
     QPointer<AppState> owner(&state);
     return [owner] { return owner ? owner->flowContext() : FlowContext{}; };
 }
+
+GeneralSettingsModel::RelaunchOutcome relaunch()
+{
+    switch (AppRelauncher::relaunchProcess()) {
+    case AppRelauncher::Outcome::relaunched:
+        return GeneralSettingsModel::RelaunchOutcome::relaunched;
+    case AppRelauncher::Outcome::refused:
+        return GeneralSettingsModel::RelaunchOutcome::refused;
+    case AppRelauncher::Outcome::failed:
+        break;
+    }
+    return GeneralSettingsModel::RelaunchOutcome::failed;
+}
+
+QWidget* generalSettingsPage(AppState& state)
+{
+    QPointer<AppUpdater> updater = &state.updater();
+    GeneralSettingsModel::Services services;
+    services.relaunch = &relaunch;
+    services.relaunchFailureText = AppRelauncher::failureText();
+    services.hasUpdateController = updater->controller() != nullptr;
+    services.automaticallyChecks = [updater] { return updater && updater->automaticallyChecks(); };
+    services.setAutomaticallyChecks = [updater](bool checks) {
+        if (updater)
+            updater->setAutomaticallyChecks(checks);
+    };
+    services.checkForUpdates = [updater] {
+        if (updater)
+            updater->checkForUpdates();
+    };
+    services.versionLabel = AppInfo::versionLabel();
+    auto* page = new GeneralSettingsView(state.preferences(), std::move(services));
+    QObject::connect(updater, &AppUpdater::automaticallyChecksChanged, page->model(),
+                     &GeneralSettingsModel::updaterChanged);
+    return page;
+}
+
+QWidget* aboutPage(AppState& state)
+{
+    auto* page = new CreditsView(AppInfo::versionLabel());
+    QObject::connect(page, &CreditsView::presentationRequested, &state,
+                     [state = QPointer<AppState>(&state)] { state->setShowsOnboarding(true); });
+    return page;
+}
+
+// The settings sheet: drawn inside the main window, over a dimmed copy of its content, as a sheet
+// is attached to its window. A sheet in a window of its own would leave the main window blocked
+// while keeping the keyboard: Escape and Ctrl+Q typed into it would be dropped. The panel is
+// centred and takes the focus when the sheet opens; the content behind takes no click while it is
+// open. Closing goes through the dialog (finished), as for any sheet.
+class SettingsSheet final : public QDialog
+{
+public:
+    SettingsSheet(AppState& state, SettingsPanel::Pages pages, QWidget* parent) : QDialog(parent)
+    {
+        setObjectName(QStringLiteral("settingsSheet"));
+        setWindowFlags(Qt::Widget);
+        setAttribute(Qt::WA_NoMousePropagation);
+        setWindowTitle(QCoreApplication::translate("Corvelle::SettingsPanel", "Paramètres"));
+        m_panel = new SettingsPanel(state.preferences().defaults(), std::move(pages), this);
+        QObject::connect(m_panel, &SettingsPanel::closeRequested, &state,
+                         [state = QPointer<AppState>(&state)] { state->setShowsSettings(false); });
+        if (parent) {
+            parent->installEventFilter(this);
+            setGeometry(parent->rect());
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == parentWidget() && event->type() == QEvent::Resize)
+            setGeometry(parentWidget()->rect());
+        return QDialog::eventFilter(watched, event);
+    }
+
+    void resizeEvent(QResizeEvent* event) override
+    {
+        const QSize size = SettingsPanel::fixedSize();
+        m_panel->move(std::max(0, (width() - size.width()) / 2), std::max(0, (height() - size.height()) / 2));
+        QDialog::resizeEvent(event);
+    }
+
+    void showEvent(QShowEvent* event) override
+    {
+        QDialog::showEvent(event);
+        raise();
+        m_panel->paneList()->setFocus(Qt::OtherFocusReason);
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(0, 0, 0, 90));
+        painter.setPen(DS::Palette::color(DS::Palette::Token::lineStrong, this));
+        painter.drawRect(m_panel->geometry().adjusted(-1, -1, 0, 0));
+    }
+
+private:
+    SettingsPanel* m_panel = nullptr;
+};
 
 } // namespace
 
@@ -61,6 +178,16 @@ RootView::Parts RootView::standardParts(AppState& state)
     };
     parts.makeAssistantScreen = [](AppState& s) -> QWidget* {
         return new AssistantView(&s.assistantModel(), s.assistantContext());
+    };
+    parts.makeSettingsSheet = [](AppState& state, QWidget* parent) -> QDialog* {
+        SettingsPanel::Pages pages;
+        pages.general = [&state] { return generalSettingsPage(state); };
+        pages.ai = [&state]() -> QWidget* {
+            return new AISettingsView(state.ai(), *state.preferences().ai());
+        };
+        pages.about = [&state] { return aboutPage(state); };
+        // The diagnostics and administration pages come with their own builders.
+        return new SettingsSheet(state, std::move(pages), parent);
     };
     return parts;
 }

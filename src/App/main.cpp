@@ -1,6 +1,7 @@
 // The entry of Corvelle: one instance per user, the interface language, the fonts and every quit path
 // through the quit guard, then the main window.
 #include "App/AppDelegate.h"
+#include "App/AppRelauncher.h"
 #include "App/AppState.h"
 #include "App/MainWindow.h"
 #include "App/QuitSignals.h"
@@ -69,6 +70,8 @@ int main(int argc, char* argv[])
     openRequests.listenTo(instance);
     if (!instance.listen())
         std::fprintf(stderr, "%s\n", qPrintable(instance.errorString()));
+    // The general settings page's "Relancer Brivane" asks this guard and hands this claim over.
+    AppRelauncher::setProcess({&delegate, &instance, {}});
     TrayController tray(delegate);
     QApplication::setQuitOnLastWindowClosed(!tray.keepsRunningWithoutWindow());
 

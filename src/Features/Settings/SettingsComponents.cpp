@@ -49,7 +49,6 @@ SettingsPage::SettingsPage(const QString& titleKey, QWidget* content, QWidget* p
 
     auto* column = new QWidget;
     column->setObjectName(QStringLiteral("settingsPageColumn"));
-    column->setAutoFillBackground(false);
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(28, 24, 28, 24);
     layout->setSpacing(0);
@@ -60,6 +59,8 @@ SettingsPage::SettingsPage(const QString& titleKey, QWidget* content, QWidget* p
         layout->addWidget(m_content);
     layout->addStretch(1);
     setWidget(column);
+    // setWidget() turns the column's background filling on; the page lies on whatever hosts it.
+    column->setAutoFillBackground(false);
     DS::thinScrollbar(column);
 }
 
@@ -101,9 +102,14 @@ SettingsRow::SettingsRow(const QString& title, const QString& note, QWidget* con
     m_texts = texts;
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(4);
+    // The texts fill the row's height and centre themselves between two stretches: an aligned box
+    // would get the height of its size hint, which for wrapped text is that of a narrower column,
+    // and spread the surplus between the title and the note.
+    texts->addStretch(1);
     m_title = label(title, Token::text, regular(14), true);
     texts->addWidget(m_title);
     setNote(note);
+    texts->addStretch(1);
     auto* layout = new QHBoxLayout(this);
     // The line along the bottom edge takes the last pixel of the bottom padding.
     layout->setContentsMargins(0, 14, 0, 14);
@@ -112,7 +118,6 @@ SettingsRow::SettingsRow(const QString& title, const QString& note, QWidget* con
     layout->addSpacing(16);
     if (m_control)
         layout->addWidget(m_control, 0, Qt::AlignRight | Qt::AlignVCenter);
-    layout->setAlignment(texts, Qt::AlignVCenter);
 }
 
 SettingsRow::SettingsRow(const QString& title, QWidget* control, QWidget* parent)
@@ -136,7 +141,8 @@ void SettingsRow::setNote(const QString& note)
         return;
     if (!m_note) {
         m_note = label(note, Token::textSecondary, regular(13), true);
-        m_texts->addWidget(m_note);
+        // After the title, before the closing stretch.
+        m_texts->insertWidget(m_texts->indexOf(m_title) + 1, m_note);
     }
     m_note->setText(note);
     m_note->setVisible(!note.isEmpty());

@@ -1,0 +1,335 @@
+#include "Features/Settings/GeneralSettingsView.h"
+
+#include "Features/Settings/SettingsComponents.h"
+#include "Features/Shared/DSButton.h"
+#include "Features/Shared/Fonts.h"
+#include "Features/Shared/Palette.h"
+#include "Features/Shared/Theme.h"
+#include "Features/Shared/TokenLabel.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace Corvelle {
+
+using DS::Palette::Token;
+
+// --- segmented picker
+
+namespace {
+constexpr int segmentHeight = 24;
+constexpr int segmentPadding = 12;
+} // namespace
+
+SegmentedPicker::SegmentedPicker(const QStringList& labels, QWidget* parent)
+    : QWidget(parent), m_labels(labels)
+{
+    setFont(DS::Font::body());
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void SegmentedPicker::choose(int index)
+{
+    if (index == m_current)
+        return;
+    m_current = index;
+    update();
+}
+
+void SegmentedPicker::userChoose(int index)
+{
+    if (index < 0 || index >= m_labels.size() || index == m_current)
+        return;
+    choose(index);
+    Q_EMIT activated(index);
+}
+
+QRect SegmentedPicker::segmentRect(int index) const
+{
+    const QFontMetrics metrics(font());
+    int x = 0;
+    for (int i = 0; i < index; ++i)
+        x += metrics.horizontalAdvance(m_labels.at(i)) + 2 * segmentPadding;
+    return QRect(x, 0, metrics.horizontalAdvance(m_labels.value(index)) + 2 * segmentPadding, segmentHeight);
+}
+
+QSize SegmentedPicker::sizeHint() const
+{
+    return QSize(segmentRect(int(m_labels.size()) - 1).right() + 1, segmentHeight);
+}
+
+void SegmentedPicker::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(QPen(DS::Palette::color(Token::lineStrong, this), 1));
+    painter.setBrush(DS::Palette::color(Token::hover, this));
+    painter.drawRoundedRect(frame, 6, 6);
+    for (int i = 0; i < m_labels.size(); ++i) {
+        const QRectF segment = segmentRect(i);
+        if (i == m_current) {
+            painter.setPen(QPen(DS::Palette::color(Token::lineStrong, this), 1));
+            painter.setBrush(DS::Palette::color(Token::raised, this));
+            painter.drawRoundedRect(segment.adjusted(2, 2, -2, -2), 4, 4);
+        } else if (i > 0 && i - 1 != m_current) {
+            painter.fillRect(QRectF(segment.left(), 6, 1, segmentHeight - 12),
+                             DS::Palette::color(Token::line, this));
+        }
+        painter.setPen(DS::Palette::color(i == m_current ? Token::text : Token::textSecondary, this));
+        painter.drawText(segment, Qt::AlignCenter, m_labels.at(i));
+    }
+    if (hasFocus() && DS::showsFocusRing(this))
+        DS::paintFocusRing(painter, frame, 6, DS::allCorners, DS::Palette::color(Token::text, this));
+}
+
+void SegmentedPicker::mousePressEvent(QMouseEvent* event)
+{
+    for (int i = 0; i < m_labels.size(); ++i) {
+        if (segmentRect(i).contains(event->position().toPoint()))
+            userChoose(i);
+    }
+}
+
+void SegmentedPicker::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
+        const int step = event->key() == Qt::Key_Left ? -1 : 1;
+        userChoose(m_current < 0 ? 0 : std::clamp(m_current + step, 0, int(m_labels.size()) - 1));
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// --- switch
+
+SwitchButton::SwitchButton(QWidget* parent) : QAbstractButton(parent)
+{
+    setCheckable(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void SwitchButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(isEnabled() ? 1.0 : 0.42);
+    const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const qreal radius = track.height() / 2;
+    painter.setPen(isChecked() ? Qt::NoPen : QPen(DS::Palette::color(Token::lineStrong, this), 1));
+    painter.setBrush(DS::Palette::color(isChecked() ? Token::accent : Token::hover, this));
+    painter.drawRoundedRect(track, radius, radius);
+    const qreal knob = track.height() - 4;
+    const qreal x = isChecked() ? track.right() - 2 - knob : track.left() + 2;
+    painter.setPen(QPen(DS::Palette::color(Token::lineStrong, this), 0.5));
+    painter.setBrush(isChecked() ? DS::Palette::color(Token::onAccent, this)
+                                 : DS::Palette::color(Token::raised, this));
+    painter.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
+    if (hasFocus() && DS::showsFocusRing(this))
+        DS::paintFocusRing(painter, track, radius, DS::allCorners, DS::Palette::color(Token::text, this));
+}
+
+// --- the page
+
+namespace {
+
+DS::DSButton* button(const QString& title, DS::DSButtonKind kind, bool small, const QString& name)
+{
+    DS::DSButtonStyle style;
+    style.kind = kind;
+    style.isSmall = small;
+    auto* result = new DS::DSButton(title, style);
+    result->setObjectName(name);
+    result->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return result;
+}
+
+} // namespace
+
+GeneralSettingsView::GeneralSettingsView(PreferencesStore& preferences,
+                                         GeneralSettingsModel::Services services, QWidget* parent)
+    : QWidget(parent), m_model(new GeneralSettingsModel(preferences, std::move(services), this))
+{
+    setObjectName(QStringLiteral("generalSettings"));
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // 1. Appearance
+    QStringList appearanceLabels;
+    for (AppAppearance appearance : AppAppearances::allCases())
+        appearanceLabels.append(AppAppearances::label(appearance));
+    m_appearance = new SegmentedPicker(appearanceLabels);
+    m_appearance->setObjectName(QStringLiteral("appearancePicker"));
+    m_appearance->setAccessibleName(tr("Apparence"));
+    connect(m_appearance, &SegmentedPicker::activated, this, [this](int index) {
+        m_model->preferences().setAppearance(AppAppearances::allCases().at(index));
+    });
+    column->addWidget(new SettingsRow(
+        tr("Apparence"),
+        tr("« Automatique » suit le réglage de macOS. Le choix est gardé d'un lancement à l'autre."),
+        m_appearance));
+
+    // 2. Interface language, and 3. the relaunch offer
+    m_language = new QComboBox;
+    m_language->setObjectName(QStringLiteral("languagePicker"));
+    m_language->setAccessibleName(tr("Langue"));
+    m_language->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_language->setFont(DS::Font::body());
+    for (const GeneralSettingsModel::LanguageChoice& choice : GeneralSettingsModel::languageChoices())
+        m_language->addItem(choice.label);
+    // `activated` is the user's choice only: showing the stored language never writes it back.
+    connect(m_language, &QComboBox::activated, m_model, &GeneralSettingsModel::chooseLanguage);
+    column->addWidget(new SettingsRow(
+        tr("Langue de l'interface"),
+        tr("La langue des brouillons suit celle du message reçu, quelle que soit la langue de l'interface."),
+        m_language));
+    auto* relaunch =
+        button(tr("Relancer Brivane"), DS::DSButtonKind::secondary, false, QStringLiteral("relaunchButton"));
+    connect(relaunch, &QAbstractButton::clicked, m_model, &GeneralSettingsModel::relaunch);
+    m_relaunchRow = new SettingsRow(tr("Appliquée au prochain lancement."), relaunch);
+    m_relaunchRow->setObjectName(QStringLiteral("relaunchRow"));
+    column->addWidget(m_relaunchRow);
+    connect(m_model, &GeneralSettingsModel::relaunchErrorChanged, this,
+            [this] { m_relaunchRow->setNote(m_model->relaunchError()); });
+
+    // 4–6. Analysis
+    column->addWidget(new SettingsGroupTitle(tr("Analyse par l'IA")));
+    auto* stepper = new QWidget;
+    auto* stepperLayout = new QHBoxLayout(stepper);
+    stepperLayout->setContentsMargins(0, 0, 0, 0);
+    stepperLayout->setSpacing(4);
+    m_limit = new DS::TokenLabel(QString(), Token::text, DS::Font::body());
+    m_limit->setObjectName(QStringLiteral("dailyLimitValue"));
+    m_decrease =
+        button(QStringLiteral("−"), DS::DSButtonKind::secondary, true, QStringLiteral("dailyLimitDecrease"));
+    m_decrease->setAccessibleName(tr("Diminuer"));
+    m_increase =
+        button(QStringLiteral("+"), DS::DSButtonKind::secondary, true, QStringLiteral("dailyLimitIncrease"));
+    m_increase->setAccessibleName(tr("Augmenter"));
+    stepperLayout->addWidget(m_limit);
+    stepperLayout->addSpacing(4);
+    stepperLayout->addWidget(m_decrease);
+    stepperLayout->addWidget(m_increase);
+    connect(m_decrease, &QAbstractButton::clicked, m_model, [this] { m_model->stepLimit(-1); });
+    connect(m_increase, &QAbstractButton::clicked, m_model, [this] { m_model->stepLimit(1); });
+    column->addWidget(new SettingsRow(
+        tr("Messages analysés au plus par jour"),
+        tr("Au-delà de cette limite, l'analyse s'arrête jusqu'au lendemain et Brivane vous le dit. Rien "
+           "n'est analysé sans votre accord, et un message déjà analysé ne l'est jamais deux fois."),
+        stepper));
+    auto* today =
+        new DS::TokenLabel(QString::number(m_model->analysesToday()), Token::textSecondary, DS::Font::body());
+    today->setObjectName(QStringLiteral("analysesToday"));
+    column->addWidget(new SettingsRow(tr("Analysés aujourd'hui"), today));
+
+    // 7–9. Updates
+    column->addWidget(new SettingsGroupTitle(tr("Mises à jour")));
+    m_switch = new SwitchButton;
+    m_switch->setObjectName(QStringLiteral("updateSwitch"));
+    m_switch->setAccessibleName(tr("Rechercher automatiquement les mises à jour"));
+    m_switch->setEnabled(m_model->hasUpdateController());
+    m_switch->setChecked(m_model->automaticallyChecks());
+    // `clicked` is the user's toggle only.
+    connect(m_switch, &QAbstractButton::clicked, m_model, &GeneralSettingsModel::setAutomaticallyChecks);
+    connect(m_model, &GeneralSettingsModel::automaticallyChecksChanged, m_switch,
+            [this] { m_switch->setChecked(m_model->automaticallyChecks()); });
+    column->addWidget(new SettingsRow(tr("Rechercher automatiquement les mises à jour"),
+                                      tr("Brivane vérifie une fois par jour si une nouvelle version "
+                                         "existe. Rien n'est installé sans votre accord."),
+                                      m_switch));
+    auto* checkNow = button(tr("Rechercher maintenant"), DS::DSButtonKind::secondary, false,
+                            QStringLiteral("checkNowButton"));
+    checkNow->setEnabled(m_model->hasUpdateController());
+    connect(checkNow, &QAbstractButton::clicked, m_model, &GeneralSettingsModel::checkForUpdates);
+    auto* versionRow = new SettingsRow(tr("Version installée"), m_model->versionLabel(), checkNow);
+    versionRow->setObjectName(QStringLiteral("versionRow"));
+    column->addWidget(versionRow);
+
+    // 10–12. Favourite folders
+    column->addWidget(new SettingsGroupTitle(tr("Dossiers favoris"),
+                                             tr("Proposés en tête de la fenêtre de lecture et dans le menu "
+                                                "Source. Rien n'est lu sans votre demande.")));
+    m_favorites = new QWidget;
+    m_favorites->setObjectName(QStringLiteral("favoriteFolders"));
+    m_favoritesLayout = new QVBoxLayout(m_favorites);
+    m_favoritesLayout->setContentsMargins(0, 0, 0, 0);
+    m_favoritesLayout->setSpacing(0);
+    column->addWidget(m_favorites);
+
+    m_page = new SettingsPage(QString::fromUtf8(QT_TRANSLATE_NOOP("Localizable", "Général")), content);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_page);
+
+    PreferencesStore* store = &m_model->preferences();
+    connect(store, &PreferencesStore::appearanceChanged, this, &GeneralSettingsView::showAppearance);
+    connect(store, &PreferencesStore::interfaceLanguageChanged, this, &GeneralSettingsView::showLanguage);
+    connect(store, &PreferencesStore::analysisDailyLimitChanged, this, &GeneralSettingsView::showLimit);
+    connect(store, &PreferencesStore::favoriteFoldersChanged, this, &GeneralSettingsView::showFavorites);
+    showAppearance();
+    showLanguage();
+    showLimit();
+    showFavorites();
+}
+
+void GeneralSettingsView::showAppearance()
+{
+    m_appearance->choose(int(AppAppearances::allCases().indexOf(m_model->preferences().appearance())));
+}
+
+void GeneralSettingsView::showLanguage()
+{
+    m_language->setCurrentIndex(
+        GeneralSettingsModel::languageIndex(m_model->preferences().interfaceLanguage()));
+    m_relaunchRow->setVisible(m_model->showsRelaunchRow());
+}
+
+void GeneralSettingsView::showLimit()
+{
+    const int limit = m_model->preferences().analysisDailyLimit();
+    // Shown as stored, also outside the stepper's range.
+    m_limit->setText(QString::number(limit));
+    m_decrease->setEnabled(GeneralSettingsModel::stepped(limit, -1).has_value());
+    m_increase->setEnabled(GeneralSettingsModel::stepped(limit, 1).has_value());
+}
+
+void GeneralSettingsView::showFavorites()
+{
+    while (QLayoutItem* item = m_favoritesLayout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            // The clicked "Retirer" may be among them: it goes once its click is over.
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    const QList<FolderChoice>& favorites = m_model->preferences().favoriteFolders();
+    if (favorites.isEmpty()) {
+        auto* note =
+            new SettingsNote(tr("Aucun dossier favori. Ajoutez-en avec l'étoile de la fenêtre « Lire "
+                                "un dossier de Mail »."));
+        note->setObjectName(QStringLiteral("noFavoritesNote"));
+        m_favoritesLayout->addWidget(note);
+        return;
+    }
+    for (const FolderChoice& folder : favorites) {
+        auto* remove =
+            button(tr("Retirer"), DS::DSButtonKind::ghost, true, QStringLiteral("removeFavoriteButton"));
+        remove->setAccessibleName(tr("Retirer %1 des favoris").arg(folder.mailbox));
+        connect(remove, &QAbstractButton::clicked, m_model,
+                [this, folder] { m_model->removeFavorite(folder); });
+        auto* row = new SettingsRow(folder.mailbox, GeneralSettingsModel::favoriteNote(folder), remove);
+        row->setObjectName(QStringLiteral("favoriteRow"));
+        m_favoritesLayout->addWidget(row);
+    }
+}
+
+} // namespace Corvelle

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "Features/Settings/SettingsPaneModel.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class QListView;
+
+namespace Corvelle {
+
+class ChromeSymbolButton;
+
+// The settings panel: a fixed 900 × 640 frame with the title bar ("Paramètres" and the close button),
+// the pane list on the left (230 px) and the chosen pane's page filling the rest. It opens on
+// "Général". Pages are built by `Pages` (the composition root wires the application's own) each time
+// their pane is chosen, and destroyed when another is; a pane without a builder shows an empty page.
+// The close button and the Escape key (unless a control of the page takes it first) ask to close;
+// the panel saves nothing. Main thread only; `defaults` must outlive it.
+class SettingsPanel final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using PageBuilder = std::function<QWidget*()>;
+    struct Pages
+    {
+        PageBuilder general;
+        PageBuilder ai;
+        PageBuilder diagnostics;
+        PageBuilder admin;
+        PageBuilder about;
+    };
+
+    // `defaults` holds the hidden "admin.tools.v1" flag (the preferences' defaults).
+    SettingsPanel(const Defaults& defaults, Pages pages, QWidget* parent = nullptr);
+
+    static QSize fixedSize() { return QSize(900, 640); }
+
+    SettingsPaneModel* model() const { return m_model; }
+    QListView* paneList() const { return m_list; }
+    ChromeSymbolButton* closeButton() const { return m_close; }
+    // The page shown now.
+    QWidget* page() const { return m_page; }
+    SettingsPane pane() const { return m_model->pane(); }
+
+Q_SIGNALS:
+    // The close button or Escape: the application state's settings flag goes false.
+    void closeRequested();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void showPane();
+
+    Pages m_pages;
+    SettingsPaneModel* m_model = nullptr;
+    QListView* m_list = nullptr;
+    ChromeSymbolButton* m_close = nullptr;
+    QWidget* m_pageArea = nullptr;
+    QPointer<QWidget> m_page;
+};
+
+} // namespace Corvelle

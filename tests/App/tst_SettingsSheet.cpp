@@ -1,0 +1,303 @@
+#include "App/AppDelegate.h"
+#include "App/AppInfo.h"
+#include "App/AppRelauncher.h"
+#include "App/AppState.h"
+#include "App/MainWindow.h"
+#include "App/RootView.h"
+#include "Core/Persistence/Defaults.h"
+#include "Core/Persistence/InterfaceLanguage.h"
+#include "Core/Persistence/PreferencesStore.h"
+#include "Features/Credits/CreditsView.h"
+#include "Features/Settings/ChromeSymbolButton.h"
+#include "Features/Settings/GeneralSettingsView.h"
+#include "Features/Settings/SettingsComponents.h"
+#include "Features/Settings/SettingsPanel.h"
+#include "Features/Shared/DSButton.h"
+#include "Features/Shared/Fonts.h"
+#include "Features/Shared/Palette.h"
+#include "Features/Shared/Theme.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QListView>
+#include <QSignalSpy>
+#include <QtTest>
+#include <memory>
+
+using namespace Corvelle;
+
+namespace {
+
+// The main window over a fresh state (settings in memory), with a delegate whose alert and quit are
+// recorded, and the relaunch of the settings page going through that delegate and a recording starter.
+struct Fixture
+{
+    InMemoryDefaults defaults;
+    std::unique_ptr<AppState> state;
+    AppDelegate delegate;
+    QStringList alerts;
+    int terminations = 0;
+    bool startSucceeds = true;
+    QStringList started;
+    std::unique_ptr<MainWindow> window;
+
+    explicit Fixture(bool adminTools = false)
+    {
+        if (adminTools)
+            defaults.setValue(QStringLiteral("admin.tools.v1"), true);
+        state = makeState(defaults);
+        delegate.setAlertPresenter(
+            [this](const QString& message, const QString&) { alerts.append(message); });
+        delegate.setTerminateAction([this] { ++terminations; });
+        AppRelauncher::setProcess({&delegate, nullptr, [this](const QString& program, const QStringList&) {
+                                       started.append(program);
+                                       return startSucceeds;
+                                   }});
+        window = std::make_unique<MainWindow>(*state, delegate, MainWindow::Options{});
+    }
+    ~Fixture() { AppRelauncher::setProcess({}); }
+
+    bool showActive()
+    {
+        window->show();
+        window->activateWindow();
+        return QTest::qWaitForWindowActive(window.get());
+    }
+
+    // Opens the settings as the gear or Ctrl+, would, and waits for the sheet.
+    SettingsPanel* openSettings()
+    {
+        state->setShowsSettings(true);
+        QDialog* sheet = window->rootView()->settingsSheet();
+        if (!sheet || !QTest::qWaitForWindowExposed(sheet))
+            return nullptr;
+        return sheet->findChild<SettingsPanel*>();
+    }
+};
+
+QString rendersFolder()
+{
+    const QString folder =
+        qEnvironmentVariable("CORVELLE_BINARY_DIR", QDir::currentPath()) + QStringLiteral("/view-renders");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+} // namespace
+
+class SettingsSheetTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        DS::Font::registerFonts();
+        InterfaceLanguage::apply({QStringLiteral("fr")});
+        DS::Theme::instance().setSetting(DS::AppearanceSetting::light);
+    }
+
+    void cleanup() { AppDelegate::setTerminationBlocker({}); }
+
+    // The sheet opens on "Général" every time, Escape or the close button lower the flag and close it.
+    void sheet_opensOnGeneral_andEscapeOrCloseCloseIt()
+    {
+        Fixture f;
+        QVERIFY(f.showActive());
+        SettingsPanel* panel = f.openSettings();
+        QVERIFY(panel);
+        QDialog* sheet = f.window->rootView()->settingsSheet();
+        // A sheet drawn inside the main window, which keeps the keyboard: the panel has the focus.
+        QVERIFY(!sheet->isWindow());
+        QCOMPARE(sheet->window(), f.window.get());
+        QCOMPARE(panel->size(), QSize(900, 640));
+        QVERIFY(f.window->rect().contains(QRect(panel->mapTo(f.window.get(), QPoint(0, 0)), panel->size())));
+        QTRY_VERIFY(QApplication::focusWidget() && panel->isAncestorOf(QApplication::focusWidget()));
+        // It covers the content: a click beside the panel reaches nothing behind it.
+        QCOMPARE(sheet->geometry(), f.window->rootView()->rect());
+        QCOMPARE(f.window->rootView()->childAt(QPoint(20, 300)), sheet);
+        QCOMPARE(panel->pane(), SettingsPane::general);
+        QVERIFY(qobject_cast<GeneralSettingsView*>(panel->page()));
+        QCOMPARE(panel->model()->showsAdminTools(), false);
+
+        panel->model()->setPane(SettingsPane::ai);
+        QPointer<QDialog> first = sheet;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!f.state->showsSettings());
+        QTRY_VERIFY(!first);
+        QVERIFY(!f.window->rootView()->settingsSheet());
+
+        panel = f.openSettings();
+        QVERIFY(panel);
+        QCOMPARE(panel->pane(), SettingsPane::general);
+        QPointer<QDialog> second = f.window->rootView()->settingsSheet();
+        QTest::mouseClick(panel->closeButton(), Qt::LeftButton);
+        QVERIFY(!f.state->showsSettings());
+        QTRY_VERIFY(!second);
+
+        // Any other dismissal (the window manager, Escape reaching the dialog) lowers the flag too.
+        QVERIFY(f.openSettings());
+        f.window->rootView()->settingsSheet()->reject();
+        QVERIFY(!f.state->showsSettings());
+    }
+
+    void sheet_withTheFlag_listsTheAdvancedPanes()
+    {
+        Fixture f(true);
+        QVERIFY(f.showActive());
+        SettingsPanel* panel = f.openSettings();
+        QVERIFY(panel);
+        QVERIFY(panel->model()->showsAdminTools());
+        QCOMPARE(panel->paneList()->model()->rowCount(), 7);
+        // Pages not built here yet show an empty page.
+        panel->model()->setPane(SettingsPane::admin);
+        QCOMPARE(panel->page()->objectName(), QStringLiteral("emptySettingsPage"));
+    }
+
+    void about_showsTheVersionAndOpensThePresentationAgain()
+    {
+        Fixture f;
+        f.state->preferences().setOnboardingCompleted(true);
+        QVERIFY(f.showActive());
+        SettingsPanel* panel = f.openSettings();
+        QVERIFY(panel);
+        panel->model()->setPane(SettingsPane::about);
+        auto* credits = qobject_cast<CreditsView*>(panel->page());
+        QVERIFY(credits);
+        auto* legal = credits->findChild<QLabel*>(QStringLiteral("legalLine"));
+        QVERIFY(legal->text().endsWith(AppInfo::versionLabel()));
+        QVERIFY(legal->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+        QCOMPARE(credits->findChild<QWidget*>(QStringLiteral("partnerWordmark"))->accessibleName(),
+                 QStringLiteral("TORMELIN"));
+        QSignalSpy onboarding(f.state.get(), &AppState::showsOnboardingChanged);
+        auto* again = credits->findChild<DS::DSButton*>(QStringLiteral("showPresentationButton"));
+        QCOMPARE(again->text(), QStringLiteral("Revoir la présentation"));
+        QTest::mouseClick(again, Qt::LeftButton);
+        QVERIFY(f.state->showsOnboarding());
+        QCOMPARE(onboarding.size(), 1);
+        // The button does not close the settings.
+        QVERIFY(f.state->showsSettings());
+    }
+
+    // A relaunch refused by the quit guard starts no second instance: the guard is asked first.
+    void relaunch_refusedByTheGuard_startsNothing()
+    {
+        Fixture f;
+        f.state->preferences().setInterfaceLanguage(QStringLiteral("en"));
+        QVERIFY(f.showActive());
+        SettingsPanel* panel = f.openSettings();
+        QVERIFY(panel);
+        // A trash run under way (the root view installed its own blocker when it was shown).
+        AppDelegate::setTerminationBlocker([] { return true; });
+        auto* row = panel->page()->findChild<SettingsRow*>(QStringLiteral("relaunchRow"));
+        QVERIFY(row->isVisible());
+        QSignalSpy refused(&f.delegate, &AppDelegate::terminationRefused);
+        QTest::mouseClick(panel->page()->findChild<QWidget*>(QStringLiteral("relaunchButton")),
+                          Qt::LeftButton);
+        QVERIFY(f.started.isEmpty());
+        QCOMPARE(refused.size(), 1);
+        QCOMPARE(f.alerts, QStringList{AppDelegate::alertMessage()});
+        QCOMPARE(f.terminations, 0);
+        QVERIFY(row->note().isEmpty());
+    }
+
+    // A relaunch whose new instance does not start keeps this one running and says so on the row.
+    void relaunch_whoseNewInstanceFails_keepsRunningAndSaysSo()
+    {
+        Fixture f;
+        f.startSucceeds = false;
+        f.state->preferences().setInterfaceLanguage(QStringLiteral("en"));
+        QVERIFY(f.showActive());
+        SettingsPanel* panel = f.openSettings();
+        QVERIFY(panel);
+        auto* row = panel->page()->findChild<SettingsRow*>(QStringLiteral("relaunchRow"));
+        QTest::mouseClick(panel->page()->findChild<QWidget*>(QStringLiteral("relaunchButton")),
+                          Qt::LeftButton);
+        QCOMPARE(f.started.size(), 1);
+        QCOMPARE(f.terminations, 0);
+        QVERIFY(!f.delegate.isTerminating());
+        QCOMPARE(row->note(), AppRelauncher::failureText());
+        QVERIFY(f.window->isVisible());
+
+        // Once the new instance starts, this one quits.
+        f.startSucceeds = true;
+        QTest::mouseClick(panel->page()->findChild<QWidget*>(QStringLiteral("relaunchButton")),
+                          Qt::LeftButton);
+        QCOMPARE(f.started, QStringList(2, QCoreApplication::applicationFilePath()));
+        QCOMPARE(f.terminations, 1);
+    }
+
+    void relaunch_withoutARegisteredProcess_fails()
+    {
+        AppRelauncher::setProcess({});
+        QVERIFY(AppRelauncher::relaunchProcess() == AppRelauncher::Outcome::failed);
+    }
+
+    void render_eachPageInBothAppearancesAndLanguages_data()
+    {
+        QTest::addColumn<DS::Appearance>("appearance");
+        QTest::addColumn<QString>("language");
+        QTest::addRow("light fr") << DS::Appearance::light << QStringLiteral("fr");
+        QTest::addRow("dark fr") << DS::Appearance::dark << QStringLiteral("fr");
+        QTest::addRow("light en") << DS::Appearance::light << QStringLiteral("en");
+        QTest::addRow("dark en") << DS::Appearance::dark << QStringLiteral("en");
+    }
+    void render_eachPageInBothAppearancesAndLanguages()
+    {
+        QFETCH(DS::Appearance, appearance);
+        QFETCH(QString, language);
+        InterfaceLanguage::apply({language});
+        DS::Theme::instance().setSetting(appearance == DS::Appearance::dark ? DS::AppearanceSetting::dark
+                                                                            : DS::AppearanceSetting::light);
+        Fixture f(true);
+        // The other language than the one on screen, so the relaunch row shows; two favourites.
+        f.state->preferences().setInterfaceLanguage(language == QStringLiteral("fr") ? QStringLiteral("en")
+                                                                                     : QStringLiteral("fr"));
+        f.state->preferences().setFavoriteFolders(
+            {{QStringLiteral("Travail"), QStringLiteral("INBOX/Clients")},
+             {QString(), QStringLiteral("Archives")}});
+        QVERIFY(f.showActive());
+        SettingsPanel* panel = f.openSettings();
+        QVERIFY(panel);
+        const QString suffix =
+            (appearance == DS::Appearance::dark ? QStringLiteral("dark") : QStringLiteral("light")) +
+            QLatin1Char('-') + language;
+        const auto save = [&](const QString& name) {
+            QCoreApplication::processEvents();
+            const QImage image = panel->grab().toImage();
+            QVERIFY(image.save(QStringLiteral("%1/settings-%2-%3.png").arg(rendersFolder(), name, suffix)));
+            QCOMPARE(image.size() / image.devicePixelRatio(), QSize(900, 640));
+            // The panel's own colour below the pages, the background under the pane list.
+            const auto near = [](QRgb actual, const QColor& expected) {
+                return qAbs(qRed(actual) - expected.red()) <= 3 &&
+                       qAbs(qGreen(actual) - expected.green()) <= 3 &&
+                       qAbs(qBlue(actual) - expected.blue()) <= 3;
+            };
+            const qreal ratio = image.devicePixelRatio();
+            const QRgb page = image.pixel((QPointF(240, 636) * ratio).toPoint());
+            const QColor panelColor = DS::Palette::color(DS::Palette::Token::panel, panel);
+            QVERIFY2(near(page, panelColor),
+                     qPrintable(QColor(page).name() + QLatin1Char(' ') + panelColor.name()));
+            QVERIFY(near(image.pixel((QPointF(4, 636) * ratio).toPoint()),
+                         DS::Palette::color(DS::Palette::Token::background, panel)));
+        };
+        save(QStringLiteral("general"));
+        // The sheet over the window it belongs to.
+        const QImage inWindow = f.window->grab().toImage();
+        QVERIFY(
+            inWindow.save(QStringLiteral("%1/settings-sheet-in-window-%2.png").arg(rendersFolder(), suffix)));
+        // The content beside the sheet is dimmed.
+        QVERIFY(
+            QColor(inWindow.pixel((QPointF(20, 400) * inWindow.devicePixelRatio()).toPoint())).lightness() <
+            DS::Palette::color(DS::Palette::Token::sidebar, panel).lightness() - 8);
+        panel->model()->setPane(SettingsPane::about);
+        save(QStringLiteral("about"));
+        f.state->setShowsSettings(false);
+        InterfaceLanguage::apply({QStringLiteral("fr")});
+    }
+};
+
+QTEST_MAIN(SettingsSheetTest)
+#include "tst_SettingsSheet.moc"
