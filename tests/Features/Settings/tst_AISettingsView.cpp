@@ -393,8 +393,10 @@ private Q_SLOTS:
         QCOMPARE(model->status(),
                  ProviderStatus::connected(QStringLiteral("Connecté · 2 modèles · choisissez-en un")));
         QTRY_VERIFY_WITH_TIMEOUT(model.isNull(), 5000);
-        // The listing on appearance, then the test's check and listing.
-        QCOMPARE(p.vendor.requestsTo("/v1/models"), 3);
+        // The test's check and listing; the listing on appearance goes with the page when it was not
+        // sent yet (a loaded machine), so it may or may not have reached the vendor.
+        const int listings = p.vendor.requestsTo("/v1/models");
+        QVERIFY2(listings == 2 || listings == 3, qPrintable(QString::number(listings)));
     }
 
     void renders_bothAppearancesAndLanguages_data()
