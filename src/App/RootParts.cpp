@@ -9,6 +9,7 @@
 #include "Features/Flow/ReviewSheet.h"
 #include "Features/Assistant/AssistantModel.h"
 #include "Features/Assistant/AssistantView.h"
+#include "Features/Onboarding/OnboardingView.h"
 
 // The composition root of the main window's screens and sheets: each screen or sheet built elsewhere
 // is wired here with one builder.
@@ -22,6 +23,12 @@ std::function<FlowContext()> contextOf(AppState& state)
 {
     QPointer<AppState> owner(&state);
     return [owner] { return owner ? owner->flowContext() : FlowContext{}; };
+}
+
+QDialog* makeOnboardingSheet(AppState& state, QWidget* parent)
+{
+    OnboardingView::Services services{&state.mail(), state.ai(), &state.preferences()};
+    return new OnboardingView(std::move(services), parent);
 }
 
 } // namespace
@@ -62,6 +69,7 @@ RootView::Parts RootView::standardParts(AppState& state)
     parts.makeAssistantScreen = [](AppState& s) -> QWidget* {
         return new AssistantView(&s.assistantModel(), s.assistantContext());
     };
+    parts.makeOnboardingSheet = makeOnboardingSheet;
     return parts;
 }
 
