@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <algorithm>
+#include <charconv>
 
 namespace Corvelle::FolderTiming {
 
@@ -35,7 +36,10 @@ bool sameResults(const std::optional<QList<CleanupAccount>>& old, const QList<Cl
 
 QString oneDecimal(double value)
 {
-    return QString::asprintf("%.1f", value);
+    // printf's "%.1f" rounding, with a full stop whatever the process's locale.
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 1);
+    return QString::fromLatin1(buffer, result.ptr - buffer);
 }
 
 qsizetype folderCount(const QList<CleanupAccount>& accounts)

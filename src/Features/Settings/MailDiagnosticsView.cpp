@@ -50,6 +50,7 @@ DS::TokenLabel* wrapped(const QString& text, Token token, const QFont& font)
 {
     auto* label = new DS::TokenLabel(text, token, font);
     label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     return label;
 }
@@ -114,6 +115,7 @@ QWidget* symbolRow(const QString& symbol, Token symbolToken, DS::TokenLabel* tex
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     layout->addWidget(new DS::SymbolView(symbol, symbolToken, 14), 0, Qt::AlignTop);
+    text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(text, 1);
     return row;
 }
@@ -214,6 +216,8 @@ MailDiagnosticsView::MailDiagnosticsView(MailIntegrationService& mail, MailClean
     m_reply->setFrameShape(QFrame::NoFrame);
     m_reply->viewport()->setAutoFillBackground(false);
     m_reply->setMinimumHeight(90);
+    m_reply->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_reply->setFixedHeight(110);
     m_reply->setTabChangesFocus(true);
     editorLayout->addWidget(m_reply);
     draft->addWidget(editorBox);
