@@ -40,9 +40,11 @@ MailStepModel::Status MailStepModel::statusFor(const Error& error)
 
 QString MailStepModel::grantedText(int accounts)
 {
-    const QString ending = accounts >= 2 ? QStringLiteral("s") : QString();
-    //: %1 the number of accounts, %2 and %3 the plural endings ("s" from two on).
-    return tr("Accès autorisé · %1 compte%2 trouvé%3").arg(QString::number(accounts), ending, ending);
+    // Two keys rather than one with the plural endings as values: the endings are French, and
+    // another language words its plural differently.
+    if (accounts >= 2)
+        return tr("Accès autorisé · %1 comptes trouvés").arg(accounts);
+    return tr("Accès autorisé · %1 compte trouvé").arg(accounts);
 }
 
 QUrl MailStepModel::automationSettingsURL()
