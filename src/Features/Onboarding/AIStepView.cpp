@@ -30,20 +30,19 @@ DS::TokenLabel* wrapped(const QString& text, Token token, const QFont& font)
 }
 
 // One numbered instruction: the number's badge, then the text and, below it, the link when there is one.
+// The badge sits in the column's left margin rather than beside it in a row, so that the wrapping
+// text is measured at the width it really gets.
 QWidget* numberedRow(int number, DS::TokenLabel* text, LinkLabel* link)
 {
     auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    layout->addWidget(new NumberBadge(number), 0, Qt::AlignTop);
-    auto* stack = new QVBoxLayout;
+    auto* stack = new QVBoxLayout(row);
+    stack->setContentsMargins(NumberBadge(0).sizeHint().width() + 8, 0, 0, 0);
     stack->setSpacing(2);
     stack->addWidget(text);
     if (link)
         stack->addWidget(link, 0, Qt::AlignLeft);
-    stack->addStretch(1);
-    layout->addLayout(stack, 1);
+    auto* badge = new NumberBadge(number, row);
+    badge->move(0, 0);
     return row;
 }
 
@@ -134,6 +133,8 @@ AIStep::AIStep(AIService ai, PreferencesStore* preferences, UrlOpener open, QWid
     if (preferences)
         connect(preferences, &PreferencesStore::analysisDailyLimitChanged, this, &AIStep::refreshCostNote);
 
+    // Any height the sheet gives beyond the content's goes above the footer, never into a text.
+    m_column->addStretch(1);
     auto* footer = new StepFooter;
     m_continue = new DS::DSButton(QString());
     m_continue->setObjectName(QStringLiteral("continueButton"));

@@ -29,6 +29,7 @@ MailStep::MailStep(MailIntegrationService& mail, UrlOpener open, QWidget* parent
     explanation->setWordWrap(true);
     m_column->addWidget(explanation);
 
+    m_column->addStretch(1);
     m_footer = new StepFooter;
     m_allow = new DS::DSButton(tr("Autoriser l'accès à Mail"), DS::DSButtonStyle{DS::DSButtonKind::primary});
     m_allow->setObjectName(QStringLiteral("allowButton"));

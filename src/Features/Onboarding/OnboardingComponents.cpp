@@ -98,6 +98,7 @@ QWidget* symbolLabel(const QString& symbol, const QString& text, Token token, co
     auto* label = new DS::TokenLabel(text, token, font);
     label->setObjectName(QStringLiteral("text"));
     label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     layout->addWidget(label, 1);
     return row;
