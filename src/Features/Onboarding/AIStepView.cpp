@@ -2,6 +2,7 @@
 
 #include "Core/Persistence/AISettingsStore.h"
 #include "Core/Persistence/PreferencesStore.h"
+#include "Features/Flow/FlowSheetWidget.h"
 #include "Features/Onboarding/AIConsole.h"
 #include "Features/Onboarding/OnboardingView.h"
 #include "Features/Shared/DSButton.h"
@@ -183,7 +184,7 @@ void AIStep::phaseChanged()
         m_status = new QWidget;
         auto* row = new QHBoxLayout(m_status);
         row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(new ActivityIndicator);
+        row->addWidget(new ActivityIndicator(14));
         row->addWidget(new DS::TokenLabel(tr("Test de la clé…"), Token::text, DS::Font::secondary()));
         row->addStretch(1);
         break;

@@ -1,5 +1,6 @@
 #include "Features/Onboarding/MailStepView.h"
 
+#include "Features/Flow/FlowSheetWidget.h"
 #include "Features/Onboarding/OnboardingView.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/DottedUnderline.h"
@@ -60,7 +61,7 @@ void MailStep::refresh()
         auto* row = new QHBoxLayout(m_status);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(6);
-        row->addWidget(new ActivityIndicator);
+        row->addWidget(new ActivityIndicator(14));
         row->addWidget(new DS::TokenLabel(tr("En attente de l'autorisation…"), Token::textSecondary,
                                           DS::Font::secondary()));
         row->addStretch(1);

@@ -8,7 +8,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace Corvelle {
@@ -42,47 +41,6 @@ void StepFooter::setShowsSkip(bool shows)
 void StepFooter::addPrimary(QWidget* control)
 {
     m_row->addWidget(control);
-}
-
-ActivityIndicator::ActivityIndicator(QWidget* parent) : QWidget(parent), m_timer(new QTimer(this))
-{
-    setFixedSize(sizeHint());
-    m_timer->setInterval(80);
-    connect(m_timer, &QTimer::timeout, this, [this] {
-        m_angle = (m_angle + 30) % 360;
-        update();
-    });
-}
-
-void ActivityIndicator::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    m_timer->start();
-}
-
-void ActivityIndicator::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    m_timer->stop();
-}
-
-void ActivityIndicator::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QColor base = DS::Palette::color(Token::textSecondary, this);
-    const QPointF centre = QRectF(rect()).center();
-    // Eight spokes, fading behind the leading one.
-    for (int i = 0; i < 8; ++i) {
-        QColor c = base;
-        c.setAlphaF(base.alphaF() * (0.25 + 0.75 * double(i) / 7.0));
-        painter.setPen(QPen(c, 1.6, Qt::SolidLine, Qt::RoundCap));
-        painter.save();
-        painter.translate(centre);
-        painter.rotate(m_angle + i * 45);
-        painter.drawLine(QPointF(0, -3), QPointF(0, -6));
-        painter.restore();
-    }
 }
 
 QWidget* symbolLabel(const QString& symbol, const QString& text, Token token, const QFont& font,

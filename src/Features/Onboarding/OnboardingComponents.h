@@ -8,7 +8,6 @@
 #include <functional>
 
 class QHBoxLayout;
-class QTimer;
 
 namespace Corvelle {
 
@@ -40,25 +39,6 @@ Q_SIGNALS:
 private:
     QHBoxLayout* m_row;
     DS::DSButton* m_skip;
-};
-
-// A small indeterminate activity indicator in the secondary text colour.
-class ActivityIndicator final : public QWidget
-{
-    Q_OBJECT
-
-public:
-    explicit ActivityIndicator(QWidget* parent = nullptr);
-    QSize sizeHint() const override { return QSize(14, 14); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
-private:
-    QTimer* m_timer;
-    int m_angle = 0;
 };
 
 // A symbol followed by wrapping text, both in one token colour, the symbol on the first line.
