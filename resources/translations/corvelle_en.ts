@@ -207,6 +207,92 @@
     </message>
 </context>
 <context>
+    <name>Corvelle::AIStep</name>
+    <message>
+        <source>Brivane utilise votre propre clé Anthropic (Claude) ou OpenAI. Comptez 5 minutes. La clé reste dans le Trousseau de ce Mac.</source>
+        <translation>Brivane uses your own Anthropic (Claude) or OpenAI key. Allow 5 minutes. The key stays in this Mac&apos;s Keychain.</translation>
+    </message>
+    <message>
+        <source>Fournisseur</source>
+        <translation>Provider</translation>
+    </message>
+    <message>
+        <source>Anthropic (recommandé)</source>
+        <translation>Anthropic (recommended)</translation>
+    </message>
+    <message>
+        <source>OpenAI</source>
+        <translation>OpenAI</translation>
+    </message>
+    <message>
+        <source>Ouvrir la console</source>
+        <translation>Open the console</translation>
+    </message>
+    <message>
+        <source>Facturation et plafond</source>
+        <translation>Billing and limit</translation>
+    </message>
+    <message>
+        <source>Collez votre clé</source>
+        <translation>Paste your key</translation>
+    </message>
+    <message>
+        <source>Enregistrer et tester</source>
+        <translation>Save and test</translation>
+    </message>
+    <message>
+        <source>Combien ça coûte ?</source>
+        <translation>How much does it cost?</translation>
+    </message>
+    <message>
+        <source>sélectionné</source>
+        <translation>selected</translation>
+    </message>
+    <message>
+        <source>Test de la clé…</source>
+        <translation>Testing the key…</translation>
+    </message>
+    <message>
+        <source>Continuer</source>
+        <translation>Continue</translation>
+    </message>
+    <message>
+        <source>Continuer sans clé</source>
+        <translation>Continue without a key</translation>
+    </message>
+</context>
+<context>
+    <name>Corvelle::AIStepModel</name>
+    <message>
+        <source>Clé valide. Classement : %1 · rédaction : %2.</source>
+        <translation>Valid key. Classification: %1 · writing: %2.</translation>
+    </message>
+    <message>
+        <source>Clé refusée ou modèle inaccessible : %1 Vérifiez la clé et le crédit du compte.</source>
+        <translation>Key refused or model unavailable: %1 Check the key and the account&apos;s credit.</translation>
+    </message>
+    <message>
+        <source>Ouvrez la console %1 et connectez-vous, ou créez un compte.</source>
+        <translation>Open the %1 console and sign in, or create an account.</translation>
+    </message>
+    <message>
+        <source>Achetez du crédit prépayé : 5 à 10 $ suffisent pour des centaines de messages. Désactivez la recharge automatique et fixez un plafond mensuel (par exemple 10 $) : vous ne paierez jamais plus.</source>
+        <translation>Buy prepaid credit: $5 to $10 is enough for hundreds of messages. Turn off automatic recharge and set a monthly limit (for example $10): you will never pay more.</translation>
+    </message>
+    <message>
+        <source>Créez une clé API, copiez-la, puis collez-la ici.</source>
+        <translation>Create an API key, copy it, then paste it here.</translation>
+    </message>
+    <message>
+        <source>Clé API %1</source>
+        <translation>%1 API key</translation>
+    </message>
+    <message>
+        <source>L&apos;IA est facturée par %1, à part de l&apos;abonnement Brivane, sur le crédit que vous achetez. Classer 1 000 messages coûte moins de 1 $ ; un brouillon, 1 à 4 centimes. Quand le crédit est épuisé, Brivane vous le dit : rien n&apos;est perdu, il suffit de recharger. Brivane limite aussi l&apos;analyse à %2 messages par jour (Paramètres › Général).</source>
+        <translation>AI is billed by %1, separately from the Brivane subscription, on the credit you buy. Classifying 1,000 messages costs less than $1; a draft, 1 to 4 cents. When the credit runs out, Brivane tells you: nothing is lost, just top up. Brivane also limits analysis to %2 messages a day (Settings › General).</translation>
+    </message>
+</context>
+<context>
     <name>Corvelle::AnalysisConsentSheet</name>
     <message>
         <source>Pour chaque message, l&apos;IA propose une catégorie, une priorité et l&apos;action attendue.</source>
@@ -1057,6 +1143,128 @@
     </message>
 </context>
 <context>
+    <name>Corvelle::MailDiagnosticsModel</name>
+    <message>
+        <source>Sur mon Mac</source>
+        <translation>On My Mac</translation>
+    </message>
+    <message>
+        <source>%1 · %2 dossiers</source>
+        <translation>%1 · %2 folders</translation>
+    </message>
+    <message>
+        <source>%1 · %2 dossiers · désactivé</source>
+        <translation>%1 · %2 folders · disabled</translation>
+    </message>
+    <message>
+        <source>%1 caractères (tronqué)</source>
+        <translation>%1 characters (truncated)</translation>
+    </message>
+    <message>
+        <source>%1 caractères</source>
+        <translation>%1 characters</translation>
+    </message>
+</context>
+<context>
+    <name>Corvelle::MailDiagnosticsView</name>
+    <message>
+        <source>Outil de test : chaque bouton agit réellement dans Mail (lecture, déplacement, brouillon). Utilisez un message et un dossier de test.</source>
+        <translation>Test tool: every button really acts in Mail (reading, moving, drafts). Use a test message and a test folder.</translation>
+    </message>
+    <message>
+        <source>1 · Comptes et dossiers</source>
+        <translation>1 · Accounts and folders</translation>
+    </message>
+    <message>
+        <source>Lister les comptes de Mail</source>
+        <translation>List Mail&apos;s accounts</translation>
+    </message>
+    <message>
+        <source>Chargement de la liste des dossiers</source>
+        <translation>Loading the folder list</translation>
+    </message>
+    <message>
+        <source>Lit uniquement les noms des comptes et des dossiers, deux fois de suite.</source>
+        <translation>Reads only the names of accounts and folders, twice in a row.</translation>
+    </message>
+    <message>
+        <source>2 · Lecture du message sélectionné</source>
+        <translation>2 · Reading the selected message</translation>
+    </message>
+    <message>
+        <source>Lire le message sélectionné dans Mail</source>
+        <translation>Read the message selected in Mail</translation>
+    </message>
+    <message>
+        <source>3 · Déplacement vers un dossier du même compte</source>
+        <translation>3 · Moving to a folder of the same account</translation>
+    </message>
+    <message>
+        <source>Destination</source>
+        <translation>Destination</translation>
+    </message>
+    <message>
+        <source>Déplacer le message</source>
+        <translation>Move the message</translation>
+    </message>
+    <message>
+        <source>Utilisez un message et un dossier de test. Corbeille et Indésirables sont exclus.</source>
+        <translation>Use a test message and a test folder. Trash and Junk are left out.</translation>
+    </message>
+    <message>
+        <source>4 · Brouillon de réponse</source>
+        <translation>4 · Reply draft</translation>
+    </message>
+    <message>
+        <source>Texte du brouillon de test</source>
+        <translation>Text of the test draft</translation>
+    </message>
+    <message>
+        <source>Répondre à tous</source>
+        <translation>Reply to all</translation>
+    </message>
+    <message>
+        <source>Créer le brouillon dans Mail</source>
+        <translation>Create the draft in Mail</translation>
+    </message>
+    <message>
+        <source>Le brouillon s&apos;ouvre dans Mail. Rien n&apos;est envoyé : l&apos;envoi reste votre décision.</source>
+        <translation>The draft opens in Mail. Nothing is sent: sending stays your decision.</translation>
+    </message>
+    <message>
+        <source>Journal</source>
+        <translation>Log</translation>
+    </message>
+    <message>
+        <source>Objet</source>
+        <translation>Subject</translation>
+    </message>
+    <message>
+        <source>Expéditeur</source>
+        <translation>Sender</translation>
+    </message>
+    <message>
+        <source>Compte / dossier</source>
+        <translation>Account / folder</translation>
+    </message>
+    <message>
+        <source>Corps lu</source>
+        <translation>Body read</translation>
+    </message>
+    <message>
+        <source>Choisir…</source>
+        <translation>Choose…</translation>
+    </message>
+    <message>
+        <source>Mesure en cours…</source>
+        <translation>Measuring…</translation>
+    </message>
+    <message>
+        <source>Mesurer (ancienne et nouvelle méthode)</source>
+        <translation>Measure (old and new method)</translation>
+    </message>
+</context>
+<context>
     <name>Corvelle::MailReadModel</name>
     <message>
         <source>Fermez la revue des réponses avant de relire le dossier.</source>
@@ -1190,6 +1398,48 @@
     </message>
 </context>
 <context>
+    <name>Corvelle::MailStep</name>
+    <message>
+        <source>Brivane lit le message que vous lui montrez et prépare des brouillons dans Mail. macOS vous demandera l&apos;autorisation de piloter Mail ; rien n&apos;est envoyé sans vous.</source>
+        <translation>Brivane reads the message you show it and prepares drafts in Mail. macOS will ask your permission to control Mail; nothing is sent without you.</translation>
+    </message>
+    <message>
+        <source>Autoriser l&apos;accès à Mail</source>
+        <translation>Allow access to Mail</translation>
+    </message>
+    <message>
+        <source>Continuer</source>
+        <translation>Continue</translation>
+    </message>
+    <message>
+        <source>En attente de l&apos;autorisation…</source>
+        <translation>Waiting for permission…</translation>
+    </message>
+    <message>
+        <source>Ouvrir Réglages Système</source>
+        <translation>Open System Settings</translation>
+    </message>
+</context>
+<context>
+    <name>Corvelle::MailStepModel</name>
+    <message>
+        <source>Accès refusé. Autorisez Brivane à piloter Mail dans Réglages Système › Confidentialité et sécurité › Automatisation.</source>
+        <translation>Access refused. Allow Brivane to control Mail in System Settings › Privacy &amp; Security › Automation.</translation>
+    </message>
+    <message>
+        <source>Mail n&apos;est pas ouvert. Ouvrez Mail, puis réessayez.</source>
+        <translation>Mail is not open. Open Mail, then try again.</translation>
+    </message>
+    <message>
+        <source>Accès autorisé · %1 comptes trouvés</source>
+        <translation>Access granted · %1 accounts found</translation>
+    </message>
+    <message>
+        <source>Accès autorisé · %1 compte trouvé</source>
+        <translation>Access granted · %1 account found</translation>
+    </message>
+</context>
+<context>
     <name>Corvelle::MainToolBar</name>
     <message>
         <source>Masquer la barre latérale</source>
@@ -1318,6 +1568,67 @@
     <message>
         <source>Déposer sur un état de la barre latérale</source>
         <translation>Drop on a state in the sidebar</translation>
+    </message>
+</context>
+<context>
+    <name>Corvelle::OnboardingModel</name>
+    <message>
+        <source>Accès à Apple Mail</source>
+        <translation>Access to Apple Mail</translation>
+    </message>
+    <message>
+        <source>Intelligence artificielle</source>
+        <translation>Artificial intelligence</translation>
+    </message>
+    <message>
+        <source>Vos données</source>
+        <translation>Your data</translation>
+    </message>
+    <message>
+        <source>Étape %1 sur %2</source>
+        <translation>Step %1 of %2</translation>
+    </message>
+</context>
+<context>
+    <name>Corvelle::OnboardingView</name>
+    <message>
+        <source>Présentation de Brivane</source>
+        <translation>Welcome to Brivane</translation>
+    </message>
+    <message>
+        <source>Passer la présentation</source>
+        <translation>Skip the introduction</translation>
+    </message>
+</context>
+<context>
+    <name>Corvelle::PrivacyStep</name>
+    <message>
+        <source>Sur ce Mac</source>
+        <translation>On this Mac</translation>
+    </message>
+    <message>
+        <source>Lecture du message choisi, analyse du nettoyage (sans IA), clés dans le trousseau.</source>
+        <translation>Reading the chosen message, clean-up analysis (no AI), keys in the Keychain.</translation>
+    </message>
+    <message>
+        <source>Vers le fournisseur choisi, seulement quand vous cliquez</source>
+        <translation>To the chosen provider, only when you click</translation>
+    </message>
+    <message>
+        <source>« Analyser » ou « Rédiger » envoie l&apos;objet, l&apos;expéditeur et le texte du message. Jamais les pièces jointes.</source>
+        <translation>“Analyse” or “Write” sends the message&apos;s subject, sender and text. Never the attachments.</translation>
+    </message>
+    <message>
+        <source>Toujours sous votre contrôle</source>
+        <translation>Always under your control</translation>
+    </message>
+    <message>
+        <source>Rien n&apos;est envoyé, déplacé ni mis à la corbeille sans votre confirmation.</source>
+        <translation>Nothing is sent, moved or put in the trash without your confirmation.</translation>
+    </message>
+    <message>
+        <source>Commencer</source>
+        <translation>Start</translation>
     </message>
 </context>
 <context>
@@ -1684,6 +1995,13 @@
     <message>
         <source>Préparer</source>
         <translation>Prepare</translation>
+    </message>
+</context>
+<context>
+    <name>Corvelle::StepFooter</name>
+    <message>
+        <source>Plus tard</source>
+        <translation>Later</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,7 @@
 #include "App/AppRelauncher.h"
 #include "App/AppState.h"
 #include "App/AppUpdater.h"
+#include "App/DiagnosticsPage.h"
 #include "App/RootView.h"
 #include "Core/Persistence/PreferencesStore.h"
 #include "Features/Assistant/AssistantModel.h"
@@ -14,6 +15,7 @@
 #include "Features/Flow/MailReadSheet.h"
 #include "Features/Flow/MailReadStatusBar.h"
 #include "Features/Flow/ReviewSheet.h"
+#include "Features/Onboarding/OnboardingView.h"
 #include "Features/Settings/AISettingsView.h"
 #include "Features/Settings/GeneralSettingsView.h"
 #include "Features/Settings/SettingsPanel.h"
@@ -141,6 +143,12 @@ private:
     SettingsPanel* m_panel = nullptr;
 };
 
+QDialog* makeOnboardingSheet(AppState& state, QWidget* parent)
+{
+    OnboardingView::Services services{&state.mail(), state.ai(), &state.preferences()};
+    return new OnboardingView(std::move(services), parent);
+}
+
 } // namespace
 
 RootView::Parts RootView::standardParts(AppState& state)
@@ -186,9 +194,10 @@ RootView::Parts RootView::standardParts(AppState& state)
             return new AISettingsView(state.ai(), *state.preferences().ai());
         };
         pages.about = [&state] { return aboutPage(state); };
-        // The diagnostics and administration pages come with their own builders.
+        pages.diagnostics = [&state] { return makeDiagnosticsPage(state); };
         return new SettingsSheet(state, std::move(pages), parent);
     };
+    parts.makeOnboardingSheet = makeOnboardingSheet;
     return parts;
 }
 

@@ -223,6 +223,8 @@ private Q_SLOTS:
         };
         Fixture f;
         QVERIFY(f.showActive());
+        // The first-run onboarding sheet is window-modal: it takes the keys while it is open.
+        f.state->setShowsOnboarding(false);
         int value = 0;
         f.window->undoStack()->push(new Step(&value));
         QCOMPARE(value, 1);
@@ -318,6 +320,7 @@ private Q_SLOTS:
     {
         Fixture f;
         QVERIFY(f.showActive());
+        f.state->setShowsOnboarding(false);
         f.window->rootView()->navigation()->setDestination(Destination::cleanup());
         QTest::keyClick(f.window->rootView(), Qt::Key_J, Qt::ControlModifier);
         QCOMPARE(f.window->rootView()->currentScreen()->objectName(), QStringLiteral("assistantScreen"));

@@ -1,0 +1,116 @@
+#include "Features/Onboarding/OnboardingComponents.h"
+
+#include "Features/Shared/DSButton.h"
+#include "Features/Shared/Fonts.h"
+#include "Features/Shared/TokenLabel.h"
+
+#include <QDesktopServices>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace Corvelle {
+
+using DS::Palette::Token;
+
+UrlOpener systemUrlOpener()
+{
+    // The answer is not looked at: a desktop without a handler simply opens nothing.
+    return [](const QUrl& url) { QDesktopServices::openUrl(url); };
+}
+
+StepFooter::StepFooter(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("stepFooter"));
+    m_row = new QHBoxLayout(this);
+    m_row->setContentsMargins(0, 16, 0, 0);
+    m_skip = new DS::DSButton(tr("Plus tard"), DS::DSButtonStyle{DS::DSButtonKind::ghost});
+    m_skip->setObjectName(QStringLiteral("laterButton"));
+    m_skip->setVisible(false);
+    connect(m_skip, &QAbstractButton::clicked, this, &StepFooter::skipped);
+    m_row->addWidget(m_skip);
+    m_row->addStretch(1);
+}
+
+void StepFooter::setShowsSkip(bool shows)
+{
+    m_skip->setVisible(shows);
+}
+
+void StepFooter::addPrimary(QWidget* control)
+{
+    m_row->addWidget(control);
+}
+
+QWidget* symbolLabel(const QString& symbol, const QString& text, Token token, const QFont& font,
+                     QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    auto* icon = new DS::SymbolView(symbol, token, int(font.pixelSize() > 0 ? font.pixelSize() + 2 : 15));
+    icon->setObjectName(QStringLiteral("symbol"));
+    layout->addWidget(icon, 0, Qt::AlignTop);
+    auto* label = new DS::TokenLabel(text, token, font);
+    label->setObjectName(QStringLiteral("text"));
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    layout->addWidget(label, 1);
+    return row;
+}
+
+LinkLabel::LinkLabel(const QString& title, const QUrl& target, UrlOpener open, QWidget* parent)
+    : QLabel(parent), m_title(title), m_target(target), m_open(std::move(open))
+{
+    setFont(DS::Font::secondary());
+    setTextFormat(Qt::RichText);
+    setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    setOpenExternalLinks(false);
+    setAccessibleName(title);
+    connect(this, &QLabel::linkActivated, this, &LinkLabel::activate);
+    render();
+}
+
+void LinkLabel::activate()
+{
+    if (m_open)
+        m_open(m_target);
+}
+
+void LinkLabel::render()
+{
+    // Our own title only, escaped: the link is the one piece of markup.
+    m_rendering = true;
+    setText(QStringLiteral("<a href=\"#\" style=\"color:%1; text-decoration:none\">%2</a>")
+                .arg(DS::Palette::color(Token::accent, this).name(), m_title.toHtmlEscaped()));
+    m_rendering = false;
+}
+
+void LinkLabel::changeEvent(QEvent* event)
+{
+    QLabel::changeEvent(event);
+    if (!m_rendering && (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange))
+        render();
+}
+
+NumberBadge::NumberBadge(int number, QWidget* parent) : QWidget(parent), m_number(number)
+{
+    setFixedSize(sizeHint());
+}
+
+void NumberBadge::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(DS::Palette::color(Token::accent, this));
+    painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    painter.setPen(DS::Palette::color(Token::onAccent, this));
+    painter.setFont(DS::Font::dmSans(10, QFont::Medium));
+    painter.drawText(rect(), Qt::AlignCenter, QString::number(m_number));
+}
+
+} // namespace Corvelle

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "Features/Shared/Palette.h"
+
+#include <QLabel>
+#include <QUrl>
+#include <QWidget>
+#include <functional>
+
+class QHBoxLayout;
+
+namespace Corvelle {
+
+namespace DS {
+class DSButton;
+}
+
+// Opens an address with the system's default handler (tests pass a recorder).
+using UrlOpener = std::function<void(const QUrl&)>;
+UrlOpener systemUrlOpener();
+
+// The footer every onboarding step ends with: "Plus tard" (ghost, regular size) when the step offers
+// it, a flexible space, then the step's primary control at the trailing edge; 16 px above.
+class StepFooter final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit StepFooter(QWidget* parent = nullptr);
+
+    DS::DSButton* skipButton() const { return m_skip; }
+    void setShowsSkip(bool shows);
+    // Adds a primary control at the trailing edge (a step may hold several and show one).
+    void addPrimary(QWidget* control);
+
+Q_SIGNALS:
+    void skipped();
+
+private:
+    QHBoxLayout* m_row;
+    DS::DSButton* m_skip;
+};
+
+// A symbol followed by wrapping text, both in one token colour, the symbol on the first line.
+QWidget* symbolLabel(const QString& symbol, const QString& text, DS::Palette::Token token, const QFont& font,
+                     QWidget* parent = nullptr);
+
+// A link in the accent colour that hands its address to `open` (keyboard-reachable).
+class LinkLabel final : public QLabel
+{
+    Q_OBJECT
+
+public:
+    LinkLabel(const QString& title, const QUrl& target, UrlOpener open, QWidget* parent = nullptr);
+    QUrl target() const { return m_target; }
+    void setTarget(const QUrl& target) { m_target = target; }
+    // What a click or the keyboard does.
+    void activate();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void render();
+
+    QString m_title;
+    QUrl m_target;
+    UrlOpener m_open;
+    bool m_rendering = false;
+};
+
+// The step number drawn as a filled disc in the accent colour with the figure knocked out.
+class NumberBadge final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit NumberBadge(int number, QWidget* parent = nullptr);
+    QSize sizeHint() const override { return QSize(16, 16); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int m_number;
+};
+
+} // namespace Corvelle

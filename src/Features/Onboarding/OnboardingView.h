@@ -1,0 +1,79 @@
+#pragma once
+
+#include "Core/AI/AIService.h"
+#include "Features/Onboarding/OnboardingComponents.h"
+#include "Features/Onboarding/OnboardingModel.h"
+
+#include <QDialog>
+#include <QPointer>
+
+class QVBoxLayout;
+
+namespace Corvelle {
+
+class MailIntegrationService;
+class PreferencesStore;
+namespace DS {
+class DSButton;
+class TokenLabel;
+} // namespace DS
+
+// The onboarding's third step, "Vos données": what stays on this computer, what goes to the chosen
+// provider and when, and that nothing happens without the user; then "Commencer".
+class PrivacyStep final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit PrivacyStep(QWidget* parent = nullptr);
+
+Q_SIGNALS:
+    void finish();
+};
+
+// The first-run presentation, a sheet 560 px wide over the main window: the step counter with
+// "Passer la présentation" (and Escape) on the first two steps, the step's title and the step itself
+// (MailStep, AIStep, PrivacyStep), each built when it becomes current. Every way the sheet ends —
+// skipping, "Commencer" or a dismissal — marks onboarding completed before the sheet closes; the
+// caller lowers the application's flag when it has finished. Opened with open(); no default button.
+class OnboardingView final : public QDialog
+{
+    Q_OBJECT
+
+public:
+    struct Services
+    {
+        MailIntegrationService* mail = nullptr; // must outlive the sheet
+        AIService ai;
+        PreferencesStore* preferences = nullptr;
+        UrlOpener openUrl = systemUrlOpener();
+    };
+
+    OnboardingView(Services services, QWidget* parent = nullptr);
+
+    OnboardingModel* model() const { return m_model; }
+    // Called by a step whose content changed height.
+    void stepResized() { fitHeight(); }
+    // The step's widget shown now.
+    QWidget* currentStep() const { return m_step; }
+
+    void done(int result) override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void showStep();
+    void fitHeight();
+
+    Services m_services;
+    OnboardingModel* m_model;
+    QVBoxLayout* m_column;
+    DS::TokenLabel* m_counter;
+    DS::DSButton* m_skip;
+    DS::TokenLabel* m_title;
+    QPointer<QWidget> m_step;
+    bool m_closing = false;
+};
+
+} // namespace Corvelle

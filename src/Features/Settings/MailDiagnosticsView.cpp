@@ -1,0 +1,336 @@
+#include "Features/Settings/MailDiagnosticsView.h"
+
+#include "Features/Shared/DSButton.h"
+#include "Features/Shared/Fonts.h"
+#include "Features/Shared/Palette.h"
+#include "Features/Shared/ThinScroller.h"
+#include "Features/Shared/TokenLabel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+namespace Corvelle {
+
+using DS::Palette::Token;
+
+namespace {
+
+// A rounded box in a fill token with a 1-px border drawn inside the same shape.
+class RoundedBox final : public QWidget
+{
+public:
+    RoundedBox(Token fill, Token border, QWidget* parent = nullptr)
+        : QWidget(parent), m_fill(fill), m_border(border)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        painter.fillPath(shape, DS::Palette::color(m_fill, this));
+        painter.setPen(QPen(DS::Palette::color(m_border, this), 1));
+        painter.drawPath(shape);
+    }
+
+private:
+    Token m_fill;
+    Token m_border;
+};
+
+DS::TokenLabel* wrapped(const QString& text, Token token, const QFont& font)
+{
+    auto* label = new DS::TokenLabel(text, token, font);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    return label;
+}
+
+DS::TokenLabel* note(const QString& text)
+{
+    return wrapped(text, Token::textSecondary, DS::Font::meta());
+}
+
+DS::DSButton* button(const QString& title, const char* name)
+{
+    auto* result = new DS::DSButton(title, DS::DSButtonStyle{DS::DSButtonKind::secondary});
+    result->setObjectName(QString::fromLatin1(name));
+    return result;
+}
+
+// A section of the form: its header above a raised box whose rows are laid out in `rows`.
+QVBoxLayout* section(QVBoxLayout* form, const QString& header, const char* name)
+{
+    auto* wrapper = new QWidget;
+    wrapper->setObjectName(QString::fromLatin1(name));
+    auto* column = new QVBoxLayout(wrapper);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    if (!header.isEmpty()) {
+        auto* title = new DS::TokenLabel(header, Token::textSecondary, DS::Font::caption());
+        title->setAccessibleDescription(QStringLiteral("heading"));
+        column->addWidget(title);
+    }
+    auto* box = new RoundedBox(Token::raised, Token::line);
+    auto* rows = new QVBoxLayout(box);
+    rows->setContentsMargins(12, 10, 12, 10);
+    rows->setSpacing(8);
+    column->addWidget(box);
+    form->addWidget(wrapper);
+    return rows;
+}
+
+// A label with its value on the right in the secondary style; the value is data, shown as it is.
+QWidget* valueRow(const QString& label, const QString& value)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    auto* name = new DS::TokenLabel(label, Token::text, DS::Font::body());
+    layout->addWidget(name);
+    auto* shown = new DS::TokenLabel(value, Token::textSecondary, DS::Font::body());
+    shown->setObjectName(QStringLiteral("value"));
+    shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    shown->setWordWrap(true);
+    shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(shown, 1);
+    return row;
+}
+
+// A symbol and wrapping text in one colour.
+QWidget* symbolRow(const QString& symbol, Token symbolToken, DS::TokenLabel* text)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(new DS::SymbolView(symbol, symbolToken, 14), 0, Qt::AlignTop);
+    text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    layout->addWidget(text, 1);
+    return row;
+}
+
+void clear(QVBoxLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+}
+
+} // namespace
+
+MailDiagnosticsView::MailDiagnosticsView(MailIntegrationService& mail, MailCleanupService& cleanup,
+                                         QWidget* parent)
+    : QScrollArea(parent), m_model(new MailDiagnosticsModel(mail, cleanup, this))
+{
+    setObjectName(QStringLiteral("mailDiagnostics"));
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setAutoFillBackground(false);
+
+    auto* column = new QWidget;
+    column->setAutoFillBackground(false);
+    auto* form = new QVBoxLayout(column);
+    form->setContentsMargins(24, 20, 24, 24);
+    form->setSpacing(18);
+
+    // The warning: every button acts on Mail for real.
+    section(form, {}, "warningSection")
+        ->addWidget(
+            symbolRow(QStringLiteral("exclamationmark.triangle"), Token::medium,
+                      wrapped(tr("Outil de test : chaque bouton agit réellement dans Mail (lecture, "
+                                 "déplacement, brouillon). Utilisez un message et un dossier de test."),
+                              Token::medium, DS::Font::body())));
+
+    // 1 · accounts and folders.
+    QVBoxLayout* accounts = section(form, tr("1 · Comptes et dossiers"), "accountsSection");
+    auto* list = button(tr("Lister les comptes de Mail"), "listAccountsButton");
+    accounts->addWidget(list, 0, Qt::AlignLeft);
+    m_accountRows = new QVBoxLayout;
+    m_accountRows->setSpacing(6);
+    accounts->addLayout(m_accountRows);
+    connect(list, &QAbstractButton::clicked, m_model, &MailDiagnosticsModel::loadAccounts);
+
+    // The folder-listing timing.
+    QVBoxLayout* timing = section(form, tr("Chargement de la liste des dossiers"), "timingSection");
+    m_measure = button(QString(), "measureButton");
+    timing->addWidget(m_measure, 0, Qt::AlignLeft);
+    m_benchmark = wrapped(QString(), Token::text, DS::Font::body());
+    m_benchmark->setObjectName(QStringLiteral("benchmarkText"));
+    m_benchmark->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    timing->addWidget(m_benchmark);
+    timing->addWidget(note(tr("Lit uniquement les noms des comptes et des dossiers, deux fois de suite.")));
+    connect(m_measure, &QAbstractButton::clicked, m_model, &MailDiagnosticsModel::measureFolders);
+
+    // 2 · reading the selection.
+    QVBoxLayout* reading = section(form, tr("2 · Lecture du message sélectionné"), "readingSection");
+    auto* read = button(tr("Lire le message sélectionné dans Mail"), "readButton");
+    reading->addWidget(read, 0, Qt::AlignLeft);
+    m_messageRows = new QVBoxLayout;
+    m_messageRows->setSpacing(6);
+    reading->addLayout(m_messageRows);
+    connect(read, &QAbstractButton::clicked, m_model, &MailDiagnosticsModel::readSelection);
+
+    // 3 · moving it.
+    QVBoxLayout* moving = section(form, tr("3 · Déplacement vers un dossier du même compte"), "moveSection");
+    auto* pickerRow = new QHBoxLayout;
+    pickerRow->addWidget(new DS::TokenLabel(tr("Destination"), Token::text, DS::Font::body()));
+    m_destination = new QComboBox;
+    m_destination->setObjectName(QStringLiteral("destinationPicker"));
+    m_destination->setAccessibleName(tr("Destination"));
+    m_destination->setMinimumWidth(220);
+    pickerRow->addStretch(1);
+    pickerRow->addWidget(m_destination);
+    moving->addLayout(pickerRow);
+    m_move = button(tr("Déplacer le message"), "moveButton");
+    moving->addWidget(m_move, 0, Qt::AlignLeft);
+    moving->addWidget(
+        note(tr("Utilisez un message et un dossier de test. Corbeille et Indésirables sont exclus.")));
+    connect(m_move, &QAbstractButton::clicked, m_model, &MailDiagnosticsModel::move);
+    connect(m_destination, &QComboBox::activated, m_model, [this](int index) {
+        const QVariant path = m_destination->itemData(index);
+        m_model->setDestination(path.isValid() ? std::optional<QString>(path.toString()) : std::nullopt);
+    });
+
+    // 4 · a test reply draft.
+    QVBoxLayout* draft = section(form, tr("4 · Brouillon de réponse"), "draftSection");
+    auto* editorBox = new RoundedBox(Token::raised, Token::lineStrong);
+    auto* editorLayout = new QVBoxLayout(editorBox);
+    editorLayout->setContentsMargins(4, 4, 4, 4);
+    m_reply = new QPlainTextEdit(m_model->replyText());
+    m_reply->setObjectName(QStringLiteral("replyEditor"));
+    m_reply->setAccessibleName(tr("Texte du brouillon de test"));
+    m_reply->setFont(DS::Font::body());
+    m_reply->setFrameShape(QFrame::NoFrame);
+    m_reply->viewport()->setAutoFillBackground(false);
+    m_reply->setMinimumHeight(90);
+    m_reply->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_reply->setFixedHeight(110);
+    m_reply->setTabChangesFocus(true);
+    editorLayout->addWidget(m_reply);
+    draft->addWidget(editorBox);
+    m_replyAll = new QCheckBox(tr("Répondre à tous"));
+    m_replyAll->setObjectName(QStringLiteral("replyAllToggle"));
+    m_replyAll->setFont(DS::Font::body());
+    draft->addWidget(m_replyAll);
+    m_draft = button(tr("Créer le brouillon dans Mail"), "draftButton");
+    draft->addWidget(m_draft, 0, Qt::AlignLeft);
+    draft->addWidget(
+        note(tr("Le brouillon s'ouvre dans Mail. Rien n'est envoyé : l'envoi reste votre décision.")));
+    connect(m_reply, &QPlainTextEdit::textChanged, m_model,
+            [this] { m_model->setReplyText(m_reply->toPlainText()); });
+    connect(m_replyAll, &QCheckBox::toggled, m_model, &MailDiagnosticsModel::setReplyAll);
+    connect(m_draft, &QAbstractButton::clicked, m_model, &MailDiagnosticsModel::createDraft);
+
+    // The journal, shown once it has an entry.
+    m_journal = new QWidget;
+    m_journal->setObjectName(QStringLiteral("journalSection"));
+    auto* journalColumn = new QVBoxLayout(m_journal);
+    journalColumn->setContentsMargins(0, 0, 0, 0);
+    journalColumn->setSpacing(6);
+    auto* journalTitle = new DS::TokenLabel(tr("Journal"), Token::textSecondary, DS::Font::caption());
+    journalTitle->setAccessibleDescription(QStringLiteral("heading"));
+    journalColumn->addWidget(journalTitle);
+    auto* journalBox = new RoundedBox(Token::raised, Token::line);
+    m_journalRows = new QVBoxLayout(journalBox);
+    m_journalRows->setContentsMargins(12, 10, 12, 10);
+    m_journalRows->setSpacing(6);
+    journalColumn->addWidget(journalBox);
+    m_journal->setVisible(false);
+    form->addWidget(m_journal);
+    form->addStretch(1);
+
+    setWidget(column);
+    DS::thinScrollbar(column);
+
+    connect(m_model, &MailDiagnosticsModel::accountsChanged, this, [this] {
+        refreshAccounts();
+        refreshDestinations();
+    });
+    connect(m_model, &MailDiagnosticsModel::messageChanged, this, [this] {
+        refreshMessage();
+        refreshDestinations();
+    });
+    connect(m_model, &MailDiagnosticsModel::destinationChanged, this,
+            &MailDiagnosticsView::refreshDestinations);
+    connect(m_model, &MailDiagnosticsModel::benchmarkChanged, this, &MailDiagnosticsView::refreshMeasure);
+    connect(m_model, &MailDiagnosticsModel::measuringChanged, this, &MailDiagnosticsView::refreshMeasure);
+    connect(m_model, &MailDiagnosticsModel::logInserted, this, &MailDiagnosticsView::addJournalLine);
+    refreshAccounts();
+    refreshMessage();
+    refreshDestinations();
+    refreshMeasure();
+}
+
+void MailDiagnosticsView::refreshAccounts()
+{
+    clear(m_accountRows);
+    for (const MailAccountInfo& account : m_model->accounts())
+        m_accountRows->addWidget(valueRow(MailDiagnosticsModel::accountLabel(account.name),
+                                          MailDiagnosticsModel::accountValue(account)));
+}
+
+void MailDiagnosticsView::refreshMessage()
+{
+    clear(m_messageRows);
+    const std::optional<MailMessageSnapshot>& message = m_model->message();
+    if (!message)
+        return;
+    m_messageRows->addWidget(valueRow(tr("Objet"), message->subject));
+    m_messageRows->addWidget(valueRow(tr("Expéditeur"), message->sender));
+    m_messageRows->addWidget(valueRow(tr("Compte / dossier"), MailDiagnosticsModel::placeValue(*message)));
+    m_messageRows->addWidget(valueRow(tr("Corps lu"), MailDiagnosticsModel::bodyValue(*message)));
+}
+
+void MailDiagnosticsView::refreshDestinations()
+{
+    const QSignalBlocker blocker(m_destination);
+    m_destination->clear();
+    m_destination->addItem(tr("Choisir…"));
+    const QStringList destinations = m_model->destinations();
+    for (const QString& path : destinations)
+        m_destination->addItem(path, path);
+    const std::optional<QString>& chosen = m_model->destination();
+    m_destination->setCurrentIndex(chosen ? std::max(0, int(destinations.indexOf(*chosen)) + 1) : 0);
+    m_move->setEnabled(m_model->canMove());
+    m_draft->setEnabled(m_model->canDraft());
+}
+
+void MailDiagnosticsView::refreshMeasure()
+{
+    const bool measuring = m_model->isMeasuring();
+    m_measure->setText(measuring ? tr("Mesure en cours…") : tr("Mesurer (ancienne et nouvelle méthode)"));
+    m_measure->setEnabled(!measuring);
+    m_measure->updateGeometry();
+    const std::optional<QString>& benchmark = m_model->benchmark();
+    m_benchmark->setVisible(benchmark.has_value());
+    m_benchmark->setText(benchmark.value_or(QString()));
+}
+
+void MailDiagnosticsView::addJournalLine()
+{
+    const MailDiagnosticsModel::LogLine& line = m_model->log().constFirst();
+    auto* text = new DS::TokenLabel(line.text, Token::text, DS::Font::body());
+    text->setWordWrap(true);
+    text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    QWidget* row = symbolRow(line.ok ? QStringLiteral("checkmark.circle") : QStringLiteral("xmark.octagon"),
+                             line.ok ? Token::text : Token::critical, text);
+    row->setObjectName(line.ok ? QStringLiteral("journalOk") : QStringLiteral("journalFailed"));
+    m_journalRows->insertWidget(0, row);
+    m_journal->setVisible(true);
+}
+
+} // namespace Corvelle

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Features/Settings/MailDiagnosticsModel.h"
+
+#include <QScrollArea>
+
+class QCheckBox;
+class QComboBox;
+class QPlainTextEdit;
+class QVBoxLayout;
+
+namespace Corvelle {
+
+namespace DS {
+class DSButton;
+class TokenLabel;
+} // namespace DS
+
+// The diagnostics pane of the settings panel: the Mail automation test tool. One grouped form whose
+// buttons each run one Mail operation for real (accounts, reading the selection, moving it, a test
+// reply draft) and journal the outcome, plus the timing of the folder listings. Its state is its
+// model's, built with the pane and gone with it; a timing under way goes on without it.
+class MailDiagnosticsView final : public QScrollArea
+{
+    Q_OBJECT
+
+public:
+    MailDiagnosticsView(MailIntegrationService& mail, MailCleanupService& cleanup, QWidget* parent = nullptr);
+
+    MailDiagnosticsModel* model() const { return m_model; }
+
+private:
+    void refreshAccounts();
+    void refreshMessage();
+    void refreshDestinations();
+    void refreshMeasure();
+    void addJournalLine();
+
+    MailDiagnosticsModel* m_model;
+    QVBoxLayout* m_accountRows = nullptr;
+    QVBoxLayout* m_messageRows = nullptr;
+    QComboBox* m_destination = nullptr;
+    DS::DSButton* m_move = nullptr;
+    DS::DSButton* m_draft = nullptr;
+    DS::DSButton* m_measure = nullptr;
+    DS::TokenLabel* m_benchmark = nullptr;
+    QPlainTextEdit* m_reply = nullptr;
+    QCheckBox* m_replyAll = nullptr;
+    QWidget* m_journal = nullptr;
+    QVBoxLayout* m_journalRows = nullptr;
+};
+
+} // namespace Corvelle

@@ -1,0 +1,245 @@
+#include "Core/AI/AnthropicProvider.h"
+#include "Core/AI/OpenAIProvider.h"
+#include "Core/AI/URLSessionTransport.h"
+#include "Core/Persistence/AISettingsStore.h"
+#include "Core/Persistence/Defaults.h"
+#include "Core/Security/KeychainService.h"
+#include "Core/Security/SecretStore.h"
+#include "Features/Onboarding/AIStepModel.h"
+#include "support/FlakySecretStore.h"
+#include "support/LoopbackHttpServer.h"
+
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+
+using namespace Corvelle;
+using Kind = AIStepModel::Phase::Kind;
+
+namespace {
+
+// Inside the private keyring wrapper the keys go to a real Secret Service under a service name of the
+// test's own; run directly, to the in-memory store.
+std::shared_ptr<SecretStore> makeSecrets()
+{
+    if (qgetenv("CORVELLE_PRIVATE_KEYRING") == "1")
+        return std::make_shared<KeychainService>(QStringLiteral("com.lumeroc.Corvelle.test.onboarding"));
+    return std::make_shared<InMemorySecretStore>();
+}
+
+QUrl closedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    const quint16 port = server.serverPort();
+    server.close();
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port));
+}
+
+struct Fixture
+{
+    LoopbackHttpServer vendor;
+    InMemoryDefaults defaults;
+    AISettingsStore settings{defaults};
+    std::shared_ptr<SecretStore> secrets = makeSecrets();
+    std::unique_ptr<AIService> ai;
+
+    explicit Fixture(std::optional<QUrl> base = std::nullopt)
+    {
+        const QUrl url = base.value_or(vendor.baseUrl());
+        QList<std::shared_ptr<const AIProvider>> providers{
+            std::make_shared<OpenAIProvider>(std::make_shared<URLSessionTransport>(), url),
+            std::make_shared<AnthropicProvider>(std::make_shared<URLSessionTransport>(), url)};
+        ai = std::make_unique<AIService>(providers, secrets);
+        for (AIProviderKind kind : AIProviderKinds::allCases())
+            secrets->remove(AIProviderKinds::keyAccount(kind));
+    }
+    ~Fixture()
+    {
+        for (AIProviderKind kind : AIProviderKinds::allCases())
+            secrets->remove(AIProviderKinds::keyAccount(kind));
+    }
+    std::optional<QString> storedKey(AIProviderKind kind)
+    {
+        return secrets->read(AIProviderKinds::keyAccount(kind));
+    }
+};
+
+bool ended(const AIStepModel& model)
+{
+    return model.phase().kind == Kind::ready || model.phase().kind == Kind::failed;
+}
+
+} // namespace
+
+class TestAIStepModel : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (qgetenv("CORVELLE_PRIVATE_KEYRING") == "1") {
+            try {
+                KeychainService(QStringLiteral("com.lumeroc.Corvelle.probe")).read(QStringLiteral("probe"));
+            } catch (const KeychainError& e) {
+                QSKIP(qPrintable(QStringLiteral("no Secret Service available: ") + e.description()));
+            }
+        }
+    }
+
+    void button_needsTextAndNoRunning()
+    {
+        Fixture f;
+        AIStepModel model(*f.ai, &f.settings);
+        QVERIFY(!model.canSaveAndTest());
+        model.setKey(QStringLiteral(" \n\t "));
+        QVERIFY(!model.canSaveAndTest());
+        model.setKey(QStringLiteral("sk"));
+        QVERIFY(model.canSaveAndTest());
+        QVERIFY(!model.continuesWithKey());
+    }
+
+    void provider_startsAsTheSettingsDefault()
+    {
+        Fixture f;
+        f.settings.setDefaultProvider(AIProviderKind::openAI);
+        AIStepModel model(*f.ai, &f.settings);
+        QCOMPARE(model.provider(), AIProviderKind::openAI);
+    }
+
+    void success_savesTheTrimmedKeyChecksTheModelAndAppliesTheProvider_data()
+    {
+        QTest::addColumn<AIProviderKind>("provider");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QString>("message");
+        QTest::addRow("anthropic") << AIProviderKind::anthropic << QByteArray("/v1/models/claude-haiku-5-5")
+                                   << QStringLiteral(
+                                          "Clé valide. Classement : claude-haiku-5-5 · rédaction : "
+                                          "claude-sonnet-5-5.");
+        QTest::addRow("openai") << AIProviderKind::openAI << QByteArray("/v1/models/gpt-5.6-luna")
+                                << QStringLiteral(
+                                       "Clé valide. Classement : gpt-5.6-luna · rédaction : gpt-5.5.");
+    }
+    void success_savesTheTrimmedKeyChecksTheModelAndAppliesTheProvider()
+    {
+        QFETCH(AIProviderKind, provider);
+        QFETCH(QByteArray, path);
+        QFETCH(QString, message);
+        Fixture f;
+        f.vendor.setRoute(path, {200, {}, QByteArrayLiteral("{\"id\":\"m\"}")});
+        f.settings.setDefaultProvider(provider == AIProviderKind::anthropic ? AIProviderKind::openAI
+                                                                            : AIProviderKind::anthropic);
+        AIStepModel model(*f.ai, &f.settings);
+        model.setProvider(provider);
+        model.setKey(QStringLiteral("  sk-key-1\n"));
+        model.saveAndTest();
+        QCOMPARE(model.phase().kind, Kind::testing);
+        QVERIFY(!model.canSaveAndTest());
+        QTRY_VERIFY_WITH_TIMEOUT(ended(model), 10000);
+
+        QCOMPARE(model.phase().kind, Kind::ready);
+        QCOMPARE(model.phase().message, message);
+        QCOMPARE(model.key(), QString());
+        QVERIFY(model.continuesWithKey());
+        QCOMPARE(f.storedKey(provider), QStringLiteral("sk-key-1"));
+        QCOMPARE(f.settings.defaultProvider(), provider);
+        QCOMPARE(f.vendor.received.size(), 1);
+        QCOMPARE(f.vendor.received[0].target, path);
+    }
+
+    void failure_keepsTheKeySavedAndTheSettings_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("offline");
+        QTest::addColumn<QString>("description");
+        QTest::addRow("refused key")
+            << 401 << false
+            << QStringLiteral(
+                   "Clé API refusée par le fournisseur. Vérifiez qu'elle est complète et toujours active.");
+        QTest::addRow("model unavailable")
+            << 404 << false
+            << QStringLiteral(
+                   "Le modèle « claude-haiku-5-5 » est introuvable ou inaccessible avec cette clé.");
+        QTest::addRow("network") << 0 << true << QStringLiteral("Réseau indisponible : ");
+    }
+    void failure_keepsTheKeySavedAndTheSettings()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, offline);
+        QFETCH(QString, description);
+        Fixture f(offline ? std::optional<QUrl>(closedPort()) : std::nullopt);
+        f.vendor.setRoute("/v1/models/claude-haiku-5-5", {status, {}, QByteArrayLiteral("{}")});
+        f.settings.setDefaultProvider(AIProviderKind::openAI);
+        AIStepModel model(*f.ai, &f.settings);
+        model.setProvider(AIProviderKind::anthropic);
+        model.setKey(QStringLiteral("sk-bad"));
+        model.saveAndTest();
+        QTRY_VERIFY_WITH_TIMEOUT(ended(model), 10000);
+
+        QCOMPARE(model.phase().kind, Kind::failed);
+        const QString text = model.phase().message;
+        QVERIFY2(text.startsWith(QStringLiteral("Clé refusée ou modèle inaccessible : ") + description),
+                 qPrintable(text));
+        QVERIFY(text.endsWith(QStringLiteral(" Vérifiez la clé et le crédit du compte.")));
+        QCOMPARE(model.key(), QStringLiteral("sk-bad"));
+        QVERIFY(model.canSaveAndTest());
+        QVERIFY(!model.continuesWithKey());
+        QCOMPARE(f.storedKey(AIProviderKind::anthropic), QStringLiteral("sk-bad"));
+        QCOMPARE(f.settings.defaultProvider(), AIProviderKind::openAI);
+    }
+
+    void keychainFailure_savesNothing()
+    {
+        Fixture f;
+        auto flaky = std::make_shared<Testing::FlakySecretStore>();
+        flaky->failSaves = true;
+        AIService ai(QList<std::shared_ptr<const AIProvider>>{std::make_shared<AnthropicProvider>(
+                         std::make_shared<URLSessionTransport>(), f.vendor.baseUrl())},
+                     flaky);
+        AIStepModel model(ai, &f.settings);
+        model.setProvider(AIProviderKind::anthropic);
+        model.setKey(QStringLiteral("sk"));
+        model.saveAndTest();
+        QTRY_VERIFY_WITH_TIMEOUT(ended(model), 10000);
+        QCOMPARE(
+            model.phase().message,
+            QStringLiteral("Clé refusée ou modèle inaccessible : keyring unavailable Vérifiez la clé et le "
+                           "crédit du compte."));
+        QVERIFY(f.vendor.received.isEmpty());
+    }
+
+    void run_staysOnItsProviderAndEndsAfterTheModelIsGone()
+    {
+        Fixture f;
+        LoopbackHttpServer::Route slow{200, {}, QByteArrayLiteral("{}")};
+        slow.delayMs = 200;
+        f.vendor.setRoute("/v1/models/gpt-5.6-luna", slow);
+        auto model = std::make_unique<AIStepModel>(*f.ai, &f.settings);
+        model->setProvider(AIProviderKind::openAI);
+        model->setKey(QStringLiteral("sk-openai"));
+        model->saveAndTest();
+        // The picker changes while the run waits for the vendor, then the step goes away.
+        model->setProvider(AIProviderKind::anthropic);
+        QCOMPARE(model->phase().kind, Kind::testing);
+        model.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(f.settings.defaultProvider(), AIProviderKind::openAI, 10000);
+        QCOMPARE(f.storedKey(AIProviderKind::openAI), QStringLiteral("sk-openai"));
+        QCOMPARE(f.storedKey(AIProviderKind::anthropic), std::nullopt);
+    }
+
+    void texts_followTheProviderAndTheLimit()
+    {
+        QCOMPARE(AIStepModel::consoleInstruction(AIProviderKind::openAI),
+                 QStringLiteral("Ouvrez la console OpenAI et connectez-vous, ou créez un compte."));
+        QCOMPARE(AIStepModel::keyFieldTitle(AIProviderKind::anthropic), QStringLiteral("Clé API Anthropic"));
+        const QString note = AIStepModel::costNote(AIProviderKind::anthropic, 120);
+        QVERIFY(note.startsWith(
+            QStringLiteral("L'IA est facturée par Anthropic, à part de l'abonnement Brivane")));
+        QVERIFY(note.endsWith(
+            QStringLiteral("limite aussi l'analyse à 120 messages par jour (Paramètres › Général).")));
+    }
+};
+
+QTEST_MAIN(TestAIStepModel)
+#include "tst_AIStepModel.moc"
