@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProcess>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -110,8 +111,12 @@ public:
 
 void openComposeURL()
 {
-    // The desktop's answer is not looked at: without a handler for the scheme nothing happens.
-    QDesktopServices::openUrl(QUrl(QString::fromLatin1(kComposeURL)));
+    const QUrl url(QString::fromLatin1(kComposeURL));
+    // The desktop's answer is not looked at: without a handler for the scheme nothing happens. A Qt
+    // platform with no opener of its own (offscreen, minimal) refuses every URL; the desktop's opener
+    // is then asked directly, as the others would.
+    if (!QDesktopServices::openUrl(url))
+        QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
 }
 
 ComposeSessionHandler::ComposeSessionHandler() : m_logger(QStringLiteral("Compose")) {}
