@@ -5,8 +5,15 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
+#include <QLocale>
+#include <QTranslator>
 #include <QVBoxLayout>
 #include <cstdio>
+
+static void initTranslationResources()
+{
+    Q_INIT_RESOURCE(extension_translations);
+}
 
 namespace CorvelleExtension {
 
@@ -99,6 +106,19 @@ void ComposeHost::end(Session* session)
     Q_EMIT sessionEnded();
 }
 
+bool installTranslation(QTranslator& table, const QStringList& languages)
+{
+    initTranslationResources();
+    for (const QString& language : languages) {
+        if (language.startsWith(QLatin1String("fr")))
+            return false;
+        if (language.startsWith(QLatin1String("en")))
+            return table.load(QStringLiteral(":/extension-i18n/corvelle_en.qm")) &&
+                   QCoreApplication::installTranslator(&table);
+    }
+    return false;
+}
+
 std::optional<MEMessageActionDecision> decideAction(MEExtension& extension, const MEMessage& message)
 {
     std::optional<MEMessageActionDecision> decision;
@@ -130,6 +150,8 @@ int compose(int argc, char** argv, const QStringList& arguments)
     }
     QApplication app(argc, argv);
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Brivane"));
+    QTranslator table;
+    installTranslation(table, QLocale::system().uiLanguages());
     MailExtension extension;
     ComposeHost host(extension);
     for (int i = 0; i < sessions; ++i)

@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <vector>
 
+class QTranslator;
+
 namespace CorvelleExtension {
 
 class ComposeHost final : public QObject
@@ -40,6 +42,11 @@ private:
     MEExtension& m_extension;
     std::vector<std::unique_ptr<Session>> m_sessions;
 };
+
+// The extension's table: the panel's texts stay in French (the source) unless the first of `languages`
+// (the system's, most wanted first) that the extension has a table for is English. True when the
+// English table was installed into `table`.
+bool installTranslation(QTranslator& table, const QStringList& languages);
 
 // Mail's question about one incoming message; returns the extension's decision (none: no action).
 std::optional<MEMessageActionDecision> decideAction(MEExtension& extension, const MEMessage& message);

@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QThread>
+#include <QTranslator>
 #include <QtTest>
 
 using namespace CorvelleExtension;
@@ -234,6 +235,29 @@ private Q_SLOTS:
         for (int i = 0; i < 3; ++i)
             QVERIFY(!decideAction(extension, MEMessage(QByteArray::number(i))).has_value());
         QCOMPARE(m_log, (QList<LogEntry>{kDecided, kDecided, kDecided}));
+    }
+
+    void translation_followsTheFirstLanguageWithATable_data()
+    {
+        QTest::addColumn<QStringList>("languages");
+        QTest::addColumn<QString>("button");
+        const QString french = QStringLiteral("Ouvrir l'assistant");
+        const QString english = QStringLiteral("Open the Assistant");
+        QTest::addRow("english") << QStringList{QStringLiteral("en-GB"), QStringLiteral("fr")} << english;
+        QTest::addRow("french first") << QStringList{QStringLiteral("fr-CA"), QStringLiteral("en")} << french;
+        QTest::addRow("no table, then english")
+            << QStringList{QStringLiteral("de-DE"), QStringLiteral("en-US")} << english;
+        QTest::addRow("no table at all") << QStringList{QStringLiteral("de")} << french;
+    }
+    void translation_followsTheFirstLanguageWithATable()
+    {
+        QFETCH(QStringList, languages);
+        QFETCH(QString, button);
+        QTranslator table;
+        installTranslation(table, languages);
+        MailExtension extension;
+        ComposeHost host(extension);
+        QCOMPARE(openButton(host.openSession())->text(), button);
     }
 
     void render_bothAppearances_data()
