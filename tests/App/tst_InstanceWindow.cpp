@@ -33,6 +33,31 @@ private Q_SLOTS:
         InterfaceLanguage::apply({QStringLiteral("fr")});
     }
 
+    // The real program on the demonstration services, in a fresh runtime folder: it paints its window,
+    // reports its start-up figures when asked (the start-up benchmark reads them) and ends by itself.
+    void program_paintsItsWindowAndReportsItsStartUp()
+    {
+        QTemporaryDir runtime;
+        QProcessEnvironment environment = RunningApplication::childEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        environment.insert(QStringLiteral("CORVELLE_STARTUP_REPORT"), QStringLiteral("0"));
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(CORVELLE_PROGRAM), {QStringLiteral("-QuorelDemoServices")});
+        QVERIFY(process.waitForStarted(5000));
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+        const QList<QByteArray> lines = process.readAllStandardOutput().trimmed().split('\n');
+        QCOMPARE(lines.size(), 2);
+        const QList<QByteArray> paint = lines.at(0).split(' ');
+        QCOMPARE(paint.size(), 4);
+        QCOMPARE(paint.at(0), QByteArray("first-paint"));
+        QCOMPARE(paint.at(1), QByteArray("-1.0"));
+        QVERIFY(paint.at(2).toDouble() > 0 && paint.at(3).toDouble() > 0);
+        QVERIFY(lines.at(1).startsWith("settled "));
+    }
+
     void secondProcess_composeUrl_switchesTheRootViewToTheAssistant()
     {
         RunningApplication app;
