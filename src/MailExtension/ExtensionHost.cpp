@@ -8,7 +8,10 @@
 #include <QLocale>
 #include <QTranslator>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <utility>
 
 static void initTranslationResources()
 {
@@ -32,6 +35,9 @@ public:
         layout->setSizeConstraint(QLayout::SetFixedSize);
     }
 
+    // The session ended otherwise: a later close reports nothing.
+    void forget() { m_closed = nullptr; }
+
 protected:
     void closeEvent(QCloseEvent* event) override
     {
@@ -51,7 +57,7 @@ struct ComposeHost::Session
     MEComposeSession session;
     std::unique_ptr<MEComposeSessionHandler> handler;
     std::unique_ptr<MEExtensionViewController> controller;
-    QPointer<QWidget> window;
+    QPointer<ComposeWindow> window;
 };
 
 ComposeHost::ComposeHost(MEExtension& extension, QObject* parent) : QObject(parent), m_extension(extension) {}
@@ -98,6 +104,7 @@ void ComposeHost::end(Session* session)
     ended->handler->mailComposeSessionDidEnd(ended->session);
     // Later: this may run inside the window's own close event.
     if (ended->window) {
+        ended->window->forget();
         ended->window->hide();
         ended->window->deleteLater();
     }
