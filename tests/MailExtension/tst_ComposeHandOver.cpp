@@ -87,8 +87,7 @@ private Q_SLOTS:
     void panelButton_reachesTheRunningApplicationThroughTheDesktopEntry()
     {
         const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-        if (opener.isEmpty())
-            QSKIP("xdg-open (xdg-utils) is not installed");
+        QVERIFY2(!opener.isEmpty(), "xdg-open is missing: scripts/install-deps installs xdg-utils");
 
         QTemporaryDir home;
         QVERIFY(home.isValid());
