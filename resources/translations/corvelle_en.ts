@@ -164,6 +164,21 @@
     </message>
 </context>
 <context>
+    <name>ComposePanelView</name>
+    <message>
+        <source>Brivane</source>
+        <translation>Brivane</translation>
+    </message>
+    <message>
+        <source>Mail n&apos;autorise pas une extension à écrire dans le message. L&apos;assistant prépare le texte dans l&apos;application, puis crée le brouillon.</source>
+        <translation>Mail does not let an extension write into the message. The assistant prepares the text in the app, then creates the draft.</translation>
+    </message>
+    <message>
+        <source>Ouvrir l&apos;assistant</source>
+        <translation>Open the Assistant</translation>
+    </message>
+</context>
+<context>
     <name>Corvelle::AISettingsPresentation</name>
     <message>
         <source>Par défaut</source>

@@ -104,22 +104,29 @@ bool writeAll(int fd, const QByteArray& bytes, const QDeadlineTimer& deadline)
 
 } // namespace
 
-// $XDG_RUNTIME_DIR, or "<temp>/runtime-<uid>" created 0700 when it is not set. A folder that is not
-// ours, is a link, or is open to others is not used: another user could answer in our place.
+// Whether `dir` is a folder (not a link) of ours that no one else can enter; a folder of ours that is
+// open to others is closed first. Another user could answer in our place in any other folder.
+static bool isPrivateFolder(const QString& dir)
+{
+    const QByteArray path = QFile::encodeName(dir);
+    struct stat info = {};
+    if (::lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
+        return false;
+    return (info.st_mode & 077) == 0 || ::chmod(path.constData(), 0700) == 0;
+}
+
+// $XDG_RUNTIME_DIR when it is a private folder of ours. When it is not set, or names a folder that is
+// missing (a session that set it up badly, a `su` that kept the other user's), or one we cannot use,
+// "<temp>/runtime-<uid>", created 0700, as Qt falls back for its own runtime location. Empty when
+// neither is ours.
 static QString privateRuntimeFolder()
 {
-    QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (dir.isEmpty()) {
-        dir = QDir::tempPath() % QStringLiteral("/runtime-") % QString::number(::getuid());
-        ::mkdir(QFile::encodeName(dir).constData(), 0700);
-    }
-    struct stat info = {};
-    if (::lstat(QFile::encodeName(dir).constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-        info.st_uid != ::getuid())
-        return {};
-    if ((info.st_mode & 077) != 0 && ::chmod(QFile::encodeName(dir).constData(), 0700) != 0)
-        return {};
-    return dir;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && isPrivateFolder(runtime))
+        return runtime;
+    const QString fallback = QDir::tempPath() % QStringLiteral("/runtime-") % QString::number(::getuid());
+    ::mkdir(QFile::encodeName(fallback).constData(), 0700);
+    return isPrivateFolder(fallback) ? fallback : QString();
 }
 
 SingleInstance::Location SingleInstance::defaultLocation()

@@ -30,8 +30,9 @@ public:
         QString socketPath;
         QString lockPath;
     };
-    // "<runtime folder>/com.lumeroc.Corvelle.socket" and ".lock" ($XDG_RUNTIME_DIR, or a 0700 folder of
-    // ours under the temporary folder); empty paths when no such folder is ours (claim() then fails).
+    // "<runtime folder>/com.lumeroc.Corvelle.socket" and ".lock": $XDG_RUNTIME_DIR when it is a private
+    // folder of ours, else (unset, missing, not ours) a 0700 folder of ours under the temporary folder;
+    // empty paths when neither is ours (claim() then fails).
     static Location defaultLocation();
 
     enum class Claim

@@ -7,8 +7,14 @@
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Theme.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+#include <ctime>
 
 namespace Corvelle {
 
@@ -60,6 +66,79 @@ void Startup::followAppearance(PreferencesStore& preferences)
     QObject::connect(
         &preferences, &PreferencesStore::appearanceChanged, &DS::Theme::instance(),
         [store = &preferences] { DS::Theme::instance().setSetting(appearanceSetting(store->appearance())); });
+}
+
+namespace {
+
+// Milliseconds since the monotonic-clock time `launchedNs` (the launcher's, in nanoseconds); -1 when
+// none was given.
+double msSinceLaunch(qint64 launchedNs)
+{
+    if (launchedNs <= 0)
+        return -1;
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec - launchedNs) / 1e6;
+}
+
+double residentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+class FirstPaintProbe final : public QObject
+{
+public:
+    FirstPaintProbe(QWidget* window, const QElapsedTimer& sinceMain, qint64 launchedNs)
+        : QObject(window), m_window(window), m_sinceMain(sinceMain), m_launchedNs(launchedNs)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Paint && !m_painted) {
+            m_painted = true;
+            // After the paint event and the flush that follows it.
+            QTimer::singleShot(0, this, [this] { report(); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void report()
+    {
+        std::printf("first-paint %.1f %.1f %.1f\n", msSinceLaunch(m_launchedNs),
+                    double(m_sinceMain.nsecsElapsed()) / 1e6, residentMegabytes());
+        std::fflush(stdout);
+        QTimer::singleShot(1000, this, [] {
+            std::printf("settled %.1f\n", residentMegabytes());
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
+    }
+
+    QPointer<QWidget> m_window;
+    QElapsedTimer m_sinceMain;
+    qint64 m_launchedNs = 0;
+    bool m_painted = false;
+};
+
+} // namespace
+
+void Startup::reportStartupWhenAsked(QWidget* window, const QElapsedTimer& sinceMain)
+{
+    if (!qEnvironmentVariableIsSet("CORVELLE_STARTUP_REPORT") || !window)
+        return;
+    new FirstPaintProbe(window, sinceMain, qEnvironmentVariable("CORVELLE_STARTUP_REPORT").toLongLong());
 }
 
 OpenRequests::OpenRequests(QObject* parent) : QObject(parent) {}

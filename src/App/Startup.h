@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <functional>
+
+class QWidget;
 
 namespace Corvelle {
 
@@ -30,6 +33,13 @@ void describeApplication();
 DS::AppearanceSetting appearanceSetting(AppAppearance appearance);
 // Applies the stored appearance to every window now and again at each change of the choice.
 void followAppearance(PreferencesStore& preferences);
+
+// Start-up timing for the benchmark, only when CORVELLE_STARTUP_REPORT is set (to the launcher's
+// CLOCK_MONOTONIC time of the launch, in nanoseconds, or to 0): once `window` has painted for the
+// first time, prints on stdout
+//   first-paint <ms since the launch, -1 without one> <ms since `sinceMain` started> <resident MB>
+// then, a second later, "settled <resident MB>", and ends the application with status 0.
+void reportStartupWhenAsked(QWidget* window, const QElapsedTimer& sinceMain);
 
 } // namespace Startup
 

@@ -23,6 +23,8 @@ using namespace Corvelle;
 
 int main(int argc, char* argv[])
 {
+    QElapsedTimer sinceMain;
+    sinceMain.start();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
@@ -92,6 +94,7 @@ int main(int argc, char* argv[])
     QObject::connect(&tray, &TrayController::openMainWindowRequested, &app, openWindow);
     QObject::connect(&openRequests, &OpenRequests::activationRequested, &app, openWindow);
     openWindow();
+    Startup::reportStartupWhenAsked(window, sinceMain);
 
     // A compose request brings the window to the front on the assistant; a closed window is opened
     // again first (its root view then starts on the assistant).

@@ -8,6 +8,8 @@ endif()
 set(expected
   bin/corvelle
   bin/corvelle-osascript
+  bin/corvelle-mail
+  bin/CorvelleExtension
   share/applications/com.lumeroc.Corvelle.desktop
   share/icons/hicolor/scalable/apps/com.lumeroc.Corvelle.svg)
 foreach(path IN LISTS expected)

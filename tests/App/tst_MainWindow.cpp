@@ -477,6 +477,8 @@ private Q_SLOTS:
 
         // The same window with the message-source menu open over it, for a person to look at.
         SourceMenuButton* source = f.window->rootView()->toolbar()->sourceMenu();
+        // The toolbar has room for the whole title in either language.
+        QCOMPARE(source->shownTitle(), source->title());
         source->showMenu();
         QVERIFY(QTest::qWaitForWindowExposed(source->menu()));
         QImage withMenu = image.copy();

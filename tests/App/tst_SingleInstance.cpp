@@ -6,6 +6,7 @@
 #include <QtEndian>
 #include <QtTest>
 #include <csignal>
+#include <unistd.h>
 
 using namespace Corvelle;
 
@@ -37,6 +38,13 @@ class TestSingleInstance : public QObject
         return true;
     }
 
+    static bool openToOthers(const QString& path)
+    {
+        const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                            QFile::WriteOther | QFile::ExeOther;
+        return (QFileInfo(path).permissions() & others) != 0;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -50,6 +58,62 @@ private Q_SLOTS:
         const SingleInstance::Location location = SingleInstance::defaultLocation();
         QCOMPARE(QFileInfo(location.socketPath).absolutePath(), m_runtime->path());
         QCOMPARE(QFileInfo(location.lockPath).absolutePath(), m_runtime->path());
+    }
+
+    // A runtime folder that is missing, not a folder, or only a link to one is not used: the instance
+    // lives in a private folder of ours under the temporary folder, and a later process finds it there.
+    void unusableRuntimeFolder_fallsBackToAPrivateTemporaryFolder_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addRow("missing") << QStringLiteral("missing");
+        QTest::addRow("a file") << QStringLiteral("file");
+        QTest::addRow("a link to a folder") << QStringLiteral("link");
+    }
+    void unusableRuntimeFolder_fallsBackToAPrivateTemporaryFolder()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir temp;
+        QVERIFY(temp.isValid());
+        const QString runtime = temp.filePath(QStringLiteral("runtime"));
+        if (kind == QLatin1String("file")) {
+            QFile file(runtime);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else if (kind == QLatin1String("link")) {
+            QVERIFY(QFile::link(m_runtime->path(), runtime));
+        }
+        const QByteArray savedTemp = qgetenv("TMPDIR");
+        const auto restore = qScopeGuard([&savedTemp] { qputenv("TMPDIR", savedTemp); });
+        qputenv("TMPDIR", QFile::encodeName(temp.path()));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+
+        const SingleInstance::Location location = SingleInstance::defaultLocation();
+        const QString fallback = temp.filePath(QStringLiteral("runtime-%1").arg(::getuid()));
+        QCOMPARE(QFileInfo(location.socketPath).absolutePath(), fallback);
+        QVERIFY(!openToOthers(fallback));
+
+        SingleInstance instance(location);
+        QVERIFY2(instance.claim({}) == SingleInstance::Claim::primary, qPrintable(instance.errorString()));
+        QVERIFY2(instance.listen(), qPrintable(instance.errorString()));
+        QSignalSpy urls(&instance, &SingleInstance::urlReceived);
+        int exitCode = -1;
+        QVERIFY(runCorvelle({QStringLiteral("corvelle://compose")}, exitCode));
+        QCOMPARE(exitCode, 0);
+        QCOMPARE(urls.count(), 1);
+    }
+
+    // A fallback folder that someone else made, or left open, is not taken as ours.
+    void fallbackFolderOpenToOthers_isClosedBeforeUse()
+    {
+        QTemporaryDir temp;
+        const QByteArray savedTemp = qgetenv("TMPDIR");
+        const auto restore = qScopeGuard([&savedTemp] { qputenv("TMPDIR", savedTemp); });
+        qputenv("TMPDIR", QFile::encodeName(temp.path()));
+        qunsetenv("XDG_RUNTIME_DIR");
+        const QString fallback = temp.filePath(QStringLiteral("runtime-%1").arg(::getuid()));
+        QVERIFY(QDir().mkdir(fallback));
+        QVERIFY(QFile::setPermissions(fallback, QFileDevice::Permissions(0x7777)));
+        QCOMPARE(QFileInfo(SingleInstance::defaultLocation().lockPath).absolutePath(), fallback);
+        QVERIFY(!openToOthers(fallback));
     }
 
     void secondProcess_forwardsTheRawUrlTextAndExitsZero()

@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QtMath>
 
 namespace Corvelle {
 
@@ -100,8 +101,15 @@ void SourceMenuButton::showMenu()
 
 QSize SourceMenuButton::sizeHint() const
 {
-    const int text = QFontMetrics(titleFont()).horizontalAdvance(title());
+    // Rounded up: eliding compares the exact advance, which the integer one may round down below.
+    const int text = qCeil(QFontMetricsF(titleFont()).horizontalAdvance(title()));
     return QSize(padding + text + spacing + chevronSize + padding, 28);
+}
+
+QString SourceMenuButton::shownTitle() const
+{
+    const int available = width() - 2 * padding - spacing - chevronSize;
+    return QFontMetricsF(titleFont()).elidedText(title(), Qt::ElideRight, std::max(0, available));
 }
 
 void SourceMenuButton::paintEvent(QPaintEvent*)
@@ -113,9 +121,8 @@ void SourceMenuButton::paintEvent(QPaintEvent*)
         painter.setOpacity(0.6);
     painter.setFont(titleFont());
     painter.setPen(DS::Palette::color(inactive ? Token::sidebarTextInactive : Token::text, this));
-    const int available = width() - 2 * padding - spacing - chevronSize;
-    const QString text = painter.fontMetrics().elidedText(title(), Qt::ElideRight, std::max(0, available));
-    const int textWidth = painter.fontMetrics().horizontalAdvance(text);
+    const QString text = shownTitle();
+    const int textWidth = qCeil(QFontMetricsF(painter.font()).horizontalAdvance(text));
     painter.drawText(QRect(padding, 0, textWidth, height()), Qt::AlignLeft | Qt::AlignVCenter, text);
     const QRectF chevron(padding + textWidth + spacing, (height() - chevronSize) / 2.0, chevronSize,
                          chevronSize);

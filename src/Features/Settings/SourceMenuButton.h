@@ -25,6 +25,8 @@ public:
                      QWidget* parent = nullptr);
 
     QString title() const;
+    // The title as drawn at the current width: elided only when the button is narrower than its hint.
+    QString shownTitle() const;
     QMenu* menu() const { return m_menu; }
     // Rebuilds the menu from the current state and opens it under the button.
     void showMenu();

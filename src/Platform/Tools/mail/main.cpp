@@ -8,8 +8,12 @@
 //                                                                set the application selection, or viewer n's
 //   corvelle-mail list <account> <folder>                        ids, dates, flags and Message-IDs of a
 //   folder
+//   corvelle-mail compose [--sessions <n>]                       compose windows with the extension's panel
+//   corvelle-mail decide-action <message file>                   asks the extension for the message's action
 //
-// Every command takes --store <dir>; otherwise CORVELLE_MAIL_STORE or the default store is used.
+// The store commands take --store <dir>; otherwise CORVELLE_MAIL_STORE or the default store is used. The
+// extension commands run the extension in a process of its own, as Mail does: CORVELLE_EXTENSION, or
+// CorvelleExtension beside this program.
 
 #include "Platform/MailStandIn/MailStore.h"
 #include "Platform/MailStandIn/SampleStore.h"
@@ -17,6 +21,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTextStream>
 #include <cstdio>
 
@@ -42,7 +47,9 @@ int usage()
              "--count <n> "
              "[--seed <s>]]\n"
              "       corvelle-mail [--store <dir>] select [--viewer <n>] [--message-id <id>]... [<id>]...\n"
-             "       corvelle-mail [--store <dir>] list <account> <folder>\n";
+             "       corvelle-mail [--store <dir>] list <account> <folder>\n"
+             "       corvelle-mail compose [--sessions <n>]\n"
+             "       corvelle-mail decide-action <message file>\n";
     err().flush();
     return 2;
 }
@@ -58,10 +65,10 @@ struct Options
 std::optional<Options> parse(const QStringList& args)
 {
     Options o;
-    static const QStringList valued = {QStringLiteral("--store"),   QStringLiteral("--now"),
-                                       QStringLiteral("--account"), QStringLiteral("--folder"),
-                                       QStringLiteral("--count"),   QStringLiteral("--seed"),
-                                       QStringLiteral("--viewer"),  QStringLiteral("--message-id")};
+    static const QStringList valued = {
+        QStringLiteral("--store"),  QStringLiteral("--now"),        QStringLiteral("--account"),
+        QStringLiteral("--folder"), QStringLiteral("--count"),      QStringLiteral("--seed"),
+        QStringLiteral("--viewer"), QStringLiteral("--message-id"), QStringLiteral("--sessions")};
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString& a = args.at(i);
         if (a == QLatin1String("--")) {
@@ -188,6 +195,41 @@ int list(MailStore& store, const Options& o)
     return 0;
 }
 
+// Starts the extension with Mail's request and waits for it; its output and exit status are ours.
+int runExtension(const Options& o)
+{
+    QStringList request{o.command};
+    if (o.command == QLatin1String("compose")) {
+        if (!o.positional.isEmpty() || o.named.count(QStringLiteral("--sessions")) > 1)
+            return usage();
+        if (o.named.contains(QStringLiteral("--sessions")))
+            request << QStringLiteral("--sessions") << o.named.value(QStringLiteral("--sessions"));
+    } else {
+        if (o.positional.size() != 1 || o.named.contains(QStringLiteral("--sessions")))
+            return usage();
+        request << o.positional.at(0);
+    }
+    QString program = qEnvironmentVariable("CORVELLE_EXTENSION");
+    if (program.isEmpty())
+        program = QDir(QCoreApplication::applicationDirPath())
+                      .absoluteFilePath(QStringLiteral("CorvelleExtension"));
+    QProcess extension;
+    extension.setProcessChannelMode(QProcess::ForwardedChannels);
+    extension.setInputChannelMode(QProcess::ForwardedInputChannel);
+    extension.start(program, request);
+    if (!extension.waitForStarted(-1)) {
+        err() << "corvelle-mail: cannot start the extension " << program << ": " << extension.errorString()
+              << "\n";
+        return 1;
+    }
+    extension.waitForFinished(-1);
+    if (extension.exitStatus() != QProcess::NormalExit) {
+        err() << "corvelle-mail: the extension ended abnormally\n";
+        return 1;
+    }
+    return extension.exitCode();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -196,6 +238,8 @@ int main(int argc, char** argv)
     const std::optional<Options> options = parse(QCoreApplication::arguments());
     if (!options || options->command.isEmpty())
         return usage();
+    if (options->command == QLatin1String("compose") || options->command == QLatin1String("decide-action"))
+        return runExtension(*options);
     MailStore store(options->store.isEmpty() ? MailStore::defaultRoot() : options->store);
     try {
         if (options->command == QLatin1String("seed"))
