@@ -64,7 +64,6 @@ CleanupResultsView::CleanupResultsView(CleanupModel* model, QWidget* parent) : Q
     m_scroll->setVerticalScrollBar(new DS::ThinScroller(Qt::Vertical, m_scroll));
     m_scroll->viewport()->setAutoFillBackground(false);
     auto* canvas = new QWidget;
-    canvas->setAttribute(Qt::WA_TranslucentBackground);
     auto* centring = new QHBoxLayout(canvas);
     centring->setContentsMargins(0, 0, 0, 0);
     auto* column = new QWidget(canvas);

@@ -17,7 +17,6 @@ ToolColumn::ToolColumn(QWidget* content, QWidget* parent) : QScrollArea(parent),
 
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("toolColumnPage"));
-    page->setAutoFillBackground(false);
     auto* outer = new QVBoxLayout(page);
     outer->setContentsMargins(padding, padding, padding, padding);
     outer->setSpacing(0);
@@ -32,7 +31,6 @@ ToolColumn::ToolColumn(QWidget* content, QWidget* parent) : QScrollArea(parent),
     outer->addStretch(1);
     setWidget(page);
     viewport()->setAutoFillBackground(false);
-    page->setAttribute(Qt::WA_TranslucentBackground);
 }
 
 ToolColumn* toolColumn(QWidget* content, QWidget* parent)
