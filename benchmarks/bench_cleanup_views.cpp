@@ -64,6 +64,7 @@ void BM_ScanResultToResultsShown(benchmark::State& state)
     }
     if (screen.view->pages()->currentWidget() != screen.view->resultsPage())
         state.SkipWithError("the results page is not shown");
+    state.counters["scanned"] = double(screen.model.scannedCount());
     state.counters["groups"] = double(screen.model.groups().size());
     qint64 grouped = 0;
     for (const CleanupGroup& g : screen.model.groups())

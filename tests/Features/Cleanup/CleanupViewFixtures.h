@@ -100,7 +100,9 @@ public:
     {
         if (holdAccounts)
             co_await qCoro(&accountsGate, &Gate::opened);
-        co_return accountList;
+        // A copy: the task's promise takes what it is given by move.
+        QList<CleanupAccount> list = accountList;
+        co_return list;
     }
 
     QCoro::Task<QList<MailboxMessage>> scan(QString, QString, ScanProgress progress,
@@ -112,7 +114,8 @@ public:
             co_await qCoro(&scanGate, &Gate::opened);
         if (stop.stop_requested())
             throw Cancelled{};
-        co_return folder;
+        QList<MailboxMessage> messages = folder;
+        co_return messages;
     }
 
     QCoro::Task<TrashOutcome> trash(QString, QString, QList<qint64> ids, TrashShouldContinue shouldContinue,

@@ -7,6 +7,7 @@
 #include "Features/Cleanup/CleanupModel.h"
 #include "Features/Cleanup/CleanupPresentation.h"
 #include "Features/Cleanup/CleanupResultsView.h"
+#include "Features/Cleanup/CleanupRowsModel.h"
 #include "Features/Cleanup/CleanupSetupPage.h"
 #include "Features/Cleanup/CleanupView.h"
 #include "Features/Shared/DSButton.h"
@@ -63,7 +64,8 @@ private:
     // day apart over about a year, so that the newsletters make the one large group.
     void freshStore(int count)
     {
-        m_root = m_dir.path() + QStringLiteral("/") + QString::fromLatin1(QTest::currentTestFunction());
+        m_root = m_dir.path() + QStringLiteral("/") + QString::fromLatin1(QTest::currentTestFunction()) +
+                 QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
         qputenv("CORVELLE_MAIL_STORE", m_root.toUtf8());
         m_store = std::make_unique<MailStore>(m_root);
         CleanupFixture::createStore(*m_store, 0);
