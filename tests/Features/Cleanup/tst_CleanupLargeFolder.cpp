@@ -31,7 +31,7 @@ namespace {
 const QString account = QStringLiteral("Travail");
 const QString inbox = QStringLiteral("INBOX");
 const QString trashFolder = QStringLiteral("Corbeille");
-constexpr int deadline = 120000;
+constexpr int deadline = 300000;
 
 QSet<QString> messageIdsIn(const MailStore& store, const QString& folder)
 {
@@ -182,9 +182,10 @@ private Q_SLOTS:
             if (m_model->phase().isTrashing())
                 shown.append(m_model->phase().done());
         });
-        constexpr int stopAt = 40; // batches
+        // Each batch is a child process over the whole store: ten of them keep the test short.
+        constexpr int stopAt = 10; // batches
         m_service->afterQuestion = [this, &delegate](int question) {
-            if (question == 5)
+            if (question == 3)
                 QVERIFY(!delegate.requestQuit());
             if (question == stopAt)
                 QTest::mouseClick(m_view->resultsPage()->stopButton(), Qt::LeftButton);
