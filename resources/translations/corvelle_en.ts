@@ -630,6 +630,17 @@
     </message>
 </context>
 <context>
+    <name>Corvelle::CleanupConfirmDialog</name>
+    <message>
+        <source>Annuler</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Mettre à la corbeille</source>
+        <translation>Move to Trash</translation>
+    </message>
+</context>
+<context>
     <name>Corvelle::CleanupPresentation</name>
     <message>
         <source>Ouverture du dossier</source>
@@ -790,6 +801,91 @@
     <message>
         <source>Le compte ou le dossier choisi n&apos;est plus celui de l&apos;analyse. Relancez l&apos;analyse avant toute nouvelle action.</source>
         <translation>The chosen account or folder is no longer the one scanned. Run the scan again before any further action.</translation>
+    </message>
+</context>
+<context>
+    <name>Corvelle::CleanupResultsView</name>
+    <message>
+        <source>Analyse terminée</source>
+        <translation>Analysis complete</translation>
+    </message>
+    <message>
+        <source>Recommencer</source>
+        <translation>Start over</translation>
+    </message>
+    <message>
+        <source>Choisir un autre dossier ou relancer l&apos;analyse</source>
+        <translation>Choose another folder or run the analysis again</translation>
+    </message>
+    <message>
+        <source>Rien à proposer dans ce dossier</source>
+        <translation>Nothing to suggest in this folder</translation>
+    </message>
+    <message>
+        <source>Mis à la corbeille de Mail, récupérables. Détection indicative : relisez votre sélection.</source>
+        <translation>Moved to Mail&apos;s trash, recoverable. Detection is only a guide: review your selection.</translation>
+    </message>
+    <message>
+        <source>Mettre à la corbeille…</source>
+        <translation>Move to Trash…</translation>
+    </message>
+    <message>
+        <source>Mise à la corbeille</source>
+        <translation>Moving to Trash</translation>
+    </message>
+    <message>
+        <source>Arrêter après ce lot</source>
+        <translation>Stop after this batch</translation>
+    </message>
+    <message>
+        <source>Arrêt après le lot en cours…</source>
+        <translation>Stopping after the current batch…</translation>
+    </message>
+</context>
+<context>
+    <name>Corvelle::CleanupScanningView</name>
+    <message>
+        <source>Avancement de l&apos;analyse</source>
+        <translation>Analysis progress</translation>
+    </message>
+    <message>
+        <source>Seuls l&apos;expéditeur, l&apos;objet, la taille et la date sont lus.</source>
+        <translation>Only the sender, subject, size and date are read.</translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>Corvelle::CleanupSetupPage</name>
+    <message>
+        <source>Nettoyage</source>
+        <translation>Clean-up</translation>
+    </message>
+    <message>
+        <source>Publicités, notifications, doublons, messages lourds ou anciens. L&apos;analyse se fait sur ce Mac, sans IA : seuls l&apos;expéditeur, l&apos;objet, la taille et la date sont lus. Rien n&apos;est supprimé sans votre confirmation.</source>
+        <translation>Promotions, notifications, duplicates, heavy or old messages. The analysis runs on this Mac, without AI: only the sender, subject, size and date are read. Nothing is deleted without your confirmation.</translation>
+    </message>
+    <message>
+        <source>Lecture des comptes de Mail…</source>
+        <translation>Reading Mail&apos;s accounts…</translation>
+    </message>
+    <message>
+        <source>Compte</source>
+        <translation>Account</translation>
+    </message>
+    <message>
+        <source>Dossier</source>
+        <translation>Folder</translation>
+    </message>
+    <message>
+        <source>Analyser le dossier</source>
+        <translation>Analyze folder</translation>
+    </message>
+    <message>
+        <source>Sur mon Mac</source>
+        <translation>On My Mac</translation>
     </message>
 </context>
 <context>

@@ -7,6 +7,8 @@
 #include "Core/Persistence/PreferencesStore.h"
 #include "Features/Assistant/AssistantModel.h"
 #include "Features/Assistant/AssistantView.h"
+#include "Features/Cleanup/CleanupModel.h"
+#include "Features/Cleanup/CleanupView.h"
 #include "Features/Credits/CreditsView.h"
 #include "Features/Flow/AnalysisConsentSheet.h"
 #include "Features/Flow/AnalysisModel.h"
@@ -198,6 +200,13 @@ RootView::Parts RootView::standardParts(AppState& state)
         return new SettingsSheet(state, std::move(pages), parent);
     };
     parts.makeOnboardingSheet = makeOnboardingSheet;
+    // The clean-up screen over the state's one clean-up model; each operation it starts gets the
+    // state's clean-up service.
+    parts.makeCleanupScreen = [](AppState& shown) -> QWidget* {
+        const QPointer<AppState> held(&shown);
+        return new CleanupView(&shown.cleanupModel(),
+                               [held] { return held ? held->cleanupContext() : CleanupContext{}; });
+    };
     return parts;
 }
 

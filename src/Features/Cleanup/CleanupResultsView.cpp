@@ -1,0 +1,310 @@
+#include "Features/Cleanup/CleanupResultsView.h"
+
+#include "Features/Cleanup/CleanupGroupSection.h"
+#include "Features/Cleanup/CleanupModel.h"
+#include "Features/Cleanup/CleanupPresentation.h"
+#include "Features/Cleanup/CleanupProgressView.h"
+#include "Features/Shared/DSButton.h"
+#include "Features/Shared/Fonts.h"
+#include "Features/Shared/Marks.h"
+#include "Features/Shared/Notices.h"
+#include "Features/Shared/Palette.h"
+#include "Features/Shared/ThinScroller.h"
+#include "Features/Shared/TokenLabel.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace Corvelle {
+
+namespace {
+
+using DS::Palette::Token;
+
+constexpr int maximumContentWidth = 820;
+
+// The action bar's raised background.
+class RaisedBar : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), DS::Palette::raised(this));
+    }
+};
+
+DS::DSButtonStyle buttonStyle(DS::DSButtonKind kind)
+{
+    DS::DSButtonStyle s;
+    s.kind = kind;
+    return s;
+}
+
+} // namespace
+
+CleanupResultsView::CleanupResultsView(CleanupModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+{
+    setObjectName(QStringLiteral("cleanupResults"));
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+
+    // --- the scrolling column: summary, divider, groups or the empty state
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("cleanupResultsScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBar(new DS::ThinScroller(Qt::Vertical, m_scroll));
+    m_scroll->viewport()->setAutoFillBackground(false);
+    auto* canvas = new QWidget;
+    auto* centring = new QHBoxLayout(canvas);
+    centring->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QWidget(canvas);
+    column->setMaximumWidth(maximumContentWidth);
+    centring->addStretch(0);
+    centring->addWidget(column, 1);
+    centring->addStretch(0);
+    auto* content = new QVBoxLayout(column);
+    content->setContentsMargins(24, 0, 24, 0);
+    content->setSpacing(0);
+
+    auto* summary = new QWidget(column);
+    auto* summaryRow = new QHBoxLayout(summary);
+    summaryRow->setContentsMargins(0, 20, 0, 20);
+    summaryRow->setSpacing(16);
+    auto* summaryTexts = new QVBoxLayout;
+    summaryTexts->setSpacing(4);
+    summaryTexts->addWidget(new DS::DSSectionHeader(tr("Analyse terminée"), nullptr, summary));
+    m_reclaimable = new DS::TokenLabel({}, Token::text, DS::Font::title(), summary);
+    m_reclaimable->setObjectName(QStringLiteral("reclaimableLine"));
+    summaryTexts->addWidget(m_reclaimable);
+    m_scanned = new DS::TokenLabel({}, Token::textSecondary, DS::Font::secondary(), summary);
+    m_scanned->setObjectName(QStringLiteral("scannedLine"));
+    m_scanned->setWordWrap(true);
+    summaryTexts->addWidget(m_scanned);
+    auto* protectedRow = new QHBoxLayout;
+    protectedRow->setContentsMargins(0, 2, 0, 0);
+    protectedRow->setSpacing(6);
+    protectedRow->addWidget(new DS::SymbolView(QStringLiteral("shield"), Token::textTertiary, 12, summary), 0,
+                            Qt::AlignTop);
+    m_protected = new DS::TokenLabel({}, Token::textTertiary, DS::Font::secondary(), summary);
+    m_protected->setObjectName(QStringLiteral("protectedLine"));
+    m_protected->setWordWrap(true);
+    protectedRow->addWidget(m_protected, 1);
+    summaryTexts->addLayout(protectedRow);
+    summaryRow->addLayout(summaryTexts, 1);
+    summaryRow->addSpacing(12);
+    m_restart = new DS::DSButton(tr("Recommencer"), buttonStyle(DS::DSButtonKind::secondary), summary);
+    m_restart->setObjectName(QStringLiteral("restartButton"));
+    m_restart->setSymbol(QStringLiteral("arrow.counterclockwise"));
+    m_restart->setToolTip(tr("Choisir un autre dossier ou relancer l'analyse"));
+    summaryRow->addWidget(m_restart, 0, Qt::AlignTop);
+    content->addWidget(summary);
+    content->addWidget(new DS::DSDivider(column));
+
+    m_empty = new DS::DSEmptyState(QStringLiteral("checkmark.seal"), tr("Rien à proposer dans ce dossier"),
+                                   std::nullopt, column);
+    m_empty->setObjectName(QStringLiteral("cleanupEmptyResults"));
+    m_empty->setFixedHeight(220);
+    content->addWidget(m_empty);
+    m_groupsLayout = new QVBoxLayout;
+    m_groupsLayout->setContentsMargins(0, 0, 0, 0);
+    m_groupsLayout->setSpacing(0);
+    content->addLayout(m_groupsLayout);
+    content->addStretch(1);
+    m_scroll->setWidget(canvas);
+    page->addWidget(m_scroll, 1);
+    page->addWidget(new DS::DSDivider(this));
+
+    // --- the action bar
+    auto* bar = new RaisedBar(this);
+    bar->setObjectName(QStringLiteral("cleanupActionBar"));
+    auto* barLayout = new QVBoxLayout(bar);
+    barLayout->setContentsMargins(24, 12, 24, 12);
+    barLayout->setSpacing(0);
+
+    m_idleBar = new QWidget(bar);
+    auto* idle = new QHBoxLayout(m_idleBar);
+    idle->setContentsMargins(0, 0, 0, 0);
+    idle->setSpacing(16);
+    auto* idleTexts = new QVBoxLayout;
+    idleTexts->setSpacing(2);
+    m_selection = new DS::TokenLabel({}, Token::text, DS::Font::strong(), m_idleBar);
+    m_selection->setObjectName(QStringLiteral("selectionSummary"));
+    idleTexts->addWidget(m_selection);
+    idleTexts->addWidget(new DS::TokenLabel(
+        tr("Mis à la corbeille de Mail, récupérables. Détection indicative : relisez votre sélection."),
+        Token::textTertiary, DS::Font::meta(), m_idleBar));
+    idle->addLayout(idleTexts, 1);
+    idle->addSpacing(12);
+    m_trash =
+        new DS::DSButton(tr("Mettre à la corbeille…"), buttonStyle(DS::DSButtonKind::primary), m_idleBar);
+    m_trash->setObjectName(QStringLiteral("trashButton"));
+    m_trash->setSymbol(QStringLiteral("trash"));
+    idle->addWidget(m_trash, 0, Qt::AlignVCenter);
+    barLayout->addWidget(m_idleBar);
+
+    m_runBar = new QWidget(bar);
+    auto* run = new QHBoxLayout(m_runBar);
+    run->setContentsMargins(0, 0, 0, 0);
+    run->setSpacing(16);
+    auto* runColumn = new QWidget(m_runBar);
+    runColumn->setMaximumWidth(520);
+    auto* runTexts = new QVBoxLayout(runColumn);
+    runTexts->setContentsMargins(0, 0, 0, 0);
+    runTexts->setSpacing(6);
+    auto* runTitle = new QHBoxLayout;
+    runTitle->addWidget(
+        new DS::TokenLabel(tr("Mise à la corbeille"), Token::text, DS::Font::strong(), runColumn));
+    runTitle->addStretch(1);
+    m_runProgress = new DS::TokenLabel({}, Token::textSecondary, DS::Font::secondary(), runColumn);
+    m_runProgress->setObjectName(QStringLiteral("runProgress"));
+    runTitle->addWidget(m_runProgress);
+    runTexts->addLayout(runTitle);
+    m_runBarFill = new CleanupProgressBar(runColumn);
+    m_runBarFill->setObjectName(QStringLiteral("runProgressBar"));
+    runTexts->addWidget(m_runBarFill);
+    run->addWidget(runColumn, 1);
+    run->addStretch(0);
+    m_stop = new DS::DSButton(tr("Arrêter après ce lot"), buttonStyle(DS::DSButtonKind::secondary), m_runBar);
+    m_stop->setObjectName(QStringLiteral("stopButton"));
+    run->addWidget(m_stop, 0, Qt::AlignVCenter);
+    m_stopping = new QWidget(m_runBar);
+    m_stopping->setObjectName(QStringLiteral("stoppingIndicator"));
+    auto* stopping = new QHBoxLayout(m_stopping);
+    stopping->setContentsMargins(0, 0, 0, 0);
+    stopping->setSpacing(6);
+    stopping->addWidget(new CleanupSpinner(14, m_stopping));
+    stopping->addWidget(new DS::TokenLabel(tr("Arrêt après le lot en cours…"), Token::textSecondary,
+                                           DS::Font::secondary(), m_stopping));
+    run->addWidget(m_stopping, 0, Qt::AlignVCenter);
+    barLayout->addWidget(m_runBar);
+    page->addWidget(bar);
+
+    connect(m_restart, &QAbstractButton::clicked, this, [this] {
+        if (m_model)
+            m_model->restart();
+    });
+    connect(m_trash, &QAbstractButton::clicked, this, [this] {
+        if (m_model && !m_model->selection().isEmpty())
+            m_model->setConfirmingClean(true);
+    });
+    connect(m_stop, &QAbstractButton::clicked, this, [this] {
+        if (m_model)
+            m_model->cancel();
+    });
+    if (model) {
+        connect(model, &CleanupModel::groupsChanged, this, &CleanupResultsView::rebuildGroups);
+        connect(model, &CleanupModel::groupsChanged, this, &CleanupResultsView::refreshTotals);
+        for (auto signal : {&CleanupModel::protectedCountChanged, &CleanupModel::scannedCountChanged,
+                            &CleanupModel::scannedBytesChanged, &CleanupModel::accountsChanged,
+                            &CleanupModel::accountNameChanged, &CleanupModel::mailboxChanged})
+            connect(model, signal, this, &CleanupResultsView::refreshTotals);
+        connect(model, &CleanupModel::selectionChanged, this, &CleanupResultsView::refreshSelection);
+        connect(model, &CleanupModel::phaseChanged, this, &CleanupResultsView::refreshPhase);
+    }
+    rebuildGroups();
+    refreshTotals();
+    refreshSelection();
+    refreshPhase();
+}
+
+QList<CleanupGroupSection*> CleanupResultsView::sections() const
+{
+    QList<CleanupGroupSection*> list;
+    for (QWidget* w : m_order) {
+        if (auto* section = qobject_cast<CleanupGroupSection*>(w))
+            list.append(section);
+    }
+    return list;
+}
+
+QWidget* CleanupResultsView::emptyState() const
+{
+    return m_empty;
+}
+
+void CleanupResultsView::rebuildGroups()
+{
+    const QList<CleanupGroup> groups = m_model ? m_model->groups() : QList<CleanupGroup>();
+    // Sections whose group is still there stay (with their paging); the others go.
+    QHash<CleanupKind, CleanupGroupSection*> kept;
+    for (const CleanupGroup& group : groups) {
+        if (CleanupGroupSection* section = m_sections.take(group.kind)) {
+            section->setGroup(group);
+            kept.insert(group.kind, section);
+        }
+    }
+    for (QWidget* w : std::as_const(m_order)) {
+        m_groupsLayout->removeWidget(w);
+        if (!qobject_cast<CleanupGroupSection*>(w))
+            delete w; // a divider
+    }
+    m_order.clear();
+    for (CleanupGroupSection* gone : std::as_const(m_sections))
+        delete gone;
+    m_sections = kept;
+    QWidget* column = m_empty->parentWidget();
+    for (const CleanupGroup& group : groups) {
+        CleanupGroupSection* section = m_sections.value(group.kind);
+        if (!section) {
+            section = new CleanupGroupSection(m_model, group, column);
+            m_sections.insert(group.kind, section);
+        }
+        m_groupsLayout->addWidget(section);
+        auto* divider = new DS::DSDivider(column);
+        m_groupsLayout->addWidget(divider);
+        m_order << section << divider;
+    }
+    m_empty->setVisible(groups.isEmpty());
+}
+
+void CleanupResultsView::refreshTotals()
+{
+    if (!m_model)
+        return;
+    m_reclaimable->setText(CleanupPresentation::reclaimableLine(m_model->reclaimableBytes()));
+    const QString label =
+        CleanupPresentation::accountLabel(m_model->accounts(), m_model->accountName(), m_model->mailbox());
+    m_scanned->setText(
+        CleanupPresentation::scannedLine(m_model->scannedBytes(), m_model->scannedCount(), label));
+    m_protected->setText(CleanupPresentation::protectedLine(m_model->protectedCount()));
+}
+
+void CleanupResultsView::refreshSelection()
+{
+    if (!m_model)
+        return;
+    m_selection->setText(
+        CleanupPresentation::selectionSummary(m_model->selection().size(), m_model->selectedBytes()));
+    m_trash->setEnabled(!m_model->selection().isEmpty());
+}
+
+void CleanupResultsView::refreshPhase()
+{
+    if (!m_model)
+        return;
+    const CleanupModel::Phase& phase = m_model->phase();
+    const auto kind = phase.kind();
+    m_restart->setEnabled(kind == CleanupModel::Phase::Kind::setup ||
+                          kind == CleanupModel::Phase::Kind::results);
+    const bool running = phase.isTrashing();
+    m_idleBar->setVisible(!running);
+    m_runBar->setVisible(running);
+    if (running) {
+        m_runProgress->setText(CleanupPresentation::runProgressText(phase.done(), phase.total()));
+        m_runBarFill->setValue(CleanupPresentation::runFraction(phase.done(), phase.total()));
+        const bool stopping = kind == CleanupModel::Phase::Kind::stopping;
+        m_stop->setVisible(!stopping);
+        m_stopping->setVisible(stopping);
+    }
+}
+
+} // namespace Corvelle

@@ -1,0 +1,83 @@
+#include "Features/Cleanup/CleanupScanningView.h"
+
+#include "Features/Cleanup/CleanupModel.h"
+#include "Features/Cleanup/CleanupPresentation.h"
+#include "Features/Cleanup/CleanupProgressView.h"
+#include "Features/Shared/DSButton.h"
+#include "Features/Shared/Fonts.h"
+#include "Features/Shared/TokenLabel.h"
+#include "Features/Shared/ToolColumn.h"
+
+#include <QHBoxLayout>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace Corvelle {
+
+using DS::Palette::Token;
+
+CleanupScanningView::CleanupScanningView(CleanupModel* model, QWidget* parent)
+    : QWidget(parent), m_model(model)
+{
+    setObjectName(QStringLiteral("cleanupScanning"));
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    m_title = new DS::TokenLabel({}, Token::text, DS::Font::title(), content);
+    m_title->setObjectName(QStringLiteral("scanningTitle"));
+    m_title->setWordWrap(true);
+    column->addWidget(m_title);
+    m_bar = new CleanupProgressBar(content);
+    m_bar->setObjectName(QStringLiteral("scanProgressBar"));
+    m_bar->setAccessibleName(tr("Avancement de l'analyse"));
+    column->addWidget(m_bar);
+    auto* stageRow = new QHBoxLayout;
+    m_stage = new DS::TokenLabel({}, Token::textSecondary, DS::Font::body(), content);
+    m_stage->setObjectName(QStringLiteral("scanStage"));
+    m_percent = new DS::TokenLabel({}, Token::textSecondary, DS::Font::body(), content);
+    m_percent->setObjectName(QStringLiteral("scanPercent"));
+    stageRow->addWidget(m_stage);
+    stageRow->addStretch(1);
+    stageRow->addWidget(m_percent);
+    column->addLayout(stageRow);
+    column->addWidget(new DS::TokenLabel(tr("Seuls l'expéditeur, l'objet, la taille et la date sont lus."),
+                                         Token::textTertiary, DS::Font::secondary(), content));
+    column->addSpacing(8);
+    DS::DSButtonStyle style;
+    style.kind = DS::DSButtonKind::secondary;
+    m_cancel = new DS::DSButton(tr("Annuler"), style, content);
+    m_cancel->setObjectName(QStringLiteral("cancelScanButton"));
+    column->addWidget(m_cancel, 0, Qt::AlignLeft);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(DS::toolColumn(content, this));
+
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, m_cancel, &QAbstractButton::click);
+    connect(m_cancel, &QAbstractButton::clicked, this, [this] {
+        if (m_model)
+            m_model->cancel();
+    });
+    if (model) {
+        connect(model, &CleanupModel::scanProgressChanged, this, &CleanupScanningView::refresh);
+        connect(model, &CleanupModel::mailboxChanged, this, &CleanupScanningView::refresh);
+    }
+    refresh();
+}
+
+void CleanupScanningView::refresh()
+{
+    if (!m_model)
+        return;
+    const int p = m_model->scanProgress();
+    m_title->setText(CleanupPresentation::scanningTitle(m_model->mailbox()));
+    m_bar->setValue(p / 100.0);
+    m_bar->setAccessibleDescription(CleanupPresentation::percentText(p));
+    m_stage->setText(CleanupPresentation::stageLabel(p) + QChar(0x2026));
+    m_percent->setText(CleanupPresentation::percentText(p));
+}
+
+} // namespace Corvelle

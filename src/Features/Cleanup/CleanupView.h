@@ -1,0 +1,69 @@
+#pragma once
+
+#include "Features/Cleanup/CleanupContext.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class QStackedWidget;
+class QPropertyAnimation;
+
+namespace Corvelle {
+
+class CleanupModel;
+class CleanupSetupPage;
+class CleanupScanningView;
+class CleanupResultsView;
+class CleanupConfirmDialog;
+namespace DS {
+class DSNotice;
+}
+
+// The clean-up screen: the set-up, scanning or results page according to the model's phase, the
+// model's notice as a banner over the bottom centre (76 px up on the results page, above its action
+// bar, 16 px elsewhere), and the trash confirmation, opened while the model's confirmingClean is set.
+// Each time the screen is shown it asks the model to read Mail's accounts (the model reads them once).
+// The screen keeps nothing of its own: the model's work goes on while it is hidden or gone.
+class CleanupView : public QWidget
+{
+    Q_OBJECT
+public:
+    using ContextProvider = std::function<CleanupContext()>;
+
+    CleanupView(CleanupModel* model, ContextProvider context, QWidget* parent = nullptr);
+
+    QStackedWidget* pages() const { return m_pages; }
+    CleanupSetupPage* setupPage() const { return m_setup; }
+    CleanupScanningView* scanningPage() const { return m_scanning; }
+    CleanupResultsView* resultsPage() const { return m_results; }
+    // The banner shown now, if any.
+    DS::DSNotice* notice() const;
+    // The confirmation open now, if any.
+    CleanupConfirmDialog* confirmation() const;
+
+    // Distance of the banner from the bottom edge in the current phase.
+    int noticeBottomMargin() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void refreshPage();
+    void refreshNotice();
+    void refreshConfirmation();
+    QRect noticeGeometry() const;
+
+    QPointer<CleanupModel> m_model;
+    ContextProvider m_context;
+    QStackedWidget* m_pages;
+    CleanupSetupPage* m_setup;
+    CleanupScanningView* m_scanning;
+    CleanupResultsView* m_results;
+    QPointer<DS::DSNotice> m_notice;
+    QPointer<CleanupConfirmDialog> m_confirmation;
+};
+
+} // namespace Corvelle

@@ -1,0 +1,553 @@
+#include "../Flow/ViewRenders.h"
+#include "CleanupViewFixtures.h"
+#include "Features/Cleanup/CleanupConfirmDialog.h"
+#include "Features/Cleanup/CleanupGroupSection.h"
+#include "Features/Cleanup/CleanupModel.h"
+#include "Features/Cleanup/CleanupPresentation.h"
+#include "Features/Cleanup/CleanupResultsView.h"
+#include "Features/Cleanup/CleanupRowView.h"
+#include "Features/Cleanup/CleanupRowsModel.h"
+#include "Features/Cleanup/CleanupScanningView.h"
+#include "Features/Cleanup/CleanupSetupPage.h"
+#include "Features/Cleanup/CleanupView.h"
+#include "Features/Shared/DSButton.h"
+#include "Features/Shared/DottedUnderline.h"
+#include "Features/Shared/Fonts.h"
+#include "Features/Shared/MenuButtons.h"
+#include "Features/Shared/Notices.h"
+#include "Features/Shared/TokenLabel.h"
+#include "Features/Shared/ToolColumn.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QComboBox>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+#include <memory>
+
+using namespace Corvelle;
+using namespace CleanupViewFixtures;
+using Kind = CleanupModel::Phase::Kind;
+using DS::Appearance;
+
+namespace {
+
+constexpr int deadline = 10000;
+
+CleanupGroup groupOf(CleanupKind kind, int count)
+{
+    CleanupGroup group{kind, {}, QStringLiteral("Expéditeurs automatiques")};
+    for (int i = 0; i < count; ++i) {
+        MailboxMessage m;
+        m.id = 10 + i;
+        m.subject = QStringLiteral("Sujet %1").arg(i);
+        m.sender = QStringLiteral("news@boutique.fr");
+        m.sizeBytes = 1000 * (i + 1);
+        m.ageDays = i;
+        group.messages.append(m);
+    }
+    return group;
+}
+
+QString text(const QWidget* parent, const char* name)
+{
+    const auto* label = parent->findChild<DS::TokenLabel*>(QString::fromLatin1(name));
+    return label ? label->text() : QStringLiteral("<missing %1>").arg(QString::fromLatin1(name));
+}
+
+} // namespace
+
+// The clean-up screens over a real clean-up model and an in-memory Mail: page choice by phase, the
+// set-up pickers, the scanning page, the results summary and action bar, group sections with their
+// paged rows, the confirmation, the banner, and screenshots of every phase in both appearances.
+class TestCleanupViews : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<QObject> m_owner;
+    std::unique_ptr<FakeCleanupService> m_service;
+    std::unique_ptr<CleanupModel> m_model;
+
+    CleanupContext context() const { return CleanupContext{m_owner.get(), m_service.get()}; }
+    CleanupView::ContextProvider provider() const
+    {
+        return [this] { return context(); };
+    }
+
+    // The accounts read and the inbox scanned: the model shows its results.
+    void scanned(int messages)
+    {
+        m_service->folder = generatedMessages(messages);
+        m_model->loadAccounts(context());
+        QTRY_VERIFY_WITH_TIMEOUT(m_model->mailbox().has_value(), deadline);
+        m_model->scan(context());
+        QTRY_COMPARE_WITH_TIMEOUT(m_model->phase().kind(), Kind::results, deadline);
+    }
+
+    std::unique_ptr<CleanupView> shownScreen()
+    {
+        auto view = std::make_unique<CleanupView>(m_model.get(), provider());
+        view->resize(900, 640);
+        view->show();
+        if (!QTest::qWaitForWindowExposed(view.get()))
+            return {};
+        return view;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+        DS::ensureResources();
+        DS::Font::registerFonts();
+    }
+
+    void init()
+    {
+        m_owner = std::make_unique<QObject>();
+        m_service = std::make_unique<FakeCleanupService>();
+        m_model = std::make_unique<CleanupModel>();
+        ViewRenders::setAppearance(Appearance::light);
+    }
+
+    void cleanup()
+    {
+        m_model.reset();
+        m_service.reset();
+    }
+
+    // --- rows of a group
+
+    void rows_pageByOneHundredTwenty_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QList<int>>("shown");     // rows after 0, 1, 2 … clicks
+        QTest::addColumn<QList<int>>("remaining"); // messages left after each
+        QTest::addRow("120") << 120 << QList<int>{120} << QList<int>{0};
+        QTest::addRow("121") << 121 << QList<int>{120, 121} << QList<int>{1, 0};
+        QTest::addRow("300") << 300 << QList<int>{120, 240, 300} << QList<int>{180, 60, 0};
+    }
+    void rows_pageByOneHundredTwenty()
+    {
+        QFETCH(int, count);
+        QFETCH(QList<int>, shown);
+        QFETCH(QList<int>, remaining);
+        CleanupRowsModel rows(m_model.get(), groupOf(CleanupKind::promotions, count));
+        QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy inserted(&rows, &QAbstractItemModel::rowsInserted);
+        for (qsizetype step = 0; step < shown.size(); ++step) {
+            if (step > 0)
+                rows.showMore();
+            QCOMPARE(rows.rowCount(), shown.at(step));
+            QCOMPARE(rows.remaining(), remaining.at(step));
+        }
+        QCOMPARE(inserted.size(), shown.size() - 1); // pages come as inserts, never as a reset
+    }
+
+    void rows_followTheSelectionAndShowTheirTexts()
+    {
+        CleanupGroup group = groupOf(CleanupKind::old, 3);
+        group.messages[1].subject.clear();
+        group.messages[2].ageDays = 800;
+        CleanupRowsModel rows(m_model.get(), group);
+        QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(rows.index(1).data(CleanupRowsModel::SubjectRole).toString(),
+                 QStringLiteral("(sans objet)"));
+        QCOMPARE(rows.index(0).data(CleanupRowsModel::AgeRole).toString(), QStringLiteral("aujourd'hui"));
+        QCOMPARE(rows.index(2).data(CleanupRowsModel::AgeRole).toString(), QStringLiteral("2 ans"));
+        QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
+        m_model->toggle(group.messages.at(1));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().at(2).value<QList<int>>(), QList<int>{CleanupRowsModel::SelectedRole});
+        QVERIFY(rows.index(1).data(CleanupRowsModel::SelectedRole).toBool());
+        QVERIFY(!rows.index(0).data(CleanupRowsModel::SelectedRole).toBool());
+    }
+
+    void rowFill_selectionWinsOverHover()
+    {
+        bool clear = false;
+        QCOMPARE(CleanupRowDelegate::fillToken(true, true, &clear), DS::Palette::Token::accentSoft);
+        QVERIFY(!clear);
+        QCOMPARE(CleanupRowDelegate::fillToken(false, true, &clear), DS::Palette::Token::hover);
+        QVERIFY(!clear);
+        CleanupRowDelegate::fillToken(false, false, &clear);
+        QVERIFY(clear);
+    }
+
+    // --- group section
+
+    void section_expandsPagesAndSelectsTheWholeGroup()
+    {
+        scanned(400);
+        CleanupGroup group;
+        for (const CleanupGroup& g : m_model->groups()) {
+            if (g.messages.size() > 121)
+                group = g;
+        }
+        QVERIFY2(group.messages.size() > 121, "a group larger than a page");
+        const int count = int(group.messages.size());
+        CleanupGroupSection section(m_model.get(), group);
+        section.resize(700, 400);
+        section.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&section));
+        QVERIFY(!section.rowsList()->isVisible());
+        QCOMPARE(section.selectButton()->text(), QStringLiteral("Sélectionner les %1").arg(count));
+        QCOMPARE(section.headerLine()->text(), CleanupPresentation::groupHeaderLine(group));
+
+        QTest::mouseClick(section.expandButton(), Qt::LeftButton);
+        QVERIFY(m_model->expanded().contains(group.kind));
+        QVERIFY(section.rowsList()->isVisible());
+        QCOMPARE(section.rows()->rowCount(), 120);
+        QCOMPARE(section.rowsList()->height(), 120 * CleanupRowDelegate::rowHeight());
+        QVERIFY(section.pagingButton()->isVisible());
+        QCOMPARE(section.pagingButton()->text(), CleanupPresentation::pagingButtonText(count - 120));
+        QCOMPARE(section.pagingNote()->text(), CleanupPresentation::pagingNote(count));
+        QCOMPARE(section.expandButton()->accessibleName(),
+                 QStringLiteral("Replier ") + CleanupKinds::title(group.kind));
+
+        // "Sélectionner les n" takes the messages not shown yet too.
+        QTest::mouseClick(section.selectButton(), Qt::LeftButton);
+        QCOMPARE(m_model->selection().size(), QSet<qint64>([&] {
+                                                  QSet<qint64> ids;
+                                                  for (const auto& m : group.messages)
+                                                      ids.insert(m.id);
+                                                  return ids;
+                                              }())
+                                                  .size());
+        QCOMPARE(section.selectButton()->text(), QStringLiteral("Tout décocher"));
+        QCOMPARE(section.selectButton()->buttonStyle().kind, DS::DSButtonKind::ghost);
+
+        // A click on a row clears that message; the group button offers the whole group again.
+        const QRect first = section.rowsList()->visualRect(section.rows()->index(0));
+        QTest::mouseClick(section.rowsList()->viewport(), Qt::LeftButton, {}, first.center());
+        QVERIFY(!m_model->selection().contains(group.messages.first().id));
+        QCOMPARE(section.selectButton()->text(), QStringLiteral("Sélectionner les %1").arg(count));
+        // Space on the current row toggles it back.
+        section.rowsList()->setCurrentIndex(section.rows()->index(0));
+        QTest::keyClick(section.rowsList(), Qt::Key_Space);
+        QVERIFY(m_model->selection().contains(group.messages.first().id));
+
+        QTest::mouseClick(section.pagingButton(), Qt::LeftButton);
+        QCOMPARE(section.rows()->rowCount(), qMin(240, count));
+        QCOMPARE(section.rowsList()->height(), section.rows()->rowCount() * CleanupRowDelegate::rowHeight());
+
+        // Collapsing keeps the paging; unfolding again shows as many rows as before.
+        QTest::mouseClick(section.expandButton(), Qt::LeftButton);
+        QVERIFY(!section.rowsList()->isVisible());
+        QTest::mouseClick(section.expandButton(), Qt::LeftButton);
+        QCOMPARE(section.rows()->rowCount(), qMin(240, count));
+    }
+
+    // --- results page
+
+    void results_summaryAndActionBar()
+    {
+        scanned(500);
+        CleanupResultsView view(m_model.get());
+        view.resize(900, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(view.sections().size(), m_model->groups().size());
+        QVERIFY(!view.emptyState()->isVisible());
+        QCOMPARE(text(&view, "reclaimableLine"),
+                 CleanupPresentation::reclaimableLine(m_model->reclaimableBytes()));
+        QCOMPARE(text(&view, "scannedLine"),
+                 CleanupPresentation::scannedLine(m_model->scannedBytes(), 500,
+                                                  QStringLiteral("Travail › INBOX")));
+        QCOMPARE(text(&view, "protectedLine"), CleanupPresentation::protectedLine(m_model->protectedCount()));
+        QCOMPARE(view.selectionLabel()->text(), QStringLiteral("Aucun message sélectionné"));
+        QVERIFY(!view.trashButton()->isEnabled());
+
+        m_model->toggle(m_model->groups().first());
+        QCOMPARE(view.selectionLabel()->text(), CleanupPresentation::selectionSummary(
+                                                    m_model->selection().size(), m_model->selectedBytes()));
+        QVERIFY(view.trashButton()->isEnabled());
+        QTest::mouseClick(view.trashButton(), Qt::LeftButton);
+        QVERIFY(m_model->confirmingClean());
+
+        QTest::mouseClick(view.restartButton(), Qt::LeftButton);
+        QCOMPARE(m_model->phase().kind(), Kind::setup);
+        QVERIFY(view.sections().isEmpty());
+    }
+
+    void results_emptyScanShowsTheEmptyState()
+    {
+        scanned(0);
+        CleanupResultsView view(m_model.get());
+        view.resize(800, 500);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(view.emptyState()->isVisible());
+        QVERIFY(view.sections().isEmpty());
+        QVERIFY(!view.trashButton()->isEnabled());
+    }
+
+    void results_runShowsProgressThenTheStopIndicator()
+    {
+        scanned(200);
+        m_service->holdBatches = true;
+        CleanupResultsView view(m_model.get());
+        view.resize(900, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const CleanupGroup group = m_model->groups().first();
+        m_model->toggle(group);
+        const qint64 total = m_model->selection().size();
+        QVERIFY(total > 40);
+        m_model->clean(context());
+        QCOMPARE(m_model->phase().kind(), Kind::cleaning);
+        QVERIFY(view.stopButton()->isVisible());
+        QVERIFY(!view.trashButton()->isVisible());
+        QVERIFY(!view.restartButton()->isEnabled());
+        QVERIFY(!view.sections().first()->selectButton()->isEnabled());
+        QCOMPARE(view.runProgressLabel()->text(), CleanupPresentation::runProgressText(0, total));
+        QTRY_COMPARE_WITH_TIMEOUT(m_service->batches, 1, deadline);
+        m_service->releaseBatch();
+        QTRY_COMPARE_WITH_TIMEOUT(m_model->phase().done(), 20, deadline);
+        QCOMPARE(view.runProgressLabel()->text(), CleanupPresentation::runProgressText(20, total));
+
+        QTest::mouseClick(view.stopButton(), Qt::LeftButton);
+        QCOMPARE(m_model->phase().kind(), Kind::stopping);
+        QVERIFY(!view.stopButton()->isVisible());
+        QVERIFY(view.stoppingIndicator()->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(m_service->batches, 2, deadline);
+        m_service->releaseBatch();
+        QTRY_COMPARE_WITH_TIMEOUT(m_model->phase().kind(), Kind::setup, deadline);
+        QCOMPARE(m_service->trashed.size(), 40);
+    }
+
+    // --- scanning page
+
+    void scanning_showsStageAndPercentAndEscapeAbandons()
+    {
+        m_service->holdScan = true;
+        m_model->loadAccounts(context());
+        QTRY_VERIFY_WITH_TIMEOUT(m_model->mailbox().has_value(), deadline);
+        m_model->scan(context());
+        CleanupScanningView view(m_model.get());
+        view.resize(700, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_COMPARE_WITH_TIMEOUT(m_model->scanProgress(), 40, deadline);
+        QCOMPARE(view.titleLabel()->text(), QStringLiteral("Analyse de « INBOX »"));
+        QCOMPARE(view.stageLabel()->text(), QStringLiteral("Lecture des messages…"));
+        QCOMPARE(view.percentLabel()->text(), QStringLiteral("40 %"));
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        view.cancelButton()->setFocus();
+        QTest::keyClick(view.cancelButton(), Qt::Key_Escape);
+        QCOMPARE(m_model->phase().kind(), Kind::setup);
+        m_service->releaseScan();
+    }
+
+    // --- set-up page
+
+    void setup_pickersFollowTheModelAndWriteOnlyWhenPicked()
+    {
+        CleanupSetupPage page(m_model.get(), provider());
+        page.resize(700, 500);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(!page.scanButton()->isEnabled());
+        m_service->holdAccounts = true;
+        m_model->loadAccounts(context());
+        QVERIFY(page.loadingRow()->isVisible());
+        QVERIFY(!page.accountPicker()->isVisible());
+        QVERIFY(!page.scanButton()->isEnabled());
+        m_service->releaseAccounts();
+        QTRY_VERIFY_WITH_TIMEOUT(m_model->mailbox().has_value(), deadline);
+        QVERIFY(!page.loadingRow()->isVisible());
+        QCOMPARE(page.accountPicker()->count(), 2);
+        QCOMPARE(page.accountPicker()->itemText(1), QStringLiteral("Sur mon Mac"));
+        QCOMPARE(page.accountPicker()->currentText(), QStringLiteral("Travail"));
+        // The trash folder is never offered.
+        QCOMPARE(page.mailboxPicker()->count(), 2);
+        QCOMPARE(page.mailboxPicker()->currentText(), QStringLiteral("INBOX"));
+        QVERIFY(page.scanButton()->isEnabled());
+
+        QSignalSpy written(m_model.get(), &CleanupModel::accountNameChanged);
+        m_model->setMailbox(QStringLiteral("Archives"));
+        QCOMPARE(page.mailboxPicker()->currentText(), QStringLiteral("Archives"));
+        QCOMPARE(written.size(), 0);
+
+        page.accountPicker()->setCurrentIndex(1);
+        Q_EMIT page.accountPicker()->activated(1);
+        QCOMPARE(m_model->accountName(), std::optional<QString>(QString()));
+        QCOMPARE(m_model->mailbox(), std::optional<QString>(QStringLiteral("Brouillons locaux")));
+        QCOMPARE(page.mailboxPicker()->currentText(), QStringLiteral("Brouillons locaux"));
+
+        m_service->holdScan = true;
+        QTest::mouseClick(page.scanButton(), Qt::LeftButton);
+        QCOMPARE(m_model->phase().kind(), Kind::scanning);
+        m_service->releaseScan();
+        QTRY_COMPARE_WITH_TIMEOUT(m_model->phase().kind(), Kind::results, deadline);
+    }
+
+    void toolColumn_keepsTheColumnAtTheLeadingSide_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columnWidth");
+        QTest::addRow("wide") << 1000 << 560;
+        QTest::addRow("narrow") << 500 << 500 - 64;
+    }
+    void toolColumn_keepsTheColumnAtTheLeadingSide()
+    {
+        QFETCH(int, width);
+        QFETCH(int, columnWidth);
+        auto* content = new QWidget;
+        content->setMinimumHeight(40);
+        DS::ToolColumn column(content);
+        column.resize(width, 300);
+        column.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&column));
+        const QRect r(content->mapTo(column.widget(), QPoint(0, 0)), content->size());
+        QCOMPARE(r.left(), 32);
+        QCOMPARE(r.top(), 32);
+        QCOMPARE(r.width(), columnWidth);
+    }
+
+    // --- the screen
+
+    void screen_choosesThePageByPhaseAndReadsTheAccountsWhenShown()
+    {
+        m_service->holdScan = true;
+        auto view = shownScreen();
+        QVERIFY(view);
+        QCOMPARE(view->objectName(), QStringLiteral("cleanupScreen"));
+        QCOMPARE(view->pages()->currentWidget(), view->setupPage());
+        QTRY_VERIFY_WITH_TIMEOUT(m_model->mailbox().has_value(), deadline);
+        m_model->scan(context());
+        QCOMPARE(view->pages()->currentWidget(), view->scanningPage());
+        m_service->folder = generatedMessages(300);
+        m_service->releaseScan();
+        QTRY_COMPARE_WITH_TIMEOUT(m_model->phase().kind(), Kind::results, deadline);
+        QCOMPARE(view->pages()->currentWidget(), view->resultsPage());
+    }
+
+    void screen_bannerSitsAboveTheActionBarAndCloses()
+    {
+        auto view = shownScreen();
+        QVERIFY(view);
+        m_model->setNotice(CleanupModel::Notice{true, QStringLiteral("Mail ne répond pas.")});
+        QVERIFY(view->notice());
+        QTRY_COMPARE_WITH_TIMEOUT(view->notice()->geometry().bottom() + 1, view->height() - 16, deadline);
+        scanned(100);
+        QCOMPARE(view->noticeBottomMargin(), 76);
+        m_model->setNotice(CleanupModel::Notice{false, QStringLiteral("Fait.")});
+        QTRY_COMPARE_WITH_TIMEOUT(view->notice()->geometry().bottom() + 1, view->height() - 76, deadline);
+        QVERIFY(!view->notice()->isError());
+        QTest::mouseClick(view->notice()->closeButton(), Qt::LeftButton);
+        QCOMPARE(m_model->notice(), std::nullopt);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->notice(), deadline);
+    }
+
+    void screen_confirmationCancelsOrStartsTheRun_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::addRow("Annuler") << false;
+        QTest::addRow("Mettre à la corbeille") << true;
+    }
+    void screen_confirmationCancelsOrStartsTheRun()
+    {
+        QFETCH(bool, confirm);
+        auto view = shownScreen();
+        QVERIFY(view);
+        scanned(100);
+        const CleanupGroup group = m_model->groups().first();
+        m_model->toggle(group.messages.first());
+        m_model->setConfirmingClean(true);
+        CleanupConfirmDialog* dialog = view->confirmation();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+        QCOMPARE(dialog->titleLabel()->text(), QStringLiteral("Mettre 1 message à la corbeille ?"));
+        QCOMPARE(dialog->messageLabel()->text(),
+                 CleanupPresentation::confirmationMessage(m_model->selectedBytes()));
+        QTest::mouseClick(confirm ? dialog->confirmButton() : dialog->cancelButton(), Qt::LeftButton);
+        QVERIFY(!m_model->confirmingClean());
+        if (confirm) {
+            QTRY_COMPARE_WITH_TIMEOUT(m_model->phase().kind(), Kind::results, deadline);
+            QCOMPARE(m_service->trashed, QList<qint64>{group.messages.first().id});
+        } else {
+            QCOMPARE(m_model->phase().kind(), Kind::results);
+            QCOMPARE(m_model->selection().size(), 1);
+            QCOMPARE(m_service->batches, 0);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!view->confirmation(), deadline);
+    }
+
+    void confirmation_returnDoesNotTrash()
+    {
+        CleanupConfirmDialog dialog(3, 3000);
+        QSignalSpy accepted(&dialog, &QDialog::accepted);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QCOMPARE(QApplication::focusWidget(), dialog.cancelButton());
+        QTest::keyClick(&dialog, Qt::Key_Return);
+        QCOMPARE(accepted.size(), 0);
+    }
+
+    // --- screenshots of every phase, both appearances
+
+    void renders_everyPhase_data()
+    {
+        QTest::addColumn<Appearance>("appearance");
+        QTest::addRow("light") << Appearance::light;
+        QTest::addRow("dark") << Appearance::dark;
+    }
+    void renders_everyPhase()
+    {
+        QFETCH(Appearance, appearance);
+        ViewRenders::setAppearance(appearance);
+        m_service->holdScan = true;
+        m_service->holdBatches = true;
+        m_service->folder = generatedMessages(2000);
+        auto view = shownScreen();
+        QVERIFY(view);
+        QTRY_VERIFY_WITH_TIMEOUT(m_model->mailbox().has_value(), deadline);
+        ViewRenders::save(view.get(), QStringLiteral("cleanup-setup"));
+
+        m_model->scan(context());
+        QTRY_COMPARE_WITH_TIMEOUT(m_model->scanProgress(), 40, deadline);
+        ViewRenders::save(view.get(), QStringLiteral("cleanup-scanning"));
+        m_service->releaseScan();
+        QTRY_COMPARE_WITH_TIMEOUT(m_model->phase().kind(), Kind::results, deadline);
+        ViewRenders::save(view.get(), QStringLiteral("cleanup-results"));
+
+        // One group unfolded with a selection and the paging block in sight.
+        const CleanupGroup group = m_model->groups().first();
+        m_model->toggleExpanded(group.kind);
+        for (int i = 0; i < 3; ++i)
+            m_model->toggle(group.messages.at(i * 2));
+        ViewRenders::save(view.get(), QStringLiteral("cleanup-results-expanded"));
+        auto* bar = view->resultsPage()->scrollArea()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        ViewRenders::save(view.get(), QStringLiteral("cleanup-results-paging"));
+        bar->setValue(0);
+
+        m_model->setConfirmingClean(true);
+        QTRY_VERIFY_WITH_TIMEOUT(view->confirmation() && view->confirmation()->isVisible(), deadline);
+        ViewRenders::save(view->confirmation(), QStringLiteral("cleanup-confirmation"));
+        view->confirmation()->reject();
+
+        m_model->toggle(group);
+        m_model->clean(context());
+        QTRY_COMPARE_WITH_TIMEOUT(m_service->batches, 1, deadline);
+        m_service->releaseBatch();
+        QTRY_COMPARE_WITH_TIMEOUT(m_model->phase().done(), 20, deadline);
+        ViewRenders::save(view.get(), QStringLiteral("cleanup-cleaning"));
+        m_model->cancel();
+        ViewRenders::save(view.get(), QStringLiteral("cleanup-stopping"));
+        m_service->releaseBatch();
+        QTRY_COMPARE_WITH_TIMEOUT(m_model->phase().kind(), Kind::setup, deadline);
+        QTest::qWait(300); // the banner's entrance
+        ViewRenders::save(view.get(), QStringLiteral("cleanup-stopped-banner"));
+    }
+};
+
+QTEST_MAIN(TestCleanupViews)
+#include "tst_CleanupViews.moc"
