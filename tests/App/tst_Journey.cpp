@@ -10,6 +10,8 @@
 #include "App/RootView.h"
 #include "Core/AI/AIProviderKind.h"
 #include "Core/AI/AIService.h"
+#include "Core/AI/AnthropicProvider.h"
+#include "Core/AI/URLSessionTransport.h"
 #include "Core/Mail/AppleScriptCleanupService.h"
 #include "Core/Mail/AppleScriptReadingService.h"
 #include "Core/Mail/MailAutomationService.h"
@@ -19,8 +21,13 @@
 #include "Core/Persistence/PreferencesStore.h"
 #include "Core/Persistence/SettingsDefaults.h"
 #include "Core/Security/KeychainService.h"
+#include "Features/Flow/AnalysisConsentSheet.h"
+#include "Features/Flow/AnalysisModel.h"
 #include "Features/Flow/FlowModel.h"
+#include "Features/Flow/MailReadModel.h"
+#include "Features/Flow/MailReadStatusBar.h"
 #include "Features/Settings/SidebarView.h"
+#include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
 #include "Platform/MailStandIn/StandInScriptHost.h"
 #include "support/AwaitTask.h"
@@ -31,6 +38,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QListView>
 #include <QProcess>
 #include <QScreen>
@@ -66,6 +76,34 @@ std::optional<QString> xdotool(const QStringList& arguments, int timeoutMs = 200
     return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
 }
 
+// The vendor's answer to every analysis: a client waiting for a reply today.
+LoopbackHttpServer::Route analysisAnswer()
+{
+    const QJsonObject analysis{{QStringLiteral("nature"), QStringLiteral("clientRequest")},
+                               {QStringLiteral("action"), QStringLiteral("reply")},
+                               {QStringLiteral("urgency"), QStringLiteral("today")},
+                               {QStringLiteral("reason"), QStringLiteral("Le client attend une réponse.")},
+                               {QStringLiteral("reason_quote"), QString()},
+                               {QStringLiteral("summary"), QStringLiteral("Une demande de client.")},
+                               {QStringLiteral("uncertainty"), QString()},
+                               {QStringLiteral("confidence"), 0.9}};
+    const QJsonObject reply{
+        {QStringLiteral("model"), QStringLiteral("claude-haiku")},
+        {QStringLiteral("content"),
+         QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("text")},
+                                {QStringLiteral("text"), QString::fromUtf8(QJsonDocument(analysis).toJson(
+                                                             QJsonDocument::Compact))}}}},
+        {QStringLiteral("stop_reason"), QStringLiteral("end_turn")},
+        {QStringLiteral("usage"),
+         QJsonObject{{QStringLiteral("input_tokens"), 100}, {QStringLiteral("output_tokens"), 20}}}};
+    LoopbackHttpServer::Route route;
+    route.headers = {{"Content-Type", "application/json"}};
+    route.body = QJsonDocument(reply).toJson(QJsonDocument::Compact);
+    return route;
+}
+
+const int kReadLimit = 10;
+
 } // namespace
 
 class JourneyTest : public QObject
@@ -89,12 +127,11 @@ class JourneyTest : public QObject
 
     QString path(const QString& relative) const { return m_home.filePath(relative); }
 
-    // Clicks the real window at the place of `local` in `widget` of the twin.
-    void clickAt(QWidget* widget, const QPoint& local)
+    // Where an X window of the application sits on the screen.
+    static QPoint windowOrigin(const QString& window)
     {
-        const QPoint inWindow = widget->mapTo(m_twin.get(), local);
         const QString geometry =
-            xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), m_window})
+            xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window})
                 .value_or(QString());
         QPoint origin;
         for (const QString& line : geometry.split(QLatin1Char('\n'))) {
@@ -103,10 +140,34 @@ class JourneyTest : public QObject
             else if (line.startsWith(QLatin1String("Y=")))
                 origin.setY(line.mid(2).toInt());
         }
-        const QPoint target = origin + inWindow;
+        return origin;
+    }
+
+    // A visible window of the application other than the main window (a sheet), or "".
+    QString otherWindow()
+    {
+        const QString ids = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                     QStringLiteral("--pid"), QString::number(m_app.processId())})
+                                .value_or(QString());
+        for (const QString& id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            if (id != m_window)
+                return id;
+        }
+        return {};
+    }
+
+    // Clicks the screen at `target`.
+    static void clickScreen(const QPoint& target)
+    {
         QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(target.x()),
                          QString::number(target.y())}));
         QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+    }
+
+    // Clicks the real window at the place of `local` in `widget` of the twin.
+    void clickAt(QWidget* widget, const QPoint& local)
+    {
+        clickScreen(windowOrigin(m_window) + widget->mapTo(m_twin.get(), local));
     }
 
     // Clicks the sidebar row titled `title`.
@@ -140,19 +201,6 @@ class JourneyTest : public QObject
         return image;
     }
 
-    // The names of the application's visible windows.
-    QStringList windowNames()
-    {
-        const QString ids =
-            xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                     QString::number(m_app.processId()), QStringLiteral("--name"), QStringLiteral(".*")})
-                .value_or(QString());
-        QStringList names;
-        for (const QString& id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            names.append(xdotool({QStringLiteral("getwindowname"), id}).value_or(QString()));
-        return names;
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
@@ -175,10 +223,11 @@ private Q_SLOTS:
 
         // The key of the provider, in the Secret Service the application will use.
         KeychainService keychain;
-        keychain.save(QStringLiteral("sk-journey"), AIProviderKinds::keyAccount(AIProviderKind::openAI));
+        keychain.save(QStringLiteral("sk-journey"), AIProviderKinds::keyAccount(AIProviderKind::anthropic));
+        m_vendor.setRoute("/v1/messages", analysisAnswer());
 
         // The settings a returning user has: the presentation seen, the work inbox read last time,
-        // OpenAI at the fake vendor's address.
+        // Anthropic at the fake vendor's address.
         const QString config = path(QStringLiteral("config"));
         QDir().mkpath(config + QStringLiteral("/com.lumeroc.Corvelle"));
         {
@@ -186,9 +235,9 @@ private Q_SLOTS:
             PreferencesStore preferences(defaults);
             preferences.setOnboardingCompleted(true);
             preferences.rememberLastRead(
-                FolderChoice{QStringLiteral("Atelier Lumeroc"), QStringLiteral("INBOX")}, 50);
-            preferences.ai()->setDefaultProvider(AIProviderKind::openAI);
-            defaults.setValue(QStringLiteral("ai.baseURL.openai"), m_vendor.baseUrl().toString());
+                FolderChoice{QStringLiteral("Atelier Lumeroc"), QStringLiteral("INBOX")}, kReadLimit);
+            preferences.ai()->setDefaultProvider(AIProviderKind::anthropic);
+            defaults.setValue(QStringLiteral("ai.baseURL.anthropic"), m_vendor.baseUrl().toString());
         }
 
         m_requestLog = path(QStringLiteral("requests.log"));
@@ -223,23 +272,31 @@ private Q_SLOTS:
 
         DS::Font::registerFonts();
         qputenv("CORVELLE_MAIL_STORE", store.toUtf8());
+        // The twin has a key too (its consent sheet is laid out, never answered) and reads the same
+        // folder the same way.
         auto secrets = std::make_shared<InMemorySecretStore>();
+        secrets->save(QStringLiteral("sk-twin"), AIProviderKinds::keyAccount(AIProviderKind::anthropic));
         const OsascriptRunner runner(QStringLiteral(OSASCRIPT_PROGRAM));
+        m_twinDefaults.setValue(QStringLiteral("onboarding.completed.v1"), true);
         m_twinState = std::make_unique<AppState>(
-            AIService({}, secrets),
+            AIService({std::make_shared<AnthropicProvider>(std::make_shared<URLSessionTransport>(),
+                                                           QUrl(QStringLiteral("http://127.0.0.1:9/")))},
+                      secrets),
             std::make_shared<MailAutomationService>(std::make_shared<MailStandIn::StandInScriptHost>(store)),
             std::make_shared<AppleScriptCleanupService>(runner),
             std::make_shared<AppleScriptReadingService>(runner),
             std::make_unique<PreferencesStore>(m_twinDefaults),
             std::make_unique<AnalysisCache>(m_twinCache.path(), secrets));
-        const QList<ReadMessage> messages = Testing::await(m_twinState->reader().recentMessages(
-            QStringLiteral("Atelier Lumeroc"), QStringLiteral("INBOX"), 50, 8000, {}, std::stop_token{}));
-        QVERIFY(m_twinState->flowModel().useMail(QStringLiteral("Atelier Lumeroc"), QStringLiteral("INBOX"),
-                                                 messages, QDateTime::currentDateTime()));
+        m_twinState->preferences().ai()->setDefaultProvider(AIProviderKind::anthropic);
+        m_twinState->preferences().rememberLastRead(
+            FolderChoice{QStringLiteral("Atelier Lumeroc"), QStringLiteral("INBOX")}, kReadLimit);
         m_twin = std::make_unique<MainWindow>(*m_twinState, m_twinDelegate, MainWindow::Options{});
         m_twin->setAttribute(Qt::WA_DontShowOnScreen);
         m_twin->resize(MainWindow::defaultSize());
         m_twin->show();
+        QTRY_COMPARE_WITH_TIMEOUT(m_twinState->mailReadModel().phase().kind(),
+                                  MailReadModel::Phase::Kind::done, 60000);
+        QCOMPARE(m_twinState->flowModel().items().size(), kReadLimit);
     }
 
     void cleanupTestCase()
@@ -261,23 +318,51 @@ private Q_SLOTS:
         QVERIFY(!shot.isNull());
     }
 
+    // "Analyser…" of the status bar asks for consent; nothing reaches the vendor before the sheet's
+    // "Analyser", then every message read is analysed by the vendor.
+    void analysesTheFolderWithTheVendorAfterConsent()
+    {
+        auto* twinBar = m_twin->findChild<MailReadStatusBar*>();
+        QVERIFY(twinBar && twinBar->analyseButton()->isVisible());
+        clickAt(twinBar->analyseButton(), twinBar->analyseButton()->rect().center());
+
+        // The twin's sheet gives where the start button sits in the real one.
+        QTest::mouseClick(twinBar->analyseButton(), Qt::LeftButton);
+        AnalysisConsentSheet* twinSheet = nullptr;
+        QTRY_VERIFY((twinSheet = m_twin->findChild<AnalysisConsentSheet*>()) != nullptr);
+        twinSheet->hide();
+        const QPoint inSheet =
+            twinSheet->startButton()->mapTo(twinSheet, twinSheet->startButton()->rect().center());
+
+        QString sheetWindow;
+        QTRY_VERIFY_WITH_TIMEOUT(!(sheetWindow = otherWindow()).isEmpty(), 10000);
+        screenshot(QStringLiteral("2-consent"));
+        QVERIFY(m_vendor.received.isEmpty());
+        clickScreen(windowOrigin(sheetWindow) + inSheet);
+        QTRY_COMPARE_WITH_TIMEOUT(m_vendor.received.size(), kReadLimit, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(otherWindow().isEmpty(), 10000);
+        screenshot(QStringLiteral("3-analysed"));
+        for (const LoopbackHttpServer::Received& request : std::as_const(m_vendor.received))
+            QCOMPARE(request.header("x-api-key"), QByteArray("sk-journey"));
+    }
+
     void settingsOpenAndCloseFromTheKeyboard()
     {
         type(QStringLiteral("ctrl+comma"));
-        screenshot(QStringLiteral("2-settings"));
+        const QImage settings = screenshot(QStringLiteral("4-settings"));
         type(QStringLiteral("Escape"));
-        screenshot(QStringLiteral("3-settings-closed"));
+        QVERIFY(screenshot(QStringLiteral("5-settings-closed")) != settings);
         QVERIFY(m_app.state() == QProcess::Running);
     }
 
     void cleanupScreenOpensFromTheSidebar()
     {
-        const QImage flow = screenshot(QStringLiteral("4-flow"));
+        const QImage flow = screenshot(QStringLiteral("6-flow"));
         clickSidebarRow(QStringLiteral("Nettoyage"));
-        const QImage cleanup = screenshot(QStringLiteral("5-cleanup"));
+        const QImage cleanup = screenshot(QStringLiteral("7-cleanup"));
         QVERIFY2(cleanup != flow, "the clean-up screen did not show");
         clickSidebarRow(QStringLiteral("À traiter"));
-        QVERIFY(screenshot(QStringLiteral("6-back-to-flow")) != cleanup);
+        QVERIFY(screenshot(QStringLiteral("8-back-to-flow")) != cleanup);
         QVERIFY(m_app.state() == QProcess::Running);
     }
 
