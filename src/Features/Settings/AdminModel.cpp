@@ -1,0 +1,144 @@
+#include "Features/Settings/AdminModel.h"
+
+#include "Core/AI/AIService.h"
+#include "Core/Persistence/AnalysisCache.h"
+#include "Core/Persistence/PreferencesStore.h"
+#include "Features/Flow/AnalysisModel.h"
+
+namespace Corvelle {
+
+AdminModel::AdminModel(AdminContext ctx, std::function<QDateTime()> clock, QObject* parent)
+    : QObject(parent), m_ctx(ctx), m_analysis(ctx.analysis), m_bench(ctx.bench), m_clock(std::move(clock))
+{
+    const AIService* ai = m_ctx.ai;
+    m_candidates = ClassificationBench::candidates([ai](AIProviderKind kind) { return ai->hasKey(kind); });
+    // The same read as the candidates' test: a key that cannot be read counts as none.
+    m_offersShortcut = ai->hasKey(AIProviderKind::anthropic);
+    m_cachedAnalyses = m_ctx.cache->count();
+    m_stage = benchStage();
+
+    for (auto signal : {&AnalysisModel::usagesChanged, &AnalysisModel::escalationsChanged,
+                        &AnalysisModel::lastDurationChanged, &AnalysisModel::fromCacheChanged})
+        connect(m_analysis, signal, this, &AdminModel::costsChanged);
+    // Every message sent moves the day's count; the usages change at the same time, but a failed
+    // call leaves them as they are.
+    connect(m_analysis, &AnalysisModel::phaseChanged, this, &AdminModel::costsChanged);
+    connect(m_ctx.preferences, &PreferencesStore::analysisDailyLimitChanged, this, &AdminModel::costsChanged);
+    connect(m_bench, &ClassificationBench::phaseChanged, this, &AdminModel::onPhaseChanged);
+    connect(m_bench, &ClassificationBench::resultsChanged, this, &AdminModel::resultsChanged);
+}
+
+QList<AdminPresentation::Row> AdminModel::costRows() const
+{
+    if (!m_analysis)
+        return {};
+    return AdminPresentation::costRows(m_analysis->usages(), m_analysis->escalations(),
+                                       m_analysis->lastDuration());
+}
+
+AdminPresentation::Row AdminModel::fromCacheRow() const
+{
+    return AdminPresentation::fromCacheRow(m_analysis ? m_analysis->fromCache() : 0);
+}
+
+AdminPresentation::Row AdminModel::analysesTodayRow() const
+{
+    return AdminPresentation::analysesTodayRow(m_ctx.preferences->analysesToday(now()),
+                                               m_ctx.preferences->analysisDailyLimit());
+}
+
+void AdminModel::clearCache()
+{
+    m_ctx.cache->removeAll();
+    // Counted again rather than assumed: what the page shows is what the cache holds.
+    const int count = m_ctx.cache->count();
+    if (count == m_cachedAnalyses)
+        return;
+    m_cachedAnalyses = count;
+    Q_EMIT cacheChanged();
+}
+
+AdminModel::BenchStage AdminModel::benchStage() const
+{
+    return AdminPresentation::benchStage(!m_candidates.isEmpty(), phase().isRunning(), m_pending.has_value());
+}
+
+AdminPresentation::Confirmation AdminModel::confirmation() const
+{
+    return AdminPresentation::confirmation(m_pending.value_or(QList<AnalysisConfig>{}));
+}
+
+ClassificationBench::Phase AdminModel::phase() const
+{
+    return m_bench ? m_bench->phase() : ClassificationBench::Phase::idle();
+}
+
+QList<BenchResult> AdminModel::results() const
+{
+    return m_bench ? m_bench->results() : QList<BenchResult>{};
+}
+
+void AdminModel::proposeShortcut()
+{
+    if (benchStage() == BenchStage::ready && m_offersShortcut)
+        setPending(QList<AnalysisConfig>{ClassificationBench::haikuShortcut()});
+}
+
+void AdminModel::proposeFullBench()
+{
+    if (benchStage() == BenchStage::ready)
+        setPending(m_candidates);
+}
+
+void AdminModel::dismissConfirmation()
+{
+    setPending(std::nullopt);
+}
+
+void AdminModel::confirm()
+{
+    if (benchStage() != BenchStage::confirming || !m_bench)
+        return;
+    const QList<AnalysisConfig> configs = *m_pending;
+    setPending(std::nullopt);
+    // The run belongs to the bench: it goes on whatever becomes of this page.
+    m_bench->run(*m_ctx.ai, configs);
+}
+
+void AdminModel::stop()
+{
+    if (m_bench)
+        m_bench->cancel();
+}
+
+void AdminModel::setPending(std::optional<QList<AnalysisConfig>> pending)
+{
+    if (m_pending == pending)
+        return;
+    m_pending = std::move(pending);
+    updateStage();
+}
+
+void AdminModel::onPhaseChanged()
+{
+    const QPointer<AdminModel> self(this);
+    Q_EMIT progressChanged();
+    if (self)
+        updateStage();
+}
+
+void AdminModel::updateStage()
+{
+    const BenchStage stage = benchStage();
+    if (stage == m_stage)
+        return;
+    m_stage = stage;
+    Q_EMIT benchStageChanged();
+}
+
+QDateTime AdminModel::now() const
+{
+    return m_clock ? m_clock() : QDateTime::currentDateTime();
+}
+
+} // namespace Corvelle

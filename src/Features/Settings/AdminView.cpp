@@ -1,0 +1,256 @@
+#include "Features/Settings/AdminView.h"
+
+#include "Features/Settings/AdminFormComponents.h"
+#include "Features/Settings/BenchResultView.h"
+#include "Features/Shared/DSButton.h"
+#include "Features/Shared/Fonts.h"
+#include "Features/Shared/ThinScroller.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace Corvelle {
+
+using AdminPresentation::BenchStage;
+using AdminPresentation::Tone;
+
+namespace {
+
+DS::DSButton* button(const QString& title, DS::DSButtonKind kind)
+{
+    DS::DSButtonStyle style;
+    style.kind = kind;
+    return new DS::DSButton(title, style);
+}
+
+// A label on the left and a value on the right, inside the confirmation panel.
+QHBoxLayout* panelRow(const QString& label, const QString& value)
+{
+    auto* row = new QHBoxLayout;
+    row->setSpacing(16);
+    row->addWidget(AdminForm::label(label, Tone::primary, DS::Font::body()), 0, Qt::AlignTop);
+    auto* shown = AdminForm::label(value, Tone::primary, DS::Font::body(), true);
+    shown->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    shown->setWordWrap(true);
+    row->addWidget(shown, 1);
+    return row;
+}
+
+} // namespace
+
+AdminView::AdminView(AdminContext ctx, std::function<QDateTime()> clock, QWidget* parent)
+    : QScrollArea(parent), m_model(new AdminModel(ctx, std::move(clock), this))
+{
+    setObjectName(QStringLiteral("adminPage"));
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setAutoFillBackground(false);
+
+    auto* column = new QWidget;
+    column->setAutoFillBackground(false);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(24, 20, 24, 20);
+    layout->setSpacing(0);
+    m_costs = new AdminForm::Section(tr("Coûts de la dernière analyse"));
+    m_cache = new AdminForm::Section(tr("Cache chiffré des analyses"));
+    m_bench = new AdminForm::Section(tr("Banc d'essai du classement"));
+    m_bench->setFooter(AdminPresentation::footer());
+    for (AdminForm::Section* section : {m_costs, m_cache, m_bench})
+        layout->addWidget(section);
+    layout->addStretch(1);
+    setWidget(column);
+    DS::thinScrollbar(column);
+
+    // Section 2 never changes its rows, only the count.
+    m_keptRow = new AdminForm::ValueRow(tr("Analyses gardées"), {});
+    m_cache->addRow(m_keptRow);
+    auto* clearRow = new QWidget;
+    auto* clearLayout = new QHBoxLayout(clearRow);
+    clearLayout->setContentsMargins(0, 8, 0, 8);
+    auto* clear = new AdminForm::DestructiveButton(tr("Vider le cache"));
+    clear->setObjectName(QStringLiteral("clearCache"));
+    clearLayout->addWidget(clear);
+    clearLayout->addStretch(1);
+    m_cache->addRow(clearRow);
+    connect(clear, &QAbstractButton::clicked, m_model, &AdminModel::clearCache);
+
+    m_resultsTimer.setSingleShot(true);
+    m_resultsTimer.setInterval(0);
+    connect(&m_resultsTimer, &QTimer::timeout, this, &AdminView::refreshResults);
+
+    connect(m_model, &AdminModel::costsChanged, this, &AdminView::refreshCosts);
+    connect(m_model, &AdminModel::cacheChanged, this, &AdminView::refreshCache);
+    connect(m_model, &AdminModel::benchStageChanged, this, &AdminView::refreshStage);
+    connect(m_model, &AdminModel::progressChanged, this, &AdminView::refreshProgress);
+    connect(m_model, &AdminModel::resultsChanged, &m_resultsTimer, qOverload<>(&QTimer::start));
+
+    refreshCosts();
+    refreshCache();
+    refreshStage();
+    refreshResults();
+}
+
+QString AdminView::dollars(std::optional<double> value)
+{
+    return AdminPresentation::dollars(value);
+}
+
+QString AdminView::seconds(double value)
+{
+    return AdminPresentation::seconds(value);
+}
+
+void AdminView::refreshCosts()
+{
+    m_costs->removeRows();
+    const QList<AdminPresentation::Row> rows = m_model->costRows();
+    if (rows.isEmpty())
+        m_costs->addRow(AdminForm::ValueRow::line(AdminPresentation::noAnalysisLine()));
+    for (const AdminPresentation::Row& row : rows)
+        m_costs->addRow(new AdminForm::ValueRow(row.label, row.value));
+    for (const AdminPresentation::Row& row : {m_model->fromCacheRow(), m_model->analysesTodayRow()})
+        m_costs->addRow(new AdminForm::ValueRow(row.label, row.value));
+}
+
+void AdminView::refreshCache()
+{
+    m_keptRow->setValue(QString::number(m_model->cachedAnalyses()));
+}
+
+void AdminView::refreshStage()
+{
+    delete m_stageRow;
+    m_progress = nullptr;
+    m_progressText = nullptr;
+    switch (m_model->benchStage()) {
+    case BenchStage::noKey:
+        m_stageRow = AdminForm::ValueRow::line(AdminPresentation::noKeyLine());
+        break;
+    case BenchStage::running:
+        m_stageRow = progressRow();
+        break;
+    case BenchStage::confirming:
+        m_stageRow = confirmationPanel();
+        break;
+    case BenchStage::ready:
+        m_stageRow = launchButtons();
+        break;
+    }
+    m_stageRow->setObjectName(QStringLiteral("benchStage"));
+    // The stage's buttons replace the row they sit in: their clicks reach the model queued, so that
+    // no button dies inside its own click.
+    m_bench->addRow(m_stageRow, 0);
+    refreshProgress();
+}
+
+QWidget* AdminView::launchButtons()
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 10, 0, 10);
+    layout->setSpacing(8);
+    if (m_model->offersShortcut()) {
+        auto* shortcut = button(AdminPresentation::shortcutTitle(), DS::DSButtonKind::secondary);
+        shortcut->setObjectName(QStringLiteral("benchShortcut"));
+        connect(shortcut, &QAbstractButton::clicked, m_model, &AdminModel::proposeShortcut,
+                Qt::QueuedConnection);
+        layout->addWidget(shortcut);
+    }
+    auto* full = button(AdminPresentation::fullBenchTitle(int(m_model->candidates().size())),
+                        DS::DSButtonKind::secondary);
+    full->setObjectName(QStringLiteral("benchFull"));
+    connect(full, &QAbstractButton::clicked, m_model, &AdminModel::proposeFullBench, Qt::QueuedConnection);
+    layout->addWidget(full);
+    layout->addStretch(1);
+    return row;
+}
+
+QWidget* AdminView::confirmationPanel()
+{
+    const AdminPresentation::Confirmation c = m_model->confirmation();
+    auto* panel = new QWidget;
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 10, 0, 10);
+    layout->setSpacing(6);
+    layout->addWidget(AdminForm::label(c.title, Tone::primary, AdminForm::headline()));
+    layout->addLayout(panelRow(c.callsLabel, c.calls));
+    layout->addLayout(panelRow(c.recipientsLabel, c.recipients));
+    layout->addLayout(panelRow(c.dataLabel, c.data));
+    layout->addLayout(panelRow(c.costLabel, c.cost));
+    layout->addWidget(AdminForm::label(c.note, Tone::secondary, AdminForm::caption()));
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addStretch(1);
+    auto* cancel = button(c.cancelTitle, DS::DSButtonKind::secondary);
+    cancel->setObjectName(QStringLiteral("benchCancel"));
+    auto* send = button(c.sendTitle, DS::DSButtonKind::primary);
+    send->setObjectName(QStringLiteral("benchSend"));
+    buttons->addWidget(cancel);
+    buttons->addWidget(send);
+    layout->addLayout(buttons);
+    connect(cancel, &QAbstractButton::clicked, m_model, &AdminModel::dismissConfirmation,
+            Qt::QueuedConnection);
+    connect(send, &QAbstractButton::clicked, m_model, &AdminModel::confirm, Qt::QueuedConnection);
+    return panel;
+}
+
+QWidget* AdminView::progressRow()
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 10, 0, 10);
+    layout->setSpacing(10);
+    m_progress = new AdminForm::ProgressLine;
+    layout->addWidget(m_progress, 1, Qt::AlignVCenter);
+    m_progressText = AdminForm::label({}, Tone::primary, DS::Font::body());
+    m_progressText->setObjectName(QStringLiteral("benchProgressText"));
+    m_progressText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    layout->addWidget(m_progressText);
+    auto* stop = button(AdminPresentation::stopTitle(), DS::DSButtonKind::secondary);
+    stop->setObjectName(QStringLiteral("benchStop"));
+    connect(stop, &QAbstractButton::clicked, m_model, &AdminModel::stop, Qt::QueuedConnection);
+    layout->addWidget(stop);
+    return row;
+}
+
+void AdminView::refreshProgress()
+{
+    if (!m_progress)
+        return;
+    const ClassificationBench::Phase phase = m_model->phase();
+    m_progress->setProgress(phase.done, phase.total);
+    const QString text = AdminPresentation::progressText(phase.done, phase.total);
+    m_progressText->setText(text);
+    // The width of the longest figure, so that the bar does not move as the digits change.
+    QString widest = AdminPresentation::progressText(phase.total, phase.total);
+    for (QChar& ch : widest) {
+        if (ch.isDigit())
+            ch = QLatin1Char('0');
+    }
+    m_progressText->setMinimumWidth(m_progressText->fontMetrics().horizontalAdvance(widest) + 2);
+}
+
+void AdminView::refreshResults()
+{
+    const QList<BenchResult> results = m_model->results();
+    // Blocks are kept while they show the same setting at the same place.
+    qsizetype kept = 0;
+    while (kept < m_resultViews.size() && kept < results.size() &&
+           m_resultViews[kept]->block().label == results[kept].config.label)
+        ++kept;
+    while (m_resultViews.size() > kept)
+        delete m_resultViews.takeLast();
+    for (qsizetype i = 0; i < results.size(); ++i) {
+        const AdminPresentation::ResultBlock block = AdminPresentation::resultBlock(results[i]);
+        if (i < kept) {
+            m_resultViews[i]->setBlock(block);
+        } else {
+            auto* view = new BenchResultView(block);
+            m_resultViews.append(view);
+            m_bench->addRow(view);
+        }
+    }
+}
+
+} // namespace Corvelle

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "Features/Settings/AdminModel.h"
+
+#include <QScrollArea>
+#include <QTimer>
+#include <optional>
+
+class QVBoxLayout;
+
+namespace Corvelle {
+
+class BenchResultView;
+namespace AdminForm {
+class Section;
+class ValueRow;
+class ProgressLine;
+} // namespace AdminForm
+namespace DS {
+class DSButton;
+class TokenLabel;
+} // namespace DS
+
+// The "Administration" pane of the settings panel, for whoever tunes the triage analysis: what the
+// last batch analysis consumed and cost, the encrypted cache's size with a button that empties it,
+// and the benchmark of analysis settings over the fictional reference set (launch, confirmation,
+// progress with a stop, one result block per setting). A grouped form in a scrolling column.
+//
+// The page is thin: its AdminModel (a child) holds the rules and texts; the benchmark run belongs to
+// the application's bench, so closing the page during a run stops nothing. Main thread only; the
+// context's services must outlive the page.
+class AdminView final : public QScrollArea
+{
+    Q_OBJECT
+public:
+    explicit AdminView(AdminContext ctx, std::function<QDateTime()> clock = {}, QWidget* parent = nullptr);
+
+    AdminModel* model() const { return m_model; }
+
+    // The page's money and duration texts (see AdminPresentation).
+    static QString dollars(std::optional<double> value);
+    static QString seconds(double value);
+
+    // For tests: the three sections and the result blocks shown.
+    AdminForm::Section* costsSection() const { return m_costs; }
+    AdminForm::Section* cacheSection() const { return m_cache; }
+    AdminForm::Section* benchSection() const { return m_bench; }
+    QList<BenchResultView*> resultViews() const { return m_resultViews; }
+
+private:
+    void refreshCosts();
+    void refreshCache();
+    void refreshStage();
+    void refreshProgress();
+    void refreshResults();
+    QWidget* launchButtons();
+    QWidget* confirmationPanel();
+    QWidget* progressRow();
+
+    AdminModel* m_model = nullptr;
+    AdminForm::Section* m_costs = nullptr;
+    AdminForm::Section* m_cache = nullptr;
+    AdminForm::Section* m_bench = nullptr;
+    AdminForm::ValueRow* m_keptRow = nullptr;
+    QWidget* m_stageRow = nullptr;
+    AdminForm::ProgressLine* m_progress = nullptr;
+    DS::TokenLabel* m_progressText = nullptr;
+    QList<BenchResultView*> m_resultViews;
+    // Results change at every answer: the blocks follow at most once per turn of the event loop.
+    QTimer m_resultsTimer;
+};
+
+} // namespace Corvelle
