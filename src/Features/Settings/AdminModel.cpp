@@ -100,9 +100,12 @@ void AdminModel::confirm()
     if (benchStage() != BenchStage::confirming || !m_bench)
         return;
     const QList<AnalysisConfig> configs = *m_pending;
-    setPending(std::nullopt);
-    // The run belongs to the bench: it goes on whatever becomes of this page.
+    // The run starts first, so that the section goes straight from the confirmation to the progress.
+    // It belongs to the bench: it goes on whatever becomes of this page.
+    const QPointer<AdminModel> self(this);
     m_bench->run(*m_ctx.ai, configs);
+    if (self)
+        setPending(std::nullopt);
 }
 
 void AdminModel::stop()

@@ -1,0 +1,130 @@
+#pragma once
+
+// The application state as the administration page sees it: both vendors on the loopback server
+// (each client over its own real transport), an in-memory key store and defaults, the real encrypted
+// cache in a temporary folder with an in-memory key, the analysis model and the bench.
+
+#include "Core/AI/AIService.h"
+#include "Core/AI/AnthropicProvider.h"
+#include "Core/AI/ClassificationBench.h"
+#include "Core/AI/OpenAIProvider.h"
+#include "Core/AI/URLSessionTransport.h"
+#include "Core/Persistence/AnalysisCache.h"
+#include "Core/Persistence/Defaults.h"
+#include "Core/Persistence/PreferencesStore.h"
+#include "Core/Security/SecretStore.h"
+#include "Features/Flow/AnalysisModel.h"
+#include "Features/Settings/AdminModel.h"
+#include "support/LoopbackHttpServer.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <memory>
+#include <optional>
+
+namespace AdminFixtures {
+
+using namespace Corvelle;
+
+inline const QByteArray anthropicPath = "/v1/messages";
+inline const QByteArray openAIPath = "/v1/responses";
+
+// An analysis answer as the vendors' JSON text.
+inline QString
+analysisJSON(const QString& nature, const QString& urgency,
+             const QString& summary = QStringLiteral("Une intervention est demandée sur place."))
+{
+    const QJsonObject o{{QStringLiteral("nature"), nature},
+                        {QStringLiteral("action"), QStringLiteral("call")},
+                        {QStringLiteral("urgency"), urgency},
+                        {QStringLiteral("reason"), QStringLiteral("Intervention demandée.")},
+                        {QStringLiteral("reason_quote"), QString()},
+                        {QStringLiteral("summary"), summary},
+                        {QStringLiteral("uncertainty"), QString()},
+                        {QStringLiteral("confidence"), 0.9}};
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+inline QByteArray anthropicAnswer(const QString& text)
+{
+    const QJsonObject o{
+        {QStringLiteral("model"), QStringLiteral("claude-x")},
+        {QStringLiteral("stop_reason"), QStringLiteral("end_turn")},
+        {QStringLiteral("content"), QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("text")},
+                                                           {QStringLiteral("text"), text}}}},
+        {QStringLiteral("usage"),
+         QJsonObject{{QStringLiteral("input_tokens"), 1200}, {QStringLiteral("output_tokens"), 150}}}};
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+inline QByteArray openAIAnswer(const QString& text)
+{
+    const QJsonObject message{{QStringLiteral("type"), QStringLiteral("message")},
+                              {QStringLiteral("content"),
+                               QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("output_text")},
+                                                      {QStringLiteral("text"), text}}}}};
+    const QJsonObject o{{QStringLiteral("model"), QStringLiteral("gpt-x")},
+                        {QStringLiteral("output"), QJsonArray{message}},
+                        {QStringLiteral("usage"), QJsonObject{{QStringLiteral("input_tokens"), 1000},
+                                                              {QStringLiteral("output_tokens"), 100}}}};
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+struct Harness
+{
+    LoopbackHttpServer server;
+    std::shared_ptr<SecretStore> secrets;
+    std::optional<AIService> ai;
+    InMemoryDefaults defaults;
+    QTemporaryDir folder;
+    std::unique_ptr<AnalysisCache> cache;
+    std::unique_ptr<QObject> owner = std::make_unique<QObject>();
+    PreferencesStore* preferences = nullptr;
+    AnalysisModel* analysis = nullptr;
+    ClassificationBench* bench = nullptr;
+
+    explicit Harness(bool openAIKey = true, bool anthropicKey = true,
+                     std::shared_ptr<SecretStore> store = std::make_shared<InMemorySecretStore>())
+        : secrets(std::move(store))
+    {
+        ai.emplace(
+            QList<std::shared_ptr<const AIProvider>>{
+                std::make_shared<OpenAIProvider>(std::make_shared<URLSessionTransport>(), server.baseUrl()),
+                std::make_shared<AnthropicProvider>(std::make_shared<URLSessionTransport>(),
+                                                    server.baseUrl())},
+            secrets);
+        if (openAIKey)
+            secrets->save(QStringLiteral("sk-openai-test"), QStringLiteral("apikey.openai"));
+        if (anthropicKey)
+            secrets->save(QStringLiteral("sk-ant-test"), QStringLiteral("apikey.anthropic"));
+        cache = std::make_unique<AnalysisCache>(folder.path(), std::make_shared<InMemorySecretStore>());
+        preferences = new PreferencesStore(defaults, owner.get());
+        analysis = new AnalysisModel(owner.get());
+        bench = new ClassificationBench(owner.get());
+        answerBoth({}, QStringLiteral("incident"), QStringLiteral("now"));
+    }
+
+    // Both vendors answer every call with this route and analysis.
+    void answerBoth(LoopbackHttpServer::Route route, const QString& nature, const QString& urgency)
+    {
+        route.body = anthropicAnswer(analysisJSON(nature, urgency));
+        server.setRoute(anthropicPath, route);
+        route.body = openAIAnswer(analysisJSON(nature, urgency));
+        server.setRoute(openAIPath, route);
+    }
+
+    AdminContext ctx()
+    {
+        AdminContext c;
+        c.ai = &*ai;
+        c.analysis = analysis;
+        c.preferences = preferences;
+        c.cache = cache.get();
+        c.bench = bench;
+        return c;
+    }
+};
+
+} // namespace AdminFixtures

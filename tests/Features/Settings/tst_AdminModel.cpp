@@ -1,0 +1,268 @@
+#include "AdminFixtures.h"
+#include "support/FlakySecretStore.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Corvelle;
+using namespace AdminFixtures;
+using Stage = AdminPresentation::BenchStage;
+
+namespace {
+
+constexpr int kRunDeadlineMs = 60000;
+
+QDateTime at(int day, int hour)
+{
+    return QDateTime(QDate(2026, 3, day), QTime(hour, 0));
+}
+
+bool waitForRun(QSignalSpy& finished)
+{
+    return !finished.isEmpty() || finished.wait(kRunDeadlineMs);
+}
+
+FlowAnalysis analysis(const QString& summary)
+{
+    FlowAnalysis a;
+    a.nature = MailNature::invoice;
+    a.action = ExpectedAction::verify;
+    a.urgency = Urgency::planned;
+    a.reason = {QStringLiteral("Facture."), QString()};
+    a.summary = summary;
+    return a;
+}
+
+} // namespace
+
+class AdminModelTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The candidates follow the keys that can be read; the shortcut needs an Anthropic key, an empty
+    // one included; a keychain that cannot be read counts as holding nothing.
+    void keys_decideTheLaunchButtons_data()
+    {
+        QTest::addColumn<bool>("openAI");
+        QTest::addColumn<bool>("anthropic");
+        QTest::addColumn<int>("candidates");
+        QTest::addColumn<bool>("shortcut");
+        QTest::addColumn<int>("stage");
+        QTest::addRow("both keys") << true << true << 10 << true << int(Stage::ready);
+        QTest::addRow("Anthropic only") << false << true << 3 << true << int(Stage::ready);
+        QTest::addRow("OpenAI only") << true << false << 7 << false << int(Stage::ready);
+        QTest::addRow("no key") << false << false << 0 << false << int(Stage::noKey);
+    }
+    void keys_decideTheLaunchButtons()
+    {
+        QFETCH(bool, openAI);
+        QFETCH(bool, anthropic);
+        QFETCH(int, candidates);
+        QFETCH(bool, shortcut);
+        QFETCH(int, stage);
+        Harness h(openAI, anthropic);
+        AdminModel model(h.ctx());
+        QCOMPARE(model.candidates().size(), candidates);
+        QCOMPARE(model.offersShortcut(), shortcut);
+        QCOMPARE(int(model.benchStage()), stage);
+
+        // Without the shortcut offered, asking for it changes nothing.
+        model.proposeShortcut();
+        QCOMPARE(model.pending().has_value(), shortcut);
+        if (candidates == 7)
+            QCOMPARE(ClassificationBench::maxCalls(model.candidates()), 224);
+    }
+
+    void keys_emptyAnthropicKeyCountsUnreadableKeychainDoesNot()
+    {
+        Harness empty(false, false);
+        empty.secrets->save(QString(), QStringLiteral("apikey.anthropic"));
+        AdminModel withEmpty(empty.ctx());
+        QVERIFY(withEmpty.offersShortcut());
+        QCOMPARE(withEmpty.candidates().size(), 3);
+
+        auto flaky = std::make_shared<Testing::FlakySecretStore>();
+        Harness broken(true, true, flaky);
+        flaky->failReads = true;
+        AdminModel unreadable(broken.ctx());
+        QVERIFY(!unreadable.offersShortcut());
+        QVERIFY(unreadable.candidates().isEmpty());
+        QCOMPARE(unreadable.benchStage(), Stage::noKey);
+    }
+
+    // Launch → confirmation → "Annuler" leaves no trace and sends nothing; the confirmation announces
+    // what the run would send.
+    void confirmation_isDroppedWithoutSending()
+    {
+        Harness h;
+        AdminModel model(h.ctx());
+        QSignalSpy stages(&model, &AdminModel::benchStageChanged);
+
+        model.proposeShortcut();
+        QCOMPARE(model.benchStage(), Stage::confirming);
+        QCOMPARE(model.pending(), std::optional(QList<AnalysisConfig>{ClassificationBench::haikuShortcut()}));
+        QCOMPARE(model.confirmation().calls, QStringLiteral("28 au plus (un par message et par réglage)"));
+        QCOMPARE(model.confirmation().sendTitle, QStringLiteral("Envoyer 28 appels"));
+        QCOMPARE(model.confirmation().recipients, QStringLiteral("Anthropic · claude-haiku-5-5"));
+        // A second launch while confirming is ignored.
+        model.proposeFullBench();
+        QCOMPARE(model.pending()->size(), 1);
+
+        model.dismissConfirmation();
+        QCOMPARE(model.benchStage(), Stage::ready);
+        QCOMPARE(model.pending(), std::nullopt);
+        QCOMPARE(stages.size(), 2);
+
+        model.proposeFullBench();
+        QCOMPARE(model.pending(), std::optional(model.candidates()));
+        QCOMPARE(model.confirmation().sendTitle, QStringLiteral("Envoyer 336 appels"));
+        QCOMPARE(model.confirmation().recipients.count(QLatin1Char('\n')), 8);
+        QCOMPARE(model.confirmation().cost,
+                 AdminPresentation::dollars(ClassificationBench::estimatedCost(model.candidates())));
+        model.dismissConfirmation();
+
+        QTest::qWait(20);
+        QVERIFY(h.server.received.isEmpty());
+        QCOMPARE(h.bench->phase(), ClassificationBench::Phase::idle());
+    }
+
+    // The full benchmark through the confirmation: 10 settings × 28 cases, as many calls as announced,
+    // progress to the end and one block per setting.
+    void fullBench_runsEverySettingOverTheReferenceSet()
+    {
+        Harness h;
+        AdminModel model(h.ctx());
+        QList<Stage> stages;
+        connect(&model, &AdminModel::benchStageChanged, this, [&] { stages.append(model.benchStage()); });
+        QSignalSpy progress(&model, &AdminModel::progressChanged);
+        QSignalSpy finished(h.bench, &ClassificationBench::runFinished);
+
+        model.proposeFullBench();
+        const int announced = ClassificationBench::maxCalls(*model.pending());
+        model.confirm();
+        QCOMPARE(model.pending(), std::nullopt);
+        QCOMPARE(model.benchStage(), Stage::running);
+        QVERIFY(waitForRun(finished));
+
+        QCOMPARE(announced, 336);
+        QCOMPARE(h.server.received.size(), announced);
+        QCOMPARE(model.benchStage(), Stage::ready);
+        QCOMPARE(stages, (QList<Stage>{Stage::confirming, Stage::running, Stage::ready}));
+        // Running from 0 to 280 one case at a time, then finished.
+        QCOMPARE(progress.size(), 282);
+        QCOMPARE(model.phase(), ClassificationBench::Phase::finished());
+
+        const QList<BenchResult> results = model.results();
+        QCOMPARE(results.size(), 10);
+        for (qsizetype i = 0; i < results.size(); ++i) {
+            QCOMPARE(results[i].config, model.candidates()[i]);
+            const AdminPresentation::ResultBlock block = AdminPresentation::resultBlock(results[i]);
+            QCOMPARE(block.cases.size(), 28);
+            // Every message read as an urgent incident: twenty false alarms.
+            QCOMPARE(block.verdict, std::optional(QStringLiteral("Insuffisant")));
+            QVERIFY(
+                block.counters.startsWith(QStringLiteral("Catégorie 6/28 · priorité 8/28 · urgences 8/8 · "
+                                                         "fausses alertes 20 · échecs 0")));
+            QVERIFY(block.cacheCheck && block.cacheCheck->startsWith(QStringLiteral("Cache : 28/28")));
+        }
+    }
+
+    // "Arrêter" midway: nothing more is sent, the messages under way count neither as taken nor as
+    // failed, and the stopped settings get no verdict.
+    void stop_midwayGivesNoVerdictAndNoFailure()
+    {
+        Harness h;
+        LoopbackHttpServer::Route slow;
+        slow.delayMs = 25;
+        h.answerBoth(slow, QStringLiteral("incident"), QStringLiteral("now"));
+        AdminModel model(h.ctx());
+        QSignalSpy finished(h.bench, &ClassificationBench::runFinished);
+
+        model.proposeFullBench();
+        model.confirm();
+        QTRY_VERIFY_WITH_TIMEOUT(model.results()[0].cases.size() >= 3, kRunDeadlineMs);
+        model.stop();
+        QVERIFY(waitForRun(finished));
+        // The aborted calls may still reach the server; after that, nothing more comes.
+        QTRY_COMPARE_WITH_TIMEOUT(h.server.openConnections(), 0, kRunDeadlineMs);
+        const qsizetype sentAtEnd = h.server.received.size();
+        QTest::qWait(100);
+        QCOMPARE(h.server.received.size(), sentAtEnd);
+
+        QCOMPARE(model.benchStage(), Stage::ready);
+        int answeredCalls = 0;
+        for (const BenchResult& r : model.results()) {
+            QVERIFY(r.total < 28);
+            QCOMPARE(r.total, r.cases.size());
+            QCOMPARE(r.failures, 0);
+            const AdminPresentation::ResultBlock block = AdminPresentation::resultBlock(r);
+            QCOMPARE(block.verdict, std::nullopt);
+            QVERIFY(block.errors.isEmpty());
+            QVERIFY(block.counters.contains(QStringLiteral("échecs 0")));
+            answeredCalls += int(r.usages.size()); // a second opinion is a call of its own
+        }
+        // Only the calls under way when it stopped, one per setting at most, went unanswered.
+        QVERIFY2(sentAtEnd >= answeredCalls && sentAtEnd <= answeredCalls + 10,
+                 qPrintable(QStringLiteral("%1 sent, %2 answered").arg(sentAtEnd).arg(answeredCalls)));
+    }
+
+    // The run belongs to the bench: a page closed during it stops nothing, and a new page shows the
+    // run where it stands.
+    void run_outlivesThePage()
+    {
+        Harness h;
+        QSignalSpy finished(h.bench, &ClassificationBench::runFinished);
+        auto model = std::make_unique<AdminModel>(h.ctx());
+        model->proposeShortcut();
+        model->confirm();
+        QTRY_VERIFY_WITH_TIMEOUT(!h.server.received.isEmpty(), kRunDeadlineMs);
+        model.reset();
+
+        AdminModel again(h.ctx());
+        QVERIFY(again.benchStage() == Stage::running || !finished.isEmpty());
+        QCOMPARE(again.pending(), std::nullopt);
+        QVERIFY(waitForRun(finished));
+        QCOMPARE(again.benchStage(), Stage::ready);
+        QCOMPARE(h.server.received.size(), 28);
+        QCOMPARE(again.results().first().total, 28);
+    }
+
+    void cache_countedWhenBuiltAndEmptiedAtOnce()
+    {
+        Harness h;
+        h.cache->store(analysis(QStringLiteral("Facture de mars")), QStringLiteral("hash-1"), at(1, 9));
+        h.cache->store(analysis(QStringLiteral("Facture d'avril")), QStringLiteral("hash-2"), at(1, 9));
+        AdminModel model(h.ctx());
+        QCOMPARE(model.cachedAnalyses(), 2);
+        QSignalSpy changed(&model, &AdminModel::cacheChanged);
+
+        model.clearCache();
+        QCOMPARE(model.cachedAnalyses(), 0);
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(!QFile::exists(h.cache->filePath()));
+        // Clearing an empty cache changes nothing on the page.
+        model.clearCache();
+        QCOMPARE(changed.size(), 1);
+    }
+
+    void costs_showTodaysCountOverTheLimit()
+    {
+        Harness h;
+        QDateTime now = at(10, 9);
+        h.preferences->recordAnalyses(5, at(9, 18)); // yesterday: not today's
+        AdminModel model(h.ctx(), [&now] { return now; });
+        QVERIFY(model.costRows().isEmpty());
+        QCOMPARE(model.fromCacheRow().value, QStringLiteral("0"));
+        QCOMPARE(model.analysesTodayRow().value, QStringLiteral("0 / 300"));
+
+        h.preferences->recordAnalyses(7, now);
+        QSignalSpy costs(&model, &AdminModel::costsChanged);
+        h.preferences->setAnalysisDailyLimit(120);
+        QCOMPARE(costs.size(), 1);
+        QCOMPARE(model.analysesTodayRow().value, QStringLiteral("7 / 120"));
+    }
+};
+
+QTEST_GUILESS_MAIN(AdminModelTest)
+#include "tst_AdminModel.moc"
