@@ -156,6 +156,7 @@ void Section::setFooter(const QString& footer)
 void Section::addRow(QWidget* row, int index)
 {
     m_rows->insertWidget(index, row);
+    row->show(); // at once: a layout would show it only on a later turn of the event loop
     m_box->update();
 }
 

@@ -59,13 +59,37 @@ BenchResultView::BenchResultView(const AdminPresentation::ResultBlock& block, QW
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 10, 0, 10);
     layout->setSpacing(3);
-    m_head = new QVBoxLayout;
-    m_head->setSpacing(3);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(8);
+    QFont bold = DS::Font::body();
+    bold.setWeight(QFont::Bold);
+    m_title = AdminForm::label(QString(), Tone::primary, bold, true);
+    m_title->setObjectName(QStringLiteral("benchLabel"));
+    header->addWidget(m_title);
+    header->addStretch(1);
+    m_verdict = AdminForm::label(QString(), Tone::primary, DS::Font::body(), true);
+    m_verdict->setObjectName(QStringLiteral("benchVerdict"));
+    header->addWidget(m_verdict);
+    layout->addLayout(header);
+
+    auto wrapped = [layout](Tone tone) {
+        auto* l = AdminForm::label(QString(), tone, AdminForm::caption(), true);
+        l->setWordWrap(true);
+        layout->addWidget(l);
+        return l;
+    };
+    m_counters = wrapped(Tone::primary);
+    m_costs = wrapped(Tone::secondary);
+    m_cacheCheck = wrapped(Tone::secondary);
+    m_missed = wrapped(Tone::warning);
+    m_errors = new QVBoxLayout;
+    m_errors->setSpacing(3);
+    layout->addLayout(m_errors);
     m_cases = new QVBoxLayout;
     m_cases->setSpacing(3);
-    layout->addLayout(m_head);
     layout->addLayout(m_cases);
-    rebuildHead();
+    showHead();
     appendCases(0);
 }
 
@@ -74,12 +98,7 @@ void BenchResultView::setBlock(const AdminPresentation::ResultBlock& block)
     if (block == m_block)
         return;
     const AdminPresentation::ResultBlock old = std::exchange(m_block, block);
-    AdminPresentation::ResultBlock oldHead = old;
-    AdminPresentation::ResultBlock newHead = block;
-    oldHead.cases.clear();
-    newHead.cases.clear();
-    if (oldHead != newHead)
-        rebuildHead();
+    showHead();
     // Within a run the answered messages only grow: keep the lines already shown.
     const bool extends = block.cases.size() >= old.cases.size() &&
                          std::equal(old.cases.cbegin(), old.cases.cend(), block.cases.cbegin());
@@ -91,51 +110,54 @@ void BenchResultView::setBlock(const AdminPresentation::ResultBlock& block)
     }
 }
 
-void BenchResultView::rebuildHead()
+void BenchResultView::showHead()
 {
-    clear(m_head);
-    auto* header = new QHBoxLayout;
-    header->setSpacing(8);
-    QFont bold = DS::Font::body();
-    bold.setWeight(QFont::Bold);
-    auto* title = AdminForm::label(m_block.label, Tone::primary, bold, true);
-    title->setObjectName(QStringLiteral("benchLabel"));
-    header->addWidget(title);
-    header->addStretch(1);
-    if (m_block.verdict) {
-        auto* verdict = AdminForm::label(*m_block.verdict, m_block.verdictTone, DS::Font::body(), true);
-        verdict->setObjectName(QStringLiteral("benchVerdict"));
-        header->addWidget(verdict);
-    }
-    m_head->addLayout(header);
-
-    auto wrapped = [this](const QString& text, Tone tone, const QFont& font) {
-        auto* l = AdminForm::label(text, tone, font, true);
-        l->setWordWrap(true);
-        m_head->addWidget(l);
+    auto setText = [](DS::TokenLabel* label, const std::optional<QString>& text) {
+        if (label->text() != text.value_or(QString()))
+            label->setText(text.value_or(QString()));
+        label->setVisible(text.has_value());
     };
-    wrapped(m_block.counters, Tone::primary, AdminForm::caption());
-    wrapped(m_block.costs, Tone::secondary, AdminForm::caption());
-    if (m_block.cacheCheck)
-        wrapped(*m_block.cacheCheck, Tone::secondary, AdminForm::caption());
-    if (m_block.missedUrgent)
-        wrapped(*m_block.missedUrgent, Tone::warning, AdminForm::caption());
-    for (const QString& error : m_block.errors)
-        wrapped(error, Tone::error, AdminForm::smallest());
+    setText(m_title, m_block.label);
+    setText(m_verdict, m_block.verdict);
+    m_verdict->setToken(AdminForm::token(m_block.verdictTone));
+    setText(m_counters, m_block.counters);
+    setText(m_costs, m_block.costs);
+    setText(m_cacheCheck, m_block.cacheCheck);
+    setText(m_missed, m_block.missedUrgent);
+
+    QStringList shownErrors;
+    for (int i = 0; i < m_errors->count(); ++i) {
+        if (auto* l = qobject_cast<QLabel*>(m_errors->itemAt(i)->widget()))
+            shownErrors.append(l->text());
+    }
+    if (shownErrors != m_block.errors) {
+        clear(m_errors);
+        for (const QString& error : m_block.errors) {
+            auto* l = AdminForm::label(error, Tone::error, AdminForm::smallest(), true);
+            l->setWordWrap(true);
+            m_errors->addWidget(l);
+            l->show(); // at once: the page may be on screen already
+        }
+    }
 }
 
 void BenchResultView::appendCases(qsizetype from)
 {
-    for (qsizetype i = from; i < m_block.cases.size(); ++i)
-        m_cases->addWidget(caseLine(m_block.cases.at(i)));
+    for (qsizetype i = from; i < m_block.cases.size(); ++i) {
+        QWidget* line = caseLine(m_block.cases.at(i));
+        m_cases->addWidget(line);
+        line->show(); // at once: the page may be on screen already
+    }
 }
 
 QStringList BenchResultView::shownLines() const
 {
     QStringList lines;
     // The head's labels are direct children, in the order they were made.
-    for (QLabel* l : findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
-        lines.append(l->text());
+    for (QLabel* l : findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        if (!l->isHidden())
+            lines.append(l->text());
+    }
     for (QWidget* row : findChildren<QWidget*>(QStringLiteral("benchCase"), Qt::FindDirectChildrenOnly)) {
         QStringList parts;
         for (QLabel* l : row->findChildren<QLabel*>())

@@ -29,11 +29,18 @@ public:
     QStringList shownLines() const;
 
 private:
-    void rebuildHead();
+    void showHead();
     void appendCases(qsizetype from);
 
     AdminPresentation::ResultBlock m_block;
-    QVBoxLayout* m_head = nullptr;  // header to errors
+    // The head's labels are made once and updated in place, so that a selection survives the run.
+    DS::TokenLabel* m_title = nullptr;
+    DS::TokenLabel* m_verdict = nullptr;
+    DS::TokenLabel* m_counters = nullptr;
+    DS::TokenLabel* m_costs = nullptr;
+    DS::TokenLabel* m_cacheCheck = nullptr;
+    DS::TokenLabel* m_missed = nullptr;
+    QVBoxLayout* m_errors = nullptr;
     QVBoxLayout* m_cases = nullptr; // one line per answered message
 };
 

@@ -106,6 +106,12 @@ struct Harness
         answerBoth({}, QStringLiteral("incident"), QStringLiteral("now"));
     }
 
+    // Replaces the vendors with in-process ones, over the same keys.
+    void useProviders(QList<std::shared_ptr<const AIProvider>> providers)
+    {
+        ai.emplace(std::move(providers), secrets);
+    }
+
     // Both vendors answer every call with this route and analysis.
     void answerBoth(LoopbackHttpServer::Route route, const QString& nature, const QString& urgency)
     {

@@ -1,0 +1,360 @@
+#include "AdminFixtures.h"
+#include "Core/AI/AIError.h"
+#include "Core/Persistence/InterfaceLanguage.h"
+#include "Features/Flow/FlowContext.h"
+#include "Features/Flow/FlowModel.h"
+#include "Features/Settings/AdminFormComponents.h"
+#include "Features/Settings/AdminView.h"
+#include "Features/Settings/BenchResultView.h"
+#include "Features/Shared/DSButton.h"
+#include "Features/Shared/Fonts.h"
+#include "Features/Shared/Theme.h"
+#include "support/AwaitTask.h"
+
+#include <QCoroTimer>
+#include <QDir>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace Corvelle;
+using namespace AdminFixtures;
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(Corvelle::DS::Appearance)
+
+namespace {
+
+constexpr int kRunDeadlineMs = 60000;
+
+const ReferenceCase* caseIn(const QString& content)
+{
+    for (const ReferenceCase& c : ReferenceSet::cases()) {
+        if (content.contains(c.subject))
+            return &c;
+    }
+    return nullptr;
+}
+
+QString urgencyFor(PriorityLevel level)
+{
+    switch (level) {
+    case PriorityLevel::critical:
+        return QStringLiteral("now");
+    case PriorityLevel::medium:
+        return QStringLiteral("today");
+    default:
+        return QStringLiteral("planned");
+    }
+}
+
+// A vendor that knows the reference set: "claude-haiku-5-5" answers every case as its row accepts;
+// "claude-sonnet-5-5" misses the urgencies of cases 21 and 22, raises a false alarm on case 15 and
+// fails on case 09 and 10. Each answer comes after a short pause.
+class OracleProvider final : public AIProvider
+{
+public:
+    explicit OracleProvider(AIProviderKind kind) : m_kind(kind) {}
+    AIProviderKind kind() const override { return m_kind; }
+    QCoro::Task<QList<AIModelInfo>> listModels(QString, std::stop_token) const override { co_return {}; }
+    QCoro::Task<void> verifyAccess(QString, std::optional<QString>, std::stop_token) const override
+    {
+        co_return;
+    }
+    QCoro::Task<AIResponse> complete(AIRequest request, QString, std::stop_token) const override
+    {
+        return answer(m_kind, std::move(request));
+    }
+
+private:
+    static QCoro::Task<AIResponse> answer(AIProviderKind kind, AIRequest request)
+    {
+        co_await QCoro::sleepFor(1ms);
+        const ReferenceCase* reference = caseIn(request.untrustedContent);
+        QString nature = QStringLiteral("notification");
+        QString urgency = QStringLiteral("planned");
+        QString summary = QStringLiteral("Message de test sans suite à donner.");
+        if (reference) {
+            nature = MailNatures::id(reference->natures.first());
+            urgency = urgencyFor(reference->levels.first());
+            summary = reference->subject;
+            if (request.model == QStringLiteral("claude-sonnet-5-5")) {
+                if (reference->id == QStringLiteral("09") || reference->id == QStringLiteral("10"))
+                    throw AIError::server(503);
+                if (reference->id == QStringLiteral("21") || reference->id == QStringLiteral("22"))
+                    urgency = QStringLiteral("planned");
+                if (reference->id == QStringLiteral("15"))
+                    urgency = QStringLiteral("now");
+            }
+        }
+        co_return AIResponse{analysisJSON(nature, urgency, summary), request.model, kind, AIUsage{1180, 140},
+                             false};
+    }
+
+    AIProviderKind m_kind;
+};
+
+// The page in a window of the panel's page size, over the background.
+struct Shown
+{
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    AdminView* page = nullptr;
+
+    explicit Shown(AdminContext ctx, std::function<QDateTime()> clock = {})
+    {
+        window->setAutoFillBackground(true);
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        page = new AdminView(ctx, std::move(clock));
+        layout->addWidget(page);
+        window->resize(670, 592);
+        window->show();
+    }
+
+    // Grows the window to the whole page, then writes <name>-<language>-<appearance>.png.
+    void render(const QString& name, const QString& language) const
+    {
+        QCoreApplication::processEvents();
+        window->resize(670, std::max(592, page->widget()->sizeHint().height()));
+        QCoreApplication::processEvents();
+        const QImage image = window->grab().toImage();
+        const QString dir = qEnvironmentVariable("CORVELLE_BINARY_DIR") + QStringLiteral("/view-renders");
+        QDir().mkpath(dir);
+        const QString appearance = DS::Theme::instance().appearance() == DS::Appearance::dark
+                                       ? QStringLiteral("dark")
+                                       : QStringLiteral("light");
+        image.save(dir + QStringLiteral("/admin-") + name + QLatin1Char('-') + language + QLatin1Char('-') +
+                   appearance + QStringLiteral(".png"));
+    }
+
+    template <typename T> T* find(const QString& name) const { return page->findChild<T*>(name); }
+};
+
+QStringList rowTexts(const AdminForm::Section* section)
+{
+    QStringList texts;
+    for (QWidget* row : section->rows()) {
+        if (auto* value = qobject_cast<AdminForm::ValueRow*>(row))
+            texts.append(value->value().isEmpty() ? value->label()
+                                                  : value->label() + QStringLiteral(" = ") + value->value());
+    }
+    return texts;
+}
+
+// Runs a batch analysis of a few reference messages through the analysis model, so that the costs
+// section has something to show.
+void analyseSome(Harness& h, FlowModel& flow)
+{
+    h.preferences->ai()->setProvider(AIProviderKind::anthropic, AISettingsStore::Task::classification);
+    h.preferences->ai()->setModel(QStringLiteral("claude-haiku-5-5"), AISettingsStore::Task::classification);
+    FlowContext ctx;
+    ctx.owner = h.owner.get();
+    ctx.ai = &*h.ai;
+    ctx.preferences = h.preferences;
+    ctx.analysisCache = h.cache.get();
+    ctx.flowModel = &flow;
+    ctx.analysisModel = h.analysis;
+    h.analysis->prepare(ctx);
+    QVERIFY(h.analysis->request());
+    QSignalSpy phase(h.analysis, &AnalysisModel::phaseChanged);
+    h.analysis->start(ctx, *h.analysis->request());
+    QTRY_VERIFY_WITH_TIMEOUT(h.analysis->lastDuration().has_value(), kRunDeadlineMs);
+}
+
+} // namespace
+
+class AdminViewTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString m_language = QStringLiteral("fr");
+
+    void setLanguage(const QString& language)
+    {
+        m_language = language;
+        InterfaceLanguage::apply({language});
+        QLocale::setDefault(language == QStringLiteral("en")
+                                ? QLocale(QLocale::English, QLocale::UnitedStates)
+                                : QLocale(QLocale::French, QLocale::France));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        DS::Font::registerFonts();
+        setLanguage(QStringLiteral("fr"));
+    }
+    void cleanupTestCase() { setLanguage(QStringLiteral("fr")); }
+
+    void freshPage_showsTheEmptyStateOfEverySection()
+    {
+        Harness h(false, false);
+        Shown shown(h.ctx(), [] { return QDateTime(QDate(2026, 3, 10), QTime(9, 0)); });
+        QVERIFY(QTest::qWaitForWindowExposed(shown.window.get()));
+        QCOMPARE(shown.page->costsSection()->title(), QStringLiteral("Coûts de la dernière analyse"));
+        QCOMPARE(rowTexts(shown.page->costsSection()),
+                 (QStringList{QStringLiteral("Aucune analyse depuis le lancement."),
+                              QStringLiteral("Repris du cache (dernière préparation) = 0"),
+                              QStringLiteral("Analyses aujourd'hui = 0 / 300")}));
+        QCOMPARE(shown.page->cacheSection()->title(), QStringLiteral("Cache chiffré des analyses"));
+        QCOMPARE(rowTexts(shown.page->cacheSection()), QStringList{QStringLiteral("Analyses gardées = 0")});
+        QCOMPARE(shown.page->benchSection()->title(), QStringLiteral("Banc d'essai du classement"));
+        QCOMPARE(rowTexts(shown.page->benchSection()),
+                 QStringList{QStringLiteral("Aucune clé IA enregistrée.")});
+        QVERIFY(!shown.find<DS::DSButton>(QStringLiteral("benchFull")));
+    }
+
+    // "Vider le cache" asks nothing: the cache is emptied and the row shows 0.
+    void clearCache_emptiesAtOnce()
+    {
+        Harness h;
+        FlowAnalysis a;
+        a.nature = MailNature::invoice;
+        a.summary = QStringLiteral("Facture de mars à régler.");
+        h.cache->store(a, QStringLiteral("hash-1"), QDateTime::currentDateTime());
+        Shown shown(h.ctx());
+        QVERIFY(QTest::qWaitForWindowExposed(shown.window.get()));
+        QCOMPARE(rowTexts(shown.page->cacheSection()).first(), QStringLiteral("Analyses gardées = 1"));
+        auto* clear = shown.find<AdminForm::DestructiveButton>(QStringLiteral("clearCache"));
+        QVERIFY(clear);
+        QTest::mouseClick(clear, Qt::LeftButton);
+        QCOMPARE(rowTexts(shown.page->cacheSection()).first(), QStringLiteral("Analyses gardées = 0"));
+        QCOMPARE(h.cache->count(), 0);
+    }
+
+    // Launch buttons, confirmation, "Annuler": back to the buttons, nothing sent.
+    void launchAndCancel_sendNothing()
+    {
+        Harness h(true, false);
+        Shown shown(h.ctx());
+        QVERIFY(QTest::qWaitForWindowExposed(shown.window.get()));
+        QVERIFY(!shown.find<DS::DSButton>(QStringLiteral("benchShortcut")));
+        auto* full = shown.find<DS::DSButton>(QStringLiteral("benchFull"));
+        QVERIFY(full);
+        QCOMPARE(full->text(), QStringLiteral("Banc complet (7 réglages)…"));
+
+        QTest::mouseClick(full, Qt::LeftButton);
+        QTRY_VERIFY(shown.find<DS::DSButton>(QStringLiteral("benchSend")));
+        QCOMPARE(shown.find<DS::DSButton>(QStringLiteral("benchSend"))->text(),
+                 QStringLiteral("Envoyer 224 appels"));
+        QTest::mouseClick(shown.find<DS::DSButton>(QStringLiteral("benchCancel")), Qt::LeftButton);
+        QTRY_VERIFY(shown.find<DS::DSButton>(QStringLiteral("benchFull")));
+        QVERIFY(!shown.find<DS::DSButton>(QStringLiteral("benchSend")));
+        QTest::qWait(20);
+        QVERIFY(h.server.received.isEmpty());
+    }
+
+    // A run confirmed on the page fills one block per setting; closing the page midway stops nothing.
+    void confirmedRun_fillsTheBlocksAndOutlivesThePage()
+    {
+        Harness h(false, true);
+        h.useProviders({std::make_shared<OracleProvider>(AIProviderKind::openAI),
+                        std::make_shared<OracleProvider>(AIProviderKind::anthropic)});
+        QSignalSpy finished(h.bench, &ClassificationBench::runFinished);
+        {
+            Shown shown(h.ctx());
+            QVERIFY(QTest::qWaitForWindowExposed(shown.window.get()));
+            QTest::mouseClick(shown.find<DS::DSButton>(QStringLiteral("benchShortcut")), Qt::LeftButton);
+            QTRY_VERIFY(shown.find<DS::DSButton>(QStringLiteral("benchSend")));
+            QCOMPARE(shown.find<DS::DSButton>(QStringLiteral("benchSend"))->text(),
+                     QStringLiteral("Envoyer 28 appels"));
+            QTest::mouseClick(shown.find<DS::DSButton>(QStringLiteral("benchSend")), Qt::LeftButton);
+            QTRY_VERIFY(shown.find<DS::DSButton>(QStringLiteral("benchStop")));
+            QTRY_VERIFY(!shown.page->resultViews().isEmpty() &&
+                        shown.page->resultViews().first()->block().cases.size() >= 2);
+        }
+        QVERIFY(finished.wait(kRunDeadlineMs));
+
+        Shown again(h.ctx());
+        QVERIFY(QTest::qWaitForWindowExposed(again.window.get()));
+        QCOMPARE(again.page->resultViews().size(), 1);
+        const QStringList lines = again.page->resultViews().first()->shownLines();
+        QCOMPARE(lines.at(0), QStringLiteral("claude-haiku-5-5"));
+        QCOMPARE(lines.at(1), QStringLiteral("Acceptable"));
+        QVERIFY(lines.at(2).startsWith(QStringLiteral("Catégorie 28/28 · priorité 28/28 · urgences 8/8")));
+        QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^\\d\\d "))).size(), 28);
+        QVERIFY(again.find<DS::DSButton>(QStringLiteral("benchShortcut")));
+    }
+
+    void longSubject_staysOnOneLine()
+    {
+        const QString subject =
+            QStringLiteral("Un objet beaucoup trop long pour tenir sur une seule ligne du bloc de "
+                           "résultats, même dans un panneau large, répété ")
+                .repeated(3);
+        AdminForm::ElidedLabel label(subject, DS::Palette::Token::text, AdminForm::smallest());
+        label.resize(200, label.sizeHint().height());
+        QVERIFY(!label.wordWrap());
+        QVERIFY(label.sizeHint().height() < 2 * label.fontMetrics().lineSpacing());
+        QVERIFY(label.shownText().endsWith(QStringLiteral("…")));
+        QCOMPARE(label.text(), subject);
+    }
+
+    // Screenshots of the page in its states, in both appearances and both languages.
+    void renders_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<DS::Appearance>("appearance");
+        for (const QString& language : {QStringLiteral("fr"), QStringLiteral("en")}) {
+            QTest::addRow("%s light", qPrintable(language)) << language << DS::Appearance::light;
+            QTest::addRow("%s dark", qPrintable(language)) << language << DS::Appearance::dark;
+        }
+    }
+    void renders()
+    {
+        QFETCH(QString, language);
+        QFETCH(DS::Appearance, appearance);
+        setLanguage(language);
+        DS::Theme::instance().setSetting(appearance == DS::Appearance::dark ? DS::AppearanceSetting::dark
+                                                                            : DS::AppearanceSetting::light);
+        {
+            Harness h(false, false);
+            Shown shown(h.ctx());
+            QVERIFY(QTest::qWaitForWindowExposed(shown.window.get()));
+            shown.render(QStringLiteral("nokey"), language);
+        }
+
+        Harness h;
+        h.useProviders({std::make_shared<OracleProvider>(AIProviderKind::openAI),
+                        std::make_shared<OracleProvider>(AIProviderKind::anthropic)});
+        QList<WorkItem> items;
+        for (int i = 0; i < 4; ++i)
+            items.append(ReferenceSet::cases()[i].item(QDateTime::currentDateTime()));
+        auto* flow = new FlowModel(items, h.owner.get());
+        analyseSome(h, *flow);
+
+        Shown shown(h.ctx());
+        QVERIFY(QTest::qWaitForWindowExposed(shown.window.get()));
+        shown.render(QStringLiteral("ready"), language);
+
+        QTest::mouseClick(shown.find<DS::DSButton>(QStringLiteral("benchFull")), Qt::LeftButton);
+        QTRY_VERIFY(shown.find<DS::DSButton>(QStringLiteral("benchSend")));
+        shown.render(QStringLiteral("confirming"), language);
+        QTest::mouseClick(shown.find<DS::DSButton>(QStringLiteral("benchCancel")), Qt::LeftButton);
+        QTRY_VERIFY(shown.find<DS::DSButton>(QStringLiteral("benchShortcut")));
+
+        // The three Anthropic settings; the first stopped by hand midway shows no verdict.
+        QSignalSpy finished(h.bench, &ClassificationBench::runFinished);
+        const QList<AnalysisConfig> anthropic = ClassificationBench::candidates(
+            [](AIProviderKind kind) { return kind == AIProviderKind::anthropic; });
+        h.bench->run(*h.ai, anthropic);
+        QTRY_VERIFY_WITH_TIMEOUT(h.bench->results()[0].cases.size() >= 4, kRunDeadlineMs);
+        shown.render(QStringLiteral("running"), language);
+        QVERIFY(finished.wait(kRunDeadlineMs));
+        shown.render(QStringLiteral("results"), language);
+        QCOMPARE(shown.page->resultViews().size(), 3);
+        QCOMPARE(shown.page->resultViews()[1]->block().verdict,
+                 std::optional(QCoreApplication::translate("ClassificationBench", "Insuffisant")));
+
+        h.bench->run(*h.ai, anthropic);
+        QTRY_VERIFY_WITH_TIMEOUT(h.bench->results()[0].cases.size() >= 5, kRunDeadlineMs);
+        QTest::mouseClick(shown.find<DS::DSButton>(QStringLiteral("benchStop")), Qt::LeftButton);
+        QVERIFY(finished.wait(kRunDeadlineMs));
+        QCOMPARE(shown.page->resultViews()[0]->block().verdict, std::nullopt);
+        shown.render(QStringLiteral("stopped"), language);
+    }
+};
+
+QTEST_MAIN(AdminViewTest)
+#include "tst_AdminView.moc"
