@@ -308,6 +308,144 @@
     </message>
 </context>
 <context>
+    <name>Corvelle::AdminPresentation</name>
+    <message>
+        <source>tarif inconnu</source>
+        <translation>unknown price</translation>
+    </message>
+    <message>
+        <source>%1 · %2</source>
+        <translation>%1 · %2</translation>
+    </message>
+    <message>
+        <source>%1 jetons entrée · %2 sortie</source>
+        <translation>%1 input tokens · %2 output</translation>
+    </message>
+    <message>
+        <source>Coût réel</source>
+        <translation>Actual cost</translation>
+    </message>
+    <message>
+        <source>Seconds avis</source>
+        <translation>Second opinions</translation>
+    </message>
+    <message>
+        <source>Durée</source>
+        <translation>Duration</translation>
+    </message>
+    <message>
+        <source>Aucune analyse depuis le lancement.</source>
+        <translation>No analysis since launch.</translation>
+    </message>
+    <message>
+        <source>Repris du cache (dernière préparation)</source>
+        <translation>Restored from cache (last preparation)</translation>
+    </message>
+    <message>
+        <source>Analyses aujourd&apos;hui</source>
+        <translation>Analyses today</translation>
+    </message>
+    <message>
+        <source>%1 / %2</source>
+        <translation>%1 / %2</translation>
+    </message>
+    <message>
+        <source>Aucune clé IA enregistrée.</source>
+        <translation>No AI key saved.</translation>
+    </message>
+    <message>
+        <source>Tester Claude Haiku 5.5 seul…</source>
+        <translation>Test Claude Haiku 5.5 alone…</translation>
+    </message>
+    <message>
+        <source>Banc complet (%1 réglages)…</source>
+        <translation>Full benchmark (%1 settings)…</translation>
+    </message>
+    <message>
+        <source>Arrêter</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>Jeu de référence entièrement fictif (28 messages, dont 8 cas difficiles). « Acceptable » : aucune urgence manquée, aucune fausse alerte critique, au moins 90 % de priorités justes, aucun échec.</source>
+        <translation>Entirely fictional reference set (28 messages, 8 of them hard cases). “Acceptable”: no missed urgency, no false critical alarm, at least 90% of priorities right, no failure.</translation>
+    </message>
+    <message>
+        <source>Confirmer l&apos;envoi</source>
+        <translation>Confirm sending</translation>
+    </message>
+    <message>
+        <source>Appels</source>
+        <translation>Calls</translation>
+    </message>
+    <message>
+        <source>%1 au plus (un par message et par réglage)</source>
+        <translation>%1 at most (one per message and per setting)</translation>
+    </message>
+    <message>
+        <source>Destinataire</source>
+        <translation>Recipient</translation>
+    </message>
+    <message>
+        <source>Données</source>
+        <translation>Data</translation>
+    </message>
+    <message>
+        <source>%1 messages entièrement fictifs : expéditeur fictif, objet, texte (3 000 caractères au plus, début et fin)</source>
+        <translation>%1 entirely fictional messages: fictional sender, subject, text (3,000 characters at most, beginning and end)</translation>
+    </message>
+    <message>
+        <source>Coût maximal prévu</source>
+        <translation>Maximum expected cost</translation>
+    </message>
+    <message>
+        <source>Aucun message réel, aucun e-mail modifié ou envoyé.</source>
+        <translation>No real message; no e-mail changed or sent.</translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Envoyer %1 appels</source>
+        <translation>Send %1 calls</translation>
+    </message>
+    <message>
+        <source>Catégorie %1/%2 · priorité %3/%4 · urgences %5/%6 · fausses alertes %7 · échecs %8 · seconds avis %9</source>
+        <translation>Category %1/%2 · priority %3/%4 · urgencies %5/%6 · false alarms %7 · failures %8 · second opinions %9</translation>
+    </message>
+    <message>
+        <source>Coût réel %1 · %2 pour 1 000 messages · %3 au total</source>
+        <translation>Actual cost %1 · %2 per 1,000 messages · %3 in total</translation>
+    </message>
+    <message>
+        <source>Urgences manquées : %1</source>
+        <translation>Missed urgencies: %1</translation>
+    </message>
+</context>
+<context>
+    <name>Corvelle::AdminView</name>
+    <message>
+        <source>Coûts de la dernière analyse</source>
+        <translation>Costs of the last analysis</translation>
+    </message>
+    <message>
+        <source>Cache chiffré des analyses</source>
+        <translation>Encrypted analysis cache</translation>
+    </message>
+    <message>
+        <source>Banc d&apos;essai du classement</source>
+        <translation>Classification benchmark</translation>
+    </message>
+    <message>
+        <source>Analyses gardées</source>
+        <translation>Analyses kept</translation>
+    </message>
+    <message>
+        <source>Vider le cache</source>
+        <translation>Empty the cache</translation>
+    </message>
+</context>
+<context>
     <name>Corvelle::AnalysisConsentSheet</name>
     <message>
         <source>Pour chaque message, l&apos;IA propose une catégorie, une priorité et l&apos;action attendue.</source>
