@@ -1,0 +1,41 @@
+#include "App/AdminPage.h"
+#include "App/AppState.h"
+#include "Core/AI/ClassificationBench.h"
+#include "Core/Persistence/Defaults.h"
+#include "Core/Persistence/PreferencesStore.h"
+#include "Features/Settings/AdminView.h"
+#include "Features/Shared/DSButton.h"
+
+#include <QTest>
+
+using namespace Corvelle;
+
+// The administration page as the application builds it: over the state's own models and stores.
+class AdminPageTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void page_readsTheApplicationState()
+    {
+        InMemoryDefaults defaults;
+        const std::unique_ptr<AppState> state = makeState(defaults);
+        state->ai().saveKey(QStringLiteral("sk-ant-test"), AIProviderKind::anthropic);
+        state->preferences().setAnalysisDailyLimit(40);
+
+        std::unique_ptr<QWidget> page(makeAdminPage(*state));
+        auto* admin = qobject_cast<AdminView*>(page.get());
+        QVERIFY(admin);
+        QCOMPARE(admin->model()->candidates().size(), 3);
+        QVERIFY(admin->model()->offersShortcut());
+        QCOMPARE(admin->model()->analysesTodayRow().value, QStringLiteral("0 / 40"));
+        QCOMPARE(admin->model()->cachedAnalyses(), 0);
+        QCOMPARE(admin->model()->phase(), state->bench().phase());
+        QVERIFY(admin->findChild<DS::DSButton*>(QStringLiteral("benchShortcut")));
+        QCOMPARE(admin->findChild<DS::DSButton*>(QStringLiteral("benchFull"))->text(),
+                 QStringLiteral("Banc complet (3 réglages)…"));
+    }
+};
+
+QTEST_MAIN(AdminPageTest)
+#include "tst_AdminPage.moc"
