@@ -54,7 +54,10 @@ QString urgencyFor(PriorityLevel level)
 class OracleProvider final : public AIProvider
 {
 public:
-    explicit OracleProvider(AIProviderKind kind) : m_kind(kind) {}
+    explicit OracleProvider(AIProviderKind kind, std::shared_ptr<int> pauseMs = std::make_shared<int>(1))
+        : m_kind(kind), m_pauseMs(std::move(pauseMs))
+    {
+    }
     AIProviderKind kind() const override { return m_kind; }
     QCoro::Task<QList<AIModelInfo>> listModels(QString, std::stop_token) const override { co_return {}; }
     QCoro::Task<void> verifyAccess(QString, std::optional<QString>, std::stop_token) const override
@@ -63,13 +66,13 @@ public:
     }
     QCoro::Task<AIResponse> complete(AIRequest request, QString, std::stop_token) const override
     {
-        return answer(m_kind, std::move(request));
+        return answer(m_kind, *m_pauseMs, std::move(request));
     }
 
 private:
-    static QCoro::Task<AIResponse> answer(AIProviderKind kind, AIRequest request)
+    static QCoro::Task<AIResponse> answer(AIProviderKind kind, int pauseMs, AIRequest request)
     {
-        co_await QCoro::sleepFor(1ms);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(pauseMs));
         const ReferenceCase* reference = caseIn(request.untrustedContent);
         QString nature = QStringLiteral("notification");
         QString urgency = QStringLiteral("planned");
@@ -92,6 +95,7 @@ private:
     }
 
     AIProviderKind m_kind;
+    std::shared_ptr<int> m_pauseMs;
 };
 
 // The page in a window of the panel's page size, over the background.
@@ -249,8 +253,10 @@ private Q_SLOTS:
     void confirmedRun_fillsTheBlocksAndOutlivesThePage()
     {
         Harness h(false, true);
-        h.useProviders({std::make_shared<OracleProvider>(AIProviderKind::openAI),
-                        std::make_shared<OracleProvider>(AIProviderKind::anthropic)});
+        // Answers slow enough that the run is seen under way (28 cases take about a second).
+        auto pauseMs = std::make_shared<int>(30);
+        h.useProviders({std::make_shared<OracleProvider>(AIProviderKind::openAI, pauseMs),
+                        std::make_shared<OracleProvider>(AIProviderKind::anthropic, pauseMs)});
         QSignalSpy finished(h.bench, &ClassificationBench::runFinished);
         {
             Shown shown(h.ctx());
@@ -316,8 +322,9 @@ private Q_SLOTS:
         }
 
         Harness h;
-        h.useProviders({std::make_shared<OracleProvider>(AIProviderKind::openAI),
-                        std::make_shared<OracleProvider>(AIProviderKind::anthropic)});
+        auto pauseMs = std::make_shared<int>(1);
+        h.useProviders({std::make_shared<OracleProvider>(AIProviderKind::openAI, pauseMs),
+                        std::make_shared<OracleProvider>(AIProviderKind::anthropic, pauseMs)});
         QList<WorkItem> items;
         for (int i = 0; i < 4; ++i)
             items.append(ReferenceSet::cases()[i].item(QDateTime::currentDateTime()));
@@ -347,8 +354,11 @@ private Q_SLOTS:
         QCOMPARE(shown.page->resultViews()[1]->block().verdict,
                  std::optional(QCoreApplication::translate("ClassificationBench", "Insuffisant")));
 
+        // Slow enough answers that the run is still under way when "Arrêter" is clicked.
+        *pauseMs = 40;
         h.bench->run(*h.ai, anthropic);
         QTRY_VERIFY_WITH_TIMEOUT(h.bench->results()[0].cases.size() >= 5, kRunDeadlineMs);
+        QVERIFY(shown.find<DS::DSButton>(QStringLiteral("benchStop")));
         QTest::mouseClick(shown.find<DS::DSButton>(QStringLiteral("benchStop")), Qt::LeftButton);
         QVERIFY(finished.wait(kRunDeadlineMs));
         QCOMPARE(shown.page->resultViews()[0]->block().verdict, std::nullopt);
