@@ -1,3 +1,4 @@
+#include "App/AdminPage.h"
 #include "App/AppInfo.h"
 #include "App/AppRelauncher.h"
 #include "App/AppState.h"
@@ -195,6 +196,7 @@ RootView::Parts RootView::standardParts(AppState& state)
         pages.ai = [&state]() -> QWidget* {
             return new AISettingsView(state.ai(), *state.preferences().ai());
         };
+        pages.admin = [&state] { return makeAdminPage(state); };
         pages.about = [&state] { return aboutPage(state); };
         pages.diagnostics = [&state] { return makeDiagnosticsPage(state); };
         return new SettingsSheet(state, std::move(pages), parent);

@@ -8,6 +8,7 @@
 #include "Core/Persistence/InterfaceLanguage.h"
 #include "Core/Persistence/PreferencesStore.h"
 #include "Features/Credits/CreditsView.h"
+#include "Features/Settings/AdminView.h"
 #include "Features/Settings/ChromeSymbolButton.h"
 #include "Features/Settings/GeneralSettingsView.h"
 #include "Features/Settings/SettingsComponents.h"
@@ -151,9 +152,17 @@ private Q_SLOTS:
         QVERIFY(panel);
         QVERIFY(panel->model()->showsAdminTools());
         QCOMPARE(panel->paneList()->model()->rowCount(), 7);
-        // Pages not built here yet show an empty page.
+        // The administration page is built anew each time its pane is chosen, so the benchmark
+        // settings waiting for confirmation go with the page left.
         panel->model()->setPane(SettingsPane::admin);
-        QCOMPARE(panel->page()->objectName(), QStringLiteral("emptySettingsPage"));
+        auto* admin = qobject_cast<AdminView*>(panel->page());
+        QVERIFY(admin);
+        const QPointer<AdminModel> first = admin->model();
+        panel->model()->setPane(SettingsPane::general);
+        panel->model()->setPane(SettingsPane::admin);
+        QTRY_VERIFY(!first);
+        QVERIFY(qobject_cast<AdminView*>(panel->page()));
+        QCOMPARE(qobject_cast<AdminView*>(panel->page())->model()->pending(), std::nullopt);
     }
 
     void about_showsTheVersionAndOpensThePresentationAgain()
