@@ -43,45 +43,4 @@ void CleanupProgressBar::paintEvent(QPaintEvent*)
     painter.fillPath(fillPath, DS::Palette::accent(this));
 }
 
-CleanupSpinner::CleanupSpinner(int size, QWidget* parent)
-    : QWidget(parent), m_size(size), m_animation(new QVariantAnimation(this))
-{
-    setFixedSize(size, size);
-    m_animation->setStartValue(0.0);
-    m_animation->setEndValue(360.0);
-    m_animation->setDuration(900);
-    m_animation->setLoopCount(-1);
-    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        m_angle = v.toReal();
-        update();
-    });
-}
-
-void CleanupSpinner::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!DS::Theme::instance().reduceMotion())
-        m_animation->start();
-}
-
-void CleanupSpinner::hideEvent(QHideEvent* event)
-{
-    m_animation->stop();
-    QWidget::hideEvent(event);
-}
-
-void CleanupSpinner::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
-    QPen pen(DS::Palette::line(this), 2);
-    painter.setPen(pen);
-    painter.drawEllipse(box);
-    pen.setColor(DS::Palette::textSecondary(this));
-    pen.setCapStyle(Qt::RoundCap);
-    painter.setPen(pen);
-    painter.drawArc(box, int((90 - m_angle) * 16), -100 * 16);
-}
-
 } // namespace Corvelle

@@ -4,6 +4,7 @@
 #include "Features/Cleanup/CleanupModel.h"
 #include "Features/Cleanup/CleanupPresentation.h"
 #include "Features/Cleanup/CleanupProgressView.h"
+#include "Features/Shared/ActivityIndicator.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Marks.h"
@@ -181,7 +182,7 @@ CleanupResultsView::CleanupResultsView(CleanupModel* model, QWidget* parent) : Q
     auto* stopping = new QHBoxLayout(m_stopping);
     stopping->setContentsMargins(0, 0, 0, 0);
     stopping->setSpacing(6);
-    stopping->addWidget(new CleanupSpinner(14, m_stopping));
+    stopping->addWidget(new DS::ActivityIndicator(14, m_stopping));
     stopping->addWidget(new DS::TokenLabel(tr("Arrêt après le lot en cours…"), Token::textSecondary,
                                            DS::Font::secondary(), m_stopping));
     run->addWidget(m_stopping, 0, Qt::AlignVCenter);

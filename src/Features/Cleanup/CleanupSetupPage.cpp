@@ -2,6 +2,7 @@
 
 #include "Features/Cleanup/CleanupModel.h"
 #include "Features/Cleanup/CleanupProgressView.h"
+#include "Features/Shared/ActivityIndicator.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Marks.h"
@@ -61,7 +62,7 @@ CleanupSetupPage::CleanupSetupPage(CleanupModel* model, ContextProvider context,
     auto* loading = new QHBoxLayout(m_loading);
     loading->setContentsMargins(0, 0, 0, 0);
     loading->setSpacing(8);
-    loading->addWidget(new CleanupSpinner(14, m_loading));
+    loading->addWidget(new DS::ActivityIndicator(14, m_loading));
     loading->addWidget(new DS::TokenLabel(tr("Lecture des comptes de Mail…"), Token::textSecondary,
                                           DS::Font::body(), m_loading));
     loading->addStretch(1);

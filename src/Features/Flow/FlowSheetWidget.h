@@ -11,25 +11,6 @@ namespace Corvelle {
 
 // Small pieces the flow's status bar and sheets share. Colours are tokens read when painting.
 
-// A spinning arc in the secondary text colour, `size` px square; still under reduced motion.
-class ActivityIndicator : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit ActivityIndicator(int size, QWidget* parent = nullptr);
-    QSize sizeHint() const override { return QSize(m_size, m_size); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
-private:
-    int m_size;
-    qreal m_angle = 0;
-    QVariantAnimation* m_spin = nullptr;
-};
-
 // A determinate progress line out of 100: a rounded track in the line colour, filled in accent.
 class ProgressLine : public QWidget
 {

@@ -5,6 +5,7 @@
 #include "Features/Flow/FlowSheetPresentation.h"
 #include "Features/Flow/FlowSheetWidget.h"
 #include "Features/Flow/MailReadModel.h"
+#include "Features/Shared/ActivityIndicator.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/DottedUnderline.h"
 #include "Features/Shared/Fonts.h"
@@ -404,7 +405,7 @@ MailReadSheet::MailReadSheet(MailReadModel* reading, PreferencesStore* preferenc
     auto* refreshing = new QHBoxLayout(m_statusRefreshing);
     refreshing->setContentsMargins(0, 0, 0, 0);
     refreshing->setSpacing(6);
-    refreshing->addWidget(new ActivityIndicator(10, m_statusRefreshing));
+    refreshing->addWidget(new DS::ActivityIndicator(10, m_statusRefreshing));
     refreshing->addWidget(new DS::TokenLabel(tr("Mise à jour de la liste depuis Mail…"), Token::textTertiary,
                                              DS::Font::meta(), m_statusRefreshing));
     refreshing->addStretch(1);

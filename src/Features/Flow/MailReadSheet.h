@@ -24,7 +24,6 @@ class SymbolView;
 class TokenLabel;
 } // namespace DS
 
-class ActivityIndicator;
 class MailReadModel;
 class PreferencesStore;
 

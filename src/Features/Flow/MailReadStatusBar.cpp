@@ -5,6 +5,7 @@
 #include "Features/Flow/FlowSheetPresentation.h"
 #include "Features/Flow/FlowSheetWidget.h"
 #include "Features/Flow/MailReadModel.h"
+#include "Features/Shared/ActivityIndicator.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/DottedUnderline.h"
 #include "Features/Shared/Fonts.h"
@@ -110,7 +111,7 @@ MailReadStatusBar::MailReadStatusBar(FlowModel* flow, MailReadModel* reading, An
     auto* analysisRow = new QHBoxLayout(m_analysisRow);
     analysisRow->setContentsMargins(0, 0, 0, 0);
     analysisRow->setSpacing(6);
-    m_spinner = new ActivityIndicator(12, m_analysisRow);
+    m_spinner = new DS::ActivityIndicator(12, m_analysisRow);
     m_analysisText = new DS::TokenLabel(QString(), Token::textSecondary, DS::Font::meta(), m_analysisRow);
     m_analysisText->setObjectName(QStringLiteral("analysisLine"));
     m_analysisText->setWordWrap(true);

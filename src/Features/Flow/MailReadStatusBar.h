@@ -9,12 +9,12 @@
 namespace Corvelle {
 
 namespace DS {
+class ActivityIndicator;
 class DSButton;
 class DottedUnderlineLabel;
 class TokenLabel;
 } // namespace DS
 
-class ActivityIndicator;
 class AnalysisModel;
 class FlowModel;
 class MailReadModel;
@@ -77,7 +77,7 @@ private:
     DS::DottedUnderlineLabel* m_setupError = nullptr;
     DS::DSButton* m_settings = nullptr;
     QWidget* m_analysisRow = nullptr;
-    ActivityIndicator* m_spinner = nullptr;
+    DS::ActivityIndicator* m_spinner = nullptr;
     DS::TokenLabel* m_analysisText = nullptr;
     DS::DSButton* m_stop = nullptr;
     DS::DSButton* m_analyse = nullptr;

@@ -3,6 +3,7 @@
 #include "Features/Flow/FlowModel.h"
 #include "Features/Flow/FlowSheetPresentation.h"
 #include "Features/Flow/FlowSheetWidget.h"
+#include "Features/Shared/ActivityIndicator.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/DottedUnderline.h"
 #include "Features/Shared/Fonts.h"
@@ -228,7 +229,7 @@ ReviewSheet::ReviewSheet(FlowModel* flow, QWidget* parent) : QDialog(parent), m_
     auto* generating = new QHBoxLayout(m_generating);
     generating->setContentsMargins(0, 4, 0, 0);
     generating->setSpacing(8);
-    generating->addWidget(new ActivityIndicator(14, m_generating));
+    generating->addWidget(new DS::ActivityIndicator(14, m_generating));
     generating->addWidget(
         label(tr("L'IA rédige la réponse…"), Token::textSecondary, DS::Font::secondary(), m_generating));
     generating->addStretch(1);

@@ -17,7 +17,6 @@ class SimulatedBadge;
 class TokenLabel;
 } // namespace DS
 
-class ActivityIndicator;
 class FlowModel;
 
 // The sheet in which the user goes through a batch of reply proposals: the list of proposals and of

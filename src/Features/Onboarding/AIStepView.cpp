@@ -5,6 +5,7 @@
 #include "Features/Flow/FlowSheetWidget.h"
 #include "Features/Onboarding/AIConsole.h"
 #include "Features/Onboarding/OnboardingView.h"
+#include "Features/Shared/ActivityIndicator.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/DottedUnderline.h"
 #include "Features/Shared/Fonts.h"
@@ -184,7 +185,7 @@ void AIStep::phaseChanged()
         m_status = new QWidget;
         auto* row = new QHBoxLayout(m_status);
         row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(new ActivityIndicator(14));
+        row->addWidget(new DS::ActivityIndicator(14));
         row->addWidget(new DS::TokenLabel(tr("Test de la clé…"), Token::text, DS::Font::secondary()));
         row->addStretch(1);
         break;

@@ -2,6 +2,7 @@
 
 #include "Features/Flow/FlowSheetWidget.h"
 #include "Features/Onboarding/OnboardingView.h"
+#include "Features/Shared/ActivityIndicator.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/DottedUnderline.h"
 #include "Features/Shared/Fonts.h"
@@ -61,7 +62,7 @@ void MailStep::refresh()
         auto* row = new QHBoxLayout(m_status);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(6);
-        row->addWidget(new ActivityIndicator(14));
+        row->addWidget(new DS::ActivityIndicator(14));
         row->addWidget(new DS::TokenLabel(tr("En attente de l'autorisation…"), Token::textSecondary,
                                           DS::Font::secondary()));
         row->addStretch(1);

@@ -3,6 +3,7 @@
 #include "Core/Persistence/AISettingsStore.h"
 #include "Features/Onboarding/AIConsole.h"
 #include "Features/Settings/SettingsComponents.h"
+#include "Features/Shared/ActivityIndicator.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Palette.h"
@@ -25,53 +26,6 @@ namespace Corvelle {
 namespace {
 
 using DS::Palette::Token;
-
-// The small activity indicator of a test under way: a turning arc in the secondary text colour, still
-// when motion is reduced.
-class ActivityIndicator final : public QWidget
-{
-public:
-    explicit ActivityIndicator(QWidget* parent = nullptr) : QWidget(parent)
-    {
-        setFixedSize(14, 14);
-        m_spin = new QVariantAnimation(this);
-        m_spin->setStartValue(0.0);
-        m_spin->setEndValue(360.0);
-        m_spin->setDuration(900);
-        m_spin->setLoopCount(-1);
-        connect(m_spin, &QVariantAnimation::valueChanged, this, [this](const QVariant& angle) {
-            m_angle = angle.toReal();
-            update();
-        });
-        setAccessibleName(QCoreApplication::translate("Corvelle::ProviderSection", "Test en cours"));
-    }
-
-protected:
-    void showEvent(QShowEvent* event) override
-    {
-        QWidget::showEvent(event);
-        if (!DS::Theme::instance().reduceMotion())
-            m_spin->start();
-    }
-    void hideEvent(QHideEvent* event) override
-    {
-        QWidget::hideEvent(event);
-        m_spin->stop();
-    }
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPen pen(DS::Palette::color(Token::textSecondary, this), 1.5);
-        pen.setCapStyle(Qt::RoundCap);
-        painter.setPen(pen);
-        painter.drawArc(QRectF(1.5, 1.5, width() - 3, height() - 3), qRound(-m_angle * 16), 270 * 16);
-    }
-
-private:
-    QVariantAnimation* m_spin = nullptr;
-    qreal m_angle = 0;
-};
 
 DS::DSButton* button(const QString& title, DS::DSButtonKind kind, const QString& name)
 {
@@ -130,7 +84,8 @@ ProviderSection::ProviderSection(AIProviderKind kind, AIService ai, AISettingsSt
     m_statusLabel->setWordWrap(true);
     m_statusLabel->setMaximumWidth(380);
     m_statusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_activity = new ActivityIndicator;
+    m_activity = new DS::ActivityIndicator(14);
+    m_activity->setAccessibleName(tr("Test en cours"));
     m_activity->setObjectName(QStringLiteral("activityIndicator"));
     layout->addWidget(new SettingsRow(tr("État"), strip({m_statusSymbol, m_activity, m_statusLabel}, 6)));
 
