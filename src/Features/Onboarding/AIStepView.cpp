@@ -27,7 +27,7 @@ DS::TokenLabel* wrapped(const QString& text, Token token, const QFont& font)
     auto* label = new DS::TokenLabel(text, token, font);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    DS::setWrappingSizePolicy(label, QSizePolicy::Expanding, QSizePolicy::Minimum);
     return label;
 }
 

@@ -57,7 +57,7 @@ QWidget* symbolLabel(const QString& symbol, const QString& text, Token token, co
     label->setObjectName(QStringLiteral("text"));
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    DS::setWrappingSizePolicy(label, QSizePolicy::Expanding, QSizePolicy::Minimum);
     layout->addWidget(label, 1);
     return row;
 }

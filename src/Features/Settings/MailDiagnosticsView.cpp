@@ -51,7 +51,7 @@ DS::TokenLabel* wrapped(const QString& text, Token token, const QFont& font)
     auto* label = new DS::TokenLabel(text, token, font);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    DS::setWrappingSizePolicy(label, QSizePolicy::Expanding, QSizePolicy::Minimum);
     return label;
 }
 
@@ -324,7 +324,7 @@ void MailDiagnosticsView::addJournalLine()
     const MailDiagnosticsModel::LogLine& line = m_model->log().constFirst();
     auto* text = new DS::TokenLabel(line.text, Token::text, DS::Font::body());
     text->setWordWrap(true);
-    text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    DS::setWrappingSizePolicy(text, QSizePolicy::Expanding, QSizePolicy::Minimum);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     QWidget* row = symbolRow(line.ok ? QStringLiteral("checkmark.circle") : QStringLiteral("xmark.octagon"),
                              line.ok ? Token::text : Token::critical, text);

@@ -21,7 +21,7 @@ DS::TokenLabel* label(const QString& text, Token token, const QFont& font, bool 
     auto* result = new DS::TokenLabel(text, token, font);
     result->setWordWrap(wraps);
     if (wraps)
-        result->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+        DS::setWrappingSizePolicy(result, QSizePolicy::Preferred, QSizePolicy::Minimum);
     return result;
 }
 

@@ -18,6 +18,13 @@ TokenLabel::TokenLabel(const QString& text, Palette::Token token, const QFont& f
     connect(&Theme::instance(), &Theme::appearanceChanged, this, &TokenLabel::refreshColor);
 }
 
+void setWrappingSizePolicy(QLabel* label, QSizePolicy::Policy horizontal, QSizePolicy::Policy vertical)
+{
+    QSizePolicy policy(horizontal, vertical);
+    policy.setHeightForWidth(label->wordWrap());
+    label->setSizePolicy(policy);
+}
+
 void TokenLabel::setToken(Palette::Token token)
 {
     m_token = token;

@@ -31,6 +31,11 @@ private:
     bool m_refreshing = false;
 };
 
+// Gives a wrapping label a size policy and keeps its height-for-width flag: a plain setSizePolicy()
+// clears the flag QLabel sets for wrapped text, and the layout then sizes the label by its size hint
+// (the height of a narrow column), leaving its text centred in a box taller than it needs.
+void setWrappingSizePolicy(QLabel* label, QSizePolicy::Policy horizontal, QSizePolicy::Policy vertical);
+
 // A symbol drawn at a fixed size in a token colour.
 class SymbolView : public QWidget
 {

@@ -4,6 +4,7 @@
 #include "Features/Shared/Palette.h"
 #include "Features/Shared/Theme.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -25,7 +26,8 @@ private Q_SLOTS:
 
     // A long note wraps instead of pushing the control out: the row keeps at least 16 px between its
     // texts and the control, the control stays centred vertically, and every row draws its line along
-    // its bottom edge.
+    // its bottom edge. Each text's box is as tall as its wrapped lines, so no gap opens between the
+    // title and the note.
     void row_wrapsItsNoteAndCentresTheControl()
     {
         QWidget host;
@@ -57,6 +59,10 @@ private Q_SLOTS:
                     textRight = qMax(textRight, child->geometry().right());
             }
             QVERIFY(control.left() - textRight >= 16);
+            for (QLabel* text : row->findChildren<QLabel*>()) {
+                if (text->isVisible())
+                    QCOMPARE(text->height(), text->heightForWidth(text->width()));
+            }
             const QImage image = row->grab().toImage();
             const QColor line = DS::Palette::line(row);
             const QRgb bottom = image.pixel(image.width() / 2, image.height() - 1);
