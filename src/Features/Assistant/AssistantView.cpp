@@ -12,6 +12,7 @@
 #include "Features/Shared/Theme.h"
 #include "Features/Shared/ThinScroller.h"
 #include "Features/Shared/TokenLabel.h"
+#include "Features/Shared/ToolColumn.h"
 
 #include <QEasingCurve>
 #include <QHBoxLayout>
@@ -29,8 +30,6 @@ namespace {
 
 constexpr int kColumnWidth = 760;
 constexpr int kColumnSide = 24;
-constexpr int kToolColumnWidth = 560;
-constexpr int kToolColumnPadding = 32;
 constexpr int kNoticeBottom = 16;
 
 // A scroll area over the page background, its content stretched to the full width.
@@ -54,15 +53,8 @@ QScrollArea* pageScroller(QWidget* content, QWidget* parent)
 AssistantEmpty::AssistantEmpty(std::function<void()> read, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("assistantEmpty"));
-    // The tool column: at most 560 px wide, 32 px in from every side, on the leading side of the page.
-    auto* content = new QWidget;
-    auto* outer = new QHBoxLayout(content);
-    outer->setContentsMargins(kToolColumnPadding, kToolColumnPadding, kToolColumnPadding, kToolColumnPadding);
-    auto* column = new QWidget(content);
-    column->setMaximumWidth(kToolColumnWidth);
-    outer->addWidget(column, 1, Qt::AlignTop);
-    outer->addStretch(0);
-
+    // The empty page is a tool page: its column at most 560 px wide, 32 px in from every side.
+    auto* column = new QWidget;
     auto* stack = new QVBoxLayout(column);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(16);
@@ -94,7 +86,7 @@ AssistantEmpty::AssistantEmpty(std::function<void()> read, QWidget* parent) : QW
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(pageScroller(content, this));
+    layout->addWidget(DS::toolColumn(column, this));
     connect(m_read, &QAbstractButton::clicked, this, [read = std::move(read)] {
         if (read)
             read();

@@ -6,6 +6,7 @@
 #include "Features/Assistant/MessageHeaderView.h"
 #include "Features/Assistant/ReplySection.h"
 #include "Features/Flow/ViewRenders.h"
+#include "Features/Shared/Fonts.h"
 #include "Features/Shared/DottedUnderline.h"
 #include "Features/Shared/MenuButtons.h"
 #include "Features/Shared/Notices.h"
@@ -79,6 +80,8 @@ class TestAssistantView : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        // The application's own fonts, so that the renders look as the application does.
+        DS::Font::registerFonts();
         // The banner stands still where it belongs, so that the renders show it in place.
         DS::Theme::instance().setReduceMotion(true);
     }
