@@ -34,15 +34,30 @@ function(corvelle_add_library name)
   target_link_libraries(${name} PUBLIC corvelle_options)
 endfunction()
 
-# corvelle_add_test(<name> LABEL <area> [TIMEOUT <s>] SOURCES <files...> [LIBS <targets...>]
+# CORVELLE_TEST_LABELS: when set, only the tests carrying one of these labels are built and registered
+# (the sanitizer build runs the core areas only and need not build the rest).
+set(CORVELLE_TEST_LABELS "" CACHE STRING "Build only the tests with one of these labels (every test when empty)")
+
+# corvelle_add_test(<name> LABEL <area...> [TIMEOUT <s>] SOURCES <files...> [LIBS <targets...>]
 #                   [PROGRAMS <MACRO>=<target>...] [LAUNCHER <command...>] [ENVIRONMENT <VAR=value...>])
 # A Qt Test executable registered in CTest, run headless and marked as a test run. Each PROGRAMS entry
 # builds <target> before the test and gives the test its path as the string macro <MACRO>; LAUNCHER
 # runs the test executable through a wrapper command.
 function(corvelle_add_test name)
-  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS;ENVIRONMENT;PROGRAMS;LAUNCHER" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "LABEL;SOURCES;LIBS;ENVIRONMENT;PROGRAMS;LAUNCHER" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
+  endif()
+  if(CORVELLE_TEST_LABELS)
+    set(wanted FALSE)
+    foreach(label IN LISTS ARG_LABEL)
+      if(label IN_LIST CORVELLE_TEST_LABELS)
+        set(wanted TRUE)
+      endif()
+    endforeach()
+    if(NOT wanted)
+      return()
+    endif()
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE corvelle_options corvelle_testsupport Qt6::Test ${ARG_LIBS})
