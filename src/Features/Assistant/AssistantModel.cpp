@@ -289,6 +289,17 @@ void AssistantModel::classify(AssistantContext context)
     runClassify(std::move(context), token, *m_message, startTask());
 }
 
+std::pair<AIProviderKind, QString> AssistantModel::chosenModel(const AssistantContext& context,
+                                                               AISettingsStore::Task task)
+{
+    const AISettingsStore& ai = *context.preferences->ai();
+    const AIProviderKind provider = ai.provider(task);
+    const std::optional<QString> model = ai.model(task);
+    if (!model || model->isEmpty())
+        throw AIError::missingModel(provider);
+    return {provider, *model};
+}
+
 QCoro::Task<void> AssistantModel::runClassify(AssistantContext context, quint64 token,
                                               MailMessageSnapshot message,
                                               std::shared_ptr<AssistantTask> task)
@@ -297,14 +308,11 @@ QCoro::Task<void> AssistantModel::runClassify(AssistantContext context, quint64 
     std::optional<std::pair<MailClassification, AIResponse>> result;
     std::exception_ptr failure;
     try {
-        const AISettingsStore& ai = *context.preferences->ai();
-        const AIProviderKind provider = ai.provider(AISettingsStore::Task::classification);
-        const std::optional<QString> model = ai.model(AISettingsStore::Task::classification);
-        if (!model || model->isEmpty())
-            throw AIError::missingModel(provider);
+        const std::pair<AIProviderKind, QString> chosen =
+            chosenModel(context, AISettingsStore::Task::classification);
         const QList<MailCategory> categories = context.preferences->categories()->active();
-        result = co_await context.classifier->classify(std::move(message), categories, provider, *model,
-                                                       task->token());
+        result = co_await context.classifier->classify(std::move(message), categories, chosen.first,
+                                                       chosen.second, task->token());
     } catch (const Cancelled&) {
     } catch (const std::exception&) {
         failure = std::current_exception();

@@ -4,6 +4,7 @@
 #include "Core/AI/EmailPrompt.h"
 #include "Core/Mail/MailClassification.h"
 #include "Core/Mail/MailTypes.h"
+#include "Core/Persistence/AISettingsStore.h"
 #include "Features/Assistant/AssistantContext.h"
 #include "Features/Assistant/AssistantPresentation.h"
 
@@ -177,6 +178,9 @@ private:
     bool isCurrent(quint64 token, const std::shared_ptr<AssistantTask>& task) const;
     void close(quint64 token);
     void record(const AIResponse& response);
+    // The provider and model the user chose for `task`; fails with AIError::missingModel when none is set.
+    static std::pair<AIProviderKind, QString> chosenModel(const AssistantContext& context,
+                                                          AISettingsStore::Task task);
     void fail(const std::exception& error);
     void setActivity(Activity activity);
 

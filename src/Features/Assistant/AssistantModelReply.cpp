@@ -69,17 +69,15 @@ QCoro::Task<void> AssistantModel::runWriting(AssistantContext context, quint64 t
     std::optional<AIResponse> response;
     std::exception_ptr failure;
     try {
-        const AISettingsStore& ai = *context.preferences->ai();
-        const AIProviderKind provider = ai.provider(AISettingsStore::Task::writing);
-        const std::optional<QString> model = ai.model(AISettingsStore::Task::writing);
-        if (!model || model->isEmpty())
-            throw AIError::missingModel(provider);
+        const std::pair<AIProviderKind, QString> chosen =
+            chosenModel(context, AISettingsStore::Task::writing);
         if (writing == Writing::reply) {
-            response = co_await context.replies->draftReply(
-                std::move(message), tone, ai.writingInstructions(), provider, *model, task->token());
+            response = co_await context.replies->draftReply(std::move(message), tone,
+                                                            context.preferences->ai()->writingInstructions(),
+                                                            chosen.first, chosen.second, task->token());
         } else {
-            response = co_await context.replies->transformDraft(std::move(draft), transform, provider, *model,
-                                                                task->token());
+            response = co_await context.replies->transformDraft(std::move(draft), transform, chosen.first,
+                                                                chosen.second, task->token());
         }
     } catch (const Cancelled&) {
     } catch (const std::exception&) {
