@@ -29,6 +29,7 @@
 #include "Platform/MailStandIn/StandInScriptHost.h"
 #include "support/FlakySecretStore.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/ViewRenders.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -92,11 +93,7 @@ void render(QWidget* widget, const QString& name)
     for (const DS::AppearanceSetting setting : {DS::AppearanceSetting::light, DS::AppearanceSetting::dark}) {
         DS::Theme::instance().setSetting(setting);
         QCoreApplication::processEvents();
-        const QString dir = qEnvironmentVariable("CORVELLE_BINARY_DIR") + QStringLiteral("/view-renders");
-        QDir().mkpath(dir);
-        widget->grab().save(dir + QLatin1Char('/') + name +
-                            (setting == DS::AppearanceSetting::dark ? QStringLiteral("-dark.png")
-                                                                    : QStringLiteral("-light.png")));
+        ViewRenders::save(widget, name);
     }
     DS::Theme::instance().setSetting(DS::AppearanceSetting::light);
 }

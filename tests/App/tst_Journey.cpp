@@ -32,6 +32,7 @@
 #include "Platform/MailStandIn/StandInScriptHost.h"
 #include "support/AwaitTask.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/ViewRenders.h"
 
 #include <QAbstractItemModel>
 #include <QDir>
@@ -56,13 +57,6 @@ namespace {
 QString sourceDir()
 {
     return qEnvironmentVariable("CORVELLE_SOURCE_DIR");
-}
-
-QString rendersFolder()
-{
-    const QString folder = qEnvironmentVariable("CORVELLE_BINARY_DIR") + QStringLiteral("/view-renders");
-    QDir().mkpath(folder);
-    return folder;
 }
 
 // Runs xdotool with `arguments` and gives its standard output, trimmed; none when it failed.
@@ -197,7 +191,7 @@ class JourneyTest : public QObject
         // Lets the application paint what the last input changed.
         QTest::qWait(400);
         const QImage image = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        image.save(rendersFolder() + QStringLiteral("/journey-") + name + QStringLiteral(".png"));
+        image.save(ViewRenders::folder() + QStringLiteral("/journey-") + name + QStringLiteral(".png"));
         return image;
     }
 

@@ -16,6 +16,7 @@
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Palette.h"
 #include "Features/Shared/Theme.h"
+#include "support/ViewRenders.h"
 
 #include <QAction>
 #include <QDialog>
@@ -72,14 +73,6 @@ MainWindow::Options options(bool closingKeepsRunning, RootView::TrashRunProbe tr
     result.closingKeepsRunning = closingKeepsRunning;
     result.trashRunning = std::move(trashRunning);
     return result;
-}
-
-QString rendersFolder()
-{
-    const QString folder =
-        qEnvironmentVariable("CORVELLE_BINARY_DIR", QDir::currentPath()) + QStringLiteral("/view-renders");
-    QDir().mkpath(folder);
-    return folder;
 }
 
 } // namespace
@@ -492,7 +485,7 @@ private Q_SLOTS:
 
         const QString name =
             QStringLiteral("%1/main-window-%2-%3.png")
-                .arg(rendersFolder(),
+                .arg(ViewRenders::folder(),
                      appearance == DS::Appearance::dark ? QStringLiteral("dark") : QStringLiteral("light"),
                      language);
         QVERIFY(image.save(name));

@@ -17,6 +17,7 @@
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Palette.h"
 #include "Features/Shared/Theme.h"
+#include "support/ViewRenders.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -77,14 +78,6 @@ struct Fixture
         return sheet->findChild<SettingsPanel*>();
     }
 };
-
-QString rendersFolder()
-{
-    const QString folder =
-        qEnvironmentVariable("CORVELLE_BINARY_DIR", QDir::currentPath()) + QStringLiteral("/view-renders");
-    QDir().mkpath(folder);
-    return folder;
-}
 
 } // namespace
 
@@ -276,7 +269,8 @@ private Q_SLOTS:
         const auto save = [&](const QString& name) {
             QCoreApplication::processEvents();
             const QImage image = panel->grab().toImage();
-            QVERIFY(image.save(QStringLiteral("%1/settings-%2-%3.png").arg(rendersFolder(), name, suffix)));
+            QVERIFY(
+                image.save(QStringLiteral("%1/settings-%2-%3.png").arg(ViewRenders::folder(), name, suffix)));
             QCOMPARE(image.size() / image.devicePixelRatio(), QSize(900, 640));
             // The panel's own colour below the pages, the background under the pane list.
             const auto near = [](QRgb actual, const QColor& expected) {
@@ -295,8 +289,8 @@ private Q_SLOTS:
         save(QStringLiteral("general"));
         // The sheet over the window it belongs to.
         const QImage inWindow = f.window->grab().toImage();
-        QVERIFY(
-            inWindow.save(QStringLiteral("%1/settings-sheet-in-window-%2.png").arg(rendersFolder(), suffix)));
+        QVERIFY(inWindow.save(
+            QStringLiteral("%1/settings-sheet-in-window-%2.png").arg(ViewRenders::folder(), suffix)));
         // The content beside the sheet is dimmed.
         QVERIFY(
             QColor(inWindow.pixel((QPointF(20, 400) * inWindow.devicePixelRatio()).toPoint())).lightness() <

@@ -3,6 +3,7 @@
 #include "MailExtension/ExtensionLog.h"
 #include "MailExtension/MailExtension.h"
 #include "MailExtension/MessageActionHandler.h"
+#include "support/ViewRenders.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -32,14 +33,6 @@ const LogEntry kDecided{QStringLiteral("com.lumeroc.Corvelle"), QStringLiteral("
 QPushButton* openButton(QWidget* window)
 {
     return window->findChild<QPushButton*>(QStringLiteral("openAssistantButton"));
-}
-
-QString rendersFolder()
-{
-    const QString folder =
-        qEnvironmentVariable("CORVELLE_BINARY_DIR", QDir::currentPath()) + QStringLiteral("/view-renders");
-    QDir().mkpath(folder);
-    return folder;
 }
 
 // The palettes a light and a dark desktop give the extension.
@@ -282,7 +275,7 @@ private Q_SLOTS:
             QCOMPARE(QColor(image.pixel(2, 2)), QApplication::palette().color(QPalette::Window));
             QVERIFY(image.save(
                 QStringLiteral("%1/extension-compose-panel-%2.png")
-                    .arg(rendersFolder(), dark ? QStringLiteral("dark") : QStringLiteral("light"))));
+                    .arg(ViewRenders::folder(), dark ? QStringLiteral("dark") : QStringLiteral("light"))));
         }
         QApplication::setPalette(before);
     }

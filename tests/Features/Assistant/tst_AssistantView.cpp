@@ -5,7 +5,7 @@
 #include "Features/Assistant/ClassificationSection.h"
 #include "Features/Assistant/MessageHeaderView.h"
 #include "Features/Assistant/ReplySection.h"
-#include "Features/Flow/ViewRenders.h"
+#include "support/ViewRenders.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/DottedUnderline.h"
 #include "Features/Shared/MenuButtons.h"

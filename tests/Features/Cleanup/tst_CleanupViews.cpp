@@ -1,4 +1,4 @@
-#include "../Flow/ViewRenders.h"
+#include "support/ViewRenders.h"
 #include "CleanupViewFixtures.h"
 #include "Features/Cleanup/CleanupConfirmDialog.h"
 #include "Features/Cleanup/CleanupGroupSection.h"

@@ -17,7 +17,7 @@
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/TokenLabel.h"
 #include "FlowFixtures.h"
-#include "ViewRenders.h"
+#include "support/ViewRenders.h"
 
 #include <QCoroTimer>
 #include <QPlainTextEdit>

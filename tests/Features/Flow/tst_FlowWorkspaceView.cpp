@@ -6,7 +6,7 @@
 #include "Features/Flow/MessageListView.h"
 #include "Features/Shared/Fonts.h"
 #include "FlowFixtures.h"
-#include "ViewRenders.h"
+#include "support/ViewRenders.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>

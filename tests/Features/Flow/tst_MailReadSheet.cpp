@@ -11,7 +11,7 @@
 #include "Features/Shared/DottedUnderline.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/TokenLabel.h"
-#include "ViewRenders.h"
+#include "support/ViewRenders.h"
 
 #include <QLineEdit>
 #include <QPushButton>

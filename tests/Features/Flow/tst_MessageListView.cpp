@@ -9,7 +9,7 @@
 #include "Features/Shared/Notices.h"
 #include "Features/Shared/TokenLabel.h"
 #include "FlowFixtures.h"
-#include "ViewRenders.h"
+#include "support/ViewRenders.h"
 
 #include <QAbstractItemModelTester>
 #include <QMenu>

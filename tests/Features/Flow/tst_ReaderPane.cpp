@@ -8,7 +8,7 @@
 #include "Features/Shared/MenuButtons.h"
 #include "Features/Shared/TokenLabel.h"
 #include "FlowFixtures.h"
-#include "ViewRenders.h"
+#include "support/ViewRenders.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

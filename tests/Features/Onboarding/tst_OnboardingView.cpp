@@ -6,7 +6,7 @@
 #include "Core/Persistence/Defaults.h"
 #include "Core/Persistence/PreferencesStore.h"
 #include "Core/Security/SecretStore.h"
-#include "Features/Flow/ViewRenders.h"
+#include "support/ViewRenders.h"
 #include "Features/Onboarding/AIStepView.h"
 #include "Features/Onboarding/MailStepView.h"
 #include "Features/Onboarding/OnboardingView.h"

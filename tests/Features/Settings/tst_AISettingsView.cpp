@@ -1,5 +1,5 @@
 #include "../../Core/Persistence/RecordingDefaults.h"
-#include "../Flow/ViewRenders.h"
+#include "support/ViewRenders.h"
 #include "Core/AI/AIError.h"
 #include "Core/Persistence/InterfaceLanguage.h"
 #include "Features/Onboarding/AIConsole.h"

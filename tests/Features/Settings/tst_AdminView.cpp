@@ -10,6 +10,7 @@
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Theme.h"
 #include "support/AwaitTask.h"
+#include "support/ViewRenders.h"
 
 #include <QCoroTimer>
 #include <QDir>
@@ -121,14 +122,7 @@ struct Shown
         QCoreApplication::processEvents();
         window->resize(670, std::max(592, page->widget()->sizeHint().height()));
         QCoreApplication::processEvents();
-        const QImage image = window->grab().toImage();
-        const QString dir = qEnvironmentVariable("CORVELLE_BINARY_DIR") + QStringLiteral("/view-renders");
-        QDir().mkpath(dir);
-        const QString appearance = DS::Theme::instance().appearance() == DS::Appearance::dark
-                                       ? QStringLiteral("dark")
-                                       : QStringLiteral("light");
-        image.save(dir + QStringLiteral("/admin-") + name + QLatin1Char('-') + language + QLatin1Char('-') +
-                   appearance + QStringLiteral(".png"));
+        ViewRenders::save(window.get(), QStringLiteral("admin-") + name + QLatin1Char('-') + language);
     }
 
     template <typename T> T* find(const QString& name) const { return page->findChild<T*>(name); }

@@ -10,6 +10,7 @@
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Theme.h"
+#include "support/ViewRenders.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -156,13 +157,6 @@ QColor inkOf(const QImage& image, const QRect& box, const QColor& background)
         }
     }
     return best;
-}
-
-QString renderDir()
-{
-    const QString dir = qEnvironmentVariable("CORVELLE_BINARY_DIR") + QStringLiteral("/view-renders");
-    QDir().mkpath(dir);
-    return dir;
 }
 
 } // namespace
@@ -413,7 +407,7 @@ private Q_SLOTS:
         chrome.navigation->setDropTarget(WorkQueue::done);
 
         const QImage image = chrome.window->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        image.save(renderDir() + u"/app-chrome-"_qs + name + u".png"_qs);
+        image.save(ViewRenders::folder() + u"/app-chrome-"_qs + name + u".png"_qs);
         auto colour = [&](Token token) { return DS::Palette::resolve(token, appearance); };
         const QPoint sidebarOrigin = chrome.sidebar->mapTo(chrome.window.get(), QPoint(0, 0));
         // Column background below the last row, above the footer.
@@ -437,7 +431,7 @@ private Q_SLOTS:
         SourceMenuButton* button = chrome.toolbar->sourceMenu();
         button->showMenu();
         QTRY_VERIFY(button->menu()->isVisible());
-        button->menu()->grab().save(renderDir() + u"/source-menu-"_qs + name + u".png"_qs);
+        button->menu()->grab().save(ViewRenders::folder() + u"/source-menu-"_qs + name + u".png"_qs);
         button->menu()->close();
 
         QWidget other;
@@ -448,7 +442,7 @@ private Q_SLOTS:
         QVERIFY(!chrome.window->isActiveWindow());
         QCOMPARE(chrome.toolbar->sidebarToggle()->currentToken(), Token::sidebarTextInactive);
         const QImage inactive = chrome.window->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        inactive.save(renderDir() + u"/app-chrome-inactive-"_qs + name + u".png"_qs);
+        inactive.save(ViewRenders::folder() + u"/app-chrome-inactive-"_qs + name + u".png"_qs);
         // The strongest ink of the footer's name is the inactive colour.
         const QRect nameBox(chrome.sidebar->footer()->mapTo(chrome.window.get(), QPoint(46, 14)),
                             QSize(50, 24));

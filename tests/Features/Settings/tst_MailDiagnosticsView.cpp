@@ -1,4 +1,4 @@
-#include "Features/Flow/ViewRenders.h"
+#include "support/ViewRenders.h"
 #include "Features/Settings/DiagnosticsFixture.h"
 #include "Features/Settings/MailDiagnosticsView.h"
 #include "Features/Shared/DSButton.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-// Offscreen screenshots of the flow's screens, written to $CORVELLE_BINARY_DIR/view-renders/ for a
+// Offscreen screenshots of the screens and sheets, written to $CORVELLE_BINARY_DIR/view-renders/ for a
 // person to look at, in the appearance the theme is set to.
 
 #include "Features/Shared/Theme.h"
@@ -11,6 +11,15 @@
 #include <QWidget>
 
 namespace ViewRenders {
+
+// $CORVELLE_BINARY_DIR/view-renders (the working folder's when the variable is unset), created.
+inline QString folder()
+{
+    const QString result =
+        qEnvironmentVariable("CORVELLE_BINARY_DIR", QDir::currentPath()) + QStringLiteral("/view-renders");
+    QDir().mkpath(result);
+    return result;
+}
 
 inline void setAppearance(Corvelle::DS::Appearance appearance)
 {
@@ -29,9 +38,7 @@ inline QImage save(QWidget* widget, const QString& name)
 {
     QCoreApplication::processEvents();
     const QImage image = widget->grab().toImage();
-    const QString dir = qEnvironmentVariable("CORVELLE_BINARY_DIR") + QStringLiteral("/view-renders");
-    QDir().mkpath(dir);
-    image.save(dir + QLatin1Char('/') + name + QLatin1Char('-') +
+    image.save(folder() + QLatin1Char('/') + name + QLatin1Char('-') +
                appearanceName(Corvelle::DS::Theme::instance().appearance()) + QStringLiteral(".png"));
     return image;
 }
