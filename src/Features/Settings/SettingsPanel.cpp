@@ -38,60 +38,26 @@ protected:
     }
 };
 
-// The pane list: the sidebar's rows over the background colour, a 1-px line along its trailing edge.
-// A click, or Return / Enter / Space on the current row, chooses the pane.
-class PaneList : public QListView
+// The pane list: the sidebar's rows over the background colour. Escape is not the list's key: it
+// closes the panel.
+class PaneList : public SidebarListView
 {
 public:
-    PaneList(SettingsPaneModel* model, QWidget* parent) : QListView(parent), m_model(model)
+    PaneList(SettingsPaneModel* model, QWidget* parent)
+        : SidebarListView(
+              model, [model](int row) { return model->activate(row); }, parent)
     {
-        setModel(model);
-        setItemDelegate(new SidebarDelegate(this));
-        setFrameShape(QFrame::NoFrame);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setSelectionMode(QAbstractItemView::NoSelection);
-        setEditTriggers(QAbstractItemView::NoEditTriggers);
-        setMouseTracking(true);
-        viewport()->setAttribute(Qt::WA_Hover);
-        viewport()->setAutoFillBackground(false);
-        setAutoFillBackground(false);
-        setFocusPolicy(Qt::TabFocus);
-        connect(this, &QListView::clicked, this,
-                [this](const QModelIndex& index) { m_model->activate(index.row()); });
     }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
-        switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Space:
-            if (currentIndex().isValid() && m_model->activate(currentIndex().row())) {
-                event->accept();
-                return;
-            }
-            break;
-        case Qt::Key_Escape:
-            // Not the list's key: it closes the panel.
+        if (event->key() == Qt::Key_Escape) {
             event->ignore();
             return;
-        default:
-            break;
         }
-        QListView::keyPressEvent(event);
+        SidebarListView::keyPressEvent(event);
     }
-
-    void changeEvent(QEvent* event) override
-    {
-        if (event->type() == QEvent::ActivationChange)
-            viewport()->update();
-        QListView::changeEvent(event);
-    }
-
-private:
-    SettingsPaneModel* m_model;
 };
 
 // The column under the list: the background colour and a 1-px line along its trailing edge.

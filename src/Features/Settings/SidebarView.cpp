@@ -247,44 +247,65 @@ void SidebarFooterView::changeEvent(QEvent* event)
 
 // --- the list
 
+SidebarListView::SidebarListView(QAbstractItemModel* model, std::function<bool(int)> activate,
+                                 QWidget* parent)
+    : QListView(parent), m_activate(std::move(activate))
+{
+    setModel(model);
+    setItemDelegate(new SidebarDelegate(this));
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_Hover);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    setFocusPolicy(Qt::TabFocus);
+    connect(this, &QListView::clicked, this, [this](const QModelIndex& index) { m_activate(index.row()); });
+}
+
+void SidebarListView::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (currentIndex().isValid() && m_activate(currentIndex().row())) {
+            event->accept();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void SidebarListView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange)
+        viewport()->update();
+    QListView::changeEvent(event);
+}
+
 namespace {
 
-// The destinations list: activation by click or key, and the drop targets.
-class SidebarList : public QListView
+// The destinations list, and the drop targets.
+class SidebarList : public SidebarListView
 {
 public:
     SidebarList(SidebarModel* model, NavigationModel* navigation, QWidget* parent)
-        : QListView(parent), m_model(model), m_navigation(navigation)
+        : SidebarListView(
+              model, [model](int row) { return model->activate(row); }, parent),
+          m_model(model), m_navigation(navigation)
     {
         // The column's bottom padding.
         setViewportMargins(0, 0, 0, 8);
     }
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Space:
-            if (currentIndex().isValid() && m_model->activate(currentIndex().row())) {
-                event->accept();
-                return;
-            }
-            break;
-        default:
-            break;
-        }
-        QListView::keyPressEvent(event);
-    }
-
-    void changeEvent(QEvent* event) override
-    {
-        if (event->type() == QEvent::ActivationChange)
-            viewport()->update();
-        QListView::changeEvent(event);
-    }
-
     void dragEnterEvent(QDragEnterEvent* event) override { track(event); }
     void dragMoveEvent(QDragMoveEvent* event) override { track(event); }
 
@@ -345,25 +366,11 @@ SidebarView::SidebarView(FlowModel* flow, NavigationModel* navigation, QUndoStac
     auto* list = new SidebarList(m_model, navigation, this);
     m_list = list;
     m_list->setObjectName(QStringLiteral("sidebarList"));
-    m_list->setModel(m_model);
-    m_list->setItemDelegate(new SidebarDelegate(m_list));
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setMouseTracking(true);
-    m_list->viewport()->setAttribute(Qt::WA_Hover);
-    m_list->viewport()->setAutoFillBackground(false);
-    m_list->setAutoFillBackground(false);
     m_list->setAcceptDrops(true);
     m_list->viewport()->setAcceptDrops(true);
     m_list->setDragDropMode(QAbstractItemView::DropOnly);
     m_list->setDropIndicatorShown(false);
-    m_list->setFocusPolicy(Qt::TabFocus);
     m_list->setAccessibleName(tr("Barre latérale"));
-    connect(m_list, &QListView::clicked, this,
-            [this](const QModelIndex& index) { m_model->activate(index.row()); });
     connect(m_model, &SidebarModel::moved, this, &SidebarView::moved);
 
     m_footer = new SidebarFooterView(this);

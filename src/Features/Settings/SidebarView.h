@@ -4,12 +4,12 @@
 #include "Features/Settings/SidebarModel.h"
 #include "Features/Shared/Palette.h"
 
+#include <QListView>
 #include <QStyledItemDelegate>
 #include <QUndoCommand>
 #include <QWidget>
 #include <functional>
 
-class QListView;
 class QUndoStack;
 
 namespace Corvelle {
@@ -57,6 +57,24 @@ public:
     };
     static void paintRow(QPainter& painter, const QRect& rect, const Row& row, bool inactive,
                          const QWidget* widget);
+};
+
+// A list drawn like the sidebar (SidebarDelegate over the background, no selection, no scroll bars, tab
+// focus, hover) whose rows are chosen by a click or by Return, Enter or Space on the current row. It
+// repaints when its window's activation changes, as the rows' colours follow it. The sidebar's list and
+// the settings panel's pane list are both one.
+class SidebarListView : public QListView
+{
+public:
+    // `activate` chooses a row and says whether it could.
+    SidebarListView(QAbstractItemModel* model, std::function<bool(int)> activate, QWidget* parent = nullptr);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    std::function<bool(int)> m_activate;
 };
 
 // One undo step of a move of work items: undo gives each item its previous state back; redo moves
