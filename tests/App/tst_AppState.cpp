@@ -17,6 +17,7 @@
 #include "support/AwaitTask.h"
 #include "support/FlakySecretStore.h"
 #include "support/HeldTransport.h"
+#include "support/VendorAnswers.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -82,15 +83,8 @@ HTTPResult answer(const HTTPRequest& request)
                          : subject.contains(QStringLiteral("blank"))
                              ? QStringLiteral(" \n\t ")
                              : QStringLiteral("\n  Bonjour, réponse à %1.\nClaire  \n").arg(subject);
-    const QJsonObject reply{
-        {QStringLiteral("model"), QStringLiteral("claude-sonnet-5")},
-        {QStringLiteral("content"), QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("text")},
-                                                           {QStringLiteral("text"), text}}}},
-        {QStringLiteral("stop_reason"), QStringLiteral("end_turn")},
-        {QStringLiteral("usage"),
-         QJsonObject{{QStringLiteral("input_tokens"), 100}, {QStringLiteral("output_tokens"), 20}}}};
     result.response.statusCode = 200;
-    result.body = QJsonDocument(reply).toJson(QJsonDocument::Compact);
+    result.body = VendorAnswers::anthropic(text);
     return result;
 }
 

@@ -26,6 +26,7 @@
 #include "Features/Shared/MenuButtons.h"
 #include "Platform/MailStandIn/StandInScriptHost.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/VendorAnswers.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -51,16 +52,9 @@ const QString kMessageId = QStringLiteral("devis-42@client.example");
 // An Anthropic answer carrying `text`.
 LoopbackHttpServer::Route vendorAnswer(const QString& text)
 {
-    const QJsonObject reply{
-        {QStringLiteral("model"), QStringLiteral("claude-sonnet-5")},
-        {QStringLiteral("content"), QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("text")},
-                                                           {QStringLiteral("text"), text}}}},
-        {QStringLiteral("stop_reason"), QStringLiteral("end_turn")},
-        {QStringLiteral("usage"),
-         QJsonObject{{QStringLiteral("input_tokens"), 321}, {QStringLiteral("output_tokens"), 54}}}};
     LoopbackHttpServer::Route route;
     route.headers = {{"content-type", "application/json"}};
-    route.body = QJsonDocument(reply).toJson(QJsonDocument::Compact);
+    route.body = VendorAnswers::anthropic(text, QStringLiteral("claude-sonnet-5"), {321, 54});
     return route;
 }
 

@@ -29,6 +29,7 @@
 #include "Platform/MailStandIn/StandInScriptHost.h"
 #include "support/FlakySecretStore.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/VendorAnswers.h"
 #include "support/ViewRenders.h"
 
 #include <QDir>
@@ -52,16 +53,9 @@ const QByteArray kMessagesPath = "/v1/messages";
 // An Anthropic answer carrying `text`.
 LoopbackHttpServer::Route vendorAnswer(const QString& text, int delayMs = 0)
 {
-    const QJsonObject reply{
-        {QStringLiteral("model"), QStringLiteral("claude-sonnet-5")},
-        {QStringLiteral("content"), QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("text")},
-                                                           {QStringLiteral("text"), text}}}},
-        {QStringLiteral("stop_reason"), QStringLiteral("end_turn")},
-        {QStringLiteral("usage"),
-         QJsonObject{{QStringLiteral("input_tokens"), 100}, {QStringLiteral("output_tokens"), 20}}}};
     LoopbackHttpServer::Route route;
     route.headers = {{"Content-Type", "application/json"}};
-    route.body = QJsonDocument(reply).toJson(QJsonDocument::Compact);
+    route.body = VendorAnswers::anthropic(text);
     route.delayMs = delayMs;
     return route;
 }

@@ -32,6 +32,7 @@
 #include "Platform/MailStandIn/StandInScriptHost.h"
 #include "support/AwaitTask.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/VendorAnswers.h"
 #include "support/ViewRenders.h"
 
 #include <QAbstractItemModel>
@@ -81,18 +82,11 @@ LoopbackHttpServer::Route analysisAnswer()
                                {QStringLiteral("summary"), QStringLiteral("Une demande de client.")},
                                {QStringLiteral("uncertainty"), QString()},
                                {QStringLiteral("confidence"), 0.9}};
-    const QJsonObject reply{
-        {QStringLiteral("model"), QStringLiteral("claude-haiku")},
-        {QStringLiteral("content"),
-         QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("text")},
-                                {QStringLiteral("text"), QString::fromUtf8(QJsonDocument(analysis).toJson(
-                                                             QJsonDocument::Compact))}}}},
-        {QStringLiteral("stop_reason"), QStringLiteral("end_turn")},
-        {QStringLiteral("usage"),
-         QJsonObject{{QStringLiteral("input_tokens"), 100}, {QStringLiteral("output_tokens"), 20}}}};
     LoopbackHttpServer::Route route;
     route.headers = {{"Content-Type", "application/json"}};
-    route.body = QJsonDocument(reply).toJson(QJsonDocument::Compact);
+    route.body =
+        VendorAnswers::anthropic(QString::fromUtf8(QJsonDocument(analysis).toJson(QJsonDocument::Compact)),
+                                 QStringLiteral("claude-haiku"));
     return route;
 }
 

@@ -16,6 +16,7 @@
 #include "Features/Flow/AnalysisModel.h"
 #include "Features/Settings/AdminModel.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/VendorAnswers.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -49,27 +50,12 @@ analysisJSON(const QString& nature, const QString& urgency,
 
 inline QByteArray anthropicAnswer(const QString& text)
 {
-    const QJsonObject o{
-        {QStringLiteral("model"), QStringLiteral("claude-x")},
-        {QStringLiteral("stop_reason"), QStringLiteral("end_turn")},
-        {QStringLiteral("content"), QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("text")},
-                                                           {QStringLiteral("text"), text}}}},
-        {QStringLiteral("usage"),
-         QJsonObject{{QStringLiteral("input_tokens"), 1200}, {QStringLiteral("output_tokens"), 150}}}};
-    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+    return VendorAnswers::anthropic(text, QStringLiteral("claude-x"), {1200, 150});
 }
 
 inline QByteArray openAIAnswer(const QString& text)
 {
-    const QJsonObject message{{QStringLiteral("type"), QStringLiteral("message")},
-                              {QStringLiteral("content"),
-                               QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("output_text")},
-                                                      {QStringLiteral("text"), text}}}}};
-    const QJsonObject o{{QStringLiteral("model"), QStringLiteral("gpt-x")},
-                        {QStringLiteral("output"), QJsonArray{message}},
-                        {QStringLiteral("usage"), QJsonObject{{QStringLiteral("input_tokens"), 1000},
-                                                              {QStringLiteral("output_tokens"), 100}}}};
-    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+    return VendorAnswers::openAI(text, QStringLiteral("gpt-x"), {1000, 100});
 }
 
 struct Harness
