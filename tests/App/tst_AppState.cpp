@@ -54,15 +54,10 @@ QString systemOf(const HTTPRequest& request)
 
 QString analysisText(const QString& subject)
 {
-    const QJsonObject o{{QStringLiteral("nature"), QStringLiteral("clientRequest")},
-                        {QStringLiteral("action"), QStringLiteral("reply")},
-                        {QStringLiteral("urgency"), QStringLiteral("today")},
-                        {QStringLiteral("reason"), QStringLiteral("Le client attend.")},
-                        {QStringLiteral("reason_quote"), QString()},
-                        {QStringLiteral("summary"), QString(QStringLiteral("Résumé de ") + subject)},
-                        {QStringLiteral("uncertainty"), QString()},
-                        {QStringLiteral("confidence"), 0.9}};
-    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+    VendorAnswers::Analysis analysis;
+    analysis.reason = QStringLiteral("Le client attend.");
+    analysis.summary = QStringLiteral("Résumé de ") + subject;
+    return VendorAnswers::analysisText(analysis);
 }
 
 // An Anthropic answer. A triage analysis request (at most 4096 output tokens, where a reply may take

@@ -60,20 +60,6 @@ LoopbackHttpServer::Route vendorAnswer(const QString& text, int delayMs = 0)
     return route;
 }
 
-// The triage analysis the vendor gives every message: a client waiting for a reply today.
-QString analysisText()
-{
-    const QJsonObject o{{QStringLiteral("nature"), QStringLiteral("clientRequest")},
-                        {QStringLiteral("action"), QStringLiteral("reply")},
-                        {QStringLiteral("urgency"), QStringLiteral("today")},
-                        {QStringLiteral("reason"), QStringLiteral("Le client attend une réponse.")},
-                        {QStringLiteral("reason_quote"), QString()},
-                        {QStringLiteral("summary"), QStringLiteral("Une demande de client.")},
-                        {QStringLiteral("uncertainty"), QString()},
-                        {QStringLiteral("confidence"), 0.9}};
-    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
-}
-
 template <typename T> T* waitFor(QWidget* root, const QString& name = {})
 {
     T* found = nullptr;
@@ -185,7 +171,7 @@ private Q_SLOTS:
         QVERIFY(bar->analyseButton()->isVisible());
 
         // 2. Consent, then analyse: the run shows its progress and "Arrêter" until it ends.
-        vendor.setRoute(kMessagesPath, vendorAnswer(analysisText(), 300));
+        vendor.setRoute(kMessagesPath, vendorAnswer(VendorAnswers::analysisText(), 300));
         QTest::mouseClick(bar->analyseButton(), Qt::LeftButton);
         QVERIFY2(!state.analysisModel().setupError(),
                  qPrintable(state.analysisModel().setupError().value_or(QString())));

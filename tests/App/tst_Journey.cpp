@@ -74,19 +74,9 @@ std::optional<QString> xdotool(const QStringList& arguments, int timeoutMs = 200
 // The vendor's answer to every analysis: a client waiting for a reply today.
 LoopbackHttpServer::Route analysisAnswer()
 {
-    const QJsonObject analysis{{QStringLiteral("nature"), QStringLiteral("clientRequest")},
-                               {QStringLiteral("action"), QStringLiteral("reply")},
-                               {QStringLiteral("urgency"), QStringLiteral("today")},
-                               {QStringLiteral("reason"), QStringLiteral("Le client attend une réponse.")},
-                               {QStringLiteral("reason_quote"), QString()},
-                               {QStringLiteral("summary"), QStringLiteral("Une demande de client.")},
-                               {QStringLiteral("uncertainty"), QString()},
-                               {QStringLiteral("confidence"), 0.9}};
     LoopbackHttpServer::Route route;
     route.headers = {{"Content-Type", "application/json"}};
-    route.body =
-        VendorAnswers::anthropic(QString::fromUtf8(QJsonDocument(analysis).toJson(QJsonDocument::Compact)),
-                                 QStringLiteral("claude-haiku"));
+    route.body = VendorAnswers::anthropic(VendorAnswers::analysisText(), QStringLiteral("claude-haiku"));
     return route;
 }
 

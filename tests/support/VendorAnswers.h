@@ -16,6 +16,27 @@ struct Usage
     int output = 20;
 };
 
+// The fields of a triage analysis a vendor gives, by default a client waiting for a reply today.
+struct Analysis
+{
+    QString nature = QStringLiteral("clientRequest");
+    QString action = QStringLiteral("reply");
+    QString urgency = QStringLiteral("today");
+    QString reason = QStringLiteral("Le client attend une réponse.");
+    QString summary = QStringLiteral("Une demande de client.");
+};
+
+// The analysis as the JSON text of the vendor's answer.
+inline QString analysisText(const Analysis& analysis = {})
+{
+    const QJsonObject o{
+        {QStringLiteral("nature"), analysis.nature},   {QStringLiteral("action"), analysis.action},
+        {QStringLiteral("urgency"), analysis.urgency}, {QStringLiteral("reason"), analysis.reason},
+        {QStringLiteral("reason_quote"), QString()},   {QStringLiteral("summary"), analysis.summary},
+        {QStringLiteral("uncertainty"), QString()},    {QStringLiteral("confidence"), 0.9}};
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
 // An Anthropic Messages answer whose only text block is `text`, ended normally.
 inline QByteArray anthropic(const QString& text, const QString& model = QStringLiteral("claude-sonnet-5"),
                             Usage usage = {})

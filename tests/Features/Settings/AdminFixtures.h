@@ -37,15 +37,8 @@ inline QString
 analysisJSON(const QString& nature, const QString& urgency,
              const QString& summary = QStringLiteral("Une intervention est demandée sur place."))
 {
-    const QJsonObject o{{QStringLiteral("nature"), nature},
-                        {QStringLiteral("action"), QStringLiteral("call")},
-                        {QStringLiteral("urgency"), urgency},
-                        {QStringLiteral("reason"), QStringLiteral("Intervention demandée.")},
-                        {QStringLiteral("reason_quote"), QString()},
-                        {QStringLiteral("summary"), summary},
-                        {QStringLiteral("uncertainty"), QString()},
-                        {QStringLiteral("confidence"), 0.9}};
-    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+    return VendorAnswers::analysisText(
+        {nature, QStringLiteral("call"), urgency, QStringLiteral("Intervention demandée."), summary});
 }
 
 inline QByteArray anthropicAnswer(const QString& text)

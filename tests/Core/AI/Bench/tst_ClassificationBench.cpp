@@ -31,16 +31,9 @@ const QByteArray kOpenAIPath = "/v1/responses";
 // is offered.
 QString urgentIncident()
 {
-    const QJsonObject o{
-        {QStringLiteral("nature"), QStringLiteral("incident")},
-        {QStringLiteral("action"), QStringLiteral("call")},
-        {QStringLiteral("urgency"), QStringLiteral("now")},
-        {QStringLiteral("reason"), QStringLiteral("Intervention demandée.")},
-        {QStringLiteral("reason_quote"), QString()},
-        {QStringLiteral("summary"), QStringLiteral("Une intervention est demandée sur place.")},
-        {QStringLiteral("uncertainty"), QString()},
-        {QStringLiteral("confidence"), 0.9}};
-    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+    return VendorAnswers::analysisText({QStringLiteral("incident"), QStringLiteral("call"),
+                                        QStringLiteral("now"), QStringLiteral("Intervention demandée."),
+                                        QStringLiteral("Une intervention est demandée sur place.")});
 }
 
 QByteArray anthropicAnswer(const QString& text)
