@@ -536,8 +536,12 @@ private Q_SLOTS:
         QFETCH(int, boxWidth);
         int dismissed = 0;
         const QString text =
-            QStringLiteral("Le déplacement a échoué : le dossier de destination n'existe plus dans Mail. "
-                           "Choisissez un autre dossier puis recommencez, ou rechargez la liste.");
+            isError ? QStringLiteral(
+                          "Le déplacement a échoué : le dossier de destination n'existe plus dans Mail. "
+                          "Choisissez un autre dossier puis recommencez, ou rechargez la liste.")
+                    : QStringLiteral(
+                          "12 messages ont été déplacés dans le dossier « Factures » du compte Travail ; "
+                          "ils restent dans Mail, où vous les retrouvez à tout moment.");
         auto* notice = new DSNotice(text, isError, [&dismissed] { ++dismissed; });
         auto* pane = new QWidget;
         pane->setFixedWidth(paneWidth);
