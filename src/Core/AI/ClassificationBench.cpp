@@ -229,10 +229,8 @@ QCoro::Task<void> ClassificationBench::runOne(QPointer<ClassificationBench> self
             outcome = co_await service.analyse(item, config, stop);
         } catch (const Cancelled&) {
             cancelled = true;
-        } catch (const Error& error) {
-            failure = error.description();
         } catch (const std::exception& error) {
-            failure = QString::fromUtf8(error.what());
+            failure = describe(error);
         }
         if (!alive())
             co_return;

@@ -30,4 +30,8 @@ public:
     const char* what() const noexcept override { return "cancelled"; }
 };
 
+// The text the user reads for a failure: an Error's description; anything that is not one of ours
+// still says what happened.
+QString describe(const std::exception& error);
+
 } // namespace Corvelle

@@ -215,10 +215,7 @@ void AssistantModel::record(const AIResponse& response)
 
 void AssistantModel::fail(const std::exception& error)
 {
-    if (const auto* ours = dynamic_cast<const Error*>(&error))
-        setNotice(Notice{true, ours->description()});
-    else
-        setNotice(Notice{true, QString::fromUtf8(error.what())});
+    setNotice(Notice{true, describe(error)});
 }
 
 void AssistantModel::cancel()

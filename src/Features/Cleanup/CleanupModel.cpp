@@ -10,17 +10,6 @@
 
 namespace Corvelle {
 
-namespace {
-
-QString describe(const std::exception& error)
-{
-    if (const auto* ours = dynamic_cast<const Error*>(&error))
-        return ours->description();
-    return QString::fromUtf8(error.what());
-}
-
-} // namespace
-
 const ByteCountFormatter& CleanupModel::byteFormatter()
 {
     static const ByteCountFormatter formatter;

@@ -10,17 +10,6 @@
 // to stop between two batches; the banner says what was moved.
 namespace Corvelle {
 
-namespace {
-
-QString describe(const std::exception& error)
-{
-    if (const auto* ours = dynamic_cast<const Error*>(&error))
-        return ours->description();
-    return QString::fromUtf8(error.what());
-}
-
-} // namespace
-
 void CleanupModel::clean(CleanupContext context)
 {
     if (!m_accountName || !m_mailbox || m_selection.isEmpty() || m_phase.kind() != Phase::Kind::results ||

@@ -321,10 +321,8 @@ QCoro::Task<std::optional<bool>> AnalysisModel::analyseOne(QPointer<AnalysisMode
         co_return ctx.flowModel->apply(outcome.analysis, id, hash);
     } catch (const Cancelled&) {
         co_return std::nullopt;
-    } catch (const Error& error) {
-        failure = error.description();
     } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
+        failure = describe(error);
     }
     // A stopped call may end with whatever error its abort caused: after a stop nothing is a failure.
     if (run->stop.stop_requested() || !self || !ctx.isAlive())

@@ -127,10 +127,8 @@ QCoro::Task<void> DraftService::run(FlowContext ctx, ReplyService replies, Setup
             text = Text::trimWhitespaceAndNewlines(response.text);
         } catch (const Cancelled&) {
             co_return;
-        } catch (const Error& error) {
-            failure = error.description();
         } catch (const std::exception& error) {
-            failure = QString::fromUtf8(error.what());
+            failure = describe(error);
         }
         // The state, and with it the flow model, may be gone by now.
         if (!ctx.isAlive() || stop.stop_requested())

@@ -17,14 +17,6 @@ namespace Corvelle {
 
 namespace {
 
-// The user-facing text of a failure; anything that is not one of ours still says what happened.
-QString describe(const std::exception& error)
-{
-    if (const auto* ours = dynamic_cast<const Error*>(&error))
-        return ours->description();
-    return QString::fromUtf8(error.what());
-}
-
 bool contains(const QString& text, const QString& foldedQuery)
 {
     return Text::fold(text).contains(foldedQuery);

@@ -62,11 +62,9 @@ QCoro::Task<void> AIStepModel::run(QPointer<AIStepModel> self, AIService ai,
         ai.saveKey(key, provider);
         const auto [client, storedKey] = ai.resolve(provider);
         co_await client->verifyAccess(storedKey, classification, {});
-    } catch (const Error& error) {
-        failure = error.description();
-    } catch (const std::exception& other) {
-        // Nothing cancels this run and every client fails with an Error; anything else still ends it.
-        failure = QString::fromUtf8(other.what());
+    } catch (const std::exception& error) {
+        // Nothing cancels this run; every client fails with an Error, and anything else still ends it.
+        failure = describe(error);
     }
     if (!failure.isNull()) {
         if (self)

@@ -2,6 +2,7 @@
 
 #include "Core/Mail/AppleScriptCleanupService.h"
 #include "Core/Mail/MailSafety.h"
+#include "Core/Support/Errors.h"
 #include "Core/Support/Text.h"
 #include "Features/Settings/FolderTiming.h"
 
@@ -15,13 +16,6 @@ namespace {
 double secondsSince(qint64 startMs)
 {
     return double(QDateTime::currentMSecsSinceEpoch() - startMs) / 1000.0;
-}
-
-QString describe(const std::exception& failure)
-{
-    if (const auto* error = dynamic_cast<const Error*>(&failure))
-        return error->description();
-    return QString::fromUtf8(failure.what());
 }
 
 } // namespace

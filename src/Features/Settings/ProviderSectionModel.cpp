@@ -8,18 +8,6 @@
 
 namespace Corvelle {
 
-namespace {
-
-// The user-facing text of a failure; anything that is not one of ours still says what happened.
-QString describe(const std::exception& error)
-{
-    if (const auto* ours = dynamic_cast<const Error*>(&error))
-        return ours->description();
-    return QString::fromUtf8(error.what());
-}
-
-} // namespace
-
 ProviderSectionModel::ProviderSectionModel(AIProviderKind kind, AIService ai, AISettingsStore* settings,
                                            QObject* parent)
     : QObject(parent), m_kind(kind), m_ai(std::move(ai)), m_settings(settings)

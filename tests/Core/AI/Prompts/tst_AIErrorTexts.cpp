@@ -1,4 +1,5 @@
 #include "Core/AI/AIError.h"
+#include "Core/Support/Errors.h"
 
 #include <QtTest>
 
@@ -62,6 +63,16 @@ private Q_SLOTS:
         QFETCH(QString, description);
         QFETCH(QString, expected);
         QCOMPARE(description, expected);
+    }
+
+    // What a screen shows for any failure: an error of ours by its description (also when caught as a
+    // plain exception), anything else by its own text.
+    void describe_givesOurDescriptionElseTheExceptionText()
+    {
+        const AIError server = AIError::server(503);
+        const std::exception& caught = server;
+        QCOMPARE(describe(caught), server.description());
+        QCOMPARE(describe(std::runtime_error("disque plein")), QStringLiteral("disque plein"));
     }
 };
 
