@@ -120,7 +120,9 @@ void CleanupView::refreshNotice()
         DS::DSNotice* old = m_notice;
         m_notice = nullptr;
         if (DS::Theme::instance().reduceMotion() || !isVisible()) {
-            delete old;
+            // Later: the banner may be the one whose close button is being handled.
+            old->hide();
+            old->deleteLater();
         } else {
             auto* leave = new QPropertyAnimation(old, "pos", old);
             leave->setDuration(200);

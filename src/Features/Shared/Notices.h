@@ -42,7 +42,8 @@ private:
 
 // The banner that reports an outcome: success or error icon, selectable wrapping text and a close
 // button, in a raised box at most 640 px wide with a soft shadow, 24 px in from each side. The close
-// button runs `dismiss` and emits dismissed().
+// button runs `dismiss` and emits dismissed(); `dismiss` may lead to the notice's removal, which must then
+// go through deleteLater().
 class DSNotice : public QWidget
 {
     Q_OBJECT

@@ -15,6 +15,7 @@
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/MenuButtons.h"
 #include "Features/Shared/Notices.h"
+#include "Features/Shared/Theme.h"
 #include "Features/Shared/TokenLabel.h"
 #include "Features/Shared/ToolColumn.h"
 
@@ -427,8 +428,18 @@ private Q_SLOTS:
         QCOMPARE(view->pages()->currentWidget(), view->resultsPage());
     }
 
+    // With reduced motion the banner goes at once, from inside its own close button's click.
+    void screen_bannerSitsAboveTheActionBarAndCloses_data()
+    {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::addRow("animated") << false;
+        QTest::addRow("reduced motion") << true;
+    }
     void screen_bannerSitsAboveTheActionBarAndCloses()
     {
+        QFETCH(bool, reduceMotion);
+        DS::Theme::instance().setReduceMotion(reduceMotion);
+        const auto restore = qScopeGuard([] { DS::Theme::instance().setReduceMotion(false); });
         auto view = shownScreen();
         QVERIFY(view);
         m_model->setNotice(CleanupModel::Notice{true, QStringLiteral("Mail ne répond pas.")});
