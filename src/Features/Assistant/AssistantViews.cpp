@@ -1,5 +1,6 @@
 #include "Features/Assistant/AssistantViews.h"
 
+#include "Features/Shared/ActivityIndicator.h"
 #include "Features/Shared/ButtonStyle.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
@@ -16,53 +17,10 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
-#include <QtMath>
 
 namespace Corvelle::AssistantViews {
 
 using DS::Palette::Token;
-
-BusyIndicator::BusyIndicator(QWidget* parent) : QWidget(parent), m_turn(new QVariantAnimation(this))
-{
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_turn->setStartValue(0.0);
-    m_turn->setEndValue(360.0);
-    m_turn->setDuration(900);
-    m_turn->setLoopCount(-1);
-    connect(m_turn, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        m_angle = value.toReal();
-        update();
-    });
-}
-
-void BusyIndicator::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!DS::Theme::instance().reduceMotion())
-        m_turn->start();
-}
-
-void BusyIndicator::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    m_turn->stop();
-}
-
-void BusyIndicator::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(2, 2, -2, -2);
-    QPen track(DS::Palette::color(Token::lineStrong, this), 1.6);
-    p.setPen(track);
-    p.drawEllipse(box);
-    QPen arc(DS::Palette::color(Token::textSecondary, this), 1.6);
-    arc.setCapStyle(Qt::RoundCap);
-    p.setPen(arc);
-    // Qt counts angles anticlockwise in sixteenths of a degree.
-    p.drawArc(box, int((90 - m_angle) * 16), -100 * 16);
-}
 
 RaisedBox::RaisedBox(QWidget* content, int horizontalPadding, int verticalPadding, QWidget* parent)
     : QWidget(parent)
@@ -223,7 +181,7 @@ QWidget* busyRow(const QString& text, QAbstractButton** cancel, QWidget* parent)
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    layout->addWidget(new BusyIndicator(row), 0, Qt::AlignVCenter);
+    layout->addWidget(new DS::ActivityIndicator(14, row), 0, Qt::AlignVCenter);
     layout->addWidget(new DS::TokenLabel(text, Token::textSecondary, DS::Font::secondary(), row), 0,
                       Qt::AlignVCenter);
     auto* button = new DS::DSButton(QCoreApplication::translate("Corvelle::AssistantViews", "Annuler"),

@@ -7,29 +7,10 @@
 
 class QAbstractButton;
 class QCheckBox;
-class QVariantAnimation;
 
-// Small pieces the assistant page's sections share: the progress indicator, the rounded box behind
+// Small pieces the assistant page's sections share: the rounded box behind
 // the text fields, a text field that grows with its text, and the row shown while an operation runs.
 namespace Corvelle::AssistantViews {
-
-// A small circular progress indicator: an arc turning in textSecondary (still when motion is reduced).
-class BusyIndicator : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit BusyIndicator(QWidget* parent = nullptr);
-    QSize sizeHint() const override { return QSize(14, 14); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
-private:
-    QVariantAnimation* m_turn;
-    qreal m_angle = 0;
-};
 
 // A rounded box (6 px corners) in `raised` with a 1-px `lineStrong` border drawn inside it, holding one
 // child with the given padding.
