@@ -1,3 +1,4 @@
+#include "App/AISettingsPage.h"
 #include "App/AdminPage.h"
 #include "App/AppInfo.h"
 #include "App/AppRelauncher.h"
@@ -19,7 +20,6 @@
 #include "Features/Flow/MailReadStatusBar.h"
 #include "Features/Flow/ReviewSheet.h"
 #include "Features/Onboarding/OnboardingView.h"
-#include "Features/Settings/AISettingsView.h"
 #include "Features/Settings/GeneralSettingsView.h"
 #include "Features/Settings/SettingsPanel.h"
 #include "Features/Shared/Palette.h"
@@ -193,9 +193,7 @@ RootView::Parts RootView::standardParts(AppState& state)
     parts.makeSettingsSheet = [](AppState& state, QWidget* parent) -> QDialog* {
         SettingsPanel::Pages pages;
         pages.general = [&state] { return generalSettingsPage(state); };
-        pages.ai = [&state]() -> QWidget* {
-            return new AISettingsView(state.ai(), *state.preferences().ai());
-        };
+        pages.ai = [&state] { return makeAISettingsPage(state); };
         pages.admin = [&state] { return makeAdminPage(state); };
         pages.about = [&state] { return aboutPage(state); };
         pages.diagnostics = [&state] { return makeDiagnosticsPage(state); };
