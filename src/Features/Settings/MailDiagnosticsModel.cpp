@@ -181,9 +181,7 @@ QStringList MailDiagnosticsModel::destinations(const QList<MailAccountInfo>& acc
         return {};
     QStringList result;
     for (const QString& path : account->mailboxes) {
-        const QString leaf = MailSafety::leaf(path);
-        if (path != message->mailboxName && !MailSafety::forbiddenNames().contains(leaf) &&
-            !MailSafety::systemNames().contains(leaf))
+        if (path != message->mailboxName && !MailSafety::isForbidden(path) && !MailSafety::isSystem(path))
             result.append(path);
     }
     return result;

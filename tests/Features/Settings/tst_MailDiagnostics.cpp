@@ -97,6 +97,22 @@ private Q_SLOTS:
         QVERIFY(!model.destinations().contains(QStringLiteral("Nouveau")));
     }
 
+    // A folder name Mail stores with decomposed accents is the same folder as its precomposed form.
+    void destinations_leaveOutDecomposedTrashAndSystemNames()
+    {
+        MailAccountInfo account;
+        account.name = kWork;
+        account.mailboxes = {QStringLiteral("INBOX"), QStringLiteral("Archives"),
+                             QString::fromUtf8("E\u0301le\u0301ments supprime\u0301s"),
+                             QString::fromUtf8("Messages envoye\u0301s"),
+                             QString::fromUtf8("Inde\u0301sirables")};
+        MailMessageSnapshot message;
+        message.accountName = kWork;
+        message.mailboxName = QStringLiteral("INBOX");
+        QCOMPARE(MailDiagnosticsModel::destinations({account}, message),
+                 QStringList{QStringLiteral("Archives")});
+    }
+
     void readSelection_cutsALongBody()
     {
         Mail m(QString(9000, QLatin1Char('a')));
