@@ -40,7 +40,9 @@ set(CORVELLE_TEST_LABELS "" CACHE STRING "Build only the tests with one of these
 
 # corvelle_add_test(<name> LABEL <area...> [TIMEOUT <s>] SOURCES <files...> [LIBS <targets...>]
 #                   [PROGRAMS <MACRO>=<target>...] [LAUNCHER <command...>] [ENVIRONMENT <VAR=value...>])
-# A Qt Test executable registered in CTest, run headless and marked as a test run. Each PROGRAMS entry
+# A Qt Test executable registered in CTest, run headless and marked as a test run. Its TIMEOUT is also
+# Qt Test's limit for one test function (five minutes otherwise), so a slow build such as the sanitizer
+# one is bounded by the test's own limit alone. Each PROGRAMS entry
 # builds <target> before the test and gives the test its path as the string macro <MACRO>; LAUNCHER
 # runs the test executable through a wrapper command.
 function(corvelle_add_test name)
@@ -72,5 +74,5 @@ function(corvelle_add_test name)
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${ARG_TIMEOUT}
     LABELS "${ARG_LABEL}"
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XCTestConfigurationFilePath=corvelle-ctest;CORVELLE_SOURCE_DIR=${PROJECT_SOURCE_DIR};CORVELLE_BINARY_DIR=${PROJECT_BINARY_DIR};${ARG_ENVIRONMENT}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XCTestConfigurationFilePath=corvelle-ctest;CORVELLE_SOURCE_DIR=${PROJECT_SOURCE_DIR};CORVELLE_BINARY_DIR=${PROJECT_BINARY_DIR};QTEST_FUNCTION_TIMEOUT=${ARG_TIMEOUT}000;${ARG_ENVIRONMENT}")
 endfunction()
