@@ -13,6 +13,7 @@
 #include <QCoroTimer>
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <vector>
 
 namespace Corvelle {
@@ -146,14 +147,25 @@ QString AnalysisModel::dataSentLabel()
 
 // --- static helpers
 
+namespace {
+
+bool isPending(const WorkItem& item)
+{
+    return item.isReal && !item.processing.isAnalysed();
+}
+
+} // namespace
+
 QList<WorkItem> AnalysisModel::pending(const FlowModel& flow)
 {
     QList<WorkItem> out;
-    for (const WorkItem& item : flow.items()) {
-        if (item.isReal && !item.processing.isAnalysed())
-            out.append(item);
-    }
+    std::copy_if(flow.items().begin(), flow.items().end(), std::back_inserter(out), isPending);
     return out;
+}
+
+qsizetype AnalysisModel::pendingCount(const FlowModel& flow)
+{
+    return std::count_if(flow.items().begin(), flow.items().end(), isPending);
 }
 
 std::optional<AnalysisConfig> AnalysisModel::config(const FlowContext& ctx)

@@ -139,6 +139,8 @@ public:
 
     // The real items not analysed yet (never analysed, or failed), in the flow's order.
     static QList<WorkItem> pending(const FlowModel& flow);
+    // How many there are, without copying them (the status bar asks on every change of the flow).
+    static qsizetype pendingCount(const FlowModel& flow);
     // The production settings of the classification task; none when no model is chosen.
     static std::optional<AnalysisConfig> config(const FlowContext& ctx);
     // Writes the cached analyses into the pending items; returns how many were written. Costs nothing

@@ -219,7 +219,7 @@ void MailReadStatusBar::refresh()
         m_spinner->setVisible(analysis.isRunning());
         m_stop->setVisible(analysis.isRunning());
         m_analyse->setVisible(
-            FlowPresentation::offersAnalysis(int(AnalysisModel::pending(*m_flow).size()), analysis));
+            FlowPresentation::offersAnalysis(int(AnalysisModel::pendingCount(*m_flow)), analysis));
         break;
     }
     case StatusContent::nothing:

@@ -221,6 +221,8 @@ private Q_SLOTS:
         QCOMPARE(h.item(2).summary, QStringLiteral("En cache"));
         QCOMPARE(h.item(2).nature, MailNature::invoice);
         QCOMPARE(request.ids, QStringList({pendingItem(1).id, pendingItem(3).id}));
+        // The demonstration item and the restored one are not pending.
+        QCOMPARE(AnalysisModel::pendingCount(*h.flow), 2);
         QCOMPARE(h.today(), 0);
         QVERIFY(h.held().requests.isEmpty());
 
