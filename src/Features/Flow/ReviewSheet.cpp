@@ -351,18 +351,32 @@ void ReviewSheet::refresh()
 
 void ReviewSheet::rebuildList()
 {
-    // A few rows at most: rebuilt whole, the scroll position kept.
+    // A few rows at most: rebuilt whole when what they show changes (not on every keystroke in the
+    // editor), the scroll position kept.
+    const QList<ReplyProposal>& proposals = m_flow->proposals();
+    QStringList names;
+    QStringList key;
+    for (int i = 0; i < proposals.size(); ++i) {
+        names.append(FlowPresentation::proposalName(proposals.at(i), m_flow->items()));
+        key.append(names.constLast() + QLatin1Char('\x1f') +
+                   QString::number(int(proposals.at(i).status.kind())) +
+                   (i == m_flow->reviewIndex() ? QStringLiteral("\x1f*") : QString()));
+    }
+    for (const BatchExclusion& exclusion : m_flow->exclusions())
+        key.append(QStringLiteral("\x1e") + exclusion.subject + QLatin1Char('\x1f') + exclusion.reason);
+    if (m_list && key == m_listKey)
+        return;
+    m_listKey = key;
+
     const int scroll = m_listScroll->verticalScrollBar()->value();
     auto* list = new QWidget;
     list->setObjectName(QStringLiteral("proposalRows"));
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(8, 8, 8, 8);
     rows->setSpacing(2);
-    const QList<ReplyProposal>& proposals = m_flow->proposals();
     for (int i = 0; i < proposals.size(); ++i) {
-        const ReplyProposal& proposal = proposals.at(i);
-        auto* row = new ProposalRowButton(FlowPresentation::proposalName(proposal, m_flow->items()),
-                                          proposal.status.kind(), i == m_flow->reviewIndex(), list);
+        auto* row = new ProposalRowButton(names.at(i), proposals.at(i).status.kind(),
+                                          i == m_flow->reviewIndex(), list);
         row->setObjectName(QStringLiteral("proposalRow"));
         QPointer<FlowModel> flow(m_flow);
         connect(row, &QAbstractButton::clicked, this, [flow, i] {

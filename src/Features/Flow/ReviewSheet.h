@@ -62,6 +62,8 @@ private:
 
     QScrollArea* m_listScroll = nullptr;
     QWidget* m_list = nullptr;
+    // What the rows show (names, states, the current one, the exclusions): unchanged, they stay as they are.
+    QStringList m_listKey;
     QVBoxLayout* m_listColumn = nullptr;
 
     QStackedWidget* m_editorArea = nullptr;

@@ -141,12 +141,15 @@ private Q_SLOTS:
         QCOMPARE(labelText(sheet, "batchState"), QStringLiteral("Lot non terminé"));
         QCOMPARE(sheet->findChildren<QAbstractButton*>(QStringLiteral("proposalRow")).size(), 2);
 
-        // Return in the editor types a line; in the sheet it clicks nothing.
+        // Return in the editor types a line; in the sheet it clicks nothing. Typing leaves the rows as
+        // they are.
+        const QPointer<QWidget> rows = sheet->findChild<QWidget*>(QStringLiteral("proposalRows"));
         sheet->editor()->setFocus();
         sheet->editor()->moveCursor(QTextCursor::End);
         const QString before = flow.currentProposal()->text;
         QTest::keyClick(sheet->editor(), Qt::Key_Return);
         QCOMPARE(flow.currentProposal()->text, before + QLatin1Char('\n'));
+        QCOMPARE(sheet->findChildren<QWidget*>(QStringLiteral("proposalRows")), QList<QWidget*>{rows.data()});
         QCOMPARE(flow.reviewSummary().validated, 0);
         QTest::keyClick(sheet, Qt::Key_Return);
         QCOMPARE(flow.reviewSummary().validated, 0);
@@ -162,6 +165,7 @@ private Q_SLOTS:
         QTest::keyClick(sheet->editor(), Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(flow.reviewSummary().validated, 1);
         QCOMPARE(labelText(sheet, "countReady"), QStringLiteral("1 prêt(s)"));
+        QTRY_VERIFY(!rows); // a state changed: the rows were rebuilt
         // The validated one, shown again: disabled editor and buttons.
         flow.goTo(0);
         QVERIFY(!sheet->editor()->isEnabled());
