@@ -145,6 +145,14 @@ std::optional<QString> AISettingsStore::model(Task task) const
     return recommendedModel(p, task);
 }
 
+std::optional<AISettingsStore::TaskModel> AISettingsStore::chosen(Task task) const
+{
+    const std::optional<QString> chosenModel = model(task);
+    if (!chosenModel || chosenModel->isEmpty())
+        return std::nullopt;
+    return TaskModel{provider(task), *chosenModel};
+}
+
 void AISettingsStore::setProvider(std::optional<AIProviderKind> provider, Task task)
 {
     TaskProviders next = m_taskProviders;

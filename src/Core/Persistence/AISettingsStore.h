@@ -68,6 +68,14 @@ public:
     // The task's model when it belongs to the task's provider ("claude…" only for Anthropic), else the
     // provider's selected model, else the recommended one. Never empty in practice.
     std::optional<QString> model(Task task) const;
+    // The task's provider with its model, as every caller of a model uses them; none when the model is
+    // missing or empty.
+    struct TaskModel
+    {
+        AIProviderKind provider;
+        QString model;
+    };
+    std::optional<TaskModel> chosen(Task task) const;
 
     // None clears; each persists its key (removed for none).
     void setProvider(std::optional<AIProviderKind> provider, Task task);

@@ -290,11 +290,10 @@ std::pair<AIProviderKind, QString> AssistantModel::chosenModel(const AssistantCo
                                                                AISettingsStore::Task task)
 {
     const AISettingsStore& ai = *context.preferences->ai();
-    const AIProviderKind provider = ai.provider(task);
-    const std::optional<QString> model = ai.model(task);
-    if (!model || model->isEmpty())
-        throw AIError::missingModel(provider);
-    return {provider, *model};
+    const std::optional<AISettingsStore::TaskModel> chosen = ai.chosen(task);
+    if (!chosen)
+        throw AIError::missingModel(ai.provider(task));
+    return {chosen->provider, chosen->model};
 }
 
 QCoro::Task<void> AssistantModel::runClassify(AssistantContext context, quint64 token,

@@ -170,15 +170,14 @@ qsizetype AnalysisModel::pendingCount(const FlowModel& flow)
 
 std::optional<AnalysisConfig> AnalysisModel::config(const FlowContext& ctx)
 {
-    const AISettingsStore& settings = *ctx.preferences->ai();
-    const AIProviderKind provider = settings.provider(AISettingsStore::Task::classification);
-    const std::optional<QString> model = settings.model(AISettingsStore::Task::classification);
-    if (!model || model->isEmpty())
+    const std::optional<AISettingsStore::TaskModel> chosen =
+        ctx.preferences->ai()->chosen(AISettingsStore::Task::classification);
+    if (!chosen)
         return std::nullopt;
     AnalysisConfig c;
-    c.label = *model;
-    c.provider = provider;
-    c.model = *model;
+    c.label = chosen->model;
+    c.provider = chosen->provider;
+    c.model = chosen->model;
     c.effort = QStringLiteral("low");
     c.structured = true;
     c.maxBodyCharacters = kMaxBodyCharacters;

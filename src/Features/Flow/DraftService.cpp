@@ -84,10 +84,9 @@ void DraftService::generate(const FlowContext& ctx, const QStringList& ids, Repl
     if (!ctx.isAlive() || !ctx.flowModel || !ctx.preferences || !ctx.ai)
         return;
     FlowModel& flow = *ctx.flowModel;
-    const AISettingsStore& settings = *ctx.preferences->ai();
-    const AIProviderKind provider = settings.provider(AISettingsStore::Task::writing);
-    const std::optional<QString> model = settings.model(AISettingsStore::Task::writing);
-    if (!model || model->isEmpty() || !ctx.ai->hasKey(provider)) {
+    const std::optional<AISettingsStore::TaskModel> chosen =
+        ctx.preferences->ai()->chosen(AISettingsStore::Task::writing);
+    if (!chosen || !ctx.ai->hasKey(chosen->provider)) {
         const QString reason = noWritingSetupMessage();
         for (const QString& id : ids)
             flow.failProposal(batch, id, reason);
@@ -97,8 +96,9 @@ void DraftService::generate(const FlowContext& ctx, const QStringList& ids, Repl
     // Everything the requests need is taken now: later changes of the slots or of the writing
     // instructions do not reach the requests still to come.
     Setup setup;
-    setup.provider = provider;
-    setup.model = *model;
+    const AISettingsStore& settings = *ctx.preferences->ai();
+    setup.provider = chosen->provider;
+    setup.model = chosen->model;
     setup.tone = settings.defaultTone();
     setup.instructions = instructions(intent, flow.validatedSlots(), settings.writingInstructions());
     // The previous task is not cancelled: it runs on to its end, detached from its handle.

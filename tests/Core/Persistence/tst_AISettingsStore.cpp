@@ -72,6 +72,11 @@ private Q_SLOTS:
         QCOMPARE(store.model(Task::writing), QStringLiteral("claude-opus-x"));
         store.setProvider(AIProviderKind::openAI, Task::writing);
         QCOMPARE(store.model(Task::writing), QStringLiteral("gpt-5.5"));
+        // What a caller uses: the task's provider with that model.
+        const std::optional<AISettingsStore::TaskModel> chosen = store.chosen(Task::writing);
+        QVERIFY(chosen);
+        QCOMPARE(chosen->provider, AIProviderKind::openAI);
+        QCOMPARE(chosen->model, QStringLiteral("gpt-5.5"));
     }
 
     void applyRecommended_thenOverrideClassification()
