@@ -71,7 +71,7 @@ AnalysisConsentSheet::AnalysisConsentSheet(AnalysisModel* analysis, AnalysisMode
     grid->setColumnStretch(1, 1);
     const QList<QPair<QString, QString>> rows{
         {tr("Messages"), FlowPresentation::consentMessages(n)},
-        {tr("Fournisseur"), FlowPresentation::providerName(provider)},
+        {tr("Fournisseur"), AIProviderKinds::displayName(provider)},
         {tr("Données"), AnalysisModel::dataSentLabel()},
     };
     const char* names[] = {"consentMessages", "consentProvider", "consentData"};

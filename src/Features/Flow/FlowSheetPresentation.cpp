@@ -203,11 +203,6 @@ QString pluralSuffix(int count)
     return count >= 2 ? QStringLiteral("s") : QString();
 }
 
-QString providerName(AIProviderKind provider)
-{
-    return provider == AIProviderKind::anthropic ? QStringLiteral("Anthropic") : QStringLiteral("OpenAI");
-}
-
 QString consentMessages(int count)
 {
     const QString s = pluralSuffix(count);
@@ -226,7 +221,8 @@ QString consentButton(int count)
 
 QString consentProviderNote(AIProviderKind provider)
 {
-    return tr("Les messages sont transmis à %1 uniquement pour cette analyse.").arg(providerName(provider));
+    return tr("Les messages sont transmis à %1 uniquement pour cette analyse.")
+        .arg(AIProviderKinds::displayName(provider));
 }
 
 // --- folder-reading sheet

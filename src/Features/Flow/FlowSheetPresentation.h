@@ -68,7 +68,6 @@ QString reviewNote(bool isReal);
 
 // "s" from two messages on, nothing for zero or one.
 QString pluralSuffix(int count);
-QString providerName(AIProviderKind provider);
 // "<n> message<s> non analysé<s>", assembled, never looked up.
 QString consentMessages(int count);
 QString consentTitle(int count);

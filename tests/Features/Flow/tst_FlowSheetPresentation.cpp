@@ -244,8 +244,8 @@ private Q_SLOTS:
 
     void consentProvider_namesTheConfiguredVendor()
     {
-        QCOMPARE(P::providerName(AIProviderKind::openAI), QStringLiteral("OpenAI"));
-        QCOMPARE(P::providerName(AIProviderKind::anthropic), QStringLiteral("Anthropic"));
+        QCOMPARE(AIProviderKinds::displayName(AIProviderKind::openAI), QStringLiteral("OpenAI"));
+        QCOMPARE(AIProviderKinds::displayName(AIProviderKind::anthropic), QStringLiteral("Anthropic"));
         QCOMPARE(P::consentProviderNote(AIProviderKind::anthropic),
                  QStringLiteral("Les messages sont transmis à Anthropic uniquement pour cette analyse."));
     }
