@@ -133,18 +133,16 @@ QCoro::Task<void> AssistantModel::reveal(QString text, quint64 token, std::share
         setDraft(text);
         co_return;
     }
-    const qsizetype step = AssistantPresentation::revealStep(count);
-    for (qsizetype shown = step;; shown += step) {
+    const QList<qsizetype> lengths = AssistantPresentation::revealLengths(count);
+    for (const qsizetype shown : lengths) {
         if (!isCurrent(token, task))
             co_return;
-        setDraft(text.left(ends.at(std::min(shown, count) - 1)));
+        setDraft(text.left(ends.at(shown - 1)));
         // A copy: the sleeper may be replaced, or the model destroyed, during the pause.
         const Sleeper sleeper = m_sleeper;
         co_await sleeper(revealPause);
         if (!self)
             co_return;
-        if (shown >= count)
-            break;
     }
     if (isCurrent(token, task))
         setDraft(text);
