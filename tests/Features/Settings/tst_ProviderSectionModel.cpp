@@ -324,8 +324,11 @@ private Q_SLOTS:
         s.storeKey();
         s.vendor.answerListing(50);
         s.settings.setModel(selected, AIProviderKind::openAI);
+        // The listing the section starts when shown ends first, so that only the test's calls are counted
+        // (a listing stopped instead may or may not have reached the vendor).
         s.model->appear();
-        s.model->disappear(); // no background listing in the way
+        QTRY_COMPARE_WITH_TIMEOUT(s.model->models().size(), 2, 10000);
+        s.vendor.server.received.clear();
         s.model->test();
         QCOMPARE(s.model->status(), ProviderStatus::testing());
         QVERIFY(!s.model->canTest());
