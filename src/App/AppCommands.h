@@ -8,7 +8,7 @@ namespace Corvelle {
 
 // The application's commands, as data: what each is called, where it sits, its shortcut and when it
 // is enabled. The main window builds its menus from this and performs them; nothing here needs a
-// widget. Shortcuts are Qt's portable sequences (Ctrl is the command key of the original platform).
+// widget. Shortcuts are Qt's portable sequences (Ctrl stands for the command key).
 namespace AppCommands {
 
 enum class Id

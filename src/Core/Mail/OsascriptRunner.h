@@ -14,8 +14,8 @@ namespace Corvelle {
 // Runs one script program in a child process of the script tool and returns what it printed.
 //
 // Command line: <executable> -e <program text> <arguments...>; the program reads the arguments as
-// its argv list. The executable is "/usr/bin/osascript" on the original platform and our stand-in
-// `corvelle-osascript` here; tests pass a fake child.
+// its argv list. The executable is our `corvelle-osascript`, which takes the command line and speaks
+// the output protocol of the system's script tool; tests pass a fake child.
 //
 // Protocol: standard output is the program's result (decoded as UTF-8 with replacement and returned
 // unchanged, including the tool's final line feed). Standard error carries "PROGRESS n" lines, handed

@@ -7,7 +7,7 @@
 
 // The in-process script host of this platform: it compiles only the application's own Mail library
 // (recognised by its exact text) and answers its handlers over the local mail store, with the values,
-// error numbers and messages the library's handlers give on the original platform.
+// error numbers and messages the library's handlers give when Mail itself runs them.
 //
 //   list_accounts   rows {name, type, enabled, folder paths} in store order, then the local row
 //   read_selection  9 items of the newest selected message; 9001 when nothing is selected
@@ -17,7 +17,8 @@
 //   selection_count, echo_text
 //
 // A store that does not exist answers -600 (Mail is not running). Faults come from FaultControl.
-// Synchronous; the move check blocks the calling thread between its checks, as the original does.
+// Synchronous; the move check blocks the calling thread between its checks, as the library's own
+// handler waits on Mail.
 namespace Corvelle::MailStandIn {
 
 class StandInScriptHost final : public ScriptHost
