@@ -39,7 +39,8 @@ StatusContent statusContent(const MailReadModel::Phase& phase, const FlowSource&
 
 QString readingText(const QString& mailbox, int progress)
 {
-    return tr("Lecture de « %1 »… %2 %").arg(mailbox).arg(progress);
+    // One substitution: a folder name holding "%1" stays as it is.
+    return tr("Lecture de « %1 »… %2 %").arg(mailbox, QString::number(progress));
 }
 
 QString readFailureText(const QString& message)
@@ -56,7 +57,7 @@ QString doneTime(const MailReadModel::Phase& phase)
 
 QString folderLine(const QString& mailbox, int count, const QString& doneTime)
 {
-    return tr("%1 · %2 messages%3").arg(mailbox).arg(count).arg(doneTime);
+    return tr("%1 · %2 messages%3").arg(mailbox, QString::number(count), doneTime);
 }
 
 QString summaryLine(const QList<WorkItem>& items, const std::optional<MergeReport>& lastMerge)

@@ -94,6 +94,25 @@ private Q_SLOTS:
                  QStringLiteral("Clients/2026 · 12 messages · lus à 9 h 05"));
     }
 
+    // Folder names are the user's: one holding "%1" or "%2" is shown as it is, and the other values
+    // land where they belong.
+    void readTexts_keepAFolderNameWithPercentSigns_data()
+    {
+        QTest::addColumn<QString>("mailbox");
+        QTest::newRow("holding %1") << QStringLiteral("Projets %1");
+        QTest::newRow("holding %2") << QStringLiteral("%2 archives");
+        QTest::newRow("holding %3 and %1") << QStringLiteral("%3/%1");
+        QTest::newRow("a lone percent sign") << QStringLiteral("100 % client");
+    }
+    void readTexts_keepAFolderNameWithPercentSigns()
+    {
+        QFETCH(QString, mailbox);
+        QCOMPARE(P::readingText(mailbox, 40), QStringLiteral("Lecture de « ") + mailbox + QStringLiteral(" »… 40 %"));
+        QCOMPARE(P::folderLine(mailbox, 12, QStringLiteral(" · lus à 9 h 05")),
+                 mailbox + QStringLiteral(" · 12 messages · lus à 9 h 05"));
+        QCOMPARE(P::folderLine(mailbox, 3, QString()), mailbox + QStringLiteral(" · 3 messages"));
+    }
+
     void summaryLine_countsOnlyNotAnalysed_andShowsTheMergeOfARereadOnly()
     {
         const QList<WorkItem> items{
