@@ -62,13 +62,25 @@ public:
         QTextBlockFormat spacing;
         spacing.setLineHeight(4, QTextBlockFormat::LineDistanceHeight);
         all.mergeBlockFormat(spacing);
+        m_quote = FlowPresentation::quoteRange(item.body, item.urgencyReason.sourceQuote);
+        restyle();
+        // The text and highlight colours live in the document: they are set again whenever the
+        // appearance changes, or the body would keep the other appearance's text colour.
+        connect(&DS::Theme::instance(), &DS::Theme::appearanceChanged, this, &BodyText::restyle);
+    }
+
+    // Colours the whole text, then the reason's quotation, from the tokens of the current appearance.
+    void restyle()
+    {
+        QTextCursor all(document());
+        all.select(QTextCursor::Document);
         QTextCharFormat colour;
         colour.setForeground(DS::Palette::text(this));
-        all.mergeCharFormat(colour);
-        if (const auto range = FlowPresentation::quoteRange(item.body, item.urgencyReason.sourceQuote)) {
+        all.setCharFormat(colour); // drops the previous highlight as well
+        if (m_quote) {
             QTextCursor quote(document());
-            quote.setPosition(int(range->first));
-            quote.setPosition(int(range->first + range->second), QTextCursor::KeepAnchor);
+            quote.setPosition(int(m_quote->first));
+            quote.setPosition(int(m_quote->first + m_quote->second), QTextCursor::KeepAnchor);
             QColor fill = DS::Palette::medium(this);
             fill.setAlphaF(fill.alphaF() * 0.22);
             QTextCharFormat highlight;
@@ -87,6 +99,18 @@ public:
     }
     QSize sizeHint() const override { return QSize(640, heightForWidth(640)); }
     QSize minimumSizeHint() const override { return QSize(100, 20); }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        QTextEdit::changeEvent(event);
+        // A window forced into one appearance changes the palette without a theme signal.
+        if (event->type() == QEvent::PaletteChange)
+            restyle();
+    }
+
+private:
+    std::optional<QPair<qsizetype, qsizetype>> m_quote;
 };
 
 DS::TokenLabel* line(const QString& text, Token token, const QFont& font, QWidget* parent)

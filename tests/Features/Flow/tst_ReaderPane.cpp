@@ -302,6 +302,45 @@ private Q_SLOTS:
         }
     }
 
+    // Switching the appearance with a message open recolours its body: the text stays drawn in the new
+    // appearance's text colour, clear of its background.
+    void appearanceSwitch_restylesTheOpenBody_data()
+    {
+        QTest::addColumn<DS::Appearance>("from");
+        QTest::addColumn<DS::Appearance>("to");
+        QTest::addRow("light to dark") << DS::Appearance::light << DS::Appearance::dark;
+        QTest::addRow("dark to light") << DS::Appearance::dark << DS::Appearance::light;
+    }
+    void appearanceSwitch_restylesTheOpenBody()
+    {
+        QFETCH(DS::Appearance, from);
+        QFETCH(DS::Appearance, to);
+        ViewRenders::setAppearance(from);
+        Fixture f({analysed("a")});
+        QVERIFY(f.ok);
+        f.focus(QStringLiteral("a"));
+        ViewRenders::setAppearance(to);
+        const QImage image = ViewRenders::save(f.pane.get(), QStringLiteral("reader-after-appearance-switch"));
+        QTextEdit* body = f.pane->bodyView();
+        const QRect area = QRect(body->mapTo(f.pane.get(), QPoint(0, 0)), body->size())
+                               .intersected(image.rect());
+        QVERIFY(!area.isEmpty());
+        const QColor text = DS::Palette::resolve(DS::Palette::Token::text, to);
+        const QColor ground = DS::Palette::resolve(DS::Palette::Token::background, to);
+        const auto distance = [](QColor a, QColor b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+        };
+        int textPixels = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (distance(pixel, text) < 60 && distance(pixel, ground) > 300)
+                    ++textPixels;
+            }
+        }
+        QVERIFY2(textPixels > 50, qPrintable(QString::number(textPixels)));
+    }
+
     void renders_data()
     {
         QTest::addColumn<DS::Appearance>("appearance");
