@@ -324,14 +324,20 @@ ReaderPane::ReaderPane(FlowModel* flow, FlowActions actions, QWidget* parent)
     m_empty->setObjectName(QStringLiteral("readerEmpty"));
     m_stack->addWidget(m_empty);
     for (auto signal :
-         {&FlowModel::focusedIDChanged, &FlowModel::itemsChanged, &FlowModel::batchIntentChanged})
+         {&FlowModel::focusedIDChanged, &FlowModel::itemsChanged, &FlowModel::batchIntentChanged,
+          &FlowModel::queueChanged, &FlowModel::natureFilterChanged, &FlowModel::actionFilterChanged,
+          &FlowModel::priorityFilterChanged, &FlowModel::dossierFilterChanged, &FlowModel::searchTextChanged})
         connect(flow, signal, this, &ReaderPane::refresh);
     refresh();
 }
 
 void ReaderPane::refresh()
 {
-    const std::optional<WorkItem> item = m_flow ? m_flow->focused() : std::nullopt;
+    // While the list shows no message (an empty queue, filters that match nothing) the reader is
+    // empty as well; the focus is kept and comes back with the messages.
+    const bool listShowsNothing = m_flow && m_flow->countAtLevel(m_flow->priorityFilter()) == 0;
+    const std::optional<WorkItem> item =
+        m_flow && !listShowsNothing ? m_flow->focused() : std::nullopt;
     const std::optional<ReplyIntent> intent =
         m_flow ? std::optional<ReplyIntent>(m_flow->batchIntent()) : std::nullopt;
     if (item == m_item && intent == m_intent && (m_content || !item))

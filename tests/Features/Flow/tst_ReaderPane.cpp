@@ -109,6 +109,30 @@ private Q_SLOTS:
         QVERIFY(!f.pane->shownItem());
     }
 
+    // A queue (or a filter) that shows nothing leaves the reader empty too, whatever was focused in the
+    // queue before; going back brings the focused message back.
+    void emptyList_showsTheEmptyState()
+    {
+        WorkItem done = analysed("d");
+        done.state = WorkState::done;
+        Fixture f({analysed("a"), done});
+        QVERIFY(f.ok);
+        f.focus(QStringLiteral("a"));
+        auto* empty = f.pane->findChild<QWidget*>(QStringLiteral("readerEmpty"));
+        f.flow.move({QStringLiteral("d")}, WorkState::toDecide);
+        f.flow.setQueue(WorkQueue::done);
+        QCoreApplication::processEvents();
+        QVERIFY(!f.pane->shownItem());
+        QVERIFY(empty->isVisible());
+        QVERIFY(!f.pane->actionBar());
+        f.flow.setQueue(WorkQueue::toProcess);
+        QCoreApplication::processEvents();
+        QCOMPARE(f.pane->shownItem()->id, QStringLiteral("a"));
+        f.flow.setSearchText(QStringLiteral("aucun message ne contient ceci"));
+        QCoreApplication::processEvents();
+        QVERIFY(empty->isVisible());
+    }
+
     void actionBar_layoutFollowsTheWidth_data()
     {
         QTest::addColumn<int>("width");
@@ -147,6 +171,7 @@ private Q_SLOTS:
         waiting.state = WorkState::waiting;
         Fixture f({done, waiting});
         QVERIFY(f.ok);
+        f.flow.setQueue(WorkQueue::all); // the list shows both, as the reader does
         f.focus(QStringLiteral("d"));
         auto* doneButton = static_cast<DS::DSButton*>(f.pane->actionBar()->doneButton());
         QCOMPARE(doneButton->text(), QStringLiteral("Rouvrir"));
