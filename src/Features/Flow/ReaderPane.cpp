@@ -150,6 +150,7 @@ ReaderActionBar::Row ReaderActionBar::build(ReaderLayout layout)
     const QString menuTitle = m_flow ? FlowPresentation::replyMenuTitle(m_flow->batchIntent()) : QString();
     r.reply = new DS::DSSplitButton(titles.reply, QStringLiteral("sparkles"), false, true, menuTitle, r.row);
     r.reply->setObjectName(QStringLiteral("readerReply"));
+    r.reply->setPillShowsSymbol(true);
     r.reply->menu()->addSection(tr("Type de réponse"));
     for (ReplyIntent intent : ReplyIntents::allCases()) {
         r.reply->menu()->addAction(FlowPresentation::replyEntryTitle(intent), r.row,

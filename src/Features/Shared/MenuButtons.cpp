@@ -33,11 +33,18 @@ public:
         setFocusPolicy(Qt::TabFocus);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
+    // A symbol drawn before the title (none by default).
+    void setSymbol(const QString& symbol)
+    {
+        m_symbol = symbol;
+        updateGeometry();
+        update();
+    }
     QSize sizeHint() const override
     {
         if (m_chevron)
             return QSize(26, 28);
-        return QSize(12 + qCeil(QFontMetricsF(font()).horizontalAdvance(text())) + 4, 28);
+        return QSize(textLeft() + qCeil(QFontMetricsF(font()).horizontalAdvance(text())) + 4, 28);
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -55,14 +62,20 @@ protected:
                          QStringLiteral("chevron.down"), content);
             return;
         }
+        if (!m_symbol.isEmpty())
+            Icons::paint(p, QRectF(12, (height() - symbolSize) / 2.0, symbolSize, symbolSize), m_symbol, content);
         p.setFont(font());
         p.setPen(content);
-        p.drawText(QRectF(12, 0, width() - 16, height()),
+        p.drawText(QRectF(textLeft(), 0, width() - textLeft() - 4, height()),
                    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
     }
 
 private:
+    static constexpr int symbolSize = 13;
+    int textLeft() const { return m_symbol.isEmpty() ? 12 : 12 + symbolSize + 6; }
+
     bool m_chevron;
+    QString m_symbol;
 };
 
 } // namespace
@@ -111,7 +124,7 @@ QString chooseMenuText(const QString& menuTitle)
 
 DSSplitButton::DSSplitButton(const QString& title, const QString& systemImage, bool isSmall, bool isPill,
                              const QString& menuTitle, QWidget* parent)
-    : QWidget(parent), m_isPill(isPill), m_menu(new QMenu(this))
+    : QWidget(parent), m_isPill(isPill), m_systemImage(systemImage), m_menu(new QMenu(this))
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -141,6 +154,13 @@ DSSplitButton::DSSplitButton(const QString& title, const QString& systemImage, b
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(m_main, &QAbstractButton::clicked, this, &DSSplitButton::triggered);
     connect(m_chevron, &QAbstractButton::clicked, this, &DSSplitButton::showMenu);
+}
+
+void DSSplitButton::setPillShowsSymbol(bool shows)
+{
+    if (auto* half = dynamic_cast<PillHalf*>(m_main))
+        half->setSymbol(shows ? m_systemImage : QString());
+    updateGeometry();
 }
 
 void DSSplitButton::showMenu()

@@ -56,6 +56,9 @@ public:
     bool isPill() const { return m_isPill; }
     QAbstractButton* mainButton() const { return m_main; }
     QAbstractButton* menuButton() const { return m_chevron; }
+    // The pill look shows its title alone; a screen whose pill names its symbol shows it before the
+    // title, in the content colour (no effect on the split look, which always shows it).
+    void setPillShowsSymbol(bool shows);
     void showMenu();
 
 Q_SIGNALS:
@@ -67,6 +70,7 @@ protected:
 
 private:
     bool m_isPill = false;
+    QString m_systemImage;
     QMenu* m_menu = nullptr;
     QAbstractButton* m_main = nullptr;
     QAbstractButton* m_chevron = nullptr;

@@ -5,6 +5,7 @@
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/DottedUnderline.h"
 #include "Features/Shared/Fonts.h"
+#include "Features/Shared/Icons.h"
 #include "Features/Shared/MenuButtons.h"
 #include "Features/Shared/TokenLabel.h"
 #include "FlowFixtures.h"
@@ -13,6 +14,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QtTest>
@@ -364,6 +366,62 @@ private Q_SLOTS:
             }
         }
         QVERIFY2(textPixels > 50, qPrintable(QString::number(textPixels)));
+    }
+
+    // The reply pill shows the sparkle before its title, in the pill's content colour: the text colour
+    // when the reply is available, the tertiary one while the message waits for its analysis.
+    void replyPill_showsTheSparkleInTheContentColour_data()
+    {
+        QTest::addColumn<DS::Appearance>("appearance");
+        QTest::addColumn<bool>("available");
+        for (DS::Appearance appearance : {DS::Appearance::light, DS::Appearance::dark}) {
+            const QString name = ViewRenders::appearanceName(appearance);
+            QTest::addRow("%s, available", qPrintable(name)) << appearance << true;
+            QTest::addRow("%s, not analysed", qPrintable(name)) << appearance << false;
+        }
+    }
+    void replyPill_showsTheSparkleInTheContentColour()
+    {
+        QFETCH(DS::Appearance, appearance);
+        QFETCH(bool, available);
+        ViewRenders::setAppearance(appearance);
+        WorkItem w = analysed("a");
+        if (!available) {
+            w = realItem(QStringLiteral("a"));
+            w.processing = ProcessingStatus::notAnalysed();
+        }
+        Fixture f({w});
+        QVERIFY(f.ok);
+        f.focus(QStringLiteral("a"));
+        DS::DSSplitButton* reply = f.pane->actionBar()->replyButton();
+        QCOMPARE(reply->isEnabled(), available);
+        const QImage shot = reply->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        ViewRenders::save(f.pane.get(), available ? QStringLiteral("reader-reply-pill")
+                                                  : QStringLiteral("reader-reply-pill-disabled"));
+
+        // The symbol as the pill should draw it: 13 px, 12 px from the leading edge, centred in 28 px.
+        const QColor fill = DS::Palette::resolve(DS::Palette::Token::lineStrong, appearance);
+        const QColor content = DS::Palette::resolve(DS::pillContentToken(available), appearance);
+        QImage expected(shot.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(fill);
+        {
+            QPainter p(&expected);
+            p.setRenderHint(QPainter::Antialiasing);
+            DS::Icons::paint(p, QRectF(12, (28 - 13) / 2.0, 13, 13), QStringLiteral("sparkles"), content);
+        }
+        int inked = 0;
+        for (int y = 4; y < 24; ++y) {
+            for (int x = 10; x < 27; ++x) {
+                const QColor want = expected.pixelColor(x, y);
+                const QColor got = shot.pixelColor(x, y);
+                const int off = std::abs(want.red() - got.red()) + std::abs(want.green() - got.green()) +
+                                std::abs(want.blue() - got.blue());
+                QVERIFY2(off < 60, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+                if (want != fill)
+                    ++inked;
+            }
+        }
+        QVERIFY(inked > 10);
     }
 
     void renders_data()
