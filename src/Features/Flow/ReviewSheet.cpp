@@ -119,6 +119,51 @@ QPlainTextEdit* boxedEditor(QWidget** box, const char* name, QWidget* parent)
     return editor;
 }
 
+// The original message under its disclosure: as tall as its text up to a cap, then it scrolls with the
+// thin scroller, so that a long original can be read to its end without pushing the editor away.
+class OriginalScroll : public QScrollArea
+{
+public:
+    static constexpr int cap = 180;
+
+    explicit OriginalScroll(QWidget* parent) : QScrollArea(parent)
+    {
+        setObjectName(QStringLiteral("originalScroll"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBar(new DS::ThinScroller(Qt::Vertical, this));
+        viewport()->setAutoFillBackground(false);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    }
+    QSize sizeHint() const override { return QSize(QScrollArea::sizeHint().width(), textHeight()); }
+    QSize minimumSizeHint() const override { return QSize(0, std::min(textHeight(), 48)); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QScrollArea::resizeEvent(event);
+        // The text's height follows the width: the layout asks again.
+        updateGeometry();
+    }
+    bool viewportEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::viewportEvent(event);
+    }
+
+private:
+    int textHeight() const
+    {
+        const QWidget* text = widget();
+        if (!text)
+            return 0;
+        const int width = viewport()->width() > 1 ? viewport()->width() : 400;
+        return std::min(text->heightForWidth(width), cap);
+    }
+};
+
 } // namespace
 
 ReviewSheet::ReviewSheet(FlowModel* flow, QWidget* parent) : QDialog(parent), m_flow(flow)
@@ -214,14 +259,18 @@ ReviewSheet::ReviewSheet(FlowModel* flow, QWidget* parent) : QDialog(parent), m_
     m_disclosure->setCheckable(true);
     m_disclosure->setSymbol(QStringLiteral("chevron.right"));
     editor->addWidget(m_disclosure, 0, Qt::AlignLeft);
-    m_original = label(QString(), Token::text, DS::Font::secondary(), m_editorPage, "originalBody");
+    auto* originalScroll = new OriginalScroll(m_editorPage);
+    m_original = label(QString(), Token::text, DS::Font::secondary(), originalScroll, "originalBody");
     m_original->setWordWrap(true);
+    m_original->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_original->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_original->setVisible(false);
-    editor->addWidget(m_original);
-    connect(m_disclosure, &QAbstractButton::toggled, this, [this](bool open) {
+    originalScroll->setWidget(m_original);
+    originalScroll->setVisible(false);
+    editor->addWidget(originalScroll);
+    m_originalScroll = originalScroll;
+    connect(m_disclosure, &QAbstractButton::toggled, this, [this, originalScroll](bool open) {
         m_disclosure->setSymbol(open ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"));
-        m_original->setVisible(open);
+        originalScroll->setVisible(open);
     });
 
     // Generating.
@@ -434,7 +483,11 @@ void ReviewSheet::refreshEditor()
     m_editorArea->setCurrentWidget(m_editorPage);
     m_recipient->setText(tr("À : %1").arg(proposal->recipient));
     m_subject->setText(tr("Objet d'origine : %1").arg(item->subject));
-    m_original->setText(item->body);
+    if (m_original->text() != item->body) {
+        m_original->setText(item->body);
+        m_originalScroll->verticalScrollBar()->setValue(0);
+        m_originalScroll->updateGeometry();
+    }
 
     const Kind kind = proposal->status.kind();
     m_generating->setVisible(kind == Kind::generating);

@@ -74,6 +74,7 @@ private:
     DS::TokenLabel* m_subject = nullptr;
     DS::DSButton* m_disclosure = nullptr;
     DS::TokenLabel* m_original = nullptr;
+    QScrollArea* m_originalScroll = nullptr; // holds m_original
     QWidget* m_generating = nullptr;
     QWidget* m_failure = nullptr;
     DS::DottedUnderlineLabel* m_failureReason = nullptr;

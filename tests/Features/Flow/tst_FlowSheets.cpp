@@ -22,6 +22,8 @@
 #include <QCoroTimer>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUndoStack>
@@ -250,6 +252,40 @@ private Q_SLOTS:
         QVERIFY(sheet->skipButton()->isEnabled());
         QTest::keyClick(sheet->editor(), Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(flow.reviewSummary().validated, 0);
+    }
+
+    // A long original opened under "Message original" scrolls to its last line: nothing of it is cut,
+    // and the reply editor keeps its room.
+    void review_longOriginal_scrollsToItsEnd()
+    {
+        QList<WorkItem> items = reviewItems();
+        QStringList lines;
+        for (int i = 1; i <= 40; ++i)
+            lines << QStringLiteral("Ligne %1 du message d'origine.").arg(i);
+        items[0].body = lines.join(QLatin1Char('\n'));
+        FlowModel flow(items);
+        flow.prepare({*find(flow, "a")}, ReplyIntent::acknowledge);
+        SheetHost host;
+        auto* sheet = new ReviewSheet(&flow, &host.window);
+        QVERIFY(host.open(sheet));
+        auto* disclosure = sheet->findChild<QAbstractButton*>(QStringLiteral("originalDisclosure"));
+        QTest::mouseClick(disclosure, Qt::LeftButton);
+        auto* original = sheet->findChild<QLabel*>(QStringLiteral("originalBody"));
+        auto* scroll = sheet->findChild<QScrollArea*>(QStringLiteral("originalScroll"));
+        QVERIFY(original && scroll);
+        QTRY_VERIFY(original->isVisible());
+        // The text keeps its whole height; the scroll area shows part of it and reaches the rest.
+        QTRY_VERIFY(original->height() >= original->heightForWidth(original->width()));
+        QVERIFY(scroll->viewport()->height() < original->height());
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        const int bottom = original->mapTo(scroll->viewport(), QPoint(0, original->height())).y();
+        QVERIFY2(bottom <= scroll->viewport()->height(), qPrintable(QString::number(bottom)));
+        QVERIFY(sheet->editor()->isVisible());
+        QVERIFY(sheet->editor()->parentWidget()->height() >= 160);
+        for (DS::Appearance appearance : {DS::Appearance::light, DS::Appearance::dark}) {
+            ViewRenders::setAppearance(appearance);
+            ViewRenders::save(sheet, QStringLiteral("review-sheet-original"));
+        }
     }
 
     void review_onlyExclusions_showsTheEmptyStateWithItsNote()
