@@ -12,7 +12,10 @@
 #include <QJsonObject>
 #include <QStandardPaths>
 #include <cmath>
+#include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Corvelle {
 
@@ -240,33 +243,80 @@ bool writeJson(QIODevice& device, const QSettings::SettingsMap& map)
 
 enum class FileState
 {
-    readable, // absent, empty or a JSON object
-    setAside,
-    stuck, // unreadable and could not be moved
+    readable,   // absent, empty or a JSON object
+    setAside,   // unreadable, now kept aside; the path names an empty file, or nothing
+    stuck,      // unreadable and could not be kept aside
+    notRegular, // a link to a pipe, a device or a folder: neither read nor written
 };
 
-// A file that is not a JSON object would be replaced by the next write with only the values this
-// process holds: move it aside under "<name>.unreadable" (then "-2", "-3"... so that no earlier copy
-// is ever replaced) for the user to recover, and say so on the log.
-FileState setAsideUnreadableFile(const QString& filePath)
+// The name under "<name>.unreadable" ("-2", "-3"...) that no earlier copy holds; empty when all do.
+QString freeAsideName(const QString& filePath)
 {
-    QFile file(filePath);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
-        return FileState::readable;
-    const QByteArray bytes = file.readAll();
-    file.close();
-    if (bytes.trimmed().isEmpty())
-        return FileState::readable;
-    if (const auto doc = Json::parseDocument(bytes); doc && doc->isObject())
-        return FileState::readable;
     const QString base = filePath + QStringLiteral(".unreadable");
     for (int n = 1; n < 10000; ++n) {
         const QString aside = n == 1 ? base : base + QLatin1Char('-') + QString::number(n);
         const QFileInfo info(aside);
-        if (info.exists() || info.isSymLink())
-            continue;
-        if (!QFile::rename(filePath, aside))
-            break;
+        if (!info.exists() && !info.isSymLink())
+            return aside;
+    }
+    return {};
+}
+
+// The whole of `filePath` when it is (or links to) a regular file; nullopt for anything else (a pipe
+// would block the start until someone writes to it, a device may never end). Missing or not
+// readable: empty, as QSettings reads it.
+std::optional<QByteArray> readRegularFile(const QString& filePath)
+{
+    const int fd = ::open(QFile::encodeName(filePath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return QByteArray();
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    return file.readAll();
+}
+
+// A file that is not a JSON object would be replaced by the next write with only the values this
+// process holds: keep it aside under "<name>.unreadable" (then "-2", "-3"... so that no earlier copy
+// is ever replaced) for the user to recover, and say so on the log. A link stays where it is: what it
+// points to is copied aside and emptied, so that the next write goes through the link again. A pipe, a
+// device or a folder at the path is never read: moved aside, or, behind a link, left alone.
+FileState setAsideUnreadableFile(const QString& filePath)
+{
+    const std::optional<QByteArray> bytes = readRegularFile(filePath);
+    const bool isLink = QFileInfo(filePath).isSymLink();
+    if (bytes) {
+        if (bytes->trimmed().isEmpty())
+            return FileState::readable;
+        if (const auto doc = Json::parseDocument(*bytes); doc && doc->isObject())
+            return FileState::readable;
+    } else if (isLink) {
+        qWarning().noquote() << "Settings file" << filePath
+                             << "links to something that is not a regular file; it is neither read nor written";
+        return FileState::notRegular;
+    }
+    const QString aside = freeAsideName(filePath);
+    bool kept = false;
+    if (!aside.isEmpty() && isLink) {
+        QFile copy(aside);
+        kept = copy.open(QIODevice::WriteOnly | QIODevice::NewOnly) && copy.write(*bytes) == bytes->size() &&
+               copy.flush();
+        copy.close();
+        QFile target(filePath);
+        kept = kept && target.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        if (!kept)
+            QFile::remove(aside);
+    } else if (!aside.isEmpty()) {
+        kept = QFile::rename(filePath, aside);
+    }
+    if (kept) {
         qWarning().noquote() << "Settings file" << filePath << "is not a JSON object; kept aside as" << aside;
         return FileState::setAside;
     }
@@ -277,17 +327,20 @@ FileState setAsideUnreadableFile(const QString& filePath)
 
 } // namespace
 
-SettingsDefaults::SettingsDefaults(const QString& filePath)
+SettingsDefaults::SettingsDefaults(const QString& filePath) : m_filePath(filePath)
 {
     QDir().mkpath(QFileInfo(filePath).absolutePath());
-    setAsideUnreadableFile(filePath);
-    m_settings = std::make_unique<QSettings>(filePath, format());
+    // QSettings would open what the path names and wait on a pipe: then the values stay in memory.
+    if (setAsideUnreadableFile(filePath) != FileState::notRegular)
+        m_settings = std::make_unique<QSettings>(filePath, format());
 }
 
 SettingsDefaults::~SettingsDefaults() = default;
 
 QVariant SettingsDefaults::value(const QString& key) const
 {
+    if (!m_settings)
+        return m_unsaved.value(key);
     const QVariant stored = m_settings->value(key);
     if (stored.metaType() == QMetaType::fromType<FileValue>())
         return stored.value<FileValue>().value;
@@ -296,6 +349,10 @@ QVariant SettingsDefaults::value(const QString& key) const
 
 void SettingsDefaults::setValue(const QString& key, const QVariant& value)
 {
+    if (!m_settings) {
+        m_unsaved.insert(key, value);
+        return;
+    }
     if (!prepareWrite())
         return;
     m_settings->setValue(key, value);
@@ -304,6 +361,10 @@ void SettingsDefaults::setValue(const QString& key, const QVariant& value)
 
 void SettingsDefaults::remove(const QString& key)
 {
+    if (!m_settings) {
+        m_unsaved.remove(key);
+        return;
+    }
     if (!prepareWrite())
         return;
     m_settings->remove(key);
@@ -315,7 +376,7 @@ bool SettingsDefaults::prepareWrite()
     // The file may have been damaged by hand since it was read. A write merges into what the file
     // holds, so it would keep only the key written: keep the damaged file aside first, then write
     // back every value this instance holds along with the change.
-    switch (setAsideUnreadableFile(m_settings->fileName())) {
+    switch (setAsideUnreadableFile(m_filePath)) {
     case FileState::readable:
         return true;
     case FileState::setAside: {
@@ -325,6 +386,7 @@ bool SettingsDefaults::prepareWrite()
         return true;
     }
     case FileState::stuck:
+    case FileState::notRegular:
         return false;
     }
     return false;
@@ -332,12 +394,12 @@ bool SettingsDefaults::prepareWrite()
 
 QString SettingsDefaults::filePath() const
 {
-    return m_settings->fileName();
+    return m_filePath;
 }
 
 QSettings::Status SettingsDefaults::status() const
 {
-    return m_settings->status();
+    return m_settings ? m_settings->status() : QSettings::AccessError;
 }
 
 QSettings::Format SettingsDefaults::format()

@@ -23,7 +23,10 @@ namespace Corvelle {
 //
 // A file that is not a JSON object, at opening or when a write finds it so, is moved aside under
 // "<name>.unreadable" ("-2", "-3"... when taken) and logged; a write then holds every value this
-// instance had. Every set and remove is written to disk at once. Main thread only.
+// instance had. A link is kept: what it points to is copied aside, and writes go through the link.
+// Only a regular file is read: a pipe or a device at the path is moved aside; behind a link it is left
+// alone and the values live in memory only. Every set and remove is written to disk at once. Main
+// thread only.
 class SettingsDefaults final : public Defaults
 {
 public:
@@ -46,7 +49,10 @@ private:
     // False when the file on disk is unreadable and could not be kept aside: nothing is written then.
     bool prepareWrite();
 
+    QString m_filePath;
+    // Null when the path links to something that is not a regular file; m_unsaved holds the values.
     std::unique_ptr<QSettings> m_settings;
+    QVariantMap m_unsaved;
 };
 
 } // namespace Corvelle

@@ -1,13 +1,21 @@
 #include "Core/Persistence/PreferencesStore.h"
 #include "Core/Persistence/SettingsDefaults.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <fcntl.h>
+#include <future>
 #include <limits>
+#include <memory>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace Corvelle;
 
@@ -234,6 +242,80 @@ private Q_SLOTS:
         QCOMPARE(readAll(earlier), QByteArray("earlier copy"));
         QCOMPARE(readAll(path + QStringLiteral(".unreadable-2")), damaged);
         QCOMPARE(SettingsDefaults(path).boolValue(QStringLiteral("a")), true);
+    }
+
+    // A settings path that is a link stays a link: a damaged file behind it is copied aside, at opening
+    // and before a write, and the values are written through the link into the file it names.
+    void damagedFileBehindALink_isCopiedAsideAndTheLinkKept()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("defaults.json"));
+        const QString target = dir.filePath(QStringLiteral("dotfiles/defaults.json"));
+        QVERIFY(QDir().mkpath(QFileInfo(target).path()));
+        writeFile(target, "{\"cut");
+        QVERIFY(QFile::link(target, path));
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("kept aside as .*unreadable$")));
+        SettingsDefaults defaults(path);
+        defaults.setValue(QStringLiteral("a"), true);
+        QCOMPARE(QFileInfo(path).symLinkTarget(), target);
+        QCOMPARE(readAll(path + QStringLiteral(".unreadable")), QByteArray("{\"cut"));
+        QCOMPARE(readObject(target), QJsonDocument::fromJson(R"({"a": {"bool": true}})").object());
+
+        writeFile(target, "42");
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("kept aside as .*unreadable-2$")));
+        defaults.setValue(QStringLiteral("b"), 7);
+        QCOMPARE(QFileInfo(path).symLinkTarget(), target);
+        QCOMPARE(readAll(path + QStringLiteral(".unreadable-2")), QByteArray("42"));
+        QCOMPARE(readObject(target),
+                 QJsonDocument::fromJson(R"({"a": {"bool": true}, "b": {"int": 7}})").object());
+    }
+
+    // A pipe at the settings path, or behind a link, is never read: opening would wait for a writer and
+    // hold up the start. A pipe at the path is moved aside and replaced by the file; one behind a link is
+    // left as it is and the values stay in memory.
+    void pipeAtThePath_isNotReadAndDoesNotBlock_data()
+    {
+        QTest::addColumn<bool>("behindALink");
+        QTest::addRow("pipe") << false;
+        QTest::addRow("link to a pipe") << true;
+    }
+    void pipeAtThePath_isNotReadAndDoesNotBlock()
+    {
+        QFETCH(bool, behindALink);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("defaults.json"));
+        const QString pipe = behindALink ? dir.filePath(QStringLiteral("pipe")) : path;
+        QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+        if (behindALink)
+            QVERIFY(QFile::link(pipe, path));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(behindALink ? QStringLiteral("not a regular file")
+                                                            : QStringLiteral("kept aside as .*unreadable$")));
+
+        // Opened on a thread of its own, so that a wait for a writer shows up as a failure.
+        auto opened = std::make_shared<std::promise<std::shared_ptr<SettingsDefaults>>>();
+        std::future<std::shared_ptr<SettingsDefaults>> result = opened->get_future();
+        std::thread([opened, path] { opened->set_value(std::make_shared<SettingsDefaults>(path)); }).detach();
+        if (result.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            // Lets the waiting thread go before failing.
+            const int writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+            QFAIL("Opening the settings waits on the pipe");
+        }
+        const std::shared_ptr<SettingsDefaults> defaults = result.get();
+        defaults->setValue(QStringLiteral("a"), true);
+        QCOMPARE(defaults->boolValue(QStringLiteral("a")), true);
+        if (behindALink) {
+            QCOMPARE(QFileInfo(path).symLinkTarget(), pipe);
+            QVERIFY(QFileInfo(pipe).exists() && !QFileInfo(pipe).isFile());
+        } else {
+            QVERIFY(!QFileInfo(path + QStringLiteral(".unreadable")).isFile());
+            QVERIFY(QFileInfo(path).isFile());
+            QCOMPARE(readObject(path), QJsonDocument::fromJson(R"({"a": {"bool": true}})").object());
+        }
     }
 
 private:
