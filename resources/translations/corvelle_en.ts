@@ -2704,6 +2704,22 @@
         <source>Brivane est déjà ouvert mais ne répond pas. Quittez-le, puis réessayez.</source>
         <translation>Brivane is already open but does not respond. Quit it, then try again.</translation>
     </message>
+    <message>
+        <source>Brivane est déjà ouvert, mais il ne peut pas recevoir de demande : le chemin du dossier %1 est trop long pour une prise locale.</source>
+        <translation>Brivane is already open, but it cannot receive requests: the path of the folder %1 is too long for a local socket.</translation>
+    </message>
+    <message>
+        <source>Brivane est déjà ouvert et a refusé cette demande : %1 adresses au plus, de %2 Ko chacune au plus.</source>
+        <translation>Brivane is already open and refused this request: at most %1 addresses, of at most %2 KB each.</translation>
+    </message>
+    <message>
+        <source>Le chemin %1 est trop long pour une prise locale : Brivane ne recevra pas les demandes des lancements suivants.</source>
+        <translation>The path %1 is too long for a local socket: Brivane will not receive the requests of later launches.</translation>
+    </message>
+    <message>
+        <source>Impossible d&apos;ouvrir la prise %1 : %2</source>
+        <translation>Cannot open the socket %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>SourceMenu</name>

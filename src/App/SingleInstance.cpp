@@ -4,9 +4,10 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QLocalServer>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QRegularExpression>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 #include <QtEndian>
@@ -17,6 +18,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 
 namespace Corvelle {
 
@@ -24,10 +26,24 @@ namespace {
 
 // A request: a 32-bit big-endian count, then per URL a 32-bit big-endian length and its UTF-8 bytes.
 // The answer is one byte. Bounds keep a stray client from making the instance buffer without end.
-constexpr quint32 kMaxUrls = 64;
-constexpr quint32 kMaxUrlBytes = 64 * 1024;
+constexpr quint32 kMaxUrls = SingleInstance::maxUrls;
+constexpr quint32 kMaxUrlBytes = SingleInstance::maxUrlBytes;
 constexpr char kAck = 'k';
+constexpr char kRefused = 'r';
 constexpr int kClientTimeoutMs = 5000;
+// After an accept found no descriptor free and no waiting client to drop, the next try.
+constexpr int kAcceptRetryMs = 250;
+
+bool withinBounds(const QStringList& urls)
+{
+    if (urls.size() > SingleInstance::maxUrls)
+        return false;
+    for (const QString& url : urls) {
+        if (url.toUtf8().size() > SingleInstance::maxUrlBytes)
+            return false;
+    }
+    return true;
+}
 
 QByteArray encode(const QStringList& urls)
 {
@@ -104,29 +120,63 @@ bool writeAll(int fd, const QByteArray& bytes, const QDeadlineTimer& deadline)
 
 } // namespace
 
-// Whether `dir` is a folder (not a link) of ours that no one else can enter; a folder of ours that is
-// open to others is closed first. Another user could answer in our place in any other folder.
+// Whether `dir` is a folder (not a link) of ours that no one else can enter. A folder open to others is
+// refused, never closed: its mode is not ours to change, and another user could answer in our place.
 static bool isPrivateFolder(const QString& dir)
 {
-    const QByteArray path = QFile::encodeName(dir);
     struct stat info = {};
-    if (::lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
+    if (::lstat(QFile::encodeName(dir).constData(), &info) != 0)
         return false;
-    return (info.st_mode & 077) == 0 || ::chmod(path.constData(), 0700) == 0;
+    return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 077) == 0;
 }
 
-// $XDG_RUNTIME_DIR when it is a private folder of ours. When it is not set, or names a folder that is
-// missing (a session that set it up badly, a `su` that kept the other user's), or one we cannot use,
-// "<temp>/runtime-<uid>", created 0700, as Qt falls back for its own runtime location. Empty when
-// neither is ours.
+static QString socketPathIn(const QString& dir)
+{
+    return dir % QStringLiteral("/com.lumeroc.Corvelle.socket");
+}
+
+// Whether `path` fits in the address of a local socket.
+static bool fitsSocketAddress(const QString& path)
+{
+    return QFile::encodeName(path).size() < qsizetype(sizeof(sockaddr_un::sun_path));
+}
+
+// `dir` when it is a private folder of ours, creating it (0700) when it is missing.
+static bool takePrivateFolder(const QString& dir)
+{
+    if (::mkdir(QFile::encodeName(dir).constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    return isPrivateFolder(dir);
+}
+
+// The first usable of: $XDG_RUNTIME_DIR, when it is a private folder of ours; "<temp>/runtime-<uid>",
+// as Qt falls back for its own runtime location, when it is missing (then created) or private and ours;
+// "<cache home>/com.lumeroc.Corvelle/runtime" in the user's own home, when someone else holds the
+// first two; a fresh private folder under the temporary folder as the last resort (a later launch then
+// does not find this instance, but the application starts). A folder whose socket name would not fit
+// in a socket address is passed over. Empty when none can be had.
 static QString privateRuntimeFolder()
 {
+    const auto usable = [](const QString& dir) { return fitsSocketAddress(socketPathIn(dir)); };
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && isPrivateFolder(runtime))
+    if (!runtime.isEmpty() && usable(runtime) && isPrivateFolder(runtime))
         return runtime;
-    const QString fallback = QDir::tempPath() % QStringLiteral("/runtime-") % QString::number(::getuid());
-    ::mkdir(QFile::encodeName(fallback).constData(), 0700);
-    return isPrivateFolder(fallback) ? fallback : QString();
+    const QString temp = QDir::tempPath() % QStringLiteral("/runtime-") % QString::number(::getuid());
+    if (usable(temp) && takePrivateFolder(temp))
+        return temp;
+    QString cacheHome = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (!QDir::isAbsolutePath(cacheHome) && QDir::isAbsolutePath(QDir::homePath()))
+        cacheHome = QDir::homePath() % QStringLiteral("/.cache");
+    if (QDir::isAbsolutePath(cacheHome)) {
+        const QString app = cacheHome % QStringLiteral("/com.lumeroc.Corvelle");
+        const QString home = app % QStringLiteral("/runtime");
+        if (usable(home) && QDir().mkpath(app) && takePrivateFolder(home))
+            return home;
+    }
+    QByteArray pattern = QFile::encodeName(temp % QStringLiteral("-XXXXXX"));
+    if (usable(QFile::decodeName(pattern)) && ::mkdtemp(pattern.data()))
+        return QFile::decodeName(pattern);
+    return {};
 }
 
 SingleInstance::Location SingleInstance::defaultLocation()
@@ -134,8 +184,7 @@ SingleInstance::Location SingleInstance::defaultLocation()
     const QString dir = privateRuntimeFolder();
     if (dir.isEmpty())
         return {};
-    const QString base = dir % QStringLiteral("/com.lumeroc.Corvelle");
-    return {base % QStringLiteral(".socket"), base % QStringLiteral(".lock")};
+    return {socketPathIn(dir), dir % QStringLiteral("/com.lumeroc.Corvelle.lock")};
 }
 
 SingleInstance::SingleInstance(Location location, QObject* parent)
@@ -169,7 +218,7 @@ SingleInstance::Claim SingleInstance::claim(const QStringList& urls, std::chrono
         if (lock->tryLock(0)) {
             m_lock = std::move(lock);
             // A socket file left here belongs to no live instance: the lock says so.
-            QLocalServer::removeServer(m_location.socketPath);
+            ::unlink(QFile::encodeName(m_location.socketPath).constData());
             return Claim::primary;
         }
         if (lock->error() != QLockFile::LockFailedError) {
@@ -177,8 +226,29 @@ SingleInstance::Claim SingleInstance::claim(const QStringList& urls, std::chrono
                           .arg(QDir::toNativeSeparators(m_location.lockPath));
             return Claim::failed;
         }
-        if (forward(m_location.socketPath, urls))
+        // Another instance runs: what it cannot take, or cannot be asked, is said at once.
+        if (!fitsSocketAddress(m_location.socketPath)) {
+            m_error = QCoreApplication::translate(
+                          "SingleInstance",
+                          "Brivane est déjà ouvert, mais il ne peut pas recevoir de demande : le chemin "
+                          "du dossier %1 est trop long pour une prise locale.")
+                          .arg(QDir::toNativeSeparators(QFileInfo(m_location.socketPath).path()));
+            return Claim::failed;
+        }
+        Delivery delivery = Delivery::refused;
+        if (withinBounds(urls))
+            delivery = forward(m_location.socketPath, urls);
+        if (delivery == Delivery::acknowledged)
             return Claim::forwarded;
+        if (delivery == Delivery::refused) {
+            m_error = QCoreApplication::translate(
+                          "SingleInstance",
+                          "Brivane est déjà ouvert et a refusé cette demande : %1 adresses au plus, "
+                          "de %2 Ko chacune au plus.")
+                          .arg(maxUrls)
+                          .arg(maxUrlBytes / 1024);
+            return Claim::failed;
+        }
         if (deadline.hasExpired()) {
             m_error = QCoreApplication::translate(
                 "SingleInstance", "Brivane est déjà ouvert mais ne répond pas. Quittez-le, puis réessayez.");
@@ -188,30 +258,41 @@ SingleInstance::Claim SingleInstance::claim(const QStringList& urls, std::chrono
     }
 }
 
-bool SingleInstance::forward(const QString& socketPath, const QStringList& urls,
-                             std::chrono::milliseconds timeout)
+static bool socketAddress(const QString& socketPath, sockaddr_un& address)
 {
     const QByteArray path = QFile::encodeName(socketPath);
-    sockaddr_un address{};
+    address = {};
     address.sun_family = AF_UNIX;
-    if (path.size() >= qsizetype(sizeof address.sun_path))
+    if (path.isEmpty() || path.size() >= qsizetype(sizeof address.sun_path))
         return false;
     std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    return true;
+}
 
+SingleInstance::Delivery SingleInstance::forward(const QString& socketPath, const QStringList& urls,
+                                                 std::chrono::milliseconds timeout)
+{
+    sockaddr_un address{};
+    if (!socketAddress(socketPath, address))
+        return Delivery::unreachable;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
-        return false;
+        return Delivery::unreachable;
     const QDeadlineTimer deadline(timeout);
-    bool acknowledged = false;
+    Delivery delivery = Delivery::unreachable;
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
         writeAll(fd, encode(urls), deadline)) {
         pollfd pfd{fd, POLLIN, 0};
         char answer = 0;
-        if (::poll(&pfd, 1, int(deadline.remainingTime())) > 0 && ::recv(fd, &answer, 1, 0) == 1)
-            acknowledged = answer == kAck;
+        if (::poll(&pfd, 1, int(deadline.remainingTime())) > 0 && ::recv(fd, &answer, 1, 0) == 1) {
+            if (answer == kAck)
+                delivery = Delivery::acknowledged;
+            else if (answer == kRefused)
+                delivery = Delivery::refused;
+        }
     }
     ::close(fd);
-    return acknowledged;
+    return delivery;
 }
 
 QStringList SingleInstance::urlArguments(const QStringList& arguments)
@@ -229,27 +310,51 @@ bool SingleInstance::listen()
 {
     if (!isPrimary())
         return false;
-    if (m_server)
+    if (m_listener >= 0)
         return true;
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(m_location.socketPath)) {
-        m_error = m_server->errorString();
-        delete m_server;
-        m_server = nullptr;
+    sockaddr_un address{};
+    if (!socketAddress(m_location.socketPath, address)) {
+        m_error = QCoreApplication::translate(
+                      "SingleInstance", "Le chemin %1 est trop long pour une prise locale : Brivane ne "
+                                        "recevra pas les demandes des lancements suivants.")
+                      .arg(QDir::toNativeSeparators(m_location.socketPath));
         return false;
     }
-    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::accept);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    // Only the user may connect: the socket file takes this mode when it is bound.
+    if (fd < 0 || ::fchmod(fd, 0600) != 0 ||
+        ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(fd, 64) != 0) {
+        m_error = QCoreApplication::translate("SingleInstance", "Impossible d'ouvrir la prise %1 : %2")
+                      .arg(QDir::toNativeSeparators(m_location.socketPath), QString::fromLocal8Bit(std::strerror(errno)));
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    m_listener = fd;
+    m_notifier = new QSocketNotifier(qintptr(fd), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &SingleInstance::accept);
     return true;
+}
+
+void SingleInstance::stopListening()
+{
+    for (QLocalSocket* socket : std::exchange(m_clients, {})) {
+        socket->abort();
+        socket->deleteLater();
+    }
+    if (m_listener < 0)
+        return;
+    delete m_notifier;
+    m_notifier = nullptr;
+    ::close(m_listener);
+    m_listener = -1;
+    ::unlink(QFile::encodeName(m_location.socketPath).constData());
 }
 
 void SingleInstance::release()
 {
-    if (m_server) {
-        m_server->close();
-        delete m_server;
-        m_server = nullptr;
-    }
+    stopListening();
     if (m_lock) {
         m_lock->unlock();
         m_lock.reset();
@@ -265,15 +370,56 @@ bool SingleInstance::reclaim()
     if (!lock->tryLock(0))
         return false;
     m_lock = std::move(lock);
-    QLocalServer::removeServer(m_location.socketPath);
+    ::unlink(QFile::encodeName(m_location.socketPath).constData());
     return listen();
+}
+
+bool SingleInstance::dropOldestClient()
+{
+    if (m_clients.isEmpty())
+        return false;
+    QLocalSocket* oldest = m_clients.takeFirst();
+    oldest->abort();
+    oldest->deleteLater();
+    return true;
 }
 
 void SingleInstance::accept()
 {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+    while (m_listener >= 0) {
+        const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                // Out of descriptors: a waiting client makes room; with none, the socket keeps
+                // listening and the connection is taken a little later.
+                if (dropOldestClient())
+                    continue;
+                m_notifier->setEnabled(false);
+                QTimer::singleShot(kAcceptRetryMs, this, [this] {
+                    if (m_notifier) {
+                        m_notifier->setEnabled(true);
+                        accept();
+                    }
+                });
+            }
+            return;
+        }
+        if (m_clients.size() >= maxWaitingClients)
+            dropOldestClient();
+        auto* socket = new QLocalSocket(this);
+        if (!socket->setSocketDescriptor(fd, QLocalSocket::ConnectedState, QIODevice::ReadWrite)) {
+            ::close(fd);
+            delete socket;
+            continue;
+        }
+        m_clients.append(socket);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+            m_clients.removeOne(socket);
+            socket->deleteLater();
+        });
         // A client that never finishes its request is dropped.
         QTimer::singleShot(kClientTimeoutMs, socket, [socket] { socket->abort(); });
         if (socket->bytesAvailable() > 0)
@@ -290,7 +436,11 @@ void SingleInstance::read(QLocalSocket* socket)
         socket->setProperty("request", buffer);
         return;
     case Parse::invalid:
-        socket->abort();
+        // Said, so that the later launch can tell its user why nothing opened.
+        socket->setProperty("request", QVariant());
+        socket->write(&kRefused, 1);
+        socket->flush();
+        socket->disconnectFromServer();
         return;
     case Parse::complete:
         break;

@@ -7,8 +7,8 @@
 #include <chrono>
 #include <memory>
 
-class QLocalServer;
 class QLocalSocket;
+class QSocketNotifier;
 
 namespace Corvelle {
 
@@ -31,16 +31,31 @@ public:
         QString lockPath;
     };
     // "<runtime folder>/com.lumeroc.Corvelle.socket" and ".lock": $XDG_RUNTIME_DIR when it is a private
-    // folder of ours, else (unset, missing, not ours) a 0700 folder of ours under the temporary folder;
-    // empty paths when neither is ours (claim() then fails).
+    // folder of ours, else (unset, missing, not ours, open to others, too long a path for a socket) a
+    // 0700 folder of ours under the temporary folder, or in the user's cache folder when another user
+    // holds that one. No folder's mode is ever changed. Empty paths when none can be had (claim() then
+    // fails).
     static Location defaultLocation();
 
     enum class Claim
     {
         primary,   // this process is the running instance; call listen() once the event loop exists
         forwarded, // the running instance took the request: exit 0
-        failed     // an instance holds the lock but never answered within the patience: see errorString()
+        failed     // no instance could be reached or become: see errorString()
     };
+
+    enum class Delivery
+    {
+        acknowledged, // the running instance took the request
+        refused,      // it answered that it will not take this request (too many or too long URLs)
+        unreachable   // nothing answered at the socket, or its path cannot name a socket
+    };
+
+    // Bounds of a request that the running instance takes.
+    static constexpr int maxUrls = 64;
+    static constexpr int maxUrlBytes = 64 * 1024;
+    // Connections that may wait for their request at one time; a further one drops the oldest.
+    static constexpr int maxWaitingClients = 32;
 
     explicit SingleInstance(Location location, QObject* parent = nullptr);
     ~SingleInstance() override;
@@ -60,10 +75,10 @@ public:
     // Takes the lock and listens again after release() (a relaunch whose new instance did not start).
     bool reclaim();
 
-    // Sends `urls` to the instance listening at `socketPath` and waits for its acknowledgement. False
-    // when nothing listens there or it did not acknowledge. Blocking; needs no application object.
-    static bool forward(const QString& socketPath, const QStringList& urls,
-                        std::chrono::milliseconds timeout = std::chrono::seconds(3));
+    // Sends `urls` to the instance listening at `socketPath` and waits for its answer. Blocking; needs
+    // no application object.
+    static Delivery forward(const QString& socketPath, const QStringList& urls,
+                            std::chrono::milliseconds timeout = std::chrono::seconds(3));
 
     // Launch arguments that are URLs ("scheme:…"), as written: options and their values are left out.
     static QStringList urlArguments(const QStringList& arguments);
@@ -77,10 +92,16 @@ Q_SIGNALS:
 private:
     void accept();
     void read(QLocalSocket* socket);
+    bool dropOldestClient();
+    void stopListening();
 
     Location m_location;
     std::unique_ptr<QLockFile> m_lock;
-    QLocalServer* m_server = nullptr;
+    // The listening socket, watched here rather than by QLocalServer, which closes and removes it for
+    // good when one accept fails (out of descriptors): this one keeps listening.
+    int m_listener = -1;
+    QSocketNotifier* m_notifier = nullptr;
+    QList<QLocalSocket*> m_clients;
     QString m_error;
 };
 

@@ -6,7 +6,12 @@
 #include <QtEndian>
 #include <QtTest>
 #include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace Corvelle;
 
@@ -26,7 +31,7 @@ class TestSingleInstance : public QObject
 
     // Starts the real program with `arguments`; returns once it ended (the event loop runs meanwhile,
     // so an instance in this process can answer it).
-    static bool runCorvelle(const QStringList& arguments, int& exitCode)
+    static bool runCorvelle(const QStringList& arguments, int& exitCode, QString* errors = nullptr)
     {
         QProcess process;
         process.setProcessEnvironment(childEnvironment());
@@ -35,7 +40,14 @@ class TestSingleInstance : public QObject
         if (!process.waitForStarted(5000) || !finished.wait(15000))
             return false;
         exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        if (errors)
+            *errors = QString::fromLocal8Bit(process.readAllStandardError());
         return true;
+    }
+
+    static QFileDevice::Permissions permissionsOf(const QString& path)
+    {
+        return QFileInfo(path).permissions();
     }
 
     static bool openToOthers(const QString& path)
@@ -101,19 +113,201 @@ private Q_SLOTS:
         QCOMPARE(urls.count(), 1);
     }
 
-    // A fallback folder that someone else made, or left open, is not taken as ours.
-    void fallbackFolderOpenToOthers_isClosedBeforeUse()
+    // A runtime folder of ours that others may enter is not used, and its mode is not ours to change.
+    void runtimeFolderOpenToOthers_isLeftAsItIsAndNotUsed()
+    {
+        QTemporaryDir temp;
+        QVERIFY(temp.isValid());
+        const QByteArray savedTemp = qgetenv("TMPDIR");
+        const auto restore = qScopeGuard([&savedTemp] { qputenv("TMPDIR", savedTemp); });
+        qputenv("TMPDIR", QFile::encodeName(temp.path()));
+        const auto open = QFileDevice::Permissions(0x7755);
+        QVERIFY(QFile::setPermissions(m_runtime->path(), open));
+
+        const QString folder = QFileInfo(SingleInstance::defaultLocation().lockPath).absolutePath();
+        QCOMPARE(permissionsOf(m_runtime->path()), open);
+        QCOMPARE(folder, temp.filePath(QStringLiteral("runtime-%1").arg(::getuid())));
+        QVERIFY(!openToOthers(folder));
+    }
+
+    // "<temp>/runtime-<uid>" that someone else made, or that is open to others, is neither used nor
+    // changed: the instance lives in a private folder in the user's cache folder, the same for every
+    // launch, so a later process still finds it. When that is taken too, a fresh private folder.
+    void fallbackFolderNotOurs_isLeftAsItIsAndAnotherPrivateFolderIsUsed_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("cacheTaken");
+        QTest::addRow("another user's") << QStringLiteral("other") << false;
+        QTest::addRow("open to others") << QStringLiteral("open") << false;
+        QTest::addRow("a file") << QStringLiteral("file") << false;
+        QTest::addRow("open to others, and the cache folder too") << QStringLiteral("open") << true;
+    }
+    void fallbackFolderNotOurs_isLeftAsItIsAndAnotherPrivateFolderIsUsed()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, cacheTaken);
+        QTemporaryDir temp;
+        QTemporaryDir cache;
+        QVERIFY(temp.isValid() && cache.isValid());
+        const QByteArray savedTemp = qgetenv("TMPDIR");
+        const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
+        const auto restore = qScopeGuard([&] {
+            qputenv("TMPDIR", savedTemp);
+            qputenv("XDG_CACHE_HOME", savedCache);
+        });
+        qputenv("TMPDIR", QFile::encodeName(temp.path()));
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+        qunsetenv("XDG_RUNTIME_DIR");
+        const QString fallback = temp.filePath(QStringLiteral("runtime-%1").arg(::getuid()));
+        if (kind == QLatin1String("file")) {
+            QFile file(fallback);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else {
+            QVERIFY(QDir().mkdir(fallback));
+            if (kind == QLatin1String("other")) {
+                if (::getuid() != 0)
+                    QSKIP("Making a folder another user's needs root");
+                QVERIFY(::chown(QFile::encodeName(fallback).constData(), 65534, 65534) == 0);
+                QVERIFY(QFile::setPermissions(fallback, QFileDevice::Permissions(0x7700)));
+            } else {
+                QVERIFY(QFile::setPermissions(fallback, QFileDevice::Permissions(0x7777)));
+            }
+        }
+        const QFileDevice::Permissions before = permissionsOf(fallback);
+        const QString cacheRuntime = cache.filePath(QStringLiteral("com.lumeroc.Corvelle/runtime"));
+        if (cacheTaken) {
+            QVERIFY(QDir().mkpath(cacheRuntime));
+            QVERIFY(QFile::setPermissions(cacheRuntime, QFileDevice::Permissions(0x7777)));
+        }
+
+        const SingleInstance::Location location = SingleInstance::defaultLocation();
+        const QString folder = QFileInfo(location.lockPath).absolutePath();
+        QCOMPARE(permissionsOf(fallback), before);
+        QVERIFY(!folder.isEmpty());
+        QVERIFY(folder != fallback);
+        QVERIFY(!openToOthers(folder));
+        if (cacheTaken) {
+            QCOMPARE(permissionsOf(cacheRuntime), QFileDevice::Permissions(0x7777));
+            QCOMPARE(QFileInfo(folder).absolutePath(), temp.path());
+            return;
+        }
+        QCOMPARE(folder, cacheRuntime);
+
+        SingleInstance instance(location);
+        QVERIFY2(instance.claim({}) == SingleInstance::Claim::primary, qPrintable(instance.errorString()));
+        QVERIFY2(instance.listen(), qPrintable(instance.errorString()));
+        QSignalSpy urls(&instance, &SingleInstance::urlReceived);
+        int exitCode = -1;
+        QVERIFY(runCorvelle({QStringLiteral("corvelle://compose")}, exitCode));
+        QCOMPARE(exitCode, 0);
+        QCOMPARE(urls.count(), 1);
+    }
+
+    // A runtime folder whose path is too long to name a socket is passed over; when the instance's
+    // socket cannot be named at all, a later launch says so at once rather than waiting for an answer.
+    void runtimePathTooLongForASocket()
     {
         QTemporaryDir temp;
         const QByteArray savedTemp = qgetenv("TMPDIR");
         const auto restore = qScopeGuard([&savedTemp] { qputenv("TMPDIR", savedTemp); });
         qputenv("TMPDIR", QFile::encodeName(temp.path()));
-        qunsetenv("XDG_RUNTIME_DIR");
-        const QString fallback = temp.filePath(QStringLiteral("runtime-%1").arg(::getuid()));
-        QVERIFY(QDir().mkdir(fallback));
-        QVERIFY(QFile::setPermissions(fallback, QFileDevice::Permissions(0x7777)));
-        QCOMPARE(QFileInfo(SingleInstance::defaultLocation().lockPath).absolutePath(), fallback);
-        QVERIFY(!openToOthers(fallback));
+        const QString longFolder = m_runtime->filePath(QString(120, QLatin1Char('r')));
+        QVERIFY(QDir().mkdir(longFolder));
+        QVERIFY(QFile::setPermissions(longFolder, QFileDevice::Permissions(0x7700)));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(longFolder));
+        QCOMPARE(QFileInfo(SingleInstance::defaultLocation().lockPath).absolutePath(),
+                 temp.filePath(QStringLiteral("runtime-%1").arg(::getuid())));
+
+        const SingleInstance::Location location{longFolder + QStringLiteral("/s"),
+                                                longFolder + QStringLiteral("/l")};
+        SingleInstance first(location);
+        QVERIFY(first.claim({}) == SingleInstance::Claim::primary);
+        QVERIFY(!first.listen());
+        QVERIFY(first.errorString().contains(QStringLiteral("trop long")));
+        SingleInstance second(location);
+        QVERIFY(second.claim({QStringLiteral("corvelle://compose")}) == SingleInstance::Claim::failed);
+        QVERIFY2(second.errorString().contains(QStringLiteral("trop long pour une prise locale")),
+                 qPrintable(second.errorString()));
+    }
+
+    // More URLs, or a longer one, than the running instance takes: the later launch says that its
+    // request was refused, and the running instance opens none of them.
+    void requestBeyondTheBounds_isRefusedAndSaidSo_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QStringList many;
+        for (int i = 0; i <= SingleInstance::maxUrls; ++i)
+            many.append(QStringLiteral("corvelle://compose/%1").arg(i));
+        QTest::addRow("65 URLs") << many;
+        QTest::addRow("one URL over 64 KB") << QStringList{
+            QStringLiteral("corvelle://compose/") + QString(SingleInstance::maxUrlBytes, QLatin1Char('a'))};
+    }
+    void requestBeyondTheBounds_isRefusedAndSaidSo()
+    {
+        QFETCH(QStringList, arguments);
+        SingleInstance instance(SingleInstance::defaultLocation());
+        QVERIFY(instance.claim({}) == SingleInstance::Claim::primary);
+        QVERIFY(instance.listen());
+        QSignalSpy urls(&instance, &SingleInstance::urlReceived);
+        int exitCode = -1;
+        QString errors;
+        QVERIFY(runCorvelle(arguments, exitCode, &errors));
+        QCOMPARE(exitCode, 1);
+        QVERIFY2(errors.contains(QStringLiteral("a refusé cette demande")), qPrintable(errors));
+        QCOMPARE(urls.count(), 0);
+    }
+
+    // Idle connections up to the descriptor limit and beyond: the instance keeps listening and answers
+    // the next launch once they are gone.
+    void connectionsBeyondTheDescriptorLimit_doNotEndListening()
+    {
+        SingleInstance instance(SingleInstance::defaultLocation());
+        QVERIFY(instance.claim({}) == SingleInstance::Claim::primary);
+        QVERIFY(instance.listen());
+        const QString socketPath = SingleInstance::defaultLocation().socketPath;
+
+        rlimit saved{};
+        QVERIFY(::getrlimit(RLIMIT_NOFILE, &saved) == 0);
+        int highest = 0;
+        for (const QFileInfo& entry : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System))
+            highest = std::max(highest, entry.fileName().toInt());
+        rlimit lowered = saved;
+        lowered.rlim_cur = rlim_t(highest + 2 * SingleInstance::maxWaitingClients + 16);
+        QVERIFY(::setrlimit(RLIMIT_NOFILE, &lowered) == 0);
+        std::vector<int> clients;
+        const auto cleanUp = qScopeGuard([&] {
+            for (int fd : clients)
+                ::close(fd);
+            ::setrlimit(RLIMIT_NOFILE, &saved);
+        });
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(socketPath);
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        bool exhausted = false;
+        for (int i = 0; i < int(lowered.rlim_cur) * 2; ++i) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            if (fd < 0) {
+                exhausted = true;
+                break;
+            }
+            clients.push_back(fd);
+            if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+                break;
+            QCoreApplication::processEvents();
+        }
+        QCoreApplication::processEvents();
+        for (int fd : std::exchange(clients, {}))
+            ::close(fd);
+        ::setrlimit(RLIMIT_NOFILE, &saved);
+        Q_UNUSED(exhausted);
+
+        QVERIFY(QFileInfo::exists(socketPath));
+        QSignalSpy urls(&instance, &SingleInstance::urlReceived);
+        int exitCode = -1;
+        QVERIFY(runCorvelle({QStringLiteral("corvelle://compose")}, exitCode));
+        QCOMPARE(exitCode, 0);
+        QCOMPARE(urls.count(), 1);
     }
 
     void secondProcess_forwardsTheRawUrlTextAndExitsZero()
@@ -207,7 +401,7 @@ private Q_SLOTS:
         QVERIFY(!second.isPrimary());
     }
 
-    void oversizedRequest_isDroppedUnanswered()
+    void oversizedRequest_isRefusedAndDropped()
     {
         SingleInstance instance(SingleInstance::defaultLocation());
         QVERIFY(instance.claim({}) == SingleInstance::Claim::primary);
@@ -221,6 +415,7 @@ private Q_SLOTS:
         client.write(reinterpret_cast<const char*>(&hugeCount), sizeof hugeCount);
         QSignalSpy disconnected(&client, &QLocalSocket::disconnected);
         QVERIFY(disconnected.wait(3000));
+        QCOMPARE(client.readAll(), QByteArray("r"));
         QCOMPARE(urls.count() + activation.count(), 0);
     }
 
