@@ -1,5 +1,6 @@
 #include "Features/Assistant/AssistantViews.h"
 
+#include "Features/Shared/ActionText.h"
 #include "Features/Shared/ActivityIndicator.h"
 #include "Features/Shared/ButtonStyle.h"
 #include "Features/Shared/DSButton.h"
@@ -127,7 +128,7 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetrics metrics(font());
-        return QSize(kBox + kGap + metrics.horizontalAdvance(text()) + 2,
+        return QSize(kBox + kGap + metrics.horizontalAdvance(DS::shownActionText(text())) + 2,
                      std::max(kBox + 4, metrics.height()));
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -160,7 +161,7 @@ protected:
         p.setPen(DS::Palette::color(Token::text, this));
         p.setFont(font());
         p.drawText(QRectF(kBox + kGap, 0, width() - kBox - kGap, height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   text());
+                   DS::shownActionText(text()));
     }
 
 private:

@@ -5,6 +5,7 @@
 #include "Features/Assistant/AssistantModel.h"
 #include "Features/Assistant/AssistantPresentation.h"
 #include "Features/Assistant/AssistantViews.h"
+#include "Features/Shared/ActionText.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/DottedUnderline.h"
 #include "Features/Shared/Fonts.h"
@@ -263,7 +264,7 @@ void ClassificationSection::refreshResult()
     confidence->setToolTip(tr("Estimation donnée par le modèle, pas une mesure de fiabilité."));
     addRow(tr("Confiance"), confidence);
 
-    m_remember->setText(AssistantPresentation::rememberTitle(c.category));
+    m_remember->setText(DS::actionText(AssistantPresentation::rememberTitle(c.category)));
 }
 
 void ClassificationSection::refreshPicker()

@@ -2,6 +2,7 @@
 
 #include "Features/Flow/FlowModel.h"
 #include "Features/Flow/FlowPresentation.h"
+#include "Features/Shared/ActionText.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/DottedUnderline.h"
 #include "Features/Shared/Fonts.h"
@@ -287,7 +288,7 @@ QWidget* AnalysisPanel::dossierAction(FlowModel* flow, const WorkItem& item, QWi
                                         std::nullopt, DS::DSButtonKind::ghost, true, false, parent);
     choose->setObjectName(QStringLiteral("chooseDossier"));
     for (const QString& name : dossier.candidates) {
-        choose->menu()->addAction(name, parent, [guard, id, name] {
+        choose->menu()->addAction(DS::actionText(name), parent, [guard, id, name] {
             if (guard)
                 guard->confirmDossier(id, name);
         });

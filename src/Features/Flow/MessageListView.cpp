@@ -5,6 +5,7 @@
 #include "Features/Flow/FlowModel.h"
 #include "Features/Flow/FlowPresentation.h"
 #include "Features/Flow/MessageRow.h"
+#include "Features/Shared/ActionText.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Marks.h"
@@ -417,7 +418,7 @@ void MessageListView::fillFilterMenu()
     };
     addDossier(tr("Tous les dossiers"), std::nullopt);
     for (const QString& name : m_flow->dossiers())
-        addDossier(name, name);
+        addDossier(DS::actionText(name), name);
 }
 
 bool MessageListView::handleKey(int qtKey, const QString& text, Qt::KeyboardModifiers modifiers)

@@ -2,6 +2,7 @@
 
 #include "Features/Flow/AnalysisPanel.h"
 #include "Features/Flow/FlowModel.h"
+#include "Features/Shared/ActionText.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Marks.h"
@@ -296,7 +297,7 @@ void ReaderPane::fillMoreMenu(QMenu* menu, FlowModel* flow, const WorkItem& item
         QMenu* confirm = menu->addMenu(tr("Confirmer le dossier"));
         QPointer<FlowModel> guard(flow);
         for (const QString& name : item.dossier.candidates) {
-            confirm->addAction(name, confirm, [guard, id, name] {
+            confirm->addAction(DS::actionText(name), confirm, [guard, id, name] {
                 if (guard)
                     guard->confirmDossier(id, name);
             });

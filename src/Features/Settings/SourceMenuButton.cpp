@@ -3,6 +3,7 @@
 #include "Core/Persistence/PreferencesStore.h"
 #include "Features/Flow/FlowModel.h"
 #include "Features/Settings/ChromeSymbolButton.h"
+#include "Features/Shared/ActionText.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Icons.h"
@@ -80,7 +81,7 @@ void SourceMenuButton::rebuildMenu()
     for (const SourceMenu::Section& section : SourceMenu::sections(state)) {
         m_menu->addSection(section.title);
         for (const SourceMenu::Entry& entry : section.entries) {
-            QAction* action = m_menu->addAction(entry.label);
+            QAction* action = m_menu->addAction(DS::actionText(entry.label));
             if (!entry.symbol.isEmpty())
                 action->setIcon(DS::Icons::icon(entry.symbol, iconColor, 16));
             action->setEnabled(entry.enabled);

@@ -2,6 +2,7 @@
 #include "Features/Flow/DemoMailbox.h"
 #include "Features/Flow/FlowModel.h"
 #include "Features/Flow/ReaderPane.h"
+#include "Features/Shared/ActionText.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/DottedUnderline.h"
 #include "Features/Shared/Fonts.h"
@@ -264,6 +265,29 @@ private Q_SLOTS:
         QCOMPARE(f.flow.focused()->dossier.confirmed, std::optional(QStringLiteral("Toiture")));
         QCoreApplication::processEvents();
         QVERIFY(!texts(f.pane->actionBar()->moreMenu()).contains(QStringLiteral("Confirmer le dossier")));
+    }
+
+    // Dossier names become menu entries as written: an "&" is neither dropped nor a mnemonic.
+    void dossierMenus_showAnAmpersandAsWritten()
+    {
+        WorkItem w = analysed("a");
+        w.dossier.candidates = {QStringLiteral("R&D"), QStringLiteral("Achats & ventes")};
+        Fixture f({w});
+        QVERIFY(f.ok);
+        f.focus(QStringLiteral("a"));
+        QMenu* confirm = f.pane->actionBar()->moreMenu()->actions().at(1)->menu();
+        auto* choose = f.pane->findChild<DS::DSMenuButton*>(QStringLiteral("chooseDossier"));
+        QVERIFY(confirm && choose);
+        for (QMenu* menu : {confirm, choose->menu()}) {
+            QCOMPARE(menu->actions().size(), 2);
+            for (int i = 0; i < 2; ++i) {
+                const QString text = menu->actions().at(i)->text();
+                QVERIFY2(QKeySequence::mnemonic(text).isEmpty(), qPrintable(text));
+                QCOMPARE(DS::shownActionText(text), w.dossier.candidates.at(i));
+            }
+        }
+        confirm->actions().at(0)->trigger();
+        QCOMPARE(f.flow.focused()->dossier.confirmed, std::optional(QStringLiteral("R&D")));
     }
 
     void analysisPanel_dossierAndCorrection()

@@ -1,4 +1,7 @@
+#include "Features/Shared/ActionText.h"
 #include "Features/Shared/ButtonStyle.h"
+
+#include <QKeySequence>
 
 #include <QTest>
 
@@ -167,6 +170,24 @@ private Q_SLOTS:
         QCOMPARE(qRound(c.alphaF() * 100), 85);
         look.fill.reset();
         QCOMPARE(fillColor(look, Appearance::dark).alpha(), 0);
+    }
+
+    // A user's "&" in an action or button text is shown as written and binds no mnemonic.
+    void actionText_keepsEveryAmpersand_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addRow("inside") << QStringLiteral("R&D");
+        QTest::addRow("doubled") << QStringLiteral("Achats && ventes");
+        QTest::addRow("at the end") << QStringLiteral("Clients/A&");
+        QTest::addRow("in a built text") << QStringLiteral("Lire « R&D/2026 » · Dupont & fils");
+        QTest::addRow("none") << QStringLiteral("Factures");
+    }
+    void actionText_keepsEveryAmpersand()
+    {
+        QFETCH(QString, user);
+        const QString text = actionText(user);
+        QVERIFY(QKeySequence::mnemonic(text).isEmpty());
+        QCOMPARE(shownActionText(text), user);
     }
 };
 
