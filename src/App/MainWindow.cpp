@@ -21,13 +21,15 @@ MainWindow::MainWindow(AppState& state, AppDelegate& delegate, Options options, 
     : QMainWindow(parent), m_state(&state), m_delegate(delegate), m_options(std::move(options))
 {
     setObjectName(QStringLiteral("main"));
-    setWindowTitle(QStringLiteral("Brivane"));
     setMinimumSize(720, 520);
     resize(defaultSize());
 
     m_undo = new QUndoStack(this);
     m_root = new RootView(state, m_undo, m_options.trashRunning, m_options.parts, this);
     setCentralWidget(m_root);
+    // The title bar names where the user is, then the application.
+    connect(m_root, &RootView::titleChanged, this, &MainWindow::refreshTitle);
+    refreshTitle();
 
     menuBar()->setFont(DS::Font::body());
     buildMenus();
@@ -90,6 +92,16 @@ AppCommands::Conditions MainWindow::conditions() const
     conditions.sourceIsMail = m_state->flowModel().source().isMail();
     conditions.isReviewing = m_state->flowModel().isReviewing();
     return conditions;
+}
+
+QString MainWindow::titleFor(const QString& navigationTitle)
+{
+    return navigationTitle + QStringLiteral(" — Brivane");
+}
+
+void MainWindow::refreshTitle()
+{
+    setWindowTitle(titleFor(m_root->title()));
 }
 
 void MainWindow::refreshEnabled()

@@ -17,7 +17,7 @@ class AppState;
 class AppUpdater;
 class FlowModel;
 
-// The main window "Brivane": the root view as its content, the application menu and the menu "Flux"
+// The main window "Brivane", titled after the destination it shows: the root view as its content, the application menu and the menu "Flux"
 // built from the commands, performed on the application state, and the quit guard on every quit it
 // starts. Closing it quits the application (through the guard) unless a tray icon keeps the
 // application running, in which case it only closes. Main thread only; the delegate and the state
@@ -49,6 +49,9 @@ public:
     // Brings the window to the front and activates it.
     void bringToFront();
 
+    // The window title: the navigation title of the destination, then "Brivane".
+    static QString titleFor(const QString& navigationTitle);
+
     // 1200 × 760 at first.
     static QSize defaultSize() { return QSize(1200, 760); }
 
@@ -59,6 +62,7 @@ private:
     void buildMenus();
     void perform(AppCommands::Id id);
     void refreshEnabled();
+    void refreshTitle();
 
     QPointer<AppState> m_state;
     AppDelegate& m_delegate;

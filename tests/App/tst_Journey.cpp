@@ -240,7 +240,7 @@ private Q_SLOTS:
         waited.start();
         while (m_window.isEmpty() && waited.elapsed() < 300000 && m_app.state() == QProcess::Running) {
             m_window = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                QStringLiteral("--name"), QStringLiteral("^Brivane$")})
+                                QStringLiteral("--name"), QStringLiteral("Brivane$")})
                            .value_or(QString())
                            .section(QLatin1Char('\n'), 0, 0);
             if (m_window.isEmpty())

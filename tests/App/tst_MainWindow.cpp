@@ -163,7 +163,7 @@ private Q_SLOTS:
         // Under tests there is no self-update controller: the command stays disabled.
         QVERIFY(!f.window->action(Id::checkForUpdates)->isEnabled());
         QCOMPARE(f.window->size(), MainWindow::defaultSize());
-        QCOMPARE(f.window->windowTitle(), QStringLiteral("Brivane"));
+        QCOMPARE(f.window->windowTitle(), QStringLiteral("À traiter — Brivane"));
     }
 
     void shortcuts_triggerTheirCommand_data()
@@ -288,6 +288,8 @@ private Q_SLOTS:
         QCOMPARE(root->currentScreen()->objectName(), screen);
         QCOMPARE(root->title(), title);
         QVERIFY(!titles.isEmpty());
+        // The navigation title is shown in the window's title bar.
+        QCOMPARE(f.window->windowTitle(), title + QStringLiteral(" — Brivane"));
         QCOMPARE(f.flow.queue(), queue);
         QCOMPARE(f.flow.natureFilter(), nature);
 
