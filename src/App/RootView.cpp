@@ -9,15 +9,51 @@
 #include "Features/Settings/NavigationModel.h"
 #include "Features/Settings/SidebarView.h"
 #include "Features/Shared/Notices.h"
+#include "Features/Shared/Palette.h"
+#include "Features/Shared/Theme.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QResizeEvent>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace Corvelle {
 
 namespace {
+
+// The edge between the sidebar and the detail column: a 1-px line of the design system that the user
+// drags (Qt widens its grab area on both sides). Neither column collapses by dragging.
+class ColumnHandle final : public QSplitterHandle
+{
+public:
+    using QSplitterHandle::QSplitterHandle;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(contentsRect(), DS::Palette::color(DS::Palette::Token::line, this));
+    }
+};
+
+class ColumnSplitter final : public QSplitter
+{
+public:
+    ColumnSplitter() : QSplitter(Qt::Horizontal)
+    {
+        setHandleWidth(1);
+        setChildrenCollapsible(false);
+        connect(&DS::Theme::instance(), &DS::Theme::appearanceChanged, this, [this] {
+            if (QSplitterHandle* edge = handle(1))
+                edge->update();
+        });
+    }
+
+protected:
+    QSplitterHandle* createHandle() override { return new ColumnHandle(orientation(), this); }
+};
 
 DS::DSEmptyState* placeholder(const QString& symbol, const QString& title, const QString& message,
                               const QString& name)
@@ -44,8 +80,8 @@ RootView::RootView(AppState& state, QUndoStack* undoStack, TrashRunProbe trashRu
     m_navigation = new NavigationModel(&flow, this);
 
     m_sidebar = new SidebarView(&flow, m_navigation, undoStack);
-    m_sidebar->setMinimumWidth(200);
-    m_sidebar->setMaximumWidth(300);
+    m_sidebar->setMinimumWidth(sidebarMinimumWidth);
+    m_sidebar->setMaximumWidth(sidebarMaximumWidth);
     connect(m_sidebar, &SidebarView::settingsRequested, this, [this] {
         if (m_state)
             m_state->setShowsSettings(true);
@@ -84,16 +120,26 @@ RootView::RootView(AppState& state, QUndoStack* undoStack, TrashRunProbe trashRu
     m_detail->addWidget(m_cleanupScreen);
     m_detail->addWidget(m_assistantScreen);
 
-    auto* detailColumn = new QVBoxLayout;
-    detailColumn->setContentsMargins(0, 0, 0, 0);
-    detailColumn->setSpacing(0);
-    detailColumn->addWidget(m_toolbar);
-    detailColumn->addWidget(m_detail, 1);
+    auto* detailColumn = new QWidget;
+    detailColumn->setObjectName(QStringLiteral("rootDetailColumn"));
+    auto* detailLayout = new QVBoxLayout(detailColumn);
+    detailLayout->setContentsMargins(0, 0, 0, 0);
+    detailLayout->setSpacing(0);
+    detailLayout->addWidget(m_toolbar);
+    detailLayout->addWidget(m_detail, 1);
+    // The user drags the sidebar's edge between its minimum and maximum widths; a wider or narrower
+    // window changes only the detail column.
+    m_columns = new ColumnSplitter;
+    m_columns->setObjectName(QStringLiteral("rootColumns"));
+    m_columns->addWidget(m_sidebar);
+    m_columns->addWidget(detailColumn);
+    m_columns->setStretchFactor(0, 0);
+    m_columns->setStretchFactor(1, 1);
+    m_columns->setSizes({sidebarIdealWidth, 100000});
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(m_sidebar);
-    layout->addLayout(detailColumn, 1);
+    layout->addWidget(m_columns);
 
     connect(m_navigation, &NavigationModel::destinationChanged, this, &RootView::destinationChanged);
     connect(m_navigation, &NavigationModel::sidebarShownChanged, this,

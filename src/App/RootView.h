@@ -9,6 +9,7 @@
 #include <optional>
 
 class QDialog;
+class QSplitter;
 class QStackedWidget;
 class QUndoStack;
 
@@ -65,9 +66,16 @@ public:
              std::optional<Parts> parts = std::nullopt, QWidget* parent = nullptr);
     ~RootView() override;
 
+    // The sidebar column's widths: the user resizes it between the minimum and the maximum.
+    static constexpr int sidebarMinimumWidth = 200;
+    static constexpr int sidebarIdealWidth = 232;
+    static constexpr int sidebarMaximumWidth = 300;
+
     NavigationModel* navigation() const { return m_navigation; }
     SidebarView* sidebar() const { return m_sidebar; }
     MainToolBar* toolbar() const { return m_toolbar; }
+    // The sidebar beside the detail column, with the edge the user drags between them.
+    QSplitter* columns() const { return m_columns; }
     // The screen the detail area shows now ("flowScreen", "cleanupScreen" or "assistantScreen").
     QWidget* currentScreen() const;
     // The window title for the current destination.
@@ -98,6 +106,7 @@ private:
     bool m_appeared = false;
     NavigationModel* m_navigation = nullptr;
     SidebarView* m_sidebar = nullptr;
+    QSplitter* m_columns = nullptr;
     MainToolBar* m_toolbar = nullptr;
     QStackedWidget* m_detail = nullptr;
     QWidget* m_flowScreen = nullptr;

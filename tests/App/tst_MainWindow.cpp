@@ -25,6 +25,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QUndoStack>
 #include <QtTest>
@@ -311,6 +312,53 @@ private Q_SLOTS:
         QTRY_VERIFY(f.window->rootView()->sidebar()->isVisible());
     }
 
+    void root_sidebarWidthFollowsTheUserWithinItsBounds_data()
+    {
+        QTest::addColumn<int>("drag");
+        QTest::addColumn<int>("width");
+        QTest::addRow("wider") << 40 << 272;
+        QTest::addRow("narrower") << -20 << 212;
+        QTest::addRow("past the maximum") << 200 << RootView::sidebarMaximumWidth;
+        QTest::addRow("past the minimum") << -200 << RootView::sidebarMinimumWidth;
+    }
+    void root_sidebarWidthFollowsTheUserWithinItsBounds()
+    {
+        QFETCH(int, drag);
+        QFETCH(int, width);
+        Fixture f;
+        QVERIFY(f.showActive());
+        SidebarView* sidebar = f.window->rootView()->sidebar();
+        QCOMPARE(sidebar->width(), RootView::sidebarIdealWidth);
+
+        // The user drags the edge between the sidebar and the detail column.
+        QSplitterHandle* edge = f.window->rootView()->columns()->handle(1);
+        QVERIFY(edge && edge->isVisible());
+        // Points in the root view's coordinates: the handle moves under the pointer.
+        RootView* root = f.window->rootView();
+        const QPoint grab = edge->mapTo(root, edge->contentsRect().center());
+        const auto at = [&](int dx) { return edge->mapFrom(root, grab + QPoint(dx, 0)); };
+        QTest::mousePress(edge, Qt::LeftButton, {}, at(0));
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(edge, at(drag * step / 4));
+        QTest::mouseRelease(edge, Qt::LeftButton, {}, at(drag));
+        // Qt places a thin handle up to 2 px off the pointer; the bounds are exact.
+        QTRY_VERIFY2(qAbs(sidebar->width() - width) <= 2, qPrintable(QString::number(sidebar->width())));
+        QVERIFY(sidebar->width() >= RootView::sidebarMinimumWidth);
+        QVERIFY(sidebar->width() <= RootView::sidebarMaximumWidth);
+        width = sidebar->width();
+
+        // A wider window widens the detail column only; the collapse under 960 px and back keeps the
+        // user's width.
+        f.window->resize(1400, 760);
+        QTRY_COMPARE(f.window->rootView()->width(), 1400);
+        QCOMPARE(sidebar->width(), width);
+        f.window->resize(900, 760);
+        QTRY_VERIFY(!sidebar->isVisible());
+        f.window->resize(1200, 760);
+        QTRY_VERIFY(sidebar->isVisible());
+        QTRY_COMPARE(sidebar->width(), width);
+    }
+
     void ctrlJ_opensTheAssistantFromEveryDestination()
     {
         Fixture f;
@@ -375,6 +423,8 @@ private Q_SLOTS:
         MainWindow::Options withSheets;
         withSheets.parts = parts;
         Fixture f(std::move(withSheets));
+        // A sheet is drawn inside its window: it shows once the window does.
+        QVERIFY(f.showActive());
         RootView* root = f.window->rootView();
         QVERIFY(!root->settingsSheet());
 
@@ -467,6 +517,8 @@ private Q_SLOTS:
         DS::Theme::instance().setSetting(appearance == DS::Appearance::dark ? DS::AppearanceSetting::dark
                                                                             : DS::AppearanceSetting::light);
         Fixture f;
+        // The window itself, without the first-run presentation dimming it.
+        f.state->preferences().setOnboardingCompleted(true);
         QVERIFY(f.showActive());
         const QImage image = f.window->grab().toImage();
 
