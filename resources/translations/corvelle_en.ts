@@ -421,6 +421,10 @@
         <source>Urgences manquées : %1</source>
         <translation>Missed urgencies: %1</translation>
     </message>
+    <message>
+        <source>%1 / %2 messages</source>
+        <translation>%1 / %2 messages</translation>
+    </message>
 </context>
 <context>
     <name>Corvelle::AdminView</name>
