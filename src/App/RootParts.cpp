@@ -22,14 +22,11 @@
 #include "Features/Onboarding/OnboardingView.h"
 #include "Features/Settings/GeneralSettingsView.h"
 #include "Features/Settings/SettingsPanel.h"
-#include "Features/Shared/Palette.h"
 
 #include <QCoreApplication>
 #include <QDialog>
 #include <QListView>
-#include <QPainter>
 #include <QPointer>
-#include <algorithm>
 
 // The composition root of the main window's screens and sheets: each screen or sheet built elsewhere
 // is wired here with one builder.
@@ -89,57 +86,27 @@ QWidget* aboutPage(AppState& state)
     return page;
 }
 
-// The settings sheet: drawn inside the main window, over a dimmed copy of its content, as a sheet
-// is attached to its window. A sheet in a window of its own would leave the main window blocked
-// while keeping the keyboard: Escape and Ctrl+Q typed into it would be dropped. The panel is
-// centred and takes the focus when the sheet opens; the content behind takes no click while it is
-// open. Closing goes through the dialog (finished), as for any sheet.
+// The settings sheet: the panel at its fixed size, framed inside the main window by the design
+// system's sheet host like every sheet. The pane list takes the focus when it opens. Closing goes
+// through the dialog (finished), as for any sheet.
 class SettingsSheet final : public QDialog
 {
 public:
     SettingsSheet(AppState& state, SettingsPanel::Pages pages, QWidget* parent) : QDialog(parent)
     {
         setObjectName(QStringLiteral("settingsSheet"));
-        setWindowFlags(Qt::Widget);
-        setAttribute(Qt::WA_NoMousePropagation);
         setWindowTitle(QCoreApplication::translate("Corvelle::SettingsPanel", "Paramètres"));
         m_panel = new SettingsPanel(state.preferences().defaults(), std::move(pages), this);
+        setFixedSize(SettingsPanel::fixedSize());
         QObject::connect(m_panel, &SettingsPanel::closeRequested, &state,
                          [state = QPointer<AppState>(&state)] { state->setShowsSettings(false); });
-        if (parent) {
-            parent->installEventFilter(this);
-            setGeometry(parent->rect());
-        }
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == parentWidget() && event->type() == QEvent::Resize)
-            setGeometry(parentWidget()->rect());
-        return QDialog::eventFilter(watched, event);
-    }
-
-    void resizeEvent(QResizeEvent* event) override
-    {
-        const QSize size = SettingsPanel::fixedSize();
-        m_panel->move(std::max(0, (width() - size.width()) / 2), std::max(0, (height() - size.height()) / 2));
-        QDialog::resizeEvent(event);
-    }
-
     void showEvent(QShowEvent* event) override
     {
         QDialog::showEvent(event);
-        raise();
         m_panel->paneList()->setFocus(Qt::OtherFocusReason);
-    }
-
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), QColor(0, 0, 0, 90));
-        painter.setPen(DS::Palette::color(DS::Palette::Token::lineStrong, this));
-        painter.drawRect(m_panel->geometry().adjusted(-1, -1, 0, 0));
     }
 
 private:

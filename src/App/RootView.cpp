@@ -11,6 +11,7 @@
 #include "Features/Shared/Notices.h"
 #include "Features/Shared/Palette.h"
 #include "Features/Shared/Theme.h"
+#include "Features/Shared/SheetHost.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -153,46 +154,47 @@ RootView::RootView(AppState& state, QUndoStack* undoStack, TrashRunProbe trashRu
             m_navigation->showAssistant();
     });
 
-    bindSheet(parts->makeReadSheet, &m_readSheet, &AppState::showsReadSheet, &AppState::setShowsReadSheet,
-              &AppState::showsReadSheetChanged);
-    bindSheet(parts->makeSettingsSheet, &m_settingsSheet, &AppState::showsSettings,
-              &AppState::setShowsSettings, &AppState::showsSettingsChanged);
-    bindSheet(parts->makeOnboardingSheet, &m_onboardingSheet, &AppState::showsOnboarding,
-              &AppState::setShowsOnboarding, &AppState::showsOnboardingChanged);
+    m_readSheet = bindSheet(parts->makeReadSheet, &AppState::showsReadSheet, &AppState::setShowsReadSheet,
+                            &AppState::showsReadSheetChanged);
+    m_settingsSheet = bindSheet(parts->makeSettingsSheet, &AppState::showsSettings,
+                                &AppState::setShowsSettings, &AppState::showsSettingsChanged);
+    m_onboardingSheet = bindSheet(parts->makeOnboardingSheet, &AppState::showsOnboarding,
+                                  &AppState::setShowsOnboarding, &AppState::showsOnboardingChanged);
 }
 
-void RootView::bindSheet(SheetBuilder build, QPointer<QDialog>* sheet, bool (AppState::*shows)() const,
-                         void (AppState::*setShows)(bool), void (AppState::*changed)())
+DS::SheetBinding* RootView::bindSheet(SheetBuilder build, bool (AppState::*shows)() const,
+                                      void (AppState::*setShows)(bool), void (AppState::*changed)())
 {
-    auto sync = [this, build = std::move(build), sheet, shows, setShows] {
-        if (!m_state || !build)
-            return;
-        const bool wanted = (m_state->*shows)();
-        if (wanted && !*sheet) {
-            QDialog* dialog = build(*m_state, this);
-            if (!dialog) {
-                (m_state->*setShows)(false);
-                return;
-            }
-            dialog->setAttribute(Qt::WA_DeleteOnClose);
-            dialog->setWindowModality(Qt::WindowModal);
-            *sheet = dialog;
-            // Any way out of the sheet (its own buttons, Escape, the window manager) lowers the flag.
-            connect(dialog, &QDialog::finished, this, [this, sheet, dialog, setShows] {
-                if (*sheet == dialog)
-                    *sheet = nullptr;
-                if (m_state)
-                    (m_state->*setShows)(false);
-            });
-            dialog->open();
-        } else if (!wanted && *sheet) {
-            QDialog* dialog = *sheet;
-            *sheet = nullptr;
-            dialog->reject();
-        }
+    DS::SheetBinding::Spec spec;
+    spec.wanted = [this, shows, hasBuilder = bool(build)] {
+        return hasBuilder && m_state && (m_state->*shows)();
     };
-    connect(m_state, changed, this, sync);
-    sync();
+    spec.build = [this, build = std::move(build)](QWidget* window) -> QDialog* {
+        return m_state ? build(*m_state, window) : nullptr;
+    };
+    spec.lower = [this, setShows] {
+        if (m_state)
+            (m_state->*setShows)(false);
+    };
+    auto* binding = new DS::SheetBinding(this, std::move(spec));
+    binding->watch(m_state.data(), changed);
+    binding->sync();
+    return binding;
+}
+
+QDialog* RootView::readSheet() const
+{
+    return m_readSheet->sheet();
+}
+
+QDialog* RootView::settingsSheet() const
+{
+    return m_settingsSheet->sheet();
+}
+
+QDialog* RootView::onboardingSheet() const
+{
+    return m_onboardingSheet->sheet();
 }
 
 RootView::~RootView() = default;

@@ -21,7 +21,8 @@ class NavigationModel;
 class SidebarView;
 namespace DS {
 class DSEmptyState;
-}
+class SheetBinding;
+} // namespace DS
 
 // The main window's content: the sidebar of destinations beside the detail area, which carries the
 // toolbar above the triage flow (the flow workspace), the clean-up screen or the assistant. It owns the
@@ -43,9 +44,9 @@ public:
 
     // The screens and sheets built elsewhere, handed in so that the window wires them in one place
     // (RootParts.cpp). A sheet builder is called each time its flag of the application state turns
-    // true; the sheet is opened window-modal, and closing it by any means turns the flag false again,
-    // while the flag turning false closes it. An unset screen builder leaves an empty state; an unset
-    // sheet builder shows nothing and leaves the flag as it is.
+    // true; the sheet is drawn inside the window by DS::SheetHost, and closing it by any means turns
+    // the flag false again, while the flag turning false closes it. An unset screen builder leaves an
+    // empty state; an unset sheet builder shows nothing and leaves the flag as it is.
     using ScreenBuilder = std::function<QWidget*(AppState& state)>;
     using SheetBuilder = std::function<QDialog*(AppState& state, QWidget* parent)>;
     struct Parts
@@ -81,9 +82,9 @@ public:
     // The window title for the current destination.
     QString title() const;
     // The sheet open now for each flag (null when none).
-    QDialog* readSheet() const { return m_readSheet; }
-    QDialog* settingsSheet() const { return m_settingsSheet; }
-    QDialog* onboardingSheet() const { return m_onboardingSheet; }
+    QDialog* readSheet() const;
+    QDialog* settingsSheet() const;
+    QDialog* onboardingSheet() const;
 
     // The blocker that the quit guard gets: true while `trashRunning` says so.
     static AppDelegate::Blocker blockerFor(TrashRunProbe trashRunning);
@@ -98,8 +99,8 @@ protected:
 private:
     void appear();
     void destinationChanged();
-    void bindSheet(SheetBuilder build, QPointer<QDialog>* sheet, bool (AppState::*shows)() const,
-                   void (AppState::*setShows)(bool), void (AppState::*changed)());
+    DS::SheetBinding* bindSheet(SheetBuilder build, bool (AppState::*shows)() const,
+                                void (AppState::*setShows)(bool), void (AppState::*changed)());
 
     QPointer<AppState> m_state;
     TrashRunProbe m_trashRunning;
@@ -112,9 +113,9 @@ private:
     QWidget* m_flowScreen = nullptr;
     QWidget* m_cleanupScreen = nullptr;
     QWidget* m_assistantScreen = nullptr;
-    QPointer<QDialog> m_readSheet;
-    QPointer<QDialog> m_settingsSheet;
-    QPointer<QDialog> m_onboardingSheet;
+    DS::SheetBinding* m_readSheet = nullptr;
+    DS::SheetBinding* m_settingsSheet = nullptr;
+    DS::SheetBinding* m_onboardingSheet = nullptr;
 };
 
 } // namespace Corvelle

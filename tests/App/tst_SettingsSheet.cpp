@@ -16,6 +16,7 @@
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Palette.h"
+#include "Features/Shared/SheetHost.h"
 #include "Features/Shared/Theme.h"
 #include "support/ViewRenders.h"
 
@@ -109,9 +110,11 @@ private Q_SLOTS:
         QCOMPARE(panel->size(), QSize(900, 640));
         QVERIFY(f.window->rect().contains(QRect(panel->mapTo(f.window.get(), QPoint(0, 0)), panel->size())));
         QTRY_VERIFY(QApplication::focusWidget() && panel->isAncestorOf(QApplication::focusWidget()));
-        // It covers the content: a click beside the panel reaches nothing behind it.
-        QCOMPARE(sheet->geometry(), f.window->rootView()->rect());
-        QCOMPARE(f.window->rootView()->childAt(QPoint(20, 300)), sheet);
+        // Its host covers the window: a click beside the panel reaches nothing behind it.
+        DS::SheetHost* host = DS::SheetHost::of(sheet);
+        QVERIFY(host);
+        QCOMPARE(host->geometry(), f.window->rect());
+        QCOMPARE(f.window->childAt(QPoint(20, 300)), host);
         QCOMPARE(panel->pane(), SettingsPane::general);
         QVERIFY(qobject_cast<GeneralSettingsView*>(panel->page()));
         QCOMPARE(panel->model()->showsAdminTools(), false);

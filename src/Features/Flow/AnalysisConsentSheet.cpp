@@ -4,6 +4,7 @@
 #include "Features/Flow/FlowSheetWidget.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
+#include "Features/Shared/SheetHost.h"
 #include "Features/Shared/TokenLabel.h"
 
 #include <QGridLayout>
@@ -134,29 +135,25 @@ void AnalysisConsentSheet::attach(AnalysisModel* analysis, std::function<FlowCon
 {
     if (!analysis || !host)
         return;
-    auto sheet = std::make_shared<QPointer<AnalysisConsentSheet>>();
     QPointer<AnalysisModel> model(analysis);
-    const auto sync = [model, context, host, sheet] {
-        if (!model)
-            return;
-        const std::optional<AnalysisModel::Request>& request = model->request();
-        if (*sheet && (!request || (*sheet)->request().id != request->id)) {
-            // The request went (started, dropped) or was replaced: this sheet is over.
-            AnalysisConsentSheet* open = *sheet;
-            *sheet = nullptr;
-            open->m_started = true; // nothing of the model's to drop any more
-            open->reject();
-        }
-        if (request && !*sheet) {
-            auto* dialog = new AnalysisConsentSheet(model, *request, context, host->window());
-            dialog->setAttribute(Qt::WA_DeleteOnClose);
-            dialog->setWindowModality(Qt::WindowModal);
-            *sheet = dialog;
-            dialog->open();
-        }
+    DS::SheetBinding::Spec spec;
+    spec.wanted = [model] { return model && model->request().has_value(); };
+    // A sheet is over once its request went (started, dropped) or was replaced by another.
+    spec.stillWanted = [model](QDialog* open) {
+        auto* consent = static_cast<AnalysisConsentSheet*>(open);
+        return model && model->request() && consent->request().id == model->request()->id;
     };
-    QObject::connect(analysis, &AnalysisModel::requestChanged, host, sync);
-    sync();
+    spec.dismiss = [](QDialog* open) {
+        auto* consent = static_cast<AnalysisConsentSheet*>(open);
+        consent->m_started = true; // nothing of the model's to drop any more
+        consent->reject();
+    };
+    spec.build = [model, context](QWidget* window) -> QDialog* {
+        return new AnalysisConsentSheet(model, *model->request(), context, window);
+    };
+    auto* binding = new DS::SheetBinding(host, std::move(spec));
+    binding->watch(analysis, &AnalysisModel::requestChanged);
+    binding->sync();
 }
 
 } // namespace Corvelle

@@ -32,7 +32,7 @@ public:
     DS::DSButton* cancelButton() const { return m_cancel; }
     DS::DSButton* startButton() const { return m_start; }
 
-    // Presents the sheet over `host`'s window while the model holds a request, as the root view does:
+    // Presents the sheet over `host`'s window (DS::SheetBinding) while the model holds a request:
     // opened when a request appears, closed when it goes (or replaced when another one comes).
     static void attach(AnalysisModel* analysis, std::function<FlowContext()> context, QWidget* host);
 

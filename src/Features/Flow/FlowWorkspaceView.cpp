@@ -8,6 +8,7 @@
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Notices.h"
+#include "Features/Shared/SheetHost.h"
 #include "Features/Shared/TokenLabel.h"
 
 #include <QCoreApplication>
@@ -178,7 +179,22 @@ FlowWorkspaceView::FlowWorkspaceView(FlowModel* flow, PreferencesStore* preferen
     });
     if (m_preferences)
         connect(m_preferences, &PreferencesStore::flowListWidthChanged, this, &FlowWorkspaceView::layOut);
-    connect(flow, &FlowModel::isReviewingChanged, this, &FlowWorkspaceView::reviewingChanged);
+    // However the sheet closes, the review ends; the workspace never starts one. The review ending
+    // elsewhere (a folder switch, the model) closes the sheet.
+    DS::SheetBinding::Spec review;
+    review.wanted = [this] { return m_flow && m_flow->isReviewing() && m_parts.makeReviewSheet; };
+    review.build = [this](QWidget*) { return m_parts.makeReviewSheet(this); };
+    review.lower = [this] {
+        if (m_flow)
+            m_flow->setReviewing(false);
+    };
+    m_review = new DS::SheetBinding(this, std::move(review));
+    m_review->watch(flow, &FlowModel::isReviewingChanged);
+}
+
+QDialog* FlowWorkspaceView::reviewSheet() const
+{
+    return m_review->sheet();
 }
 
 void FlowWorkspaceView::request(ReplyIntent intent, const std::optional<QString>& single)
@@ -203,7 +219,7 @@ void FlowWorkspaceView::request(ReplyIntent intent, const std::optional<QString>
         else
             m_pendingSingleID.reset();
     });
-    prompt->open();
+    DS::SheetHost::present(prompt, this);
 }
 
 void FlowWorkspaceView::run(ReplyIntent intent, const std::optional<QString>& slotText)
@@ -230,32 +246,6 @@ void FlowWorkspaceView::move(const QStringList& ids, WorkState state)
         return;
     const QString name = state == WorkState::done ? tr("Marquer traité") : tr("Changer d'état");
     m_undo->push(new MoveUndoStep(m_flow, std::move(token), name));
-}
-
-void FlowWorkspaceView::reviewingChanged()
-{
-    if (!m_flow)
-        return;
-    if (!m_flow->isReviewing()) {
-        // The review ended elsewhere (a folder switch, the model): the sheet goes with it.
-        if (m_reviewSheet)
-            m_reviewSheet->reject();
-        return;
-    }
-    if (m_reviewSheet || !m_parts.makeReviewSheet)
-        return;
-    QDialog* sheet = m_parts.makeReviewSheet(this);
-    if (!sheet)
-        return;
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowModality(Qt::WindowModal);
-    m_reviewSheet = sheet;
-    // However the sheet closes, the review ends; the workspace never starts one.
-    connect(sheet, &QDialog::finished, this, [this] {
-        if (m_flow)
-            m_flow->setReviewing(false);
-    });
-    sheet->open();
 }
 
 int FlowWorkspaceView::listWidth() const

@@ -14,6 +14,10 @@ class QUndoStack;
 
 namespace Corvelle {
 
+namespace DS {
+class SheetBinding;
+} // namespace DS
+
 class FlowModel;
 class MessageListView;
 class PreferencesStore;
@@ -111,7 +115,7 @@ public:
     QWidget* reader() const { return m_reader; }
     PaneDivider* divider() const { return m_divider; }
     SlotPromptDialog* slotPrompt() const { return m_slotPrompt; }
-    QDialog* reviewSheet() const { return m_reviewSheet; }
+    QDialog* reviewSheet() const;
     // The list width of the last layout.
     int listWidth() const;
 
@@ -121,7 +125,6 @@ protected:
 
 private:
     void layOut();
-    void reviewingChanged();
 
     QPointer<FlowModel> m_flow;
     QPointer<PreferencesStore> m_preferences;
@@ -135,7 +138,7 @@ private:
     QString m_slotsDraft;
     std::optional<double> m_dragWidth;
     QPointer<SlotPromptDialog> m_slotPrompt;
-    QPointer<QDialog> m_reviewSheet;
+    DS::SheetBinding* m_review = nullptr; // the review sheet, open while the flow model reviews
 };
 
 } // namespace Corvelle

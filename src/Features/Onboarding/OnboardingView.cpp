@@ -5,6 +5,7 @@
 #include "Features/Onboarding/MailStepView.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
+#include "Features/Shared/SheetHost.h"
 #include "Features/Shared/TokenLabel.h"
 
 #include <QHBoxLayout>
@@ -72,6 +73,7 @@ OnboardingView::OnboardingView(Services services, QWidget* parent)
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Window);
     setFixedWidth(560);
+    DS::SheetHost::setStableHeight(this, stableHeight);
 
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(24, 24, 24, 24);

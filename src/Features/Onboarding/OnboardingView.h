@@ -51,6 +51,10 @@ public:
 
     OnboardingView(Services services, QWidget* parent = nullptr);
 
+    // The height the sheet's frame keeps from the first step on (about the tallest step, the AI one),
+    // so that moving between steps does not make it jump; a step that needs more still grows it.
+    static constexpr int stableHeight = 580;
+
     OnboardingModel* model() const { return m_model; }
     // Called by a step whose content changed height.
     void stepResized() { fitHeight(); }

@@ -1,0 +1,435 @@
+#include "Features/Shared/SheetHost.h"
+
+#include "Features/Shared/Palette.h"
+#include "Features/Shared/Theme.h"
+#include "Features/Shared/ThinScroller.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QTimer>
+#include <algorithm>
+
+namespace Corvelle::DS {
+
+namespace {
+
+constexpr char stableHeightProperty[] = "corvelleSheetStableHeight";
+constexpr char menuHoldsProperty[] = "corvelleSheetMenuHolds";
+constexpr char menuWasEnabledProperty[] = "corvelleSheetMenuWasEnabled";
+
+QPainterPath framePath(const QRectF& rect, qreal radius)
+{
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    return path;
+}
+
+// The frame's 1-px edge, laid over the sheet so it also covers the mask's stepped corners.
+class SheetEdge final : public QWidget
+{
+public:
+    explicit SheetEdge(QWidget* parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(Palette::lineStrong(this), 1));
+        p.drawPath(framePath(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), SheetHost::radius - 0.5));
+    }
+};
+
+// The window's menu bar is off while at least one sheet is open over the window: its menus, and the
+// shortcuts of their actions, which Qt only matches through an enabled menu bar.
+void holdMenuBar(QWidget* window, int delta)
+{
+    if (!window)
+        return;
+    const QList<QMenuBar*> bars = window->findChildren<QMenuBar*>(Qt::FindDirectChildrenOnly);
+    for (QMenuBar* bar : bars) {
+        const int holds = bar->property(menuHoldsProperty).toInt();
+        const int now = std::max(0, holds + delta);
+        if (holds == 0 && now > 0) {
+            bar->setProperty(menuWasEnabledProperty, bar->isEnabled());
+            bar->setEnabled(false);
+        } else if (holds > 0 && now == 0) {
+            bar->setEnabled(bar->property(menuWasEnabledProperty).toBool());
+        }
+        bar->setProperty(menuHoldsProperty, now);
+    }
+}
+
+bool takesTab(const QWidget* widget)
+{
+    return widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) &&
+           !widget->focusProxy();
+}
+
+} // namespace
+
+SheetHost* SheetHost::present(QDialog* sheet, QWidget* anchor)
+{
+    if (!sheet || !anchor)
+        return nullptr;
+    auto* host = new SheetHost(sheet, anchor->window());
+    host->show();
+    host->raise();
+    sheet->open();
+    host->refit();
+    host->focusInside();
+    return host;
+}
+
+SheetHost* SheetHost::of(const QWidget* sheet)
+{
+    if (!sheet)
+        return nullptr;
+    for (QWidget* up = sheet->parentWidget(); up; up = up->parentWidget()) {
+        if (auto* host = qobject_cast<SheetHost*>(up))
+            return host->m_sheet == sheet ? host : nullptr;
+    }
+    return nullptr;
+}
+
+QList<SheetHost*> SheetHost::hostsOver(const QWidget* window)
+{
+    QList<SheetHost*> hosts;
+    if (!window)
+        return hosts;
+    // raise() moves a widget to the end of its parent's children: the order is the stacking order.
+    for (QObject* child : window->children()) {
+        auto* host = qobject_cast<SheetHost*>(child);
+        if (host && !host->m_finished)
+            hosts.append(host);
+    }
+    return hosts;
+}
+
+void SheetHost::setStableHeight(QDialog* sheet, int height)
+{
+    if (sheet)
+        sheet->setProperty(stableHeightProperty, height);
+}
+
+SheetHost::SheetHost(QDialog* sheet, QWidget* window)
+    : QWidget(window), m_sheet(sheet), m_formerParent(sheet->parentWidget()),
+      m_stableHeight(sheet->property(stableHeightProperty).toInt())
+{
+    setObjectName(QStringLiteral("sheetHost"));
+    setAttribute(Qt::WA_NoMousePropagation);
+    setFocusPolicy(Qt::NoFocus);
+    // A sheet sized by hand, with neither side fixed, keeps that size; others are sized by their layout.
+    if (sheet->testAttribute(Qt::WA_Resized) && sheet->minimumWidth() != sheet->maximumWidth() &&
+        sheet->minimumHeight() != sheet->maximumHeight())
+        m_explicitSize = sheet->size();
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("sheetFrame"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_scroll->setWidgetResizable(false);
+    m_scroll->setVerticalScrollBar(new ThinScroller(Qt::Vertical));
+    m_scroll->setAutoFillBackground(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_scroll->setWidget(sheet); // the sheet becomes a plain child widget of the frame
+    m_edge = new SheetEdge(this);
+
+    window->installEventFilter(this);
+    sheet->installEventFilter(this);
+    holdMenuBar(window, +1);
+
+    connect(sheet, &QDialog::finished, this, &SheetHost::finish);
+    connect(sheet, &QObject::destroyed, this, &SheetHost::finish);
+    connect(&Theme::instance(), &Theme::appearanceChanged, this, [this] {
+        update();
+        m_edge->update();
+    });
+    // Focus that leaves for the content behind the sheet is brought back.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (!now || m_finished || !isTopmost() || now->window() != this->window() || isAncestorOf(now))
+            return;
+        QMetaObject::invokeMethod(this, &SheetHost::focusInside, Qt::QueuedConnection);
+    });
+}
+
+SheetHost::~SheetHost()
+{
+    // The sheet goes with the host's children; its signals must not reach a half-destroyed host.
+    if (m_sheet)
+        disconnect(m_sheet, nullptr, this, nullptr);
+    if (!m_finished) {
+        m_finished = true;
+        holdMenuBar(parentWidget(), -1);
+    }
+}
+
+bool SheetHost::isTopmost() const
+{
+    const QList<SheetHost*> hosts = hostsOver(parentWidget());
+    return !hosts.isEmpty() && hosts.last() == this;
+}
+
+QSize SheetHost::wantedSize() const
+{
+    const QDialog* s = m_sheet;
+    const QSize minimum = s->minimumSize();
+    const QSize maximum = s->maximumSize();
+    const bool fixedWidth = minimum.width() == maximum.width();
+    const bool fixedHeight = minimum.height() == maximum.height();
+    int width = fixedWidth                 ? minimum.width()
+                : m_explicitSize.isValid() ? m_explicitSize.width()
+                                           : s->sizeHint().width();
+    width = std::clamp(width, minimum.width(), maximum.width());
+    int height = 0;
+    if (fixedHeight)
+        height = minimum.height();
+    else if (m_explicitSize.isValid())
+        height = std::max(m_explicitSize.height(), s->minimumSizeHint().height());
+    else if (s->hasHeightForWidth())
+        height = s->heightForWidth(width);
+    else
+        height = s->sizeHint().height();
+    height = std::clamp(height, minimum.height(), maximum.height());
+    return QSize(std::max(width, 1), std::max(height, 1));
+}
+
+void SheetHost::scheduleRefit()
+{
+    if (m_refitQueued || m_finished)
+        return;
+    m_refitQueued = true;
+    QMetaObject::invokeMethod(this, &SheetHost::refit, Qt::QueuedConnection);
+}
+
+void SheetHost::refit()
+{
+    m_refitQueued = false;
+    if (!m_sheet || !parentWidget() || m_finished)
+        return;
+    setGeometry(parentWidget()->rect());
+    const QSize wanted = wantedSize();
+    if (m_sheet->size() != wanted)
+        m_sheet->resize(wanted);
+    int height = wanted.height();
+    if (m_stableHeight > 0) {
+        m_stableHeight = std::max(m_stableHeight, height);
+        height = m_stableHeight;
+    }
+    const QRect room = rect().adjusted(windowMargin, windowMargin, -windowMargin, -windowMargin);
+    const QSize frame(std::max(1, std::min(wanted.width(), room.width())),
+                      std::max(1, std::min(height, room.height())));
+    const QRect placed(QPoint(room.x() + std::max(0, (room.width() - frame.width()) / 2),
+                              room.y() + std::max(0, (room.height() - frame.height()) / 2)),
+                       frame);
+    if (placed != m_frame) {
+        m_frame = placed;
+        m_scroll->setGeometry(m_frame);
+        m_scroll->setMask(
+            QRegion(framePath(QRectF(QPointF(0, 0), QSizeF(frame)), radius).toFillPolygon().toPolygon()));
+        m_edge->setGeometry(m_frame);
+    }
+    m_edge->raise();
+    update();
+}
+
+void SheetHost::focusInside()
+{
+    if (!m_sheet || m_finished || !isTopmost())
+        return;
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && (focus == m_sheet || m_sheet->isAncestorOf(focus)))
+        return;
+    for (QWidget* w = m_sheet->nextInFocusChain(); w && w != m_sheet; w = w->nextInFocusChain()) {
+        if (m_sheet->isAncestorOf(w) && takesTab(w)) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    m_sheet->setFocus(Qt::OtherFocusReason);
+}
+
+bool SheetHost::focusNextPrevChild(bool next)
+{
+    // Tab and Shift+Tab cycle through the sheet's controls and never reach the content behind.
+    if (!m_sheet)
+        return QWidget::focusNextPrevChild(next);
+    QWidget* start = QApplication::focusWidget();
+    if (!start || !m_sheet->isAncestorOf(start))
+        start = m_sheet;
+    QWidget* w = start;
+    do {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (w != start && m_sheet->isAncestorOf(w) && takesTab(w)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    } while (w && w != start);
+    return true;
+}
+
+bool SheetHost::sheetOwnsShortcut(const QKeySequence& key) const
+{
+    if (!m_sheet)
+        return false;
+    const auto matches = [&key](const QList<QKeySequence>& keys) {
+        for (const QKeySequence& bound : keys) {
+            if (bound.matches(key) == QKeySequence::ExactMatch)
+                return true;
+        }
+        return false;
+    };
+    for (const QShortcut* shortcut : m_sheet->findChildren<QShortcut*>()) {
+        if (shortcut->isEnabled() && matches(shortcut->keys()))
+            return true;
+    }
+    QList<QWidget*> widgets = m_sheet->findChildren<QWidget*>();
+    widgets.prepend(m_sheet);
+    for (const QWidget* widget : widgets) {
+        for (const QAction* action : widget->actions()) {
+            if (action->isEnabled() && matches(action->shortcuts()))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool SheetHost::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Reached only when nothing inside the sheet wanted the key for itself. Taking the override
+        // keeps the window's shortcuts from firing behind the sheet; the key then goes to the sheet as
+        // an ordinary key press (Escape, Return).
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!sheetOwnsShortcut(QKeySequence(key->keyCombination()))) {
+            key->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+bool SheetHost::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        refit();
+    else if (watched == m_sheet &&
+             (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize))
+        scheduleRefit();
+    return QWidget::eventFilter(watched, event);
+}
+
+void SheetHost::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const bool dark = Theme::appearanceOf(this) == Appearance::dark;
+    p.fillRect(rect(), QColor(0, 0, 0, dark ? 120 : 90));
+    if (m_frame.isEmpty())
+        return;
+    // A soft shadow: rings fading out from the frame, shifted 4 px down.
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(Qt::NoBrush);
+    constexpr int blur = 14;
+    for (int ring = blur; ring >= 1; --ring) {
+        const qreal fade = 1.0 - qreal(ring) / (blur + 1);
+        p.setPen(QPen(QColor(0, 0, 0, int(46 * fade * fade)), 1));
+        p.drawPath(framePath(QRectF(m_frame).adjusted(-ring + 0.5, -ring + 4.5, ring - 0.5, ring + 3.5),
+                             radius + ring));
+    }
+    // The frame's own fill, seen below a sheet shorter than its stable height.
+    p.setPen(Qt::NoPen);
+    p.setBrush(m_sheet ? m_sheet->palette().color(QPalette::Window) : Palette::background(this));
+    p.drawPath(framePath(QRectF(m_frame), radius));
+}
+
+void SheetHost::mousePressEvent(QMouseEvent* event)
+{
+    // The dimmed content takes no click.
+    event->accept();
+}
+
+void SheetHost::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+}
+
+void SheetHost::finish()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    QWidget* window = parentWidget();
+    holdMenuBar(window, -1);
+    hide();
+    // The sheet below, if any, has the keys again.
+    const QList<SheetHost*> below = hostsOver(window);
+    if (!below.isEmpty())
+        QMetaObject::invokeMethod(below.last(), &SheetHost::focusInside, Qt::QueuedConnection);
+    // A sheet that is not deleted on close outlives its host, hidden, back with its former parent.
+    if (m_sheet && !m_sheet->testAttribute(Qt::WA_DeleteOnClose)) {
+        QDialog* sheet = m_scroll->takeWidget() == m_sheet ? m_sheet.data() : nullptr;
+        if (sheet) {
+            sheet->removeEventFilter(this);
+            disconnect(sheet, nullptr, this, nullptr);
+            sheet->hide();
+            sheet->setParent(m_formerParent, Qt::Dialog);
+        }
+    }
+    deleteLater();
+}
+
+// --- binding
+
+SheetBinding::SheetBinding(QWidget* anchor, Spec spec)
+    : QObject(anchor), m_anchor(anchor), m_spec(std::move(spec))
+{
+}
+
+void SheetBinding::sync()
+{
+    if (!m_anchor)
+        return;
+    const bool wanted = m_spec.wanted && m_spec.wanted();
+    if (m_sheet && (!wanted || (m_spec.stillWanted && !m_spec.stillWanted(m_sheet)))) {
+        QDialog* open = m_sheet;
+        m_sheet = nullptr;
+        if (m_spec.dismiss)
+            m_spec.dismiss(open);
+        else
+            open->reject();
+    }
+    if (!wanted || m_sheet || !m_spec.build)
+        return;
+    QDialog* sheet = m_spec.build(m_anchor->window());
+    if (!sheet) {
+        if (m_spec.lower)
+            m_spec.lower();
+        return;
+    }
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_sheet = sheet;
+    // Any way out of the sheet lowers the condition, unless the sheet was no longer the one wanted.
+    connect(sheet, &QDialog::finished, this, [this, sheet] {
+        if (m_sheet != sheet)
+            return;
+        m_sheet = nullptr;
+        if (m_spec.lower)
+            m_spec.lower();
+    });
+    SheetHost::present(sheet, m_anchor);
+}
+
+} // namespace Corvelle::DS

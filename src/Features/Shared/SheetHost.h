@@ -1,0 +1,142 @@
+#pragma once
+
+#include <QDialog>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class QScrollArea;
+
+namespace Corvelle::DS {
+
+// The one way a sheet is drawn: inside the window it belongs to, over that window's content, which is
+// dimmed, in a rounded frame with a 1-px edge and a shadow, so the sheet's edges show whatever the
+// desktop (also a plain X display without a window manager, where a separate undecorated window would
+// be white on white).
+//
+// The sheet itself stays an ordinary QDialog with its own content and keys (Escape rejects through
+// QDialog, its own QShortcuts keep working); the host only frames it:
+// - size: the sheet's fixed size, or the size it was given with resize(), or its size hint (its height
+//   for its width when it has one). A sheet that asks for another size later (a step that grew) is
+//   refitted. setStableHeight() keeps the frame at least that high and never lets it shrink while the
+//   sheet is open, for sheets whose content changes height (steps of a presentation) and must not jump.
+//   A sheet larger than the window scrolls inside the frame; the frame keeps `windowMargin` free
+//   around it.
+// - focus: the sheet takes the focus when it opens (its own choice, made in its showEvent, wins;
+//   otherwise its first control that takes Tab) and Tab cycles inside it; focus that leaves for the
+//   content behind is brought back.
+// - keys: the window's shortcuts and menu bar are off while a sheet is open over it; a key bound to a
+//   shortcut of the sheet itself still works. The window's menu bar is disabled until the last sheet
+//   over the window closes.
+// - clicks: the dimmed content takes none.
+// Sheets presented over a window that already shows one are stacked: the newest on top, the one below
+// dimmed with the rest of the window; it takes the focus again when the newer one closes.
+//
+// The host ends with its sheet: when the sheet finishes (accept, reject, done) or is destroyed, the
+// host goes, taking the sheet with it unless the sheet outlives it (a sheet without WA_DeleteOnClose
+// goes back to its former parent, hidden). Main thread only.
+class SheetHost final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Space kept between the frame and the window's edges; corner radius of the frame.
+    static constexpr int windowMargin = 16;
+    static constexpr int radius = 10;
+
+    // Frames `sheet` over the window of `anchor` and opens it (QDialog::open(), window-modal).
+    // Returns the host, or null when there is no anchor.
+    static SheetHost* present(QDialog* sheet, QWidget* anchor);
+    // The host framing `sheet` (null when it is not framed).
+    static SheetHost* of(const QWidget* sheet);
+    // The hosts open over `window`, oldest first.
+    static QList<SheetHost*> hostsOver(const QWidget* window);
+    // Asks the host to keep the frame at least `height` px high, and never to shrink it while the sheet
+    // stays open. Call before present().
+    static void setStableHeight(QDialog* sheet, int height);
+
+    QDialog* sheet() const { return m_sheet; }
+    // The frame drawn around the sheet, in the host's coordinates.
+    QRect frameRect() const { return m_frame; }
+    // Whether this host is the topmost one over its window (it has the keys).
+    bool isTopmost() const;
+
+    ~SheetHost() override;
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    SheetHost(QDialog* sheet, QWidget* window);
+    void refit();
+    void scheduleRefit();
+    void focusInside();
+    void finish();
+    bool sheetOwnsShortcut(const QKeySequence& key) const;
+    QSize wantedSize() const;
+
+    QPointer<QDialog> m_sheet;
+    QPointer<QWidget> m_formerParent;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_edge = nullptr;
+    QRect m_frame;
+    QSize m_explicitSize; // the size the sheet was given with resize() before it was presented
+    int m_stableHeight = 0;
+    bool m_refitQueued = false;
+    bool m_finished = false;
+};
+
+// One sheet open while a condition holds: the condition turning true builds a fresh sheet and presents
+// it with SheetHost; the condition turning false closes it; any way out of the sheet itself (its
+// buttons, Escape) lowers the condition. Used for the application's flags (folder reading, settings,
+// onboarding), the flow's review and the analysis request.
+//
+// Call sync() whenever the condition may have changed (connect the model's change signal to it with
+// watch()), and once after construction for a condition that may hold already. The sheet is presented
+// over the anchor's window as it is at that moment. Main thread only; the binding lives as long as
+// `anchor` (its parent).
+class SheetBinding final : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Spec
+    {
+        // Whether a sheet should be open now.
+        std::function<bool()> wanted;
+        // Builds a fresh sheet (parent: the anchor's window). Null: nothing is shown and lower() runs.
+        std::function<QDialog*(QWidget* window)> build;
+        // Lowers the condition after the sheet ended by its own means. Optional.
+        std::function<void()> lower;
+        // Whether the open sheet is still the one wanted (a request replaced by another is not).
+        // Optional: an open sheet stays while the condition holds.
+        std::function<bool(QDialog* sheet)> stillWanted;
+        // Closes a sheet no longer wanted. Optional: QDialog::reject().
+        std::function<void(QDialog* sheet)> dismiss;
+    };
+
+    SheetBinding(QWidget* anchor, Spec spec);
+
+    // Re-checks the condition on every `signal` of `sender`.
+    template <typename Sender, typename Signal> void watch(const Sender* sender, Signal signal)
+    {
+        connect(sender, signal, this, &SheetBinding::sync);
+    }
+    void sync();
+
+    // The sheet open now (null when none).
+    QDialog* sheet() const { return m_sheet; }
+
+private:
+    QPointer<QWidget> m_anchor;
+    Spec m_spec;
+    QPointer<QDialog> m_sheet;
+};
+
+} // namespace Corvelle::DS

@@ -1,0 +1,304 @@
+#include "Features/Shared/DSButton.h"
+#include "Features/Shared/Fonts.h"
+#include "Features/Shared/Palette.h"
+#include "Features/Shared/SheetHost.h"
+#include "Features/Shared/Theme.h"
+#include "RenderSupport.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QShortcut>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+#include <QtTest>
+#include <memory>
+
+using namespace Corvelle;
+using Corvelle::DS::SheetHost;
+
+namespace {
+
+// A window with a menu shortcut (Ctrl+K) and a window shortcut (Ctrl+J) behind its sheets, each
+// counting how often it fired, and a field of its own that could take the focus.
+struct Window
+{
+    QMainWindow window;
+    QLineEdit* behind = new QLineEdit;
+    int menuFired = 0;
+    int windowFired = 0;
+
+    Window()
+    {
+        QMenu* menu = window.menuBar()->addMenu(QStringLiteral("Fichier"));
+        QAction* action = menu->addAction(QStringLiteral("Chercher"));
+        action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+        QObject::connect(action, &QAction::triggered, [this] { ++menuFired; });
+        auto* content = new QWidget;
+        auto* layout = new QVBoxLayout(content);
+        layout->addWidget(behind);
+        layout->addStretch(1);
+        window.setCentralWidget(content);
+        auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_J), content);
+        QObject::connect(shortcut, &QShortcut::activated, [this] { ++windowFired; });
+        window.resize(800, 600);
+    }
+
+    bool showActive()
+    {
+        window.show();
+        window.activateWindow();
+        return QTest::qWaitForWindowActive(&window);
+    }
+};
+
+// A small sheet: two fields, two buttons and a Ctrl+Return shortcut of its own.
+struct Sheet
+{
+    QDialog* dialog = new QDialog;
+    QLineEdit* first = new QLineEdit;
+    QLineEdit* second = new QLineEdit;
+    int ownShortcutFired = 0;
+
+    explicit Sheet(int width = 420)
+    {
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setFixedWidth(width);
+        auto* layout = new QVBoxLayout(dialog);
+        layout->setContentsMargins(20, 20, 20, 20);
+        layout->addWidget(first);
+        layout->addWidget(second);
+        layout->addWidget(
+            new DS::DSButton(QStringLiteral("Annuler"), DS::DSButtonStyle{DS::DSButtonKind::secondary}));
+        layout->addWidget(
+            new DS::DSButton(QStringLiteral("Valider"), DS::DSButtonStyle{DS::DSButtonKind::primary}));
+        auto* own = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), dialog);
+        QObject::connect(own, &QShortcut::activated, [this] { ++ownShortcutFired; });
+    }
+};
+
+QString rendersFolder()
+{
+    const QString dir =
+        qEnvironmentVariable("CORVELLE_BINARY_DIR", QDir::currentPath()) + QStringLiteral("/ds-renders");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+bool focusInside(const QWidget* sheet)
+{
+    QWidget* focus = QApplication::focusWidget();
+    return focus && sheet->isAncestorOf(focus);
+}
+
+} // namespace
+
+class SheetHostTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { DS::Font::registerFonts(); }
+
+    // The sheet is drawn inside its window: the content dimmed, the frame centred with an edge in the
+    // strong line colour, and a click beside the sheet reaching nothing behind it.
+    void present_drawsTheSheetInsideItsWindowDimmedWithAnEdge_data()
+    {
+        QTest::addColumn<DS::Appearance>("appearance");
+        QTest::addRow("light") << DS::Appearance::light;
+        QTest::addRow("dark") << DS::Appearance::dark;
+    }
+    void present_drawsTheSheetInsideItsWindowDimmedWithAnEdge()
+    {
+        QFETCH(DS::Appearance, appearance);
+        DS::Theme::instance().setSetting(appearance == DS::Appearance::dark ? DS::AppearanceSetting::dark
+                                                                            : DS::AppearanceSetting::light);
+        Window w;
+        QVERIFY(w.showActive());
+        Sheet s;
+        SheetHost* host = SheetHost::present(s.dialog, w.behind);
+        QVERIFY(host);
+        QCOMPARE(SheetHost::of(s.dialog), host);
+        QVERIFY(!s.dialog->isWindow());
+        QCOMPARE(s.dialog->window(), &w.window);
+        QCOMPARE(s.dialog->windowModality(), Qt::WindowModal);
+        QCOMPARE(host->geometry(), w.window.rect());
+        const QRect frame = host->frameRect();
+        QCOMPARE(frame.width(), 420);
+        QCOMPARE(frame.center().x(), w.window.rect().center().x());
+        QVERIFY(w.window.rect().adjusted(16, 16, -16, -16).contains(frame));
+        QCOMPARE(w.window.childAt(QPoint(8, 300)), host);
+
+        QCoreApplication::processEvents();
+        const QImage image = w.window.grab().toImage();
+        const qreal ratio = image.devicePixelRatio();
+        const auto at = [&](int x, int y) { return image.pixel((QPointF(x, y) * ratio).toPoint()); };
+        QVERIFY(image.save(rendersFolder() + QStringLiteral("/sheet-host-") +
+                           DsRender::appearanceName(appearance) + QStringLiteral(".png")));
+        // Dimmed content beside the sheet.
+        const QColor background = DS::Palette::color(DS::Palette::Token::background, &w.window);
+        QVERIFY(QColor(at(8, 300)).lightness() < background.lightness() - 20 ||
+                QColor(at(8, 300)).lightness() < 16);
+        // The edge on the left side, halfway down, in the strong line colour.
+        const QColor edge = DS::Palette::color(DS::Palette::Token::lineStrong, &w.window);
+        QVERIFY2(DsRender::near(at(frame.left(), frame.center().y()), edge, 6),
+                 qPrintable(DsRender::describe(at(frame.left(), frame.center().y()), edge)));
+        DS::Theme::instance().setSetting(DS::AppearanceSetting::light);
+    }
+
+    // Focus lands in the sheet and Tab cycles inside it; the window's shortcuts and menu bar are off
+    // behind it while the sheet's own shortcut works; closing gives everything back.
+    void keys_stayWithTheSheetUntilItCloses()
+    {
+        Window w;
+        QVERIFY(w.showActive());
+        w.behind->setFocus();
+        Sheet s;
+        QPointer<SheetHost> host = SheetHost::present(s.dialog, w.behind);
+        QTRY_VERIFY(focusInside(s.dialog));
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY2(focusInside(s.dialog), qPrintable(QString::number(i)));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        QVERIFY(focusInside(s.dialog));
+        // Focus taken away to the content behind comes back.
+        w.behind->setFocus();
+        QTRY_VERIFY(focusInside(s.dialog));
+
+        QVERIFY(!w.window.menuBar()->isEnabled());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_K, Qt::ControlModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_J, Qt::ControlModifier);
+        QCOMPARE(w.menuFired, 0);
+        QCOMPARE(w.windowFired, 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(s.ownShortcutFired, 1);
+
+        QSignalSpy rejected(s.dialog, &QDialog::rejected);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(rejected.size(), 1);
+        QTRY_VERIFY(!host);
+        QVERIFY(w.window.menuBar()->isEnabled());
+        w.behind->setFocus();
+        QTest::keyClick(w.behind, Qt::Key_K, Qt::ControlModifier);
+        QTest::keyClick(w.behind, Qt::Key_J, Qt::ControlModifier);
+        QCOMPARE(w.menuFired, 1);
+        QCOMPARE(w.windowFired, 1);
+    }
+
+    // A sheet stacked over another has the keys; when it closes the one below takes them again, and
+    // the menu bar comes back only with the last one.
+    void stackedSheets_passTheKeysBackDown()
+    {
+        Window w;
+        QVERIFY(w.showActive());
+        Sheet lower;
+        Sheet upper(300);
+        QPointer<SheetHost> below = SheetHost::present(lower.dialog, &w.window);
+        QPointer<SheetHost> above = SheetHost::present(upper.dialog, &w.window);
+        QCOMPARE(SheetHost::hostsOver(&w.window), (QList<SheetHost*>{below, above}));
+        QVERIFY(above->isTopmost());
+        QTRY_VERIFY(focusInside(upper.dialog));
+        upper.dialog->reject();
+        QTRY_VERIFY(!above);
+        QVERIFY(!w.window.menuBar()->isEnabled());
+        QTRY_VERIFY(focusInside(lower.dialog));
+        lower.dialog->accept();
+        QTRY_VERIFY(!below);
+        QVERIFY(w.window.menuBar()->isEnabled());
+    }
+
+    // The frame follows the sheet's size within the window: a sheet that grows is refitted, a stable
+    // height never shrinks, and a sheet taller than the window scrolls inside a frame that fits.
+    void frame_followsTheSheetWithinTheWindow()
+    {
+        Window w;
+        QVERIFY(w.showActive());
+        auto* dialog = new QDialog;
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setFixedSize(400, 200);
+        SheetHost::setStableHeight(dialog, 260);
+        SheetHost* host = SheetHost::present(dialog, &w.window);
+        QCOMPARE(host->frameRect().size(), QSize(400, 260));
+        dialog->setFixedSize(400, 320);
+        QTRY_COMPARE(host->frameRect().size(), QSize(400, 320));
+        dialog->setFixedSize(400, 150);
+        QTRY_COMPARE(dialog->size(), QSize(400, 150));
+        QCoreApplication::processEvents();
+        QCOMPARE(host->frameRect().size(), QSize(400, 320));
+        // Taller than the window: the frame keeps the margin and the sheet keeps its size.
+        dialog->setFixedSize(400, 900);
+        QTRY_COMPARE(host->frameRect().height(), w.window.height() - 2 * SheetHost::windowMargin);
+        QCOMPARE(dialog->height(), 900);
+        // The window's resizing moves the frame with it.
+        w.window.resize(900, 700);
+        QTRY_COMPARE(host->geometry(), w.window.rect());
+        QCOMPARE(host->frameRect().height(), 700 - 2 * SheetHost::windowMargin);
+        dialog->reject();
+    }
+
+    // One binding keeps a sheet open while its condition holds: raised builds and presents a fresh
+    // sheet, the sheet's own way out lowers the condition, the condition lowered closes it, and a sheet
+    // no longer the one wanted is replaced.
+    void binding_keepsOneSheetWhileTheConditionHolds()
+    {
+        Window w;
+        QVERIFY(w.showActive());
+        bool wanted = false;
+        int request = 1;
+        int built = 0;
+        int lowered = 0;
+        DS::SheetBinding::Spec spec;
+        spec.wanted = [&] { return wanted; };
+        spec.build = [&](QWidget* window) {
+            ++built;
+            auto* dialog = new QDialog(window);
+            dialog->setProperty("request", request);
+            dialog->setFixedSize(200, 100);
+            return dialog;
+        };
+        spec.lower = [&] {
+            ++lowered;
+            wanted = false;
+        };
+        spec.stillWanted = [&](QDialog* open) { return open->property("request").toInt() == request; };
+        auto* binding = new DS::SheetBinding(w.behind, spec);
+
+        binding->sync();
+        QVERIFY(!binding->sheet());
+        wanted = true;
+        binding->sync();
+        QPointer<QDialog> first = binding->sheet();
+        QVERIFY(first && SheetHost::of(first));
+        binding->sync();
+        QCOMPARE(built, 1);
+
+        request = 2;
+        binding->sync();
+        QPointer<QDialog> second = binding->sheet();
+        QVERIFY(second && second != first);
+        QTRY_VERIFY(!first);
+        QCOMPARE(lowered, 0);
+
+        second->reject();
+        QCOMPARE(lowered, 1);
+        QVERIFY(!binding->sheet());
+        QTRY_VERIFY(!second);
+
+        wanted = true;
+        binding->sync();
+        QPointer<QDialog> third = binding->sheet();
+        QVERIFY(third);
+        wanted = false;
+        binding->sync();
+        QVERIFY(!binding->sheet());
+        QTRY_VERIFY(!third);
+        QCOMPARE(lowered, 1);
+        QCOMPARE(built, 3);
+    }
+};
+
+QTEST_MAIN(SheetHostTest)
+#include "tst_SheetHost.moc"
