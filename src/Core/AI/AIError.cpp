@@ -39,6 +39,26 @@ AIError AIError::network(QString text)
     return e;
 }
 
+AIError AIError::unreachable(QString text)
+{
+    AIError e = network(std::move(text));
+    e.m_unsent = true;
+    return e;
+}
+
+bool AIError::reachedProvider() const
+{
+    switch (m_case) {
+    case Case::missingKey:
+    case Case::missingModel:
+        return false;
+    case Case::network:
+        return !m_unsent;
+    default:
+        return true;
+    }
+}
+
 QString AIError::description() const
 {
     const QString name = AIProviderKinds::displayName(m_provider);

@@ -36,6 +36,9 @@ public:
     static AIError badRequest(QString text);
     static AIError server(int status);
     static AIError network(QString text);
+    // A transport failure before any request left for the provider (unknown host, connection refused,
+    // failed TLS handshake, proxy refusal): nothing reached the vendor.
+    static AIError unreachable(QString text);
     static AIError invalidKey() { return AIError(Case::invalidKey); }
     static AIError permissionDenied() { return AIError(Case::permissionDenied); }
     static AIError quotaExceeded() { return AIError(Case::quotaExceeded); }
@@ -49,12 +52,17 @@ public:
     QString text() const { return m_text.value_or(QString()); }
     int status() const { return int(m_number.value_or(0)); }
 
+    // False when the call ended before any request reached the provider: no key or no model to send
+    // with, or a transport failure before the request was written (unreachable()). True for every
+    // other failure, time-outs included, since the provider may have received the request.
+    bool reachedProvider() const;
+
     QString description() const override;
 
     bool operator==(const AIError& other) const
     {
         return m_case == other.m_case && m_provider == other.m_provider && m_number == other.m_number &&
-               m_text == other.m_text;
+               m_text == other.m_text && m_unsent == other.m_unsent;
     }
 
 private:
@@ -67,6 +75,7 @@ private:
     AIProviderKind m_provider;
     std::optional<qint64> m_number;
     std::optional<QString> m_text;
+    bool m_unsent = false; // a network failure before the request was written
 };
 
 } // namespace Corvelle

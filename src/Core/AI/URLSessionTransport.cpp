@@ -66,6 +66,24 @@ bool isTransportFailure(QNetworkReply::NetworkError error)
            (error >= QNetworkReply::ProxyConnectionRefusedError && error <= QNetworkReply::UnknownProxyError);
 }
 
+// Failures that happen before a connection to the vendor carries the request: the name does not
+// resolve, nobody listens, the TLS handshake or the proxy refuses. Any later failure (a closed
+// connection, a time-out) may follow a request the vendor received.
+bool failsBeforeSending(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 URLSessionTransport::URLSessionTransport() : m_manager(std::make_unique<QNetworkAccessManager>())
@@ -155,8 +173,11 @@ QCoro::Task<HTTPResult> URLSessionTransport::send(HTTPRequest request, std::stop
     if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
         throw AIError::network(timedOutText()); // the inactivity time-out aborted the reply
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (isTransportFailure(error))
+    if (isTransportFailure(error)) {
+        if (failsBeforeSending(error))
+            throw AIError::unreachable(raw->errorString());
         throw AIError::network(raw->errorString());
+    }
     if (!status.isValid())
         throw AIError::invalidResponse();
 

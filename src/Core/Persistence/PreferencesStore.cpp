@@ -176,6 +176,13 @@ void PreferencesStore::recordAnalyses(int count, const QDateTime& now)
     m_defaults.setValue(kCount, total);
 }
 
+void PreferencesStore::withdrawAnalysis(const QDateTime& countedAt)
+{
+    const int counted = analysesToday(countedAt);
+    if (counted > 0)
+        m_defaults.setValue(kCount, counted - 1);
+}
+
 void PreferencesStore::toggleFavorite(const FolderChoice& folder)
 {
     const qsizetype index = m_favoriteFolders.indexOf(folder);

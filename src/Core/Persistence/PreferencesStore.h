@@ -81,6 +81,9 @@ public:
     // Analyses counted for the local calendar day of `now`.
     int analysesToday(const QDateTime& now) const;
     void recordAnalyses(int count, const QDateTime& now);
+    // Gives back one analysis counted at `countedAt` (a call that never reached its provider): only
+    // while that day is still the one counted, and never below zero.
+    void withdrawAnalysis(const QDateTime& countedAt);
 
     // Both change the list in place: they save it and notify once, also when `removeFavorite` finds
     // nothing to remove (assigning the whole list notifies only on a change).

@@ -1,5 +1,6 @@
 #include "Features/Flow/AnalysisModel.h"
 
+#include "Core/AI/AIError.h"
 #include "Core/AI/AIPricing.h"
 #include "Core/AI/AIService.h"
 #include "Core/AI/FlowAnalysisService.h"
@@ -42,6 +43,8 @@ struct AnalysisModel::Run
     QDateTime startedAt;
     // Stopped by cancel() and by the model's destruction; every call of the run listens to it.
     std::stop_source stop;
+    // The reasons of the calls that failed, in the order they failed.
+    QStringList failures;
 };
 
 AnalysisModel::AnalysisModel(QObject* parent) : QObject(parent) {}
@@ -251,7 +254,7 @@ void AnalysisModel::start(const FlowContext& ctx, Request request)
     setEscalations(0);
 
     const int total = int(request.ids.size());
-    m_run = std::make_shared<Run>(Run{std::move(request), FlowAnalysisService(*ctx.ai), now(), {}});
+    m_run = std::make_shared<Run>(Run{std::move(request), FlowAnalysisService(*ctx.ai), now(), {}, {}});
     setPhase(Phase::running(0, total));
     // The coroutine frame keeps itself alive until it ends (a discarded task is detached).
     runBatches(QPointer<AnalysisModel>(this), ctx, m_run);
@@ -289,9 +292,10 @@ QCoro::Task<void> AnalysisModel::runBatches(QPointer<AnalysisModel> self, FlowCo
             std::optional<WorkItem> item = itemWithId(*ctx.flowModel, ids.at(i));
             if (!item)
                 continue;
-            // Counted when sent, once, whatever comes of the call.
-            ctx.preferences->recordAnalyses(1, self->now());
-            calls.push_back(analyseOne(self, ctx, run, std::move(*item)));
+            // Counted when sent, once; given back only when the call never reached the provider.
+            const QDateTime sentAt = self->now();
+            ctx.preferences->recordAnalyses(1, sentAt);
+            calls.push_back(analyseOne(self, ctx, run, std::move(*item), sentAt));
             if (!current())
                 co_return;
         }
@@ -309,17 +313,25 @@ QCoro::Task<void> AnalysisModel::runBatches(QPointer<AnalysisModel> self, FlowCo
     }
 
     self->setLastDuration(double(run->startedAt.msecsTo(self->now())) / 1000.0);
+    // One reason shared by every failure is worth saying once, above the items that carry it.
+    std::optional<QString> cause;
+    if (failed > 0 && run->failures.size() == failed &&
+        std::all_of(run->failures.cbegin(), run->failures.cend(),
+                    [&run](const QString& reason) { return reason == run->failures.first(); }))
+        cause = run->failures.first();
     self->setPhase(run->stop.stop_requested() ? Phase::cancelled(analysed)
-                                              : Phase::finished(analysed, failed));
+                                              : Phase::finished(analysed, failed, cause));
 }
 
 QCoro::Task<std::optional<bool>> AnalysisModel::analyseOne(QPointer<AnalysisModel> self, FlowContext ctx,
-                                                           std::shared_ptr<Run> run, WorkItem item)
+                                                           std::shared_ptr<Run> run, WorkItem item,
+                                                           QDateTime sentAt)
 {
     const QString id = item.id;
     // The hash of the content sent: the result is cached under it and applied only to that content.
     const QString hash = item.contentHash;
     std::optional<QString> failure;
+    bool reachedProvider = true;
     try {
         const AnalysisOutcome outcome =
             co_await run->service.analyse(std::move(item), run->request.config, run->stop.get_token());
@@ -332,13 +344,22 @@ QCoro::Task<std::optional<bool>> AnalysisModel::analyseOne(QPointer<AnalysisMode
         co_return ctx.flowModel->apply(outcome.analysis, id, hash);
     } catch (const Cancelled&) {
         co_return std::nullopt;
+    } catch (const AIError& error) {
+        failure = error.description();
+        reachedProvider = error.reachedProvider();
     } catch (const std::exception& error) {
         failure = describe(error);
     }
+    if (!ctx.isAlive())
+        co_return std::nullopt;
+    // Nothing reached the provider: the message costs nothing today (the stop does not change that).
+    if (!reachedProvider)
+        ctx.preferences->withdrawAnalysis(sentAt);
     // A stopped call may end with whatever error its abort caused: after a stop nothing is a failure.
-    if (run->stop.stop_requested() || !self || !ctx.isAlive())
+    if (run->stop.stop_requested() || !self)
         co_return std::nullopt;
     ctx.flowModel->markAnalysisFailed(id, *failure);
+    run->failures.append(*failure);
     co_return false;
 }
 

@@ -35,8 +35,10 @@ class FlowAnalysisService;
 // aborted and their results dropped.
 //
 // Daily limit: every message handed to the analysis counts one unit for the day, at the moment it is
-// sent, whatever comes of the call (success, failure or stop), and only once. Cached analyses cost
-// nothing. The limit itself is tested only by prepare().
+// sent, whatever comes of the call (success, failure or stop), and only once; the unit is given back
+// when the call failed before any request reached the provider (no connection, unknown host, no
+// key: AIError::reachedProvider()). Cached analyses cost nothing. The limit itself is tested only by
+// prepare().
 //
 // Stopping: cancel() aborts the calls in flight and starts no further batch. A stop is not a failure:
 // the run ends `cancelled` with the number of messages analysed, the stopped calls leave their items
@@ -56,16 +58,19 @@ public:
         {
             idle,      // no run since launch
             running,   // done of total calls taken into account
-            finished,  // every batch went through: analysed written, failed not written
+            finished,  // every batch went through: analysed written, failed not written, and the
+                       // reason every failed call gave when they all gave the same one
             cancelled, // stopped: analysed written before the stop
         };
 
         Phase() = default;
         static Phase idle() { return {}; }
         static Phase running(int done, int total) { return Phase(Kind::running, done, total, 0, 0); }
-        static Phase finished(int analysed, int failed)
+        static Phase finished(int analysed, int failed, std::optional<QString> cause = std::nullopt)
         {
-            return Phase(Kind::finished, 0, 0, analysed, failed);
+            Phase phase(Kind::finished, 0, 0, analysed, failed);
+            phase.m_cause = std::move(cause);
+            return phase;
         }
         static Phase cancelled(int analysed) { return Phase(Kind::cancelled, 0, 0, analysed, 0); }
 
@@ -75,6 +80,9 @@ public:
         int total() const { return m_total; }
         int analysed() const { return m_analysed; }
         int failed() const { return m_failed; }
+        // The common reason of the failures of a finished run; none when nothing failed, when the
+        // reasons differ, or when a failure was a result that could not be written back.
+        const std::optional<QString>& cause() const { return m_cause; }
 
         bool operator==(const Phase&) const = default;
 
@@ -89,6 +97,7 @@ public:
         int m_total = 0;
         int m_analysed = 0;
         int m_failed = 0;
+        std::optional<QString> m_cause;
     };
 
     // The batch waiting for the user's consent. The consent sheet shows the number of `ids`, the
@@ -177,7 +186,8 @@ private:
     static QCoro::Task<void> runBatches(QPointer<AnalysisModel> self, FlowContext ctx,
                                         std::shared_ptr<Run> run);
     static QCoro::Task<std::optional<bool>> analyseOne(QPointer<AnalysisModel> self, FlowContext ctx,
-                                                       std::shared_ptr<Run> run, WorkItem item);
+                                                       std::shared_ptr<Run> run, WorkItem item,
+                                                       QDateTime sentAt);
 
     Phase m_phase;
     std::optional<Request> m_request;

@@ -63,12 +63,23 @@ QString folderLine(const QString& mailbox, int count, const QString& doneTime)
 QString summaryLine(const QList<WorkItem>& items, const std::optional<MergeReport>& lastMerge)
 {
     int pending = 0;
+    int failed = 0;
     for (const WorkItem& item : items) {
         if (item.processing.isNotAnalysed())
             ++pending;
+        else if (item.processing.isFailed())
+            ++failed;
     }
-    QString line =
-        pending > 0 ? tr("%1 non analysé(s) : priorités inconnues").arg(pending) : tr("Tous analysés");
+    // Failed analyses leave priorities unknown too: the line never says all were analysed then.
+    QString line;
+    if (failed > 0 && pending > 0)
+        line = tr("%1 non analysé(s), %2 en échec : priorités inconnues").arg(pending).arg(failed);
+    else if (failed > 0)
+        line = tr("%1 en échec d'analyse : priorités inconnues").arg(failed);
+    else if (pending > 0)
+        line = tr("%1 non analysé(s) : priorités inconnues").arg(pending);
+    else
+        line = tr("Tous analysés");
     if (lastMerge && lastMerge->unchanged + lastMerge->updated >= 1) {
         line += QStringLiteral(" · ") + tr("%1 nouveau(x), %2 modifié(s), %3 inchangé(s)")
                                             .arg(lastMerge->added)
@@ -90,6 +101,11 @@ std::optional<QString> analysisLine(const AnalysisModel::Phase& phase,
     case Kind::finished:
         if (phase.failed() < 1)
             return tr("Analyse IA terminée : %1 analysé(s)").arg(phase.analysed());
+        if (phase.cause()) {
+            // The reason is the provider's or the transport's own text: one substitution.
+            return tr("Analyse IA terminée : %1 analysé(s), %2 en échec — %3")
+                .arg(QString::number(phase.analysed()), QString::number(phase.failed()), *phase.cause());
+        }
         return tr("Analyse IA terminée : %1 analysé(s), %2 en échec")
             .arg(phase.analysed())
             .arg(phase.failed());

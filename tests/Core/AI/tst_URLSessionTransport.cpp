@@ -299,6 +299,8 @@ private Q_SLOTS:
         const Outcome out = await(task);
         QCOMPARE(int(out.ending), int(Ending::aiError));
         QCOMPARE(out.error->kind(), AIError::Case::network);
+        // The request went out: the vendor may have received it.
+        QVERIFY(out.error->reachedProvider());
     }
 
     void connectionRefused_isANetworkError()
@@ -314,6 +316,8 @@ private Q_SLOTS:
         QCOMPARE(int(out.ending), int(Ending::aiError));
         QCOMPARE(out.error->kind(), AIError::Case::network);
         QVERIFY(!out.error->text().isEmpty());
+        // Nobody listened: no request reached a vendor.
+        QVERIFY(!out.error->reachedProvider());
     }
 };
 

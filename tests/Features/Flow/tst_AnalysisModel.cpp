@@ -428,7 +428,7 @@ private Q_SLOTS:
         h.model->start(h.ctx(), h.prepared());
         QTRY_VERIFY_WITH_TIMEOUT(ended(h.model->phase()), 5000);
 
-        QCOMPARE(h.model->phase(), Phase::finished(2, 1));
+        QCOMPARE(h.model->phase(), Phase::finished(2, 1, AIError::server(503).description()));
         QCOMPARE(h.item(2).processing, ProcessingStatus::failed(AIError::server(503).description()));
         QCOMPARE(h.item(1).processing, ProcessingStatus::analysed());
         QCOMPARE(h.item(3).processing, ProcessingStatus::analysed());
@@ -438,6 +438,73 @@ private Q_SLOTS:
 
         // The failed item is offered again.
         QCOMPARE(h.prepared().ids, QStringList{pendingItem(2).id});
+    }
+
+    // Failures of a run: the run's line names a reason shared by every failure once, and a call that
+    // never reached the provider costs nothing against the daily limit.
+    void run_failures_nameTheirCommonCauseAndCountOnlyWhatReachedTheVendor_data()
+    {
+        QTest::addColumn<QList<int>>("unreachable"); // messages whose call finds no network
+        QTest::addColumn<QList<int>>("refused");     // messages the vendor answers with a 503
+        QTest::addColumn<int>("analysed");
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<int>("counted");
+        const QString offline = AIError::unreachable(QStringLiteral("Host vendor.example not found")).description();
+        const QString server = AIError::server(503).description();
+        QTest::addRow("no network for any") << QList<int>{1, 2, 3, 4} << QList<int>{} << 0 << offline << 0;
+        QTest::addRow("vendor down for all") << QList<int>{} << QList<int>{1, 2, 3, 4} << 0 << server << 4;
+        QTest::addRow("one reason among successes") << QList<int>{2} << QList<int>{} << 3 << offline << 3;
+        QTest::addRow("two reasons") << QList<int>{1} << QList<int>{3} << 2 << QString() << 3;
+    }
+    void run_failures_nameTheirCommonCauseAndCountOnlyWhatReachedTheVendor()
+    {
+        QFETCH(QList<int>, unreachable);
+        QFETCH(QList<int>, refused);
+        QFETCH(int, analysed);
+        QFETCH(QString, cause);
+        QFETCH(int, counted);
+        QList<WorkItem> items = pendingItems(4);
+        for (int n : refused)
+            items[n - 1].subject = kFailMarker;
+        for (int n : unreachable)
+            items[n - 1].subject = QStringLiteral("HORS-LIGNE");
+        Harness h(items, std::make_shared<HeldTransport>([](const HTTPRequest& request) {
+            if (subjectOf(request).contains(QStringLiteral("HORS-LIGNE")))
+                throw AIError::unreachable(QStringLiteral("Host vendor.example not found"));
+            return anthropicAnswer(request);
+        }));
+        h.held().holding = false;
+        h.preferences->recordAnalyses(10, h.now);
+        h.model->start(h.ctx(), h.prepared());
+        QTRY_VERIFY_WITH_TIMEOUT(ended(h.model->phase()), 5000);
+
+        const int failed = int(unreachable.size() + refused.size());
+        QCOMPARE(h.model->phase(), Phase::finished(analysed, failed,
+                                                   cause.isEmpty() ? std::nullopt : std::optional(cause)));
+        QCOMPARE(h.today(), 10 + counted);
+        for (int n : unreachable)
+            QCOMPARE(h.item(n).processing,
+                     ProcessingStatus::failed(
+                         AIError::unreachable(QStringLiteral("Host vendor.example not found")).description()));
+    }
+
+    // A unit is given back to the day it was counted on, never to the next one.
+    void run_unreachableAcrossMidnight_leavesTheNewDayAlone()
+    {
+        QList<WorkItem> items = pendingItems(1);
+        items[0].subject = QStringLiteral("HORS-LIGNE");
+        Harness h(items, std::make_shared<HeldTransport>([](const HTTPRequest&) -> HTTPResult {
+            throw AIError::unreachable(QStringLiteral("Network unreachable"));
+        }));
+        h.now = at(10, 23, 59);
+        h.model->start(h.ctx(), h.prepared());
+        QTRY_COMPARE_WITH_TIMEOUT(h.held().inFlight, 1, 5000);
+        QCOMPARE(h.today(), 1);
+        h.now = at(11, 0, 1);
+        h.preferences->recordAnalyses(2, h.now);
+        h.held().releaseAll();
+        QTRY_VERIFY_WITH_TIMEOUT(ended(h.model->phase()), 5000);
+        QCOMPARE(h.today(), 2);
     }
 
     // A result is cached under the content that was sent; it is written only into an item that
@@ -530,6 +597,27 @@ private Q_SLOTS:
         QCOMPARE(h.model->phase(), Phase::cancelled(1));
         QCOMPARE(h.item(1).processing, ProcessingStatus::analysed());
         QCOMPARE(h.item(2).processing, ProcessingStatus::notAnalysed());
+        QCOMPARE(h.today(), 2);
+    }
+
+    // An error answer queued just after the stop, ahead of the abort, is no failure: its message
+    // stays unanalysed (not failed, not to verify) and the run ends stopped.
+    void cancel_thenAnErrorAnswer_leavesTheMessageUnanalysed()
+    {
+        QList<WorkItem> items = pendingItems(2);
+        items[0].subject = kFailMarker;
+        Harness h(items);
+        const int toVerify = h.flow->countInQueue(WorkQueue::toVerify);
+        h.model->start(h.ctx(), h.prepared());
+        QTRY_COMPARE_WITH_TIMEOUT(h.held().inFlight, 2, 5000);
+        h.held().release(1); // the 503, queued ahead of the abort the stop posts
+        h.model->cancel();
+        QTRY_VERIFY_WITH_TIMEOUT(ended(h.model->phase()), 5000);
+
+        QCOMPARE(h.model->phase(), Phase::cancelled(0));
+        QCOMPARE(h.item(1).processing, ProcessingStatus::notAnalysed());
+        QCOMPARE(h.item(2).processing, ProcessingStatus::notAnalysed());
+        QCOMPARE(h.flow->countInQueue(WorkQueue::toVerify), toVerify);
         QCOMPARE(h.today(), 2);
     }
 

@@ -119,14 +119,19 @@ private Q_SLOTS:
             withProcessing(QStringLiteral("a"), ProcessingStatus::notAnalysed()),
             withProcessing(QStringLiteral("b"), ProcessingStatus::failed(QStringLiteral("x"))),
             withProcessing(QStringLiteral("c"), ProcessingStatus::notAnalysed())};
-        QCOMPARE(P::summaryLine(items, MergeReport{3, 0, 0, 0}),
+        QCOMPARE(P::summaryLine({items.at(0), items.at(2)}, MergeReport{3, 0, 0, 0}),
                  QStringLiteral("2 non analysé(s) : priorités inconnues"));
-        // A failure alone is not counted.
-        QCOMPARE(P::summaryLine({items.at(1)}, std::nullopt), QStringLiteral("Tous analysés"));
+        const WorkItem analysed = withProcessing(QStringLiteral("d"), ProcessingStatus::analysed());
+        QCOMPARE(P::summaryLine({analysed}, std::nullopt), QStringLiteral("Tous analysés"));
+        // A failed analysis leaves the priority unknown: never "Tous analysés" while one is left.
+        QCOMPARE(P::summaryLine({items.at(1), analysed}, std::nullopt),
+                 QStringLiteral("1 en échec d'analyse : priorités inconnues"));
+        QCOMPARE(P::summaryLine(items, std::nullopt),
+                 QStringLiteral("2 non analysé(s), 1 en échec : priorités inconnues"));
         // A re-read where nothing changed still reports, in the order new, changed, unchanged.
-        QCOMPARE(P::summaryLine({items.at(1)}, MergeReport{1, 4, 2, 7}),
+        QCOMPARE(P::summaryLine({analysed}, MergeReport{1, 4, 2, 7}),
                  QStringLiteral("Tous analysés · 1 nouveau(x), 2 modifié(s), 4 inchangé(s)"));
-        QCOMPARE(P::summaryLine({items.at(1)}, MergeReport{0, 1, 0, 0}),
+        QCOMPARE(P::summaryLine({analysed}, MergeReport{0, 1, 0, 0}),
                  QStringLiteral("Tous analysés · 0 nouveau(x), 0 modifié(s), 1 inchangé(s)"));
     }
 
@@ -143,6 +148,11 @@ private Q_SLOTS:
         QTest::addRow("finished with failures")
             << AnalysisModel::Phase::finished(5, 2) << QString()
             << QStringLiteral("Analyse IA terminée : 5 analysé(s), 2 en échec");
+        QTest::addRow("finished, every failure for one reason")
+            << AnalysisModel::Phase::finished(0, 33, QStringLiteral("Réseau indisponible : %1 hors ligne"))
+            << QString()
+            << QStringLiteral(
+                   "Analyse IA terminée : 0 analysé(s), 33 en échec — Réseau indisponible : %1 hors ligne");
         QTest::addRow("cancelled") << AnalysisModel::Phase::cancelled(3) << QString()
                                    << QStringLiteral("Analyse IA arrêtée : 3 analysé(s)");
         QTest::addRow("setup error wins") << AnalysisModel::Phase::finished(5, 0)
