@@ -9,8 +9,13 @@
 #include <QTranslator>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 static void initTranslationResources()
@@ -170,6 +175,61 @@ int compose(int argc, char** argv, const QStringList& arguments)
     return QApplication::exec();
 }
 
+// The largest message file read; a larger one is refused rather than held in memory.
+constexpr qint64 kMaxMessageBytes = 64 * 1024 * 1024;
+
+// `name` as it may go to a terminal: control characters and the backslash as escapes (\n, \t, \x1b,
+// \\), so that a file name cannot move the cursor, change colours or forge a line of its own.
+QByteArray printableName(const QString& name)
+{
+    QString out;
+    for (const QChar ch : name) {
+        const char16_t c = ch.unicode();
+        if (c == u'\\')
+            out += QStringLiteral("\\\\");
+        else if (c == u'\n')
+            out += QStringLiteral("\\n");
+        else if (c == u'\t')
+            out += QStringLiteral("\\t");
+        else if (c == u'\r')
+            out += QStringLiteral("\\r");
+        else if (c < 0x20 || (c >= 0x7f && c <= 0x9f)) // C0, DEL and C1 (0x9b starts a sequence too)
+            out += QStringLiteral("\\x") + QString::number(c, 16).rightJustified(2, QLatin1Char('0'));
+        else
+            out += ch;
+    }
+    return QFile::encodeName(out);
+}
+
+// The bytes of the message file at `path`: only a regular file, and only up to kMaxMessageBytes (a
+// pipe would wait for a writer, a device may never end).
+std::optional<QByteArray> readMessageFile(const QString& path, QByteArray& error)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return std::nullopt;
+    }
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        error = "not a regular file";
+        return std::nullopt;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        error = file.errorString().toLocal8Bit();
+        return std::nullopt;
+    }
+    QByteArray bytes = file.read(kMaxMessageBytes + 1);
+    if (bytes.size() > kMaxMessageBytes) {
+        error = "larger than " + QByteArray::number(kMaxMessageBytes / (1024 * 1024)) + " MB";
+        return std::nullopt;
+    }
+    return bytes;
+}
+
 int decide(const QStringList& files)
 {
     if (files.isEmpty())
@@ -177,16 +237,17 @@ int decide(const QStringList& files)
     MailExtension extension;
     int status = 0;
     for (const QString& path : files) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            std::fprintf(stderr, "CorvelleExtension: cannot read %s: %s\n", qPrintable(path),
-                         qPrintable(file.errorString()));
+        QByteArray error;
+        const std::optional<QByteArray> bytes = readMessageFile(path, error);
+        if (!bytes) {
+            std::fprintf(stderr, "CorvelleExtension: cannot read %s: %s\n", printableName(path).constData(),
+                         error.constData());
             status = 1;
             continue;
         }
-        const MEMessage message(file.readAll());
+        const MEMessage message(*bytes);
         const std::optional<MEMessageActionDecision> decision = decideAction(extension, message);
-        std::printf("%s: %s\n", qPrintable(path), decision ? "action" : "no action");
+        std::printf("%s: %s\n", printableName(path).constData(), decision ? "action" : "no action");
     }
     std::fflush(stdout);
     return status;

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QtTest>
+#include <sys/stat.h>
 
 using namespace Corvelle;
 using Corvelle::Testing::RunningApplication;
@@ -65,6 +66,43 @@ private Q_SLOTS:
                      {QStringLiteral("decide-action"), dir.filePath(QStringLiteral("missing.eml"))});
         QCOMPARE(result.exitCode, 1);
         QVERIFY(result.err.contains("cannot read"));
+    }
+
+    // Only a regular file is read, so a pipe or an endless device ends in an error at once; the file's
+    // name reaches the terminal with its control characters escaped.
+    void standInMail_decideAction_readsRegularFilesAndEscapesNames_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("output");
+        QTest::addRow("a pipe") << QStringLiteral("pipe") << 1 << QByteArray("not a regular file");
+        QTest::addRow("an endless device") << QStringLiteral("device") << 1 << QByteArray("not a regular file");
+        QTest::addRow("a name with control characters")
+            << QStringLiteral("name") << 0 << QByteArray("a\\nb\\x1b[31m\\t\\\\c\\x9b.eml: no action\n");
+    }
+    void standInMail_decideAction_readsRegularFilesAndEscapesNames()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, output);
+        QTemporaryDir dir;
+        QString path;
+        if (kind == QLatin1String("pipe")) {
+            path = dir.filePath(QStringLiteral("incoming.eml"));
+            QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        } else if (kind == QLatin1String("device")) {
+            path = QStringLiteral("/dev/zero");
+        } else {
+            path = dir.filePath(QStringLiteral("a\nb\x1b[31m\t\\c\u009b.eml"));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("From: a@example.org\r\n\r\nCorps\r\n");
+        }
+        const Result result = run(QStringLiteral(MAIL_TOOL), {QStringLiteral("decide-action"), path});
+        QCOMPARE(result.exitCode, exitCode);
+        const QByteArray shown = exitCode == 0 ? result.out : result.err;
+        QVERIFY2(shown.contains(output), shown.constData());
+        QVERIFY(!result.out.contains('\x1b') && !result.err.contains('\x1b'));
     }
 
     void standInMail_refusesMalformedRequests_data()
