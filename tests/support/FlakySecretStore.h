@@ -17,19 +17,19 @@ struct KeyringFailure final : Corvelle::Error
 class FlakySecretStore final : public Corvelle::SecretStore
 {
 public:
-    std::optional<QString> read(const QString& account) override
+    std::optional<QString> read(const QString& account, std::stop_token = {}) override
     {
         if (failReads)
             throw KeyringFailure{};
         return m_inner.read(account);
     }
-    void save(const QString& secret, const QString& account) override
+    void save(const QString& secret, const QString& account, std::stop_token = {}) override
     {
         if (failSaves)
             throw KeyringFailure{};
         m_inner.save(secret, account);
     }
-    void remove(const QString& account) override { m_inner.remove(account); }
+    void remove(const QString& account, std::stop_token = {}) override { m_inner.remove(account); }
 
     // A store that can neither read nor save.
     static std::shared_ptr<FlakySecretStore> broken()

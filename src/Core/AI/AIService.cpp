@@ -7,8 +7,9 @@
 
 namespace Corvelle {
 
-AIService::AIService(QList<std::shared_ptr<const AIProvider>> providers, std::shared_ptr<SecretStore> secrets)
-    : m_secrets(std::move(secrets))
+AIService::AIService(QList<std::shared_ptr<const AIProvider>> providers, std::shared_ptr<SecretStore> secrets,
+                     std::chrono::milliseconds keyStoreLimit)
+    : m_secrets(std::move(secrets)), m_keys(SecretWorker::make(m_secrets, keyStoreLimit))
 {
     for (auto& provider : providers) {
         if (!provider)
@@ -46,6 +47,48 @@ std::pair<std::shared_ptr<const AIProvider>, QString> AIService::resolve(AIProvi
     return {provider, *key};
 }
 
+namespace {
+
+QCoro::Task<bool> holdsKey(std::shared_ptr<SecretWorker> keys, QString account)
+{
+    co_return (co_await keys->read(std::move(account))).has_value();
+}
+
+} // namespace
+
+// Not coroutines themselves: a running call owns the worker, not `this`.
+QCoro::Task<bool> AIService::hasKeyAsync(AIProviderKind kind) const
+{
+    return holdsKey(m_keys, AIProviderKinds::keyAccount(kind));
+}
+
+QCoro::Task<void> AIService::saveKeyAsync(QString key, AIProviderKind kind) const
+{
+    return m_keys->save(Text::trimWhitespaceAndNewlines(key), AIProviderKinds::keyAccount(kind));
+}
+
+QCoro::Task<std::pair<std::shared_ptr<const AIProvider>, QString>> AIService::resolveAsync(
+    AIProviderKind kind) const
+{
+    return resolveWith(m_providers.value(kind), m_keys, kind);
+}
+
+QCoro::Task<std::pair<std::shared_ptr<const AIProvider>, QString>> AIService::resolveWith(
+    std::shared_ptr<const AIProvider> provider, std::shared_ptr<SecretWorker> keys, AIProviderKind kind)
+{
+    if (!provider)
+        throw AIError::missingKey(kind);
+    const auto key = co_await keys->read(AIProviderKinds::keyAccount(kind));
+    if (!key || key->isEmpty())
+        throw AIError::missingKey(kind);
+    co_return std::pair{provider, *key};
+}
+
+QCoro::Task<void> AIService::deleteKeyAsync(AIProviderKind kind) const
+{
+    return m_keys->remove(AIProviderKinds::keyAccount(kind));
+}
+
 QCoro::Task<AIResponse> AIService::complete(AIProviderKind kind, AIRequest request,
                                             std::stop_token stop) const
 {
@@ -56,7 +99,7 @@ QCoro::Task<AIResponse> AIService::complete(AIProviderKind kind, AIRequest reque
 QCoro::Task<AIResponse> AIService::send(AIService ai, AIProviderKind kind, AIRequest request,
                                         std::stop_token stop)
 {
-    const auto [provider, apiKey] = ai.resolve(kind);
+    const auto [provider, apiKey] = co_await ai.resolveAsync(kind);
     co_return co_await provider->complete(std::move(request), apiKey, std::move(stop));
 }
 

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QStringDecoder>
 
+#include <functional>
+
 namespace Corvelle {
 
 const SecretSchema* keychainSchema()
@@ -77,10 +79,30 @@ struct Attributes
     GHashTable* table = nullptr;
 };
 
-SecretService* connectService()
+// A GCancellable cancelled when `stop` is requested, from whatever thread requests it.
+class Cancellation
+{
+public:
+    explicit Cancellation(const std::stop_token& stop)
+        : m_cancellable(g_cancellable_new()),
+          m_callback(stop, [c = m_cancellable] { g_cancellable_cancel(c); })
+    {
+    }
+    ~Cancellation() { g_object_unref(m_cancellable); }
+    Cancellation(const Cancellation&) = delete;
+    Cancellation& operator=(const Cancellation&) = delete;
+
+    GCancellable* get() const { return m_cancellable; }
+
+private:
+    GCancellable* m_cancellable;
+    std::stop_callback<std::function<void()>> m_callback;
+};
+
+SecretService* connectService(GCancellable* cancellable)
 {
     GError* error = nullptr;
-    SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, cancellable, &error);
     if (error) {
         if (service)
             g_object_unref(service);
@@ -98,9 +120,37 @@ KeychainError::KeychainError(qint32 status, QString systemMessage)
 
 QString KeychainError::description() const
 {
-    if (m_systemMessage.isEmpty())
-        return QCoreApplication::translate("KeychainError", "Erreur du trousseau : code %1").arg(m_status);
-    return QCoreApplication::translate("KeychainError", "Erreur du trousseau : %1").arg(m_systemMessage);
+    switch (m_status) {
+    case notAvailable:
+        return QCoreApplication::translate(
+            "KeychainError",
+            "Aucun trousseau n'est disponible : le service des mots de passe du bureau (par exemple GNOME "
+            "Trousseau ou KWallet) ne fonctionne pas. Démarrez-le ou ouvrez une session de bureau, puis "
+            "réessayez.");
+    case interactionNotAllowed:
+        return QCoreApplication::translate(
+            "KeychainError",
+            "Le trousseau est verrouillé. Déverrouillez-le (souvent avec le mot de passe de votre session), "
+            "puis réessayez.");
+    case userCanceled:
+        return QCoreApplication::translate(
+            "KeychainError",
+            "La demande du trousseau a été annulée. Réessayez et déverrouillez le trousseau quand il le "
+            "demande.");
+    case noDefaultKeychain:
+        return QCoreApplication::translate(
+            "KeychainError",
+            "Le trousseau n'a pas de trousseau par défaut où ranger la clé. Créez-en un ou choisissez-en un "
+            "par défaut (par exemple dans « Mots de passe et clés »), puis réessayez.");
+    case timedOut:
+        return QCoreApplication::translate(
+            "KeychainError",
+            "Le trousseau ne répond pas. Vérifiez qu'aucune demande du trousseau n'attend dans une autre "
+            "fenêtre, ou redémarrez votre session, puis réessayez.");
+    default:
+        break;
+    }
+    return QCoreApplication::translate("KeychainError", "Erreur du trousseau : code %1").arg(m_status);
 }
 
 QString KeychainService::defaultServiceName()
@@ -110,14 +160,16 @@ QString KeychainService::defaultServiceName()
 
 KeychainService::KeychainService(QString service) : m_service(std::move(service)) {}
 
-std::optional<QString> KeychainService::read(const QString& account)
+std::optional<QString> KeychainService::read(const QString& account, std::stop_token stop)
 {
-    SecretService* service = connectService();
+    const Cancellation cancellation(stop);
+    SecretService* service = connectService(cancellation.get());
     const Attributes attributes(m_service, account);
     GError* error = nullptr;
     GList* items = secret_service_search_sync(
         service, keychainSchema(), attributes.table,
-        static_cast<SecretSearchFlags>(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS), nullptr, &error);
+        static_cast<SecretSearchFlags>(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS), cancellation.get(),
+        &error);
     g_object_unref(service);
     if (error) {
         KeychainError failure = toKeychainError(error);
@@ -148,37 +200,51 @@ std::optional<QString> KeychainService::read(const QString& account)
     return result;
 }
 
-void KeychainService::save(const QString& secret, const QString& account)
+void KeychainService::save(const QString& secret, const QString& account, std::stop_token stop)
 {
     const QByteArray bytes = secret.toUtf8();
-    SecretService* service = connectService();
+    const Cancellation cancellation(stop);
+    SecretService* service = connectService(cancellation.get());
     const Attributes attributes(m_service, account);
     SecretValue* value = secret_value_new(bytes.constData(), bytes.size(), "text/plain");
 
     GError* error = nullptr;
     GList* items = secret_service_search_sync(service, keychainSchema(), attributes.table,
-                                              SECRET_SEARCH_UNLOCK, nullptr, &error);
+                                              SECRET_SEARCH_UNLOCK, cancellation.get(), &error);
+    bool creating = false;
     if (!error && items) {
         // Only the secret changes: the item keeps its label and other attributes.
-        secret_item_set_secret_sync(SECRET_ITEM(items->data), value, nullptr, &error);
+        secret_item_set_secret_sync(SECRET_ITEM(items->data), value, cancellation.get(), &error);
     } else if (!error || (error->domain == SECRET_ERROR && error->code == SECRET_ERROR_NO_SUCH_OBJECT)) {
         g_clear_error(&error);
+        creating = true;
         secret_service_store_sync(service, keychainSchema(), attributes.table, SECRET_COLLECTION_DEFAULT,
-                                  "Brivane – clé API", value, nullptr, &error);
+                                  "Brivane – clé API", value, cancellation.get(), &error);
     }
     g_list_free_full(items, g_object_unref);
     secret_value_unref(value);
     g_object_unref(service);
-    if (error)
-        throw toKeychainError(error);
+    if (!error)
+        return;
+    // A new item goes to the default collection; when that alias leads nowhere the service answers
+    // that the object does not exist.
+    if (creating && ((error->domain == SECRET_ERROR && error->code == SECRET_ERROR_NO_SUCH_OBJECT) ||
+                     (error->domain == G_DBUS_ERROR && (error->code == G_DBUS_ERROR_UNKNOWN_OBJECT ||
+                                                        error->code == G_DBUS_ERROR_UNKNOWN_METHOD)))) {
+        KeychainError failure(KeychainError::noDefaultKeychain, QString::fromUtf8(error->message));
+        g_error_free(error);
+        throw failure;
+    }
+    throw toKeychainError(error);
 }
 
-void KeychainService::remove(const QString& account)
+void KeychainService::remove(const QString& account, std::stop_token stop)
 {
-    SecretService* service = connectService();
+    const Cancellation cancellation(stop);
+    SecretService* service = connectService(cancellation.get());
     const Attributes attributes(m_service, account);
     GError* error = nullptr;
-    secret_service_clear_sync(service, keychainSchema(), attributes.table, nullptr, &error);
+    secret_service_clear_sync(service, keychainSchema(), attributes.table, cancellation.get(), &error);
     g_object_unref(service);
     if (error) {
         KeychainError failure = toKeychainError(error);

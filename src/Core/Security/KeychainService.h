@@ -8,6 +8,8 @@
 namespace Corvelle {
 
 // A refusal of the keychain, with the status of the failed call. Equal when the statuses are equal.
+// The description says in French what happened and what the user can do; the Secret Service's own
+// text (English, technical) is kept only for the log (systemMessage()).
 class KeychainError final : public Error
 {
 public:
@@ -15,15 +17,21 @@ public:
     static constexpr qint32 itemNotFound = -25300;
     static constexpr qint32 duplicateItem = -25299;
     static constexpr qint32 notAvailable = -25291;
+    static constexpr qint32 noDefaultKeychain = -25307;
     static constexpr qint32 interactionNotAllowed = -25308;
     static constexpr qint32 userCanceled = -128;
     static constexpr qint32 internalComponent = -2070;
+    // This application's own: the key store gave no answer within its time limit.
+    static constexpr qint32 timedOut = -2071;
 
     // `systemMessage` is the Secret Service's own text for the failure, when it gave one.
     explicit KeychainError(qint32 status, QString systemMessage = {});
 
     qint32 status() const { return m_status; }
-    // "Erreur du trousseau : " followed by the system's message, or by "code " and the status.
+    const QString& systemMessage() const { return m_systemMessage; }
+    // What the user reads: a sentence per known status (no key store running, keyring locked, request
+    // cancelled, no default collection, no answer in time); otherwise "Erreur du trousseau : code "
+    // and the status.
     QString description() const override;
 
     bool operator==(const KeychainError& other) const { return m_status == other.m_status; }
@@ -37,9 +45,11 @@ private:
 // one item per account under one service name; items carry the attributes "service" and "account".
 // A new item is labelled "Brivane – clé API"; saving over an existing item changes only its secret.
 //
-// Every call blocks the calling thread on D-Bus; the store keeps no state and may be used from any
-// thread. A missing item is never an error. Every other failure is a KeychainError; nothing is
-// retried, and nothing is ever written anywhere else.
+// Every call blocks the calling thread on D-Bus, possibly for long (an unlock prompt, a service that
+// does not answer): mayBlock() is true, and the window's thread reaches this store only through a
+// SecretWorker. `stop` cancels the D-Bus exchange under way. The store keeps no state. A missing item
+// is never an error. Every other failure is a KeychainError; nothing is retried, and nothing is ever
+// written anywhere else.
 class KeychainService final : public SecretStore
 {
 public:
@@ -51,9 +61,10 @@ public:
     const QString& service() const { return m_service; }
 
     // None when the account holds nothing, or holds bytes that are not UTF-8 text.
-    std::optional<QString> read(const QString& account) override;
-    void save(const QString& secret, const QString& account) override;
-    void remove(const QString& account) override;
+    std::optional<QString> read(const QString& account, std::stop_token stop = {}) override;
+    void save(const QString& secret, const QString& account, std::stop_token stop = {}) override;
+    void remove(const QString& account, std::stop_token stop = {}) override;
+    bool mayBlock() const override { return true; }
 
 private:
     QString m_service;

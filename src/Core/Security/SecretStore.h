@@ -4,28 +4,35 @@
 #include <QString>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 
 namespace Corvelle {
 
 // Text secrets by account name. Implementations: KeychainService (the desktop Secret Service) and
 // InMemorySecretStore. Operations are synchronous and may throw the store's own error type.
+//
+// A store whose calls may block for long (a desktop keyring can prompt, or never answer) says so with
+// mayBlock(); the window's thread reaches such a store only through a SecretWorker. `stop`, requested
+// from another thread, ends a blocked call as soon as the store can (the call then throws).
 class SecretStore
 {
 public:
     virtual ~SecretStore() = default;
     // The stored text, or nullopt when the account holds nothing.
-    virtual std::optional<QString> read(const QString& account) = 0;
+    virtual std::optional<QString> read(const QString& account, std::stop_token stop = {}) = 0;
     // Stores `secret` under `account`, replacing what was there.
-    virtual void save(const QString& secret, const QString& account) = 0;
+    virtual void save(const QString& secret, const QString& account, std::stop_token stop = {}) = 0;
     // Removes the account; an account that holds nothing is no error.
-    virtual void remove(const QString& account) = 0;
+    virtual void remove(const QString& account, std::stop_token stop = {}) = 0;
+    // Whether a call may hold its thread for long.
+    virtual bool mayBlock() const { return false; }
 };
 
 // A store that lives only in memory; shared by reference, safe to use from several threads. Never fails.
 class InMemorySecretStore final : public SecretStore
 {
 public:
-    std::optional<QString> read(const QString& account) override
+    std::optional<QString> read(const QString& account, std::stop_token = {}) override
     {
         std::lock_guard lock(m_lock);
         const auto it = m_values.constFind(account);
@@ -33,12 +40,12 @@ public:
             return std::nullopt;
         return *it;
     }
-    void save(const QString& secret, const QString& account) override
+    void save(const QString& secret, const QString& account, std::stop_token = {}) override
     {
         std::lock_guard lock(m_lock);
         m_values.insert(account, secret);
     }
-    void remove(const QString& account) override
+    void remove(const QString& account, std::stop_token = {}) override
     {
         std::lock_guard lock(m_lock);
         m_values.remove(account);

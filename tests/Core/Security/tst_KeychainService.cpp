@@ -81,9 +81,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("expected");
+        // The service's own text is for the log: the user reads what to do, in French.
         QTest::addRow("system message")
             << int(KeychainError::interactionNotAllowed) << QStringLiteral("Collection is locked")
-            << QStringLiteral("Erreur du trousseau : Collection is locked");
+            << QStringLiteral("Le trousseau est verrouillé. Déverrouillez-le (souvent avec le mot de passe de "
+                              "votre session), puis réessayez.");
         QTest::addRow("no message") << -67000 << QString()
                                     << QStringLiteral("Erreur du trousseau : code -67000");
     }
@@ -94,6 +96,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         const KeychainError error(status, message);
         QCOMPARE(error.description(), expected);
+        QCOMPARE(error.systemMessage(), message);
         QVERIFY(error == KeychainError(status));
         QVERIFY(!(error == KeychainError(status + 1, message)));
     }

@@ -3,6 +3,8 @@
 # files live in a temporary home; the user's keyring is never reached. The command sees
 # CORVELLE_PRIVATE_KEYRING=1. Without dbus-run-session or gnome-keyring-daemon it runs with no
 # session bus at all, so a keyring test skips with a message instead of passing silently.
+# With CORVELLE_KEYRING_MODE=silent no keyring daemon starts: the command sees
+# CORVELLE_SILENT_SECRET_SERVICE=1 and takes the Secret Service's name itself, to never answer.
 set -u
 
 if [ "$#" -eq 0 ]; then
@@ -28,6 +30,9 @@ chmod 700 "$tmp/run"
 HOME="$tmp/home" XDG_DATA_HOME="$tmp/data" XDG_CONFIG_HOME="$tmp/config" XDG_CACHE_HOME="$tmp/cache" \
 XDG_RUNTIME_DIR="$tmp/run" \
 dbus-run-session -- sh -c '
+    if [ "${CORVELLE_KEYRING_MODE:-}" = silent ]; then
+        CORVELLE_SILENT_SECRET_SERVICE=1 exec "$@"
+    fi
     # The daemon forks and stays on this bus; it quits when the bus goes away. Its output goes to a
     # file so that it never holds the test runner'\''s pipes open.
     printf %s corvelle-private-keyring |

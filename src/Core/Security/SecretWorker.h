@@ -1,0 +1,76 @@
+#pragma once
+
+#include "Core/Security/SecretStore.h"
+
+#include <QCoroTask>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QString>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class QThread;
+
+namespace Corvelle {
+
+Q_DECLARE_LOGGING_CATEGORY(keyStoreLog)
+
+// Runs the calls of a secret store away from the window's thread, so that a keyring that prompts,
+// hangs or is not there never freezes the window. A store that may block (mayBlock()) is called on one
+// thread of the worker's own, one call at a time, in the order asked; every call ends within the time
+// limit, counted from when it was asked: past it the caller gets KeychainError::timedOut and the call
+// is stopped (or never started, when still waiting its turn). A store that never blocks (memory) is
+// called in place, so its tasks are already finished when they are returned.
+//
+// Failures reach the caller unchanged; each is also written to the log (category
+// "corvelle.keystore") with the operation, the account and the store's own technical text, never
+// the secret.
+//
+// Shared by pointer (AIService copies share one). Its tasks keep it alive while they run; the thread
+// ends when the last holder lets go, stopping any call under way. Call from one thread (the window's).
+class SecretWorker final : public std::enable_shared_from_this<SecretWorker>
+{
+public:
+    static constexpr std::chrono::milliseconds defaultTimeLimit{30000};
+
+    static std::shared_ptr<SecretWorker> make(std::shared_ptr<SecretStore> store,
+                                              std::chrono::milliseconds timeLimit = defaultTimeLimit);
+    ~SecretWorker();
+    SecretWorker(const SecretWorker&) = delete;
+    SecretWorker& operator=(const SecretWorker&) = delete;
+
+    const std::shared_ptr<SecretStore>& store() const { return m_store; }
+    std::chrono::milliseconds timeLimit() const { return m_timeLimit; }
+
+    QCoro::Task<std::optional<QString>> read(QString account);
+    QCoro::Task<void> save(QString secret, QString account);
+    QCoro::Task<void> remove(QString account);
+
+private:
+    enum class Operation
+    {
+        read,
+        save,
+        remove
+    };
+    struct Call;
+
+    SecretWorker(std::shared_ptr<SecretStore> store, std::chrono::milliseconds timeLimit);
+    // The call itself, on whatever thread runs it; failures are logged here.
+    static std::optional<QString> perform(SecretStore& store, Operation operation, const QString& secret,
+                                          const QString& account, std::stop_token stop);
+    static QCoro::Task<std::optional<QString>> run(std::shared_ptr<SecretWorker> self, Operation operation,
+                                                   QString secret, QString account);
+
+    std::shared_ptr<SecretStore> m_store;
+    std::chrono::milliseconds m_timeLimit;
+    QThread* m_thread = nullptr;
+    // Lives on m_thread: the calls run in its event loop.
+    QObject* m_context = nullptr;
+    // The calls handed to the thread and not ended yet, so that the worker's end can stop them.
+    QMutex m_lock;
+    QList<std::weak_ptr<Call>> m_calls;
+};
+
+} // namespace Corvelle

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "Core/Security/KeychainService.h"
+#include "Core/Security/SecretStore.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+
+namespace Testing {
+
+// A store that blocks its caller as a desktop keyring does while it prompts or does not answer: every
+// call waits until the test lets calls through (letThrough()) or its stop is requested, then fails
+// with the keychain status `failure` when set (with an English technical text, as the Secret Service
+// gives), else behaves as memory. A call stopped before it was let through throws the keychain's
+// "cancelled" error. Says mayBlock(), so the key-store worker runs it on its own thread.
+class HeldSecretStore final : public Corvelle::SecretStore
+{
+public:
+    std::optional<QString> read(const QString& account, std::stop_token stop = {}) override
+    {
+        hold(stop);
+        return m_inner.read(account);
+    }
+    void save(const QString& secret, const QString& account, std::stop_token stop = {}) override
+    {
+        hold(stop);
+        m_inner.save(secret, account);
+    }
+    void remove(const QString& account, std::stop_token stop = {}) override
+    {
+        hold(stop);
+        m_inner.remove(account);
+    }
+    bool mayBlock() const override { return true; }
+
+    void letThrough()
+    {
+        std::lock_guard lock(m_lock);
+        m_open = true;
+        m_changed.notify_all();
+    }
+
+    // The keychain status every call fails with once let through; none: calls succeed.
+    std::optional<qint32> failure;
+    // Calls that started, and whether one ran on the caller's thread.
+    std::atomic<int> started{0};
+    std::atomic<int> stopped{0};
+    std::atomic<bool> ranOnTheMainThread{false};
+    Corvelle::InMemorySecretStore& inner() { return m_inner; }
+
+private:
+    void hold(std::stop_token stop)
+    {
+        ++started;
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            ranOnTheMainThread = true;
+        std::unique_lock lock(m_lock);
+        if (!m_changed.wait(lock, stop, [this] { return m_open; })) {
+            ++stopped;
+            throw Corvelle::KeychainError(Corvelle::KeychainError::userCanceled,
+                                          QStringLiteral("Operation was cancelled"));
+        }
+        if (failure)
+            throw Corvelle::KeychainError(*failure, QStringLiteral("Secret Service said no (technical text)"));
+    }
+
+    std::mutex m_lock;
+    std::condition_variable_any m_changed;
+    bool m_open = false;
+    Corvelle::InMemorySecretStore m_inner;
+};
+
+} // namespace Testing

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QString>
+#include <gio/gio.h>
+
+namespace Testing {
+
+// Takes the Secret Service's bus name on a connection of its own and never answers a call made to
+// it, as a hung keyring daemon does. Only ever used on a private session bus
+// (with-private-keyring.sh with CORVELLE_KEYRING_MODE=silent).
+class SilentSecretService
+{
+public:
+    SilentSecretService() = default;
+    ~SilentSecretService()
+    {
+        if (m_connection) {
+            g_dbus_connection_close_sync(m_connection, nullptr, nullptr);
+            g_object_unref(m_connection);
+        }
+    }
+    SilentSecretService(const SilentSecretService&) = delete;
+    SilentSecretService& operator=(const SilentSecretService&) = delete;
+
+    // Empty when the name is taken; otherwise why not.
+    QString start()
+    {
+        GError* error = nullptr;
+        gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+        if (address) {
+            m_connection = g_dbus_connection_new_for_address_sync(
+                address,
+                GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                     G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                nullptr, nullptr, &error);
+            g_free(address);
+        }
+        if (!m_connection)
+            return failure(error);
+        g_dbus_connection_add_filter(m_connection, dropCalls, nullptr, nullptr);
+        GVariant* reply = g_dbus_connection_call_sync(
+            m_connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+            "RequestName", g_variant_new("(su)", "org.freedesktop.secrets", 4u /* do not queue */),
+            G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+        if (!reply)
+            return failure(error);
+        guint32 result = 0;
+        g_variant_get(reply, "(u)", &result);
+        g_variant_unref(reply);
+        return result == 1 ? QString() : QStringLiteral("the Secret Service's name is owned by another");
+    }
+
+private:
+    // Every call coming in is dropped unanswered; replies to our own calls pass.
+    static GDBusMessage* dropCalls(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer)
+    {
+        if (incoming && g_dbus_message_get_message_type(message) == G_DBUS_MESSAGE_TYPE_METHOD_CALL) {
+            g_object_unref(message);
+            return nullptr;
+        }
+        return message;
+    }
+    static QString failure(GError* error)
+    {
+        const QString text = error ? QString::fromUtf8(error->message) : QStringLiteral("no session bus");
+        g_clear_error(&error);
+        return text;
+    }
+
+    GDBusConnection* m_connection = nullptr;
+};
+
+} // namespace Testing
