@@ -2328,8 +2328,24 @@
         <translation>Keychain error: code %1</translation>
     </message>
     <message>
-        <source>Erreur du trousseau : %1</source>
-        <translation>Keychain error: %1</translation>
+        <source>Aucun trousseau n&apos;est disponible : le service des mots de passe du bureau (par exemple GNOME Trousseau ou KWallet) ne fonctionne pas. Démarrez-le ou ouvrez une session de bureau, puis réessayez.</source>
+        <translation>No keyring is available: the desktop's password service (for example GNOME Keyring or KWallet) is not running. Start it or open a desktop session, then try again.</translation>
+    </message>
+    <message>
+        <source>Le trousseau est verrouillé. Déverrouillez-le (souvent avec le mot de passe de votre session), puis réessayez.</source>
+        <translation>The keyring is locked. Unlock it (often with your session password), then try again.</translation>
+    </message>
+    <message>
+        <source>La demande du trousseau a été annulée. Réessayez et déverrouillez le trousseau quand il le demande.</source>
+        <translation>The keyring's request was cancelled. Try again and unlock the keyring when it asks.</translation>
+    </message>
+    <message>
+        <source>Le trousseau n&apos;a pas de trousseau par défaut où ranger la clé. Créez-en un ou choisissez-en un par défaut (par exemple dans « Mots de passe et clés »), puis réessayez.</source>
+        <translation>The keyring has no default keyring to keep the key in. Create one or choose one as the default (for example in “Passwords and Keys”), then try again.</translation>
+    </message>
+    <message>
+        <source>Le trousseau ne répond pas. Vérifiez qu&apos;aucune demande du trousseau n&apos;attend dans une autre fenêtre, ou redémarrez votre session, puis réessayez.</source>
+        <translation>The keyring does not answer. Check that no keyring request is waiting in another window, or restart your session, then try again.</translation>
     </message>
 </context>
 <context>
@@ -2884,6 +2900,14 @@
     <message>
         <source>En attente</source>
         <translation>Waiting</translation>
+    </message>
+    <message>
+        <source>La clé est enregistrée mais n&apos;a pas pu être relue dans le trousseau. %1</source>
+        <translation>The key is saved but could not be read back from the keyring. %1</translation>
+    </message>
+    <message>
+        <source>La clé n&apos;a pas été enregistrée. %1</source>
+        <translation>The key was not saved. %1</translation>
     </message>
     <message>
         <source>Traité</source>

@@ -1,5 +1,6 @@
 #include "Features/Onboarding/AIStepModel.h"
 
+#include "Core/AI/AIError.h"
 #include "Core/Persistence/AISettingsStore.h"
 #include "Core/Support/Errors.h"
 #include "Core/Support/Text.h"
@@ -58,17 +59,29 @@ QCoro::Task<void> AIStepModel::run(QPointer<AIStepModel> self, AIService ai,
         AISettingsStore::recommendedModel(provider, AISettingsStore::Task::classification);
     const QString writing = AISettingsStore::recommendedModel(provider, AISettingsStore::Task::writing);
     QString failure;
+    // The key store first: a failure there is the key store's, reported before any vendor is asked.
+    std::optional<std::pair<std::shared_ptr<const AIProvider>, QString>> resolved;
+    bool saved = false;
     try {
-        ai.saveKey(key, provider);
-        const auto [client, storedKey] = ai.resolve(provider);
-        co_await client->verifyAccess(storedKey, classification, {});
+        co_await ai.saveKeyAsync(key, provider);
+        saved = true;
+        resolved = co_await ai.resolveAsync(provider);
+    } catch (const AIError& error) {
+        failure = failedMessage(error.description());
     } catch (const std::exception& error) {
-        // Nothing cancels this run; every client fails with an Error, and anything else still ends it.
-        failure = describe(error);
+        failure = keyStoreFailedMessage(saved, describe(error));
+    }
+    if (failure.isNull()) {
+        try {
+            co_await resolved->first->verifyAccess(resolved->second, classification, {});
+        } catch (const std::exception& error) {
+            // Nothing cancels this run; every client fails with an Error, and anything else still ends it.
+            failure = failedMessage(describe(error));
+        }
     }
     if (!failure.isNull()) {
         if (self)
-            self->setPhase({Phase::Kind::failed, failedMessage(failure)});
+            self->setPhase({Phase::Kind::failed, failure});
         co_return;
     }
     if (settings)
@@ -88,6 +101,13 @@ QString AIStepModel::failedMessage(const QString& description)
 {
     return tr("Clé refusée ou modèle inaccessible : %1 Vérifiez la clé et le crédit du compte.")
         .arg(description);
+}
+
+QString AIStepModel::keyStoreFailedMessage(bool saved, const QString& description)
+{
+    if (saved)
+        return tr("La clé est enregistrée mais n'a pas pu être relue dans le trousseau. %1").arg(description);
+    return tr("La clé n'a pas été enregistrée. %1").arg(description);
 }
 
 QString AIStepModel::consoleInstruction(AIProviderKind provider)

@@ -16,7 +16,8 @@ class AISettingsStore;
 // tester", which saves the key in the keychain, checks it against the provider's recommended
 // classification model and, when the check passes, applies that provider's recommended settings.
 //
-// Main thread only. saveAndTest() starts a run that is not kept and cannot be cancelled: it goes on
+// Main thread only; the key store is reached off the window's thread (AIService's tasks), so the
+// window stays live while a keyring prompts or does not answer. saveAndTest() starts a run that is not kept and cannot be cancelled: it goes on
 // when the model is destroyed (the key stays saved and, on success, the settings are applied), only
 // its messages are then shown nowhere. The run keeps its own copy of the AI service and reaches the
 // settings store weakly.
@@ -59,6 +60,9 @@ public:
     static QString readyMessage(const QString& classification, const QString& writing);
     // "Clé refusée ou modèle inaccessible : <description> Vérifiez la clé et le crédit du compte."
     static QString failedMessage(const QString& description);
+    // The key store failed, saving the key or (once `saved`) reading it back: no vendor was asked.
+    // The key store's description says what the user can do.
+    static QString keyStoreFailedMessage(bool saved, const QString& description);
     // The three numbered instructions' texts, and the field's title, for a provider.
     static QString consoleInstruction(AIProviderKind provider);
     static QString creditInstruction();

@@ -7,7 +7,6 @@
 #include "Features/Shared/Fonts.h"
 
 #include <QComboBox>
-#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -98,13 +97,6 @@ AISettingsView::AISettingsView(AIService ai, AISettingsStore& settings, QWidget*
     refreshKeys();
 }
 
-void AISettingsView::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        refreshKeys();
-}
-
 void AISettingsView::refreshChoices()
 {
     {
@@ -121,8 +113,10 @@ void AISettingsView::refreshChoices()
 
 void AISettingsView::refreshKeys()
 {
+    // The sections read the key store (once each, off the window's thread, when they come on screen);
+    // the page follows what they found.
     for (AIProviderKind kind : AIProviderKinds::allCases())
-        m_applyButtons.value(kind)->setEnabled(m_ai.hasKey(kind));
+        m_applyButtons.value(kind)->setEnabled(m_sections.value(kind)->model()->hasKey());
 }
 
 } // namespace Corvelle

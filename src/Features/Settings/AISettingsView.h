@@ -23,8 +23,9 @@ class DSButton;
 // nothing of its own and follows the store's changes. Pickers write only what the user chooses: a
 // value shown for a stored one (an unknown vendor shown as the default) is never written back.
 //
-// Main thread only. The settings store must outlive the page. Whether a vendor has a key is read
-// from the secret store when the page comes on screen and when a section saves or deletes a key.
+// Main thread only. The settings store must outlive the page. Whether a vendor has a key is what its
+// provider section found in the key store (read when the section comes on screen, changed when it
+// saves or deletes a key); the page never reads the store itself.
 class AISettingsView final : public QWidget
 {
     Q_OBJECT
@@ -37,9 +38,6 @@ public:
     SettingsRow* taskRow(AISettingsStore::Task task) const { return m_taskRows.value(task); }
     DS::DSButton* applyButton(AIProviderKind kind) const { return m_applyButtons.value(kind); }
     ProviderSection* section(AIProviderKind kind) const { return m_sections.value(kind); }
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     void refreshChoices();

@@ -6,6 +6,7 @@
 #include "Features/Shared/ActivityIndicator.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
+#include "Features/Shared/LinkButton.h"
 #include "Features/Shared/Palette.h"
 #include "Features/Shared/Theme.h"
 #include "Features/Shared/TokenLabel.h"
@@ -89,8 +90,9 @@ ProviderSection::ProviderSection(AIProviderKind kind, AIService ai, AISettingsSt
     m_activity->setObjectName(QStringLiteral("activityIndicator"));
     layout->addWidget(new SettingsRow(tr("État"), strip({m_statusSymbol, m_activity, m_statusLabel}, 6)));
 
-    m_billing = button(tr("Ouvrir"), DS::DSButtonKind::ghost, QStringLiteral("billingLink"));
-    m_billing->setToolTip(AIConsole::billing(kind).toString());
+    m_billing = new DS::LinkButton(tr("Ouvrir"), QUrl());
+    m_billing->setObjectName(QStringLiteral("billingLink"));
+    m_billing->setUrl(AIConsole::billing(kind));
     m_test = button(tr("Tester la connexion"), DS::DSButtonKind::secondary, QStringLiteral("testButton"));
     m_delete = button(tr("Supprimer la clé"), DS::DSButtonKind::secondary, QStringLiteral("deleteButton"));
     layout->addWidget(new SettingsRow(tr("Facturation et crédit"), strip({m_billing, m_test, m_delete})));
@@ -104,8 +106,6 @@ ProviderSection::ProviderSection(AIProviderKind kind, AIService ai, AISettingsSt
         if (index >= 0 && index < options.size())
             m_model->chooseModel(options.at(index).value);
     });
-    connect(m_billing, &QAbstractButton::clicked, this,
-            [kind] { QDesktopServices::openUrl(AIConsole::billing(kind)); });
     connect(m_test, &QAbstractButton::clicked, model, &ProviderSectionModel::test);
     connect(m_delete, &QAbstractButton::clicked, this, [this] { m_model->setConfirmDelete(true); });
 
@@ -117,6 +117,10 @@ ProviderSection::ProviderSection(AIProviderKind kind, AIService ai, AISettingsSt
         refreshButtons();
     });
     connect(model, &ProviderSectionModel::statusChanged, this, [this] {
+        refreshStatus();
+        refreshButtons();
+    });
+    connect(model, &ProviderSectionModel::keyStoreBusyChanged, this, [this] {
         refreshStatus();
         refreshButtons();
     });
@@ -179,8 +183,8 @@ void ProviderSection::refreshStatus()
 {
     const ProviderStatus& status = m_model->status();
     using Kind = ProviderStatus::Kind;
-    m_activity->setVisible(status.kind == Kind::testing);
-    m_statusLabel->setVisible(status.kind != Kind::testing);
+    m_activity->setVisible(m_model->showsActivity());
+    m_statusLabel->setVisible(!m_model->showsActivity());
     m_statusLabel->setText(m_model->statusText());
     // One line while it fits, wrapped past 380 px (a long failure message).
     const int natural = m_statusLabel->fontMetrics().horizontalAdvance(m_statusLabel->text()) + 2;
@@ -201,11 +205,14 @@ void ProviderSection::refreshStatus()
         m_statusLabel->setToken(Token::textSecondary);
         break;
     }
-    m_statusSymbol->setVisible(status.kind == Kind::connected || status.kind == Kind::failed);
+    m_statusSymbol->setVisible(!m_model->showsActivity() &&
+                               (status.kind == Kind::connected || status.kind == Kind::failed));
 }
 
 void ProviderSection::refreshButtons()
 {
+    // The key store's calls hold these too.
+    m_save->setEnabled(m_model->canSave());
     m_test->setEnabled(m_model->canTest());
     m_delete->setEnabled(m_model->canDelete());
 }

@@ -1,6 +1,7 @@
 #include "Features/Settings/ProviderSectionModel.h"
 
 #include "Core/Persistence/AISettingsStore.h"
+#include "Core/Support/Cancellation.h"
 #include "Core/Support/Errors.h"
 #include "Core/Support/Text.h"
 
@@ -86,16 +87,48 @@ void ProviderSectionModel::setModels(QList<AIModelInfo> models)
     Q_EMIT modelsChanged();
 }
 
+void ProviderSectionModel::setKeyStoreCalls(int calls)
+{
+    const bool wasBusy = keyStoreBusy();
+    m_keyStoreCalls = calls;
+    if (wasBusy != keyStoreBusy())
+        Q_EMIT keyStoreBusyChanged();
+}
+
 void ProviderSectionModel::appear()
 {
     if (m_released)
         return;
-    setHasKey(m_ai.hasKey(m_kind));
-    if (!m_hasKey || !m_models.isEmpty())
-        return;
     m_listingStop.request_stop();
     m_listingStop = std::stop_source();
-    runListing(m_listingStop.get_token());
+    runAppear(m_listingStop.get_token());
+}
+
+QCoro::Task<void> ProviderSectionModel::runAppear(std::stop_token stop)
+{
+    const QPointer<ProviderSectionModel> self(this);
+    const AIService ai = m_ai;
+    const AIProviderKind kind = m_kind;
+    setKeyStoreCalls(m_keyStoreCalls + 1);
+    std::optional<bool> stored;
+    std::optional<QString> failure;
+    try {
+        stored = co_await ai.hasKeyAsync(kind);
+    } catch (const std::exception& error) {
+        failure = describe(error);
+    }
+    if (!self)
+        co_return;
+    setKeyStoreCalls(m_keyStoreCalls - 1);
+    if (failure) {
+        // Whether a key is stored is not known: the section says why rather than "Aucune clé".
+        setStatus(ProviderStatus::failed(*failure));
+        co_return;
+    }
+    setHasKey(*stored);
+    if (!m_hasKey || !m_models.isEmpty() || stop.stop_requested())
+        co_return;
+    runListing(stop);
 }
 
 void ProviderSectionModel::disappear()
@@ -111,7 +144,9 @@ QCoro::Task<void> ProviderSectionModel::runListing(std::stop_token stop)
     QList<AIModelInfo> listed;
     bool listedOK = false;
     try {
-        const auto resolved = ai.resolve(kind);
+        const auto resolved = co_await ai.resolveAsync(kind);
+        if (stop.stop_requested())
+            co_return;
         listed = co_await resolved.first->listModels(resolved.second, stop);
         listedOK = true;
     } catch (const std::exception&) {
@@ -126,12 +161,28 @@ void ProviderSectionModel::saveKey()
 {
     if (!canSave())
         return;
+    runSave(m_keyDraft);
+}
+
+QCoro::Task<void> ProviderSectionModel::runSave(QString draft)
+{
+    const QPointer<ProviderSectionModel> self(this);
+    const AIService ai = m_ai;
+    const AIProviderKind kind = m_kind;
+    setKeyStoreCalls(m_keyStoreCalls + 1);
+    std::optional<QString> failure;
     try {
-        m_ai.saveKey(m_keyDraft, m_kind);
+        co_await ai.saveKeyAsync(std::move(draft), kind);
     } catch (const std::exception& error) {
         // Never anywhere else: without a secret store the key is not kept at all.
-        setStatus(ProviderStatus::failed(describe(error)));
-        return;
+        failure = describe(error);
+    }
+    if (!self)
+        co_return;
+    setKeyStoreCalls(m_keyStoreCalls - 1);
+    if (failure) {
+        setStatus(ProviderStatus::failed(*failure));
+        co_return;
     }
     setKeyDraft(QString());
     setHasKey(true);
@@ -156,10 +207,12 @@ QCoro::Task<void> ProviderSectionModel::runTest(std::optional<QString> model, st
     std::optional<QString> failure;
     bool cancelled = false;
     try {
-        const auto checked = ai.resolve(kind);
+        const auto checked = co_await ai.resolveAsync(kind);
+        throwIfStopped(stop);
         co_await checked.first->verifyAccess(checked.second, model, stop);
         // The key is read again: it may have been replaced or deleted while the check ran.
-        const auto listing = ai.resolve(kind);
+        const auto listing = co_await ai.resolveAsync(kind);
+        throwIfStopped(stop);
         listed = co_await listing.first->listModels(listing.second, stop);
     } catch (const Cancelled&) {
         cancelled = true;
@@ -186,12 +239,29 @@ QCoro::Task<void> ProviderSectionModel::runTest(std::optional<QString> model, st
 void ProviderSectionModel::deleteKey()
 {
     setConfirmDelete(false);
-    try {
-        if (m_ai.secrets())
-            m_ai.secrets()->remove(AIProviderKinds::keyAccount(m_kind));
-    } catch (const std::exception& error) {
-        setStatus(ProviderStatus::failed(describe(error)));
+    if (keyStoreBusy())
         return;
+    runDelete();
+}
+
+QCoro::Task<void> ProviderSectionModel::runDelete()
+{
+    const QPointer<ProviderSectionModel> self(this);
+    const AIService ai = m_ai;
+    const AIProviderKind kind = m_kind;
+    setKeyStoreCalls(m_keyStoreCalls + 1);
+    std::optional<QString> failure;
+    try {
+        co_await ai.deleteKeyAsync(kind);
+    } catch (const std::exception& error) {
+        failure = describe(error);
+    }
+    if (!self)
+        co_return;
+    setKeyStoreCalls(m_keyStoreCalls - 1);
+    if (failure) {
+        setStatus(ProviderStatus::failed(*failure));
+        co_return;
     }
     setHasKey(false);
     setModels({});

@@ -48,7 +48,10 @@ struct ModelOption
 // key is stored, the vendor's listed models, the status and the deletion confirmation. The key itself
 // never comes back from the secret store: only whether one is stored.
 //
-// Threading: main thread only. Keychain calls (hasKey, save, delete) are synchronous.
+// Threading: main thread only. The key store is asked off the window's thread (AIService's tasks,
+// within the key store's time limit): while it works, keyStoreBusy() is true, the "État" row shows the
+// activity indicator and saving, testing and deleting wait. A failure of the key store, also when the
+// section appears, shows its own text in the "État" row: a locked keyring never reads as "Aucune clé".
 //
 // Lifetime: the section that shows the model hands it back with release() rather than deleting it.
 // A model released while a connection test runs lives on until that test ends, so the test still
@@ -80,27 +83,32 @@ public:
     // The vendor's model chosen in the settings, or none.
     std::optional<QString> selectedModel() const;
     bool isTesting() const { return m_status.kind == ProviderStatus::Kind::testing; }
+    // A read, save or deletion of the key is under way.
+    bool keyStoreBusy() const { return m_keyStoreCalls > 0; }
 
     // --- what the section shows and enables
-    bool canSave() const { return canSave(m_keyDraft); }
+    bool canSave() const { return !keyStoreBusy() && canSave(m_keyDraft); }
     bool modelPickerEnabled() const { return m_hasKey; }
-    bool canTest() const { return m_hasKey && !isTesting(); }
-    bool canDelete() const { return m_hasKey; }
+    bool canTest() const { return m_hasKey && !isTesting() && !keyStoreBusy(); }
+    bool canDelete() const { return m_hasKey && !keyStoreBusy(); }
     QString keyPlaceholder() const { return keyPlaceholder(m_hasKey); }
-    // The "État" row's text ("" while testing: an activity indicator shows instead).
-    QString statusText() const { return statusText(m_status, m_hasKey); }
+    // The "État" row shows the activity indicator in place of its text.
+    bool showsActivity() const { return isTesting() || keyStoreBusy(); }
+    // The "État" row's text ("" while the activity indicator shows instead).
+    QString statusText() const { return showsActivity() ? QString() : statusText(m_status, m_hasKey); }
     QList<ModelOption> modelOptions() const { return modelOptions(m_models, selectedModel()); }
     // The option the picker shows: the selected model's, or "Recommandé".
     int selectedOptionIndex() const;
 
     // --- operations
     // The section came on screen: reads whether a key is stored and, with a key and no model listed
-    // yet, asks the vendor for its models in the background; a failure of that listing shows nothing.
+    // yet, asks the vendor for its models in the background; a failure of that listing shows nothing,
+    // a failure of the key store shows its text.
     void appear();
     // The section left the screen: the listing started by appear() stops.
     void disappear();
     // Stores the typed key (trimmed) in the secret store. Success empties the field and sets the
-    // status idle; a failure shows the store's error and keeps the field.
+    // status idle; a failure shows the store's error and keeps the field. Ends later (keyStoreBusy()).
     void saveKey();
     // Checks the key (against the selected model, or the model list), then lists the models; runs on
     // by itself. Does nothing without a key or while a test runs.
@@ -130,6 +138,8 @@ Q_SIGNALS:
     void keyDraftChanged();
     void hasKeyChanged();
     void statusChanged();
+    // A call of the key store started or ended (keyStoreBusy(), showsActivity()).
+    void keyStoreBusyChanged();
     void modelsChanged();
     void confirmDeleteChanged();
     // The vendor's selected model changed in the settings.
@@ -141,6 +151,10 @@ private:
     void setHasKey(bool hasKey);
     void setStatus(ProviderStatus status);
     void setModels(QList<AIModelInfo> models);
+    void setKeyStoreCalls(int calls);
+    QCoro::Task<void> runAppear(std::stop_token stop);
+    QCoro::Task<void> runSave(QString draft);
+    QCoro::Task<void> runDelete();
     QCoro::Task<void> runListing(std::stop_token stop);
     QCoro::Task<void> runTest(std::optional<QString> model, std::stop_token stop);
 
@@ -154,6 +168,7 @@ private:
     bool m_confirmDelete = false;
     bool m_released = false;
     int m_runningTests = 0;
+    int m_keyStoreCalls = 0;
     std::stop_source m_listingStop;
     // Stopped only when the model is deleted outright; release() lets a test run to its end.
     std::stop_source m_testStop;

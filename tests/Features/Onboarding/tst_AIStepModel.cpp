@@ -7,11 +7,13 @@
 #include "Core/Security/SecretStore.h"
 #include "Features/Onboarding/AIStepModel.h"
 #include "support/FlakySecretStore.h"
+#include "support/HeldSecretStore.h"
 #include "support/LoopbackHttpServer.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
+#include <QTimer>
 
 using namespace Corvelle;
 using Kind = AIStepModel::Phase::Kind;
@@ -202,11 +204,55 @@ private Q_SLOTS:
         model.setKey(QStringLiteral("sk"));
         model.saveAndTest();
         QTRY_VERIFY_WITH_TIMEOUT(ended(model), 10000);
-        QCOMPARE(
-            model.phase().message,
-            QStringLiteral("Clé refusée ou modèle inaccessible : keyring unavailable Vérifiez la clé et le "
-                           "crédit du compte."));
+        // A key-store failure is reported as such: no vendor was asked, so no word of a refused key.
+        QCOMPARE(model.phase().message, QStringLiteral("La clé n'a pas été enregistrée. keyring unavailable"));
         QVERIFY(f.vendor.received.isEmpty());
+    }
+
+    // A keyring that blocks (prompting, locked, cancelled): the window's loop keeps turning while the
+    // step shows "testing", then the key store's French text, before any vendor call.
+    void keyStoreFailure_whileTheLoopRuns_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::addRow("locked") << int(KeychainError::interactionNotAllowed)
+                                << QStringLiteral("La clé n'a pas été enregistrée. Le trousseau est verrouillé.");
+        QTest::addRow("prompt cancelled")
+            << int(KeychainError::userCanceled)
+            << QStringLiteral("La clé n'a pas été enregistrée. La demande du trousseau a été annulée.");
+        QTest::addRow("no key store") << int(KeychainError::notAvailable)
+                                      << QStringLiteral("La clé n'a pas été enregistrée. Aucun trousseau");
+    }
+    void keyStoreFailure_whileTheLoopRuns()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        Fixture f;
+        auto held = std::make_shared<Testing::HeldSecretStore>();
+        held->failure = status;
+        AIService ai(QList<std::shared_ptr<const AIProvider>>{std::make_shared<AnthropicProvider>(
+                         std::make_shared<URLSessionTransport>(), f.vendor.baseUrl())},
+                     held);
+        AIStepModel model(ai, &f.settings);
+        model.setProvider(AIProviderKind::anthropic);
+        model.setKey(QStringLiteral("sk-held-key"));
+        int ticks = 0;
+        QTimer timer;
+        timer.setInterval(5);
+        connect(&timer, &QTimer::timeout, this, [&] {
+            if (++ticks == 3)
+                held->letThrough();
+        });
+        timer.start();
+        model.saveAndTest();
+        QCOMPARE(model.phase().kind, Kind::testing);
+        QTRY_VERIFY_WITH_TIMEOUT(ended(model), 10000);
+        QVERIFY(ticks >= 3);
+        QCOMPARE(model.phase().kind, Kind::failed);
+        QVERIFY2(model.phase().message.startsWith(message), qPrintable(model.phase().message));
+        QVERIFY(!model.phase().message.contains(QStringLiteral("Secret Service")));
+        QVERIFY(f.vendor.received.isEmpty());
+        QCOMPARE(model.key(), QStringLiteral("sk-held-key"));
     }
 
     void run_staysOnItsProviderAndEndsAfterTheModelIsGone()

@@ -41,13 +41,14 @@ struct Vendor
     Corvelle::AIService ai;
 
     explicit Vendor(
-        std::shared_ptr<Corvelle::SecretStore> store = std::make_shared<Corvelle::InMemorySecretStore>())
+        std::shared_ptr<Corvelle::SecretStore> store = std::make_shared<Corvelle::InMemorySecretStore>(),
+        std::chrono::milliseconds keyStoreLimit = Corvelle::SecretWorker::defaultTimeLimit)
         : secrets(store),
           ai({std::make_shared<Corvelle::OpenAIProvider>(std::make_shared<Corvelle::URLSessionTransport>(),
                                                          server.baseUrl()),
               std::make_shared<Corvelle::AnthropicProvider>(std::make_shared<Corvelle::URLSessionTransport>(),
                                                             server.baseUrl())},
-             std::move(store))
+             std::move(store), keyStoreLimit)
     {
     }
 

@@ -3,18 +3,21 @@
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/TokenLabel.h"
 #include "ProviderFixture.h"
+#include "support/keyring/SilentSecretService.h"
 
 #include <QLineEdit>
 #include <QPointer>
+#include <QTimer>
 #include <QtTest>
 
 using namespace Corvelle;
 using SettingsTesting::Vendor;
 
-// The provider section over the real keychain layer. Run twice by CTest: inside a private Secret
-// Service (tests/support/keyring/with-private-keyring.sh, CORVELLE_PRIVATE_KEYRING=1), and with no
-// session bus at all (CORVELLE_NO_SECRET_SERVICE=1). Run any other way, it skips: it never reaches
-// the user's keyring.
+// The provider section over the real keychain layer. Run three times by CTest: inside a private Secret
+// Service (tests/support/keyring/with-private-keyring.sh, CORVELLE_PRIVATE_KEYRING=1), with no
+// session bus at all (CORVELLE_NO_SECRET_SERVICE=1), and on a private bus whose Secret Service never
+// answers (CORVELLE_SILENT_SECRET_SERVICE=1). Run any other way, it skips: it never reaches the
+// user's keyring.
 class TestProviderSectionKeychain : public QObject
 {
     Q_OBJECT
@@ -52,7 +55,10 @@ private Q_SLOTS:
         s.vendor.answerListing();
         s.section.show();
         QVERIFY(QTest::qWaitForWindowExposed(&s.section));
+        // The section reads the keyring when it appears; saving waits for that read.
+        QTRY_COMPARE_WITH_TIMEOUT(s.section.statusLabel()->text(), QStringLiteral("Aucune clé"), 10000);
         s.type(QStringLiteral("sk-in-keyring "));
+        QTRY_COMPARE_WITH_TIMEOUT(s.section.keyField()->text(), QString(), 10000);
         QCOMPARE(s.keychain->read(QStringLiteral("apikey.openai")),
                  std::optional<QString>(QStringLiteral("sk-in-keyring")));
         QCOMPARE(s.section.statusLabel()->text(), QStringLiteral("Clé enregistrée, non testée"));
@@ -67,7 +73,7 @@ private Q_SLOTS:
         {
             ProviderSection again(AIProviderKind::openAI, s.vendor.ai, s.settings);
             again.show();
-            QVERIFY(again.model()->hasKey());
+            QTRY_VERIFY_WITH_TIMEOUT(again.model()->hasKey(), 10000);
             QCOMPARE(again.keyField()->text(), QString());
             QCOMPARE(again.keyField()->placeholderText(), QStringLiteral("•••••••• (enregistrée)"));
         }
@@ -76,8 +82,8 @@ private Q_SLOTS:
         QPointer<QDialog> dialog = s.section.deleteDialog();
         QVERIFY(dialog);
         dialog->findChild<DS::DSButton*>(QStringLiteral("confirmDeleteButton"))->click();
+        QTRY_COMPARE_WITH_TIMEOUT(s.section.statusLabel()->text(), QStringLiteral("Aucune clé"), 10000);
         QCOMPARE(s.keychain->read(QStringLiteral("apikey.openai")), std::nullopt);
-        QCOMPARE(s.section.statusLabel()->text(), QStringLiteral("Aucune clé"));
     }
 
     void save_withoutSecretServiceShowsTheKeychainsError()
@@ -87,9 +93,11 @@ private Q_SLOTS:
         Section s;
         s.section.show();
         QVERIFY(QTest::qWaitForWindowExposed(&s.section));
+        QTRY_VERIFY_WITH_TIMEOUT(!s.section.model()->keyStoreBusy(), 10000);
         s.type(QStringLiteral("sk-nowhere"));
+        QTRY_VERIFY_WITH_TIMEOUT(!s.section.model()->keyStoreBusy(), 10000);
         const QString shown = s.section.statusLabel()->text();
-        QVERIFY2(shown.startsWith(QStringLiteral("Erreur du trousseau : ")), qPrintable(shown));
+        QVERIFY2(shown.startsWith(QStringLiteral("Aucun trousseau n'est disponible : ")), qPrintable(shown));
         QCOMPARE(s.section.statusLabel()->token(), DS::Palette::Token::critical);
         QCOMPARE(s.section.statusSymbol()->symbol(), QStringLiteral("exclamationmark.triangle.fill"));
         // Nothing kept anywhere: the draft stays in the field, no key counts as stored.
@@ -97,6 +105,58 @@ private Q_SLOTS:
         QVERIFY(!s.section.model()->hasKey());
         QVERIFY(!s.vendor.ai.hasKey(AIProviderKind::openAI));
         QVERIFY(!s.section.testButton()->isEnabled());
+    }
+
+    // A keyring that never answers: the section shows its activity, the window's loop keeps turning,
+    // and the time limit ends the wait with its text; the key is in no log.
+    void silentService_windowStaysLiveAndTheLimitSaysSo()
+    {
+        if (qgetenv("CORVELLE_SILENT_SECRET_SERVICE") != "1")
+            QSKIP("run on a private bus without a keyring (CORVELLE_KEYRING_MODE=silent)");
+        Testing::SilentSecretService silent;
+        const QString why = silent.start();
+        if (!why.isEmpty())
+            QFAIL(qPrintable(why));
+        static QStringList logged;
+        static QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+                logged.append(message);
+                if (previous)
+                    previous(type, context, message);
+            });
+        auto keychain = std::make_shared<KeychainService>(serviceName());
+        Vendor vendor(keychain, std::chrono::milliseconds(1500));
+        InMemoryDefaults defaults;
+        AISettingsStore settings(defaults);
+        ProviderSection section(AIProviderKind::openAI, vendor.ai, settings);
+        int ticks = 0;
+        QTimer timer;
+        timer.setInterval(10);
+        connect(&timer, &QTimer::timeout, this, [&] { ++ticks; });
+        timer.start();
+
+        section.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&section));
+        // Appearing asks the key store; the row shows the activity, not "Aucune clé".
+        QVERIFY(section.model()->keyStoreBusy());
+        QVERIFY(section.findChild<QWidget*>(QStringLiteral("activityIndicator"))->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!section.model()->keyStoreBusy(), 15000);
+        QVERIFY(section.statusLabel()->text().startsWith(QStringLiteral("Le trousseau ne répond pas.")));
+
+        QTest::keyClicks(section.keyField(), QStringLiteral("sk-silent-key-77"));
+        section.saveButton()->click();
+        QVERIFY(section.model()->keyStoreBusy());
+        QVERIFY(!section.saveButton()->isEnabled());
+        const int before = ticks;
+        QTRY_VERIFY_WITH_TIMEOUT(!section.model()->keyStoreBusy(), 15000);
+        QVERIFY2(ticks - before >= 20, qPrintable(QString::number(ticks - before)));
+        QVERIFY(section.statusLabel()->text().startsWith(QStringLiteral("Le trousseau ne répond pas.")));
+        QCOMPARE(section.keyField()->text(), QStringLiteral("sk-silent-key-77"));
+        QVERIFY(!section.model()->hasKey());
+        const QString log = logged.join(QLatin1Char('\n'));
+        QVERIFY2(log.contains(QStringLiteral("got no answer")), qPrintable(log));
+        QVERIFY(!log.contains(QStringLiteral("sk-silent-key-77")));
+        qInstallMessageHandler(previous);
     }
 };
 
