@@ -10,6 +10,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+#include <algorithm>
 
 namespace Corvelle {
 
@@ -53,6 +54,26 @@ QString tooLargeText()
                "URLSessionTransport",
                "La réponse du fournisseur dépasse %1 Mo : le transfert a été interrompu.")
         .arg(URLSessionTransport::maxBodyBytes / (1024 * 1024));
+}
+
+// Moves what the reply holds into `body`, unless that would take the body past the cap: then nothing is
+// read and the answer is false. The buffer grows by doubling but never beyond the cap, so a body near
+// the cap costs its own size, not twice it.
+bool takeAvailable(QNetworkReply* reply, QByteArray& body)
+{
+    const qint64 available = reply->bytesAvailable();
+    if (available <= 0)
+        return true;
+    const qint64 held = body.size();
+    if (held + available > URLSessionTransport::maxBodyBytes)
+        return false;
+    if (held + available > body.capacity())
+        body.reserve(qsizetype(std::min(std::max(held + available, 2 * qint64(body.capacity())),
+                                        URLSessionTransport::maxBodyBytes)));
+    body.resize(qsizetype(held + available));
+    const qint64 read = reply->read(body.data() + held, available);
+    body.resize(qsizetype(held + std::max<qint64>(read, 0)));
+    return true;
 }
 
 bool isTransportFailure(QNetworkReply::NetworkError error)
@@ -134,18 +155,18 @@ QCoro::Task<HTTPResult> URLSessionTransport::send(HTTPRequest request, std::stop
     });
     total.start(m_total);
 
-    // The body is taken as it arrives, so that the reply buffers nothing and a body past the cap ends
-    // the exchange with at most one read beyond it in memory.
-    raw->setReadBufferSize(readBufferBytes); // the network thread waits while this much is unread
+    // The body is taken as it arrives into a buffer that never grows past the cap; the network thread
+    // waits while the reply holds `readBufferBytes` unread. Data that would pass the cap is not read:
+    // the exchange is aborted there and then, so nothing more is received whatever the peer sends.
+    raw->setReadBufferSize(readBufferBytes);
     auto body = std::make_shared<QByteArray>();
     QObject::connect(raw, &QIODevice::readyRead, raw, [raw, why, body] {
         if (*why != AbortReason::none)
             return;
-        *body += raw->readAll();
-        if (body->size() > maxBodyBytes) {
+        if (!takeAvailable(raw, *body)) {
             *why = AbortReason::bodyTooLarge;
             *body = QByteArray();
-            deferAbort(raw, [raw] { raw->abort(); });
+            raw->abort(); // the coroutine resumes later, through `resume` below
         }
     });
 
@@ -158,8 +179,14 @@ QCoro::Task<HTTPResult> URLSessionTransport::send(HTTPRequest request, std::stop
         });
     });
 
+    // The reply may finish inside a call that aborts it (the cap above, the total time-out); the
+    // coroutine resumes from the event loop afterwards, never inside that call.
+    QTimer resume;
+    resume.setSingleShot(true);
+    resume.setInterval(0);
+    QObject::connect(raw, &QNetworkReply::finished, &resume, qOverload<>(&QTimer::start));
     if (!raw->isFinished())
-        co_await qCoro(raw, &QNetworkReply::finished);
+        co_await qCoro(&resume, &QTimer::timeout);
     total.stop();
 
     if (*why == AbortReason::cancelled || stop.stop_requested())
@@ -182,8 +209,7 @@ QCoro::Task<HTTPResult> URLSessionTransport::send(HTTPRequest request, std::stop
         throw AIError::invalidResponse();
 
     HTTPResult result;
-    *body += raw->readAll();
-    if (body->size() > maxBodyBytes)
+    if (!takeAvailable(raw, *body))
         throw AIError::network(tooLargeText());
     result.body = std::move(*body);
     result.response.statusCode = status.toInt();

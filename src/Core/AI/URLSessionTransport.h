@@ -15,8 +15,9 @@ namespace Corvelle {
 // - Time-outs: each request's own inactivity time-out (60 s by default, `HTTPRequest::timeoutSeconds`)
 //   and a total time-out per exchange (180 s). Both end the call with AIError::network, never with
 //   `Cancelled`. The two can be shortened for tests with `setTimeouts`.
-// - Answer size: a body past `maxBodyBytes` (far above any model answer) aborts the exchange, which
-//   fails with AIError::network; memory stays bounded whatever the peer sends.
+// - Answer size: a body past `maxBodyBytes` (far above any model answer) aborts the exchange at once,
+//   which fails with AIError::network. The body's buffer never grows past the cap and the reply holds
+//   at most a small read buffer, so memory stays near the cap whatever the peer sends.
 // - Redirects are followed only within the same origin, so the key headers never reach another host;
 //   a redirect elsewhere comes back as its 3xx answer.
 // - Threading: lives on the thread that created it (the GUI thread) and is used only from there.

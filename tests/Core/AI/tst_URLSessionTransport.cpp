@@ -5,7 +5,15 @@
 #include "support/LoopbackHttpServer.h"
 
 #include <QCoroTask>
+#include <QFile>
 #include <QTest>
+#include <arpa/inet.h>
+#include <atomic>
+#include <malloc.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace Corvelle;
 using namespace std::chrono_literals;
@@ -46,6 +54,113 @@ Outcome await(QCoro::Task<HTTPResult>& task)
         out.ending = Ending::cancelled;
     }
     return out;
+}
+
+// A peer on a thread of its own that sends an endless chunked body as fast as the connection takes
+// it, whatever the reading side does: unlike the loopback server, it is not paced by the event loop
+// of the process under test.
+class FloodingPeer
+{
+public:
+    // The body's chunk size.
+    explicit FloodingPeer(int chunkBytes) : m_chunkBytes(chunkBytes)
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(m_listener, 1) != 0 ||
+            ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            qFatal("flooding peer: no listening socket");
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~FloodingPeer()
+    {
+        m_stop = true;
+        ::shutdown(m_listener, SHUT_RDWR); // wakes a pending accept()
+        m_thread.join();
+        ::close(m_listener);
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/flood").arg(m_port)); }
+    qint64 bytesSent() const { return m_sent; }
+    bool finished() const { return m_finished; }
+
+private:
+    void run()
+    {
+        const int fd = ::accept(m_listener, nullptr, nullptr);
+        if (fd >= 0) {
+            flood(fd);
+            ::close(fd);
+        }
+        m_finished = true;
+    }
+    void flood(int fd)
+    {
+        timeval tick{0, 100'000}; // blocked sends wake up to notice the end of the test
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tick, sizeof tick);
+        QByteArray head;
+        char buffer[4096];
+        while (!head.contains("\r\n\r\n")) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                return;
+            head.append(buffer, n);
+        }
+        if (!sendAll(fd, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"))
+            return;
+        QByteArray unit; // a megabyte of chunks per send
+        for (int i = 0; i < (1024 * 1024) / m_chunkBytes; ++i)
+            unit += QByteArray::number(m_chunkBytes, 16) + "\r\n" + QByteArray(m_chunkBytes, 'a') + "\r\n";
+        while (sendAll(fd, unit))
+            m_sent += 1024 * 1024;
+    }
+    bool sendAll(int fd, const QByteArray& bytes)
+    {
+        qsizetype offset = 0;
+        while (offset < bytes.size()) {
+            if (m_stop)
+                return false;
+            const ssize_t n =
+                ::send(fd, bytes.constData() + offset, size_t(bytes.size() - offset), MSG_NOSIGNAL);
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+                continue;
+            if (n <= 0)
+                return false; // the reader closed the connection
+            offset += n;
+        }
+        return true;
+    }
+
+    int m_chunkBytes;
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::thread m_thread;
+    std::atomic<bool> m_stop = false;
+    std::atomic<bool> m_finished = false;
+    std::atomic<qint64> m_sent = 0;
+};
+
+// The process's resident size and its peak since the last reset, in bytes (Linux).
+qint64 statusBytes(const QByteArray& field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(QByteArray(field + ':')))
+            return line.mid(field.size() + 1).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return -1;
+}
+
+bool resetPeakResidentSize()
+{
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
 }
 
 } // namespace
@@ -223,6 +338,46 @@ private Q_SLOTS:
         QVERIFY2(server.endlessBytesSent < URLSessionTransport::maxBodyBytes + 16 * 1024 * 1024,
                  qPrintable(QString::number(server.endlessBytesSent)));
         QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, 10000);
+    }
+
+    // A sender that outpaces the reader cannot make the process hold much more than the cap: the
+    // exchange ends with the cap's error, the connection is closed at once, and the peak resident size
+    // grew by little more than the cap itself (a buffer doubled past the cap would cost twice it).
+    void floodingPeer_costsLittleMoreThanTheCap_data()
+    {
+        QTest::addColumn<int>("chunkBytes");
+        QTest::addRow("megabyte chunks") << 1024 * 1024;
+        QTest::addRow("small chunks") << 4096;
+    }
+    void floodingPeer_costsLittleMoreThanTheCap()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the sanitizer's own bookkeeping hides the resident size of the transfer");
+#endif
+        QFETCH(int, chunkBytes);
+#if defined(__GLIBC__)
+        // Large buffers from the heap, where growing one copies it, rather than wherever the allocator's
+        // moving threshold happens to put them: the peak then shows what the buffering really costs.
+        mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
+#endif
+        if (!resetPeakResidentSize())
+            QSKIP("the peak resident size cannot be reset here");
+        const qint64 before = statusBytes("VmRSS");
+        FloodingPeer peer(chunkBytes);
+        URLSessionTransport transport;
+        transport.setTimeouts(30s, 60s);
+        auto task = transport.send(get(peer.url()), {});
+        const Outcome out = await(task);
+        const qint64 growth = statusBytes("VmHWM") - before;
+        QCOMPARE(int(out.ending), int(Ending::aiError));
+        QCOMPARE(*out.error,
+                 AIError::network(QStringLiteral(
+                     "La réponse du fournisseur dépasse 32 Mo : le transfert a été interrompu.")));
+        QTRY_VERIFY_WITH_TIMEOUT(peer.finished(), 10000); // the reader hung up
+        QVERIFY2(growth < URLSessionTransport::maxBodyBytes * 3 / 2,
+                 qPrintable(QStringLiteral("peak grew by %1 MB; the peer sent %2 MB")
+                                .arg(growth / (1024 * 1024))
+                                .arg(peer.bytesSent() / (1024 * 1024))));
     }
 
     void bodyAtTheCap_arrivesWhole_data()
