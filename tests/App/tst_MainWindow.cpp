@@ -9,6 +9,7 @@
 #include "Core/Persistence/InterfaceLanguage.h"
 #include "Core/Persistence/PreferencesStore.h"
 #include "Features/Flow/FlowModel.h"
+#include "Features/Flow/MailReadModel.h"
 #include "Features/Settings/MainToolBar.h"
 #include "Features/Settings/NavigationModel.h"
 #include "Features/Settings/SidebarView.h"
@@ -357,6 +358,37 @@ private Q_SLOTS:
         f.window->resize(1200, 760);
         QTRY_VERIFY(sidebar->isVisible());
         QTRY_COMPARE(sidebar->width(), width);
+    }
+
+    void sourceMenu_followsAReadStartedFromTheDemonstration()
+    {
+        Fixture f;
+        QVERIFY(f.showActive());
+        SourceMenuButton* source = f.window->rootView()->toolbar()->sourceMenu();
+        QCOMPARE(source->title(), QStringLiteral("Démo · données fictives"));
+        const int demoWidth = source->width();
+
+        // What the button shows at the moment the read starts, and once it has ended.
+        QStringList whileReading;
+        MailReadModel& reading = f.state->mailReadModel();
+        connect(&reading, &MailReadModel::phaseChanged, source, [&] {
+            if (reading.phase().isReading())
+                whileReading << source->title() << source->accessibleName();
+        });
+        reading.setAccount(QStringLiteral("Agence"));
+        reading.setMailbox(QStringLiteral("Clients/Dossiers en cours de traitement"));
+        reading.read(f.state->flowContext());
+        const QString title = QStringLiteral("Lecture de « Clients/Dossiers en cours de traitement »…");
+        QCOMPARE(whileReading, (QStringList{title, title}));
+        // The toolbar gives the longer title its whole width.
+        QTRY_VERIFY(source->width() > demoWidth);
+        QCOMPARE(source->shownTitle(), title);
+
+        // The read fails in this test's empty Mail: the demonstration's title comes back.
+        QTRY_VERIFY_WITH_TIMEOUT(!reading.phase().isReading(), 30000);
+        QVERIFY(f.flow.source().isDemo());
+        QCOMPARE(source->accessibleName(), QStringLiteral("Démo · données fictives"));
+        QTRY_COMPARE(source->width(), demoWidth);
     }
 
     void ctrlJ_opensTheAssistantFromEveryDestination()

@@ -47,6 +47,10 @@ SourceMenuButton::SourceMenuButton(FlowModel* flow, PreferencesStore* preference
     }
     if (m_preferences)
         connect(m_preferences, &PreferencesStore::favoriteFoldersChanged, this, &SourceMenuButton::refresh);
+    // A read started from the demonstration names its folder in the title, and a read's end gives the
+    // title back: the read model's changes redraw the button and its entries.
+    if (m_reading.watch)
+        m_reading.watch(this, [this] { refresh(); });
     setAccessibleName(title());
 }
 

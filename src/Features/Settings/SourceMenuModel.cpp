@@ -22,6 +22,11 @@ FolderReadingActions folderReadingActions(MailReadModel* model, std::function<Fl
         [model](int limit) { model->setLimit(limit); },
         [model, context = std::move(context)] { model->read(context()); },
         std::move(showReadSheet),
+        [model](QObject* receiver, std::function<void()> changed) {
+            for (auto signal : {&MailReadModel::phaseChanged, &MailReadModel::accountChanged,
+                                &MailReadModel::mailboxChanged, &MailReadModel::limitChanged})
+                QObject::connect(model, signal, receiver, changed);
+        },
     };
 }
 

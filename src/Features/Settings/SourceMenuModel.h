@@ -32,6 +32,9 @@ struct FolderReadingActions
     std::function<void()> read;
     // AppState::showsReadSheet becomes true.
     std::function<void()> showReadSheet;
+    // Calls `changed` each time the read model's phase, account, folder or limit changes, for as long
+    // as `receiver` lives (the menu's title names the folder being read). Empty: nothing to watch.
+    std::function<void(QObject* receiver, std::function<void()> changed)> watch;
 };
 
 // The actions over the application's folder-reading model: `context` gives the record a read takes

@@ -67,6 +67,7 @@ struct Chrome
             [this](int limit) { readingCalls << QStringLiteral("limit %1").arg(limit); },
             [this] { readingCalls << QStringLiteral("read"); },
             [this] { readingCalls << QStringLiteral("sheet"); },
+            {},
         };
         window = std::make_unique<QWidget>();
         window->setAutoFillBackground(true);

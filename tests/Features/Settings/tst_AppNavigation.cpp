@@ -58,6 +58,7 @@ struct FakeReading
             },
             [this] { calls << QStringLiteral("read"); },
             [this] { calls << QStringLiteral("sheet"); },
+            {},
         };
     }
 };
