@@ -53,15 +53,18 @@ QScrollArea* pageScroller(QWidget* content, QWidget* parent)
 AssistantEmpty::AssistantEmpty(std::function<void()> read, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("assistantEmpty"));
-    // The empty page is a tool page: its column at most 560 px wide, 32 px in from every side.
+    // The empty page is a tool page: its column at most 560 px wide, 32 px in from every side, at the
+    // leading edge of the message page's centred column, so that the title does not jump sideways
+    // when a message comes.
     auto* column = new QWidget;
     auto* stack = new QVBoxLayout(column);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(16);
     auto* intro = new QVBoxLayout;
     intro->setSpacing(8);
-    intro->addWidget(
-        new DS::TokenLabel(tr("Message sélectionné dans Mail"), Token::text, DS::Font::title(), column));
+    m_title = new DS::TokenLabel(tr("Message sélectionné dans Mail"), Token::text, DS::Font::title(), column);
+    m_title->setObjectName(QStringLiteral("emptyTitle"));
+    intro->addWidget(m_title);
     auto* explanation = new DS::TokenLabel(
         tr("Sélectionnez un message dans Mail, puis lisez-le ici pour le classer, le ranger et préparer une "
            "réponse. La réponse s'ouvre en brouillon dans Mail ; rien n'est envoyé automatiquement."),
@@ -86,7 +89,9 @@ AssistantEmpty::AssistantEmpty(std::function<void()> read, QWidget* parent) : QW
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(DS::toolColumn(column, this));
+    // The message page's column is 760 px wide, centred: a frame of the same width, centred, puts both
+    // at the same place (up to the sides' 24 px against 32 when the window is narrower).
+    layout->addWidget(DS::centredToolColumn(column, kColumnWidth, this));
     connect(m_read, &QAbstractButton::clicked, this, [read = std::move(read)] {
         if (read)
             read();

@@ -31,9 +31,11 @@ class AssistantEmpty final : public QWidget
 public:
     explicit AssistantEmpty(std::function<void()> read, QWidget* parent = nullptr);
     QAbstractButton* readButton() const { return m_read; }
+    QWidget* titleLabel() const { return m_title; }
 
 private:
     QAbstractButton* m_read = nullptr;
+    QWidget* m_title = nullptr;
 };
 
 // The page of the main window's assistant destination. Without a message it shows AssistantEmpty;

@@ -7,7 +7,8 @@
 
 namespace Corvelle::DS {
 
-ToolColumn::ToolColumn(QWidget* content, QWidget* parent) : QScrollArea(parent), m_column(content)
+ToolColumn::ToolColumn(QWidget* content, QWidget* parent, int centredFrame)
+    : QScrollArea(parent), m_column(content)
 {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
@@ -17,7 +18,19 @@ ToolColumn::ToolColumn(QWidget* content, QWidget* parent) : QScrollArea(parent),
 
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("toolColumnPage"));
-    auto* outer = new QVBoxLayout(page);
+    QWidget* frame = page;
+    if (centredFrame > 0) {
+        frame = new QWidget(page);
+        frame->setObjectName(QStringLiteral("toolColumnFrame"));
+        frame->setMaximumWidth(centredFrame + 2 * padding);
+        auto* centre = new QHBoxLayout(page);
+        centre->setContentsMargins(0, 0, 0, 0);
+        centre->setSpacing(0);
+        centre->addStretch(0);
+        centre->addWidget(frame, 1);
+        centre->addStretch(0);
+    }
+    auto* outer = new QVBoxLayout(frame);
     outer->setContentsMargins(padding, padding, padding, padding);
     outer->setSpacing(0);
     auto* row = new QHBoxLayout;
@@ -36,6 +49,11 @@ ToolColumn::ToolColumn(QWidget* content, QWidget* parent) : QScrollArea(parent),
 ToolColumn* toolColumn(QWidget* content, QWidget* parent)
 {
     return new ToolColumn(content, parent);
+}
+
+ToolColumn* centredToolColumn(QWidget* content, int frameWidth, QWidget* parent)
+{
+    return new ToolColumn(content, parent, frameWidth);
 }
 
 } // namespace Corvelle::DS

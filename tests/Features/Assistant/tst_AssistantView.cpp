@@ -11,6 +11,7 @@
 #include "Features/Shared/MenuButtons.h"
 #include "Features/Shared/Notices.h"
 #include "Features/Shared/TokenLabel.h"
+#include "Features/Shared/ToolColumn.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -124,6 +125,29 @@ private Q_SLOTS:
         QVERIFY(!model().notice());
         QVERIFY(!view().notice());
         QCOMPARE(view().columnBottomPadding(), 20);
+    }
+
+    void page_titleStaysInPlaceWhenAMessageComes_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addRow("default window") << 968;
+        QTest::addRow("wide window") << 1500;
+    }
+    void page_titleStaysInPlaceWhenAMessageComes()
+    {
+        QFETCH(int, width);
+        m_view->resize(width, 800);
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        QWidget* emptyTitle = view().emptyPage()->titleLabel();
+        const int emptyX = emptyTitle->mapTo(m_view.get(), QPoint(0, 0)).x();
+        // Centred like the message page: as much room on the trailing side of its frame as before it.
+        QVERIFY2(emptyX > DS::ToolColumn::padding, qPrintable(QString::number(emptyX)));
+
+        QTest::mouseClick(view().emptyPage()->readButton(), Qt::LeftButton);
+        QVERIFY(view().column()->isVisible());
+        QWidget* subject = view().header()->subjectLabel();
+        QTRY_COMPARE(subject->mapTo(m_view.get(), QPoint(0, 0)).x(), emptyX);
     }
 
     void header_closeAndDisclosure()
