@@ -141,6 +141,41 @@ private Q_SLOTS:
         QVERIFY(ops.moved.count() > 0);
     }
 
+    // Going straight from one level to another, once the list has shown the first, shows the
+    // second level's items: the rows are checked against the items' own levels, not the flow's
+    // list of filtered items.
+    void priorityFilter_straightToAnotherLevel_data()
+    {
+        QTest::addColumn<PriorityLevel>("from");
+        QTest::addColumn<PriorityLevel>("to");
+        QTest::addRow("critical to medium") << PriorityLevel::critical << PriorityLevel::medium;
+        QTest::addRow("medium to low") << PriorityLevel::medium << PriorityLevel::low;
+        QTest::addRow("low to critical") << PriorityLevel::low << PriorityLevel::critical;
+    }
+    void priorityFilter_straightToAnotherLevel()
+    {
+        QFETCH(PriorityLevel, from);
+        QFETCH(PriorityLevel, to);
+        FlowModel flow(numbered(40));
+        FlowListModel list(&flow);
+        QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const auto atLevel = [&flow](PriorityLevel level) {
+            QStringList out;
+            for (const WorkItem& w : flow.filteredItems(false)) {
+                if (w.priorityLevel() == level)
+                    out << w.id;
+            }
+            return out;
+        };
+        QVERIFY(!atLevel(from).isEmpty() && !atLevel(to).isEmpty());
+
+        flow.setPriorityFilter(from);
+        QCOMPARE(rows(list), atLevel(from));
+        flow.setPriorityFilter(to);
+        QCOMPARE(rows(list), atLevel(to));
+        QCOMPARE(visible(flow), atLevel(to));
+    }
+
     void followsFolderMerges()
     {
         FlowModel flow(numbered(3));

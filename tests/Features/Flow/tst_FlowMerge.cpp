@@ -153,6 +153,34 @@ private Q_SLOTS:
         QCOMPARE(flow.lastMerge(), std::optional(MergeReport{1, 0, 0, 0}));
     }
 
+    // Folders are told apart by account and path together: another account's folder of the same
+    // name is a new folder, whose read removes nothing of the first account's work, whether the
+    // flow shows the first account's folder or left it for the demonstration.
+    void useMail_sameFolderNameInAnotherAccount_removesNothing_data()
+    {
+        QTest::addColumn<bool>("throughTheDemo");
+        QTest::addRow("from the folder shown") << false;
+        QTest::addRow("from the demonstration") << true;
+    }
+    void useMail_sameFolderNameInAnotherAccount_removesNothing()
+    {
+        QFETCH(bool, throughTheDemo);
+        const QDateTime now = at(10, 9);
+        FlowModel flow(DemoMailbox::items());
+        QVERIFY(flow.useMail(QStringLiteral("Acc"), QStringLiteral("INBOX"),
+                             {message("m1"), message("m2"), message("m3")}, now));
+        if (throughTheDemo)
+            flow.useDemo();
+
+        ReadMessage other = message("o1");
+        other.account = QStringLiteral("Perso");
+        QVERIFY(flow.useMail(QStringLiteral("Perso"), QStringLiteral("INBOX"), {other}, now));
+        QCOMPARE(flow.lastMerge(), std::optional(MergeReport{1, 0, 0, 0}));
+        QCOMPARE(flow.items().size(), 1);
+        QCOMPARE(flow.items().at(0).id, QStringLiteral("mail:Perso|INBOX|o1"));
+        QCOMPARE(flow.source(), FlowSource::mail(QStringLiteral("Perso"), QStringLiteral("INBOX")));
+    }
+
     void useMail_refusedWhileReviewing()
     {
         FlowModel flow(DemoMailbox::items());

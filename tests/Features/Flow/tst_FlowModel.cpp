@@ -375,6 +375,62 @@ private Q_SLOTS:
         QCOMPARE(flow.queue(), WorkQueue::all); // queue and search stay
         QCOMPARE(flow.searchText(), QStringLiteral("kept"));
     }
+
+    // Leaving a folder for the demonstration starts it without the folder's ticks, focus and queue.
+    void useDemo_clearsTicksFocusAndQueue()
+    {
+        FlowModel flow(DemoMailbox::items());
+        QVERIFY(flow.useMail(QStringLiteral("Acc"), QStringLiteral("INBOX"), {message("m1"), message("m2")},
+                             at(10, 9)));
+        const QString m1 = QStringLiteral("mail:Acc|INBOX|m1");
+        flow.setQueue(WorkQueue::all);
+        flow.setNatureFilter(MailNature::unclassified);
+        flow.toggleSelection(m1);
+        flow.setFocusedID(m1);
+        QCOMPARE(flow.selection(), QSet<QString>{m1});
+        QCOMPARE(flow.focusedID(), std::optional(m1));
+
+        flow.useDemo();
+        QVERIFY(flow.source().isDemo());
+        QVERIFY(flow.selection().isEmpty());
+        QCOMPARE(flow.focusedID(), std::nullopt);
+        QCOMPARE(flow.queue(), WorkQueue::toProcess);
+        QCOMPARE(flow.natureFilter(), std::nullopt);
+    }
+
+    // The reset is the demonstration's own: with a folder shown it changes nothing.
+    void resetDemo_whileAFolderIsShown_leavesItsItems()
+    {
+        FlowModel flow(DemoMailbox::items());
+        QVERIFY(flow.useMail(QStringLiteral("Acc"), QStringLiteral("INBOX"), {message("m1"), message("m2")},
+                             at(10, 9)));
+        const QString m1 = QStringLiteral("mail:Acc|INBOX|m1");
+        flow.move({m1}, WorkState::waiting);
+        flow.setFocusedID(m1);
+        const QList<WorkItem> folder = flow.items();
+        QSignalSpy items(&flow, &FlowModel::itemsChanged);
+
+        flow.resetDemo();
+        QCOMPARE(flow.items(), folder);
+        QCOMPARE(items.count(), 0);
+        QCOMPARE(flow.source(), FlowSource::mail(QStringLiteral("Acc"), QStringLiteral("INBOX")));
+        QCOMPARE(flow.focusedID(), std::optional(m1));
+    }
+
+    // A reset while the review of demonstration replies is open closes it with its batch.
+    void resetDemo_closesAnOpenReview()
+    {
+        FlowModel flow(DemoMailbox::items());
+        flow.prepareReply(QStringLiteral("demo-01"), ReplyIntent::acknowledge);
+        QVERIFY(flow.isReviewing());
+        QVERIFY(!flow.proposals().isEmpty() || !flow.exclusions().isEmpty());
+
+        flow.resetDemo();
+        QVERIFY(!flow.isReviewing());
+        QVERIFY(flow.proposals().isEmpty());
+        QVERIFY(flow.exclusions().isEmpty());
+        QCOMPARE(flow.items(), DemoMailbox::items());
+    }
 };
 
 QTEST_GUILESS_MAIN(FlowModelTest)

@@ -310,7 +310,46 @@ private Q_SLOTS:
         QCOMPARE(flow.items().at(0).threadVersion, 2);
         QCOMPARE(flow.proposals().at(0).status, ReplyProposal::Status::toReview());
         QVERIFY(flow.isStale(flow.proposals().at(0)));
-        flow.simulateNewMessage(QStringLiteral("unknown")); // nothing
+
+        // An id the flow does not hold changes nothing and announces nothing.
+        const QList<WorkItem> items = flow.items();
+        const QList<ReplyProposal> proposals = flow.proposals();
+        QSignalSpy itemsChanged(&flow, &FlowModel::itemsChanged);
+        QSignalSpy proposalsChanged(&flow, &FlowModel::proposalsChanged);
+        flow.simulateNewMessage(QStringLiteral("unknown"));
+        QCOMPARE(flow.items(), items);
+        QCOMPARE(flow.proposals(), proposals);
+        QCOMPARE(itemsChanged.count(), 0);
+        QCOMPARE(proposalsChanged.count(), 0);
+    }
+
+    // A failure that arrives for a proposal the user has already skipped leaves it skipped, and a
+    // failure for one still generating fails only that one.
+    void fail_lateForASkippedProposalIsDropped()
+    {
+        QObject context;
+        Drafting drafting;
+        FlowModel flow({realItem(QStringLiteral("r1")), realItem(QStringLiteral("r2"))});
+        drafting.install(flow, &context);
+        flow.prepare(flow.items(), ReplyIntent::acknowledge);
+        const quint64 batch = flow.currentBatch();
+        QCOMPARE(proposalIDs(flow), (list({"r1", "r2"})));
+        flow.fillProposal(batch, QStringLiteral("r1"), QStringLiteral("Bien reçu."));
+        flow.goTo(0);
+        flow.skipCurrent();
+        QCOMPARE(flow.proposals().at(0).status, ReplyProposal::Status::skipped());
+
+        QSignalSpy proposals(&flow, &FlowModel::proposalsChanged);
+        flow.failProposal(batch, QStringLiteral("r1"), QStringLiteral("Délai dépassé"));
+        QCOMPARE(flow.proposals().at(0).status, ReplyProposal::Status::skipped());
+        QCOMPARE(flow.proposals().at(0).text, QStringLiteral("Bien reçu."));
+        QCOMPARE(proposals.count(), 0);
+        QCOMPARE(flow.reviewSummary().skipped, 1);
+
+        flow.failProposal(batch, QStringLiteral("r2"), QStringLiteral("Délai dépassé"));
+        QCOMPARE(flow.proposals().at(1).status,
+                 ReplyProposal::Status::failed(QStringLiteral("Délai dépassé")));
+        QCOMPARE(flow.proposals().at(0).status, ReplyProposal::Status::skipped());
     }
 };
 
