@@ -376,6 +376,35 @@ private Q_SLOTS:
         QCOMPARE(model.scannedCount(), 760);
     }
 
+    // A stopped run counts as not handled only the ids never handed to Mail: a message that Mail no
+    // longer found was handed over, so it is neither moved nor "non traité".
+    void run_stoppedWithAMissingMessage_countsOnlyTheIdsNeverHandedOver()
+    {
+        freshStore(800);
+        CleanupModel model;
+        scanned(model);
+        const QList<qint64> chosen = select(model, 45);
+        // Moved away in Mail after the scan: six ids, so at least one lies in the two batches that
+        // are handed over before the stop (the run takes the ids in no particular order).
+        m_store->moveMessages(account, inbox, chosen.mid(0, 6), account, QStringLiteral("Archives"));
+        m_service->afterQuestion = [&](int question) {
+            if (question == 2)
+                model.cancel();
+        };
+        model.clean(context());
+        waitFor(model, Kind::setup);
+
+        const qsizetype moved = m_store->messages(account, trashFolder).size();
+        QVERIFY2(moved >= 34 && moved < 40, qPrintable(QString::number(moved)));
+        QVERIFY(model.notice());
+        QCOMPARE(model.notice()->isError, true);
+        QCOMPARE(
+            model.notice()->text,
+            QStringLiteral("Arrêt effectif après le lot en cours : %1 messages mis à la corbeille, 5 non "
+                           "traités. Relancez l'analyse avant toute nouvelle action.")
+                .arg(moved));
+    }
+
     void run_stopAskedDuringTheLastBatchCompletes()
     {
         freshStore(800);

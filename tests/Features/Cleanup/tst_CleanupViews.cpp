@@ -338,8 +338,11 @@ private Q_SLOTS:
         QCOMPARE(view.percentLabel()->text(), QStringLiteral("40 %"));
         view.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&view));
-        view.cancelButton()->setFocus();
-        QTest::keyClick(view.cancelButton(), Qt::Key_Escape);
+        // Escape abandons from the page itself, whichever of its parts has the focus, not only
+        // from its "Annuler" button.
+        view.setFocus();
+        QCOMPARE(QApplication::focusWidget(), &view);
+        QTest::keyClick(&view, Qt::Key_Escape);
         QCOMPARE(m_model->phase().kind(), Kind::setup);
         m_service->releaseScan();
     }
@@ -453,6 +456,38 @@ private Q_SLOTS:
         QTest::mouseClick(view->notice()->closeButton(), Qt::LeftButton);
         QCOMPARE(m_model->notice(), std::nullopt);
         QTRY_VERIFY_WITH_TIMEOUT(!view->notice(), deadline);
+    }
+
+    // The run sets its closing banner while the phase is still "cleaning", then shows the results:
+    // the banner lands above the results' action bar, sliding in or not.
+    void screen_bannerOfACompleteRunLandsAboveTheActionBar_data()
+    {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::addRow("animated") << false;
+        QTest::addRow("reduced motion") << true;
+    }
+    void screen_bannerOfACompleteRunLandsAboveTheActionBar()
+    {
+        QFETCH(bool, reduceMotion);
+        DS::Theme::instance().setReduceMotion(reduceMotion);
+        const auto restore = qScopeGuard([] { DS::Theme::instance().setReduceMotion(false); });
+        auto view = shownScreen();
+        QVERIFY(view);
+        scanned(100);
+        m_model->toggle(m_model->groups().first().messages.first());
+        QList<Kind> phasesWithNotice;
+        connect(m_model.get(), &CleanupModel::noticeChanged, view.get(), [&] {
+            if (m_model->notice())
+                phasesWithNotice << m_model->phase().kind();
+        });
+        m_model->clean(context());
+        QTRY_COMPARE_WITH_TIMEOUT(m_model->phase().kind(), Kind::results, deadline);
+        QCOMPARE(phasesWithNotice, QList<Kind>{Kind::cleaning});
+        QVERIFY(view->notice());
+        QTRY_COMPARE_WITH_TIMEOUT(view->notice()->geometry().bottom() + 1, view->height() - 76, deadline);
+        // And it stays there once every slide is over.
+        QTest::qWait(300);
+        QCOMPARE(view->notice()->geometry().bottom() + 1, view->height() - 76);
     }
 
     void screen_confirmationCancelsOrStartsTheRun_data()

@@ -371,11 +371,25 @@ private Q_SLOTS:
     void measure_outlivesTheModel()
     {
         Mail m;
+        m.store.countRequests();
         auto model = std::make_unique<MailDiagnosticsModel>(m.mail, m.cleanup);
         model->measureFolders();
         model.reset();
-        // The listings run on to their end without touching the model that is gone.
-        QTest::qWait(200);
+        // The listings run on to their end without touching the model that is gone: the old
+        // listing, the bulk listing, then the new method's, which lists the account the bulk
+        // listing cannot rebuild the old way.
+        const QString slow = QStringLiteral("ListFoldersSlow.applescript");
+        const QString fast = QStringLiteral("ListFolders.applescript");
+        QTRY_VERIFY_WITH_TIMEOUT(m.store.requests(fast).size() == 2 && m.store.requests(slow).size() == 2,
+                                 30000);
+
+        // A new model measures as usual meanwhile.
+        MailDiagnosticsModel next(m.mail, m.cleanup);
+        next.measureFolders();
+        awaitMeasurement(next);
+        QCOMPARE(benchmarkLines(next).size(), 4);
+        QCOMPARE(m.store.requests(slow).size(), 4);
+        QCOMPARE(m.store.requests(fast).size(), 4);
     }
 
     // --- the result text
