@@ -34,7 +34,7 @@ DS::TokenLabel* wrapped(const QString& text, Token token, const QFont& font)
 // One numbered instruction: the number's badge, then the text and, below it, the link when there is one.
 // The badge sits in the column's left margin rather than beside it in a row, so that the wrapping
 // text is measured at the width it really gets.
-QWidget* numberedRow(int number, DS::TokenLabel* text, LinkLabel* link)
+QWidget* numberedRow(int number, DS::TokenLabel* text, DS::LinkButton* link)
 {
     auto* row = new QWidget;
     auto* stack = new QVBoxLayout(row);
@@ -88,10 +88,12 @@ AIStep::AIStep(AIService ai, PreferencesStore* preferences, UrlOpener open, QWid
     stepColumn->setContentsMargins(0, 0, 0, 0);
     stepColumn->setSpacing(6);
     m_consoleText = wrapped(QString(), Token::text, DS::Font::secondary());
-    m_consoleLink = new LinkLabel(tr("Ouvrir la console"), QUrl(), open);
+    m_consoleLink = new DS::LinkButton(tr("Ouvrir la console"));
     m_consoleLink->setObjectName(QStringLiteral("consoleLink"));
-    m_billingLink = new LinkLabel(tr("Facturation et plafond"), QUrl(), open);
+    m_consoleLink->setOpener(open);
+    m_billingLink = new DS::LinkButton(tr("Facturation et plafond"));
     m_billingLink->setObjectName(QStringLiteral("billingLink"));
+    m_billingLink->setOpener(open);
     stepColumn->addWidget(numberedRow(1, m_consoleText, m_consoleLink));
     stepColumn->addWidget(numberedRow(
         2, wrapped(AIStepModel::creditInstruction(), Token::text, DS::Font::secondary()), m_billingLink));
@@ -161,8 +163,8 @@ void AIStep::providerChanged()
     m_anthropic->setAccessibleDescription(anthropic ? tr("sélectionné") : QString());
     m_openAI->setAccessibleDescription(anthropic ? QString() : tr("sélectionné"));
     m_consoleText->setText(AIStepModel::consoleInstruction(provider));
-    m_consoleLink->setTarget(AIConsole::keys(provider));
-    m_billingLink->setTarget(AIConsole::billing(provider));
+    m_consoleLink->setUrl(AIConsole::keys(provider));
+    m_billingLink->setUrl(AIConsole::billing(provider));
     m_key->setAccessibleName(AIStepModel::keyFieldTitle(provider));
     refreshCostNote();
 }

@@ -2,6 +2,7 @@
 
 #include "Features/Onboarding/AIStepModel.h"
 #include "Features/Onboarding/OnboardingComponents.h"
+#include "Features/Shared/LinkButton.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -45,8 +46,8 @@ private:
     DS::DSButton* m_anthropic = nullptr;
     DS::DSButton* m_openAI = nullptr;
     DS::TokenLabel* m_consoleText = nullptr;
-    LinkLabel* m_consoleLink = nullptr;
-    LinkLabel* m_billingLink = nullptr;
+    DS::LinkButton* m_consoleLink = nullptr;
+    DS::LinkButton* m_billingLink = nullptr;
     QLineEdit* m_key = nullptr;
     DS::DSButton* m_test = nullptr;
     QWidget* m_status = nullptr;

@@ -16,8 +16,7 @@ using DS::Palette::Token;
 
 UrlOpener systemUrlOpener()
 {
-    // The answer is not looked at: a desktop without a handler simply opens nothing.
-    return [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    return [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 }
 
 StepFooter::StepFooter(QWidget* parent) : QWidget(parent)
@@ -60,40 +59,6 @@ QWidget* symbolLabel(const QString& symbol, const QString& text, Token token, co
     DS::setWrappingSizePolicy(label, QSizePolicy::Expanding, QSizePolicy::Minimum);
     layout->addWidget(label, 1);
     return row;
-}
-
-LinkLabel::LinkLabel(const QString& title, const QUrl& target, UrlOpener open, QWidget* parent)
-    : QLabel(parent), m_title(title), m_target(target), m_open(std::move(open))
-{
-    setFont(DS::Font::secondary());
-    setTextFormat(Qt::RichText);
-    setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    setOpenExternalLinks(false);
-    setAccessibleName(title);
-    connect(this, &QLabel::linkActivated, this, &LinkLabel::activate);
-    render();
-}
-
-void LinkLabel::activate()
-{
-    if (m_open)
-        m_open(m_target);
-}
-
-void LinkLabel::render()
-{
-    // Our own title only, escaped: the link is the one piece of markup.
-    m_rendering = true;
-    setText(QStringLiteral("<a href=\"#\" style=\"color:%1; text-decoration:none\">%2</a>")
-                .arg(DS::Palette::color(Token::accent, this).name(), m_title.toHtmlEscaped()));
-    m_rendering = false;
-}
-
-void LinkLabel::changeEvent(QEvent* event)
-{
-    QLabel::changeEvent(event);
-    if (!m_rendering && (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange))
-        render();
 }
 
 NumberBadge::NumberBadge(int number, QWidget* parent) : QWidget(parent), m_number(number)

@@ -15,8 +15,9 @@ namespace DS {
 class DSButton;
 }
 
-// Opens an address with the system's default handler (tests pass a recorder).
-using UrlOpener = std::function<void(const QUrl&)>;
+// Opens an address with the system's default handler (tests pass a recorder); false when nothing
+// could open it.
+using UrlOpener = std::function<bool(const QUrl&)>;
 UrlOpener systemUrlOpener();
 
 // The footer every onboarding step ends with: "Plus tard" (ghost, regular size) when the step offers
@@ -44,30 +45,6 @@ private:
 // A symbol followed by wrapping text, both in one token colour, the symbol on the first line.
 QWidget* symbolLabel(const QString& symbol, const QString& text, DS::Palette::Token token, const QFont& font,
                      QWidget* parent = nullptr);
-
-// A link in the accent colour that hands its address to `open` (keyboard-reachable).
-class LinkLabel final : public QLabel
-{
-    Q_OBJECT
-
-public:
-    LinkLabel(const QString& title, const QUrl& target, UrlOpener open, QWidget* parent = nullptr);
-    QUrl target() const { return m_target; }
-    void setTarget(const QUrl& target) { m_target = target; }
-    // What a click or the keyboard does.
-    void activate();
-
-protected:
-    void changeEvent(QEvent* event) override;
-
-private:
-    void render();
-
-    QString m_title;
-    QUrl m_target;
-    UrlOpener m_open;
-    bool m_rendering = false;
-};
 
 // The step number drawn as a filled disc in the accent colour with the figure knocked out.
 class NumberBadge final : public QWidget

@@ -17,6 +17,7 @@ class AISettingsStore;
 class SettingsRow;
 namespace DS {
 class DSButton;
+class LinkButton;
 class SymbolView;
 class TokenLabel;
 } // namespace DS
@@ -42,7 +43,7 @@ public:
     DS::TokenLabel* statusLabel() const { return m_statusLabel; }
     DS::SymbolView* statusSymbol() const { return m_statusSymbol; }
     QWidget* activityIndicator() const { return m_activity; }
-    DS::DSButton* billingLink() const { return m_billing; }
+    DS::LinkButton* billingLink() const { return m_billing; }
     DS::DSButton* testButton() const { return m_test; }
     DS::DSButton* deleteButton() const { return m_delete; }
     // The deletion confirmation open now, if any.
@@ -71,7 +72,7 @@ private:
     DS::SymbolView* m_statusSymbol = nullptr;
     DS::TokenLabel* m_statusLabel = nullptr;
     QWidget* m_activity = nullptr;
-    DS::DSButton* m_billing = nullptr;
+    DS::LinkButton* m_billing = nullptr;
     DS::DSButton* m_test = nullptr;
     DS::DSButton* m_delete = nullptr;
     QPointer<QDialog> m_dialog;

@@ -47,7 +47,10 @@ struct Sheet
             std::make_shared<OpenAIProvider>(std::make_shared<URLSessionTransport>(), vendor.baseUrl()),
             std::make_shared<AnthropicProvider>(std::make_shared<URLSessionTransport>(), vendor.baseUrl())};
         OnboardingView::Services services{mail.get(), AIService(providers, secrets), &preferences,
-                                          [this](const QUrl& url) { opened.append(url); }};
+                                          [this](const QUrl& url) {
+                                              opened.append(url);
+                                              return true;
+                                          }};
         sheet = std::make_unique<OnboardingView>(std::move(services));
     }
 
@@ -223,9 +226,9 @@ private Q_SLOTS:
         Sheet f;
         QVERIFY(f.show());
         f.sheet->model()->next();
-        f.find<LinkLabel>("consoleLink")->activate();
+        f.find<DS::LinkButton>("consoleLink")->click();
         f.click("openAISegment");
-        f.find<LinkLabel>("billingLink")->activate();
+        f.find<DS::LinkButton>("billingLink")->click();
         QCOMPARE(f.opened,
                  (QList<QUrl>{QUrl(QStringLiteral("https://console.anthropic.com/settings/keys")),
                               QUrl(QStringLiteral(

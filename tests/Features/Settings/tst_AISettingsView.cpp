@@ -8,6 +8,7 @@
 #include "Features/Settings/SettingsComponents.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
+#include "Features/Shared/LinkButton.h"
 #include "Features/Shared/TokenLabel.h"
 #include "ProviderFixture.h"
 

@@ -1,6 +1,7 @@
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/DottedUnderline.h"
 #include "Features/Shared/Fonts.h"
+#include "Features/Shared/LinkButton.h"
 #include "Features/Shared/Marks.h"
 #include "Features/Shared/MenuButtons.h"
 #include "Features/Shared/Notices.h"
@@ -9,6 +10,7 @@
 #include "RenderSupport.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QEnterEvent>
 #include <QMenu>
 #include <QScrollArea>
@@ -451,6 +453,77 @@ private Q_SLOTS:
                  token(Token::textTertiary, appearance));
         QCOMPARE(header->titleLabel()->font(), Font::caption());
         QCOMPARE(trailing->x(), header->titleLabel()->geometry().right() + 1 + 8);
+    }
+
+    // A link draws its title in the accent colour, underlined only while hovered; it is reached with
+    // Tab and shows the pointing hand.
+    void link_accentTitleUnderlinedOnHover_data() { addAppearances(); }
+    void link_accentTitleUnderlinedOnHover()
+    {
+        QFETCH(Appearance, appearance);
+        auto* link = new LinkButton(QStringLiteral("Ouvrir la console"), QUrl(QStringLiteral("https://example.org/")));
+        link->setOpener([](const QUrl&) { return true; });
+        Host host(link, appearance);
+        QVERIFY(host.ok());
+        QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
+        QVERIFY(link->focusPolicy() & Qt::TabFocus);
+        const QColor accent = onBackground(Token::accent, appearance);
+        const auto accentPixels = [&accent](const QImage& image, int fromRow, int toRow) {
+            int count = 0;
+            for (int y = fromRow; y < toRow; ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    count += near(image.pixel(x, y), accent, 40) ? 1 : 0;
+            return count;
+        };
+        const QImage plain = host.grab(QStringLiteral("link"), appearance);
+        QVERIFY2(accentPixels(plain, 0, plain.height()) > 20, "the title is not in the accent colour");
+        hover(link);
+        const QImage hovered = host.grab(QStringLiteral("link-hovered"), appearance);
+        // The underline: a near-solid line of accent across the title below the text.
+        int widest = 0;
+        for (int y = 0; y < hovered.height(); ++y)
+            widest = std::max(widest, accentPixels(hovered, y, y + 1) - accentPixels(plain, y, y + 1));
+        QVERIFY2(widest > link->width() / 2, qPrintable(QString::number(widest)));
+    }
+
+    // When nothing opens the address, a notice says so and offers to copy it; an address that opens
+    // leaves no notice.
+    void link_thatCannotOpen_saysSoAndOffersTheAddress_data() { addAppearances(); }
+    void link_thatCannotOpen_saysSoAndOffersTheAddress()
+    {
+        QFETCH(Appearance, appearance);
+        const QUrl url(QStringLiteral("https://platform.example.org/billing"));
+        auto* link = new LinkButton(QStringLiteral("Facturation et plafond"), url);
+        bool opens = true;
+        QList<QUrl> asked;
+        link->setOpener([&](const QUrl& u) {
+            asked.append(u);
+            return opens;
+        });
+        QSignalSpy failed(link, &LinkButton::openFailed);
+        Host host(link, appearance);
+        QVERIFY(host.ok());
+        QVERIFY(host.activate());
+        link->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(link, Qt::Key_Space);
+        QCOMPARE(asked, QList<QUrl>{url});
+        QVERIFY(!link->failureNotice());
+
+        opens = false;
+        link->click();
+        QCOMPARE(failed.count(), 1);
+        QWidget* notice = link->failureNotice();
+        QVERIFY(notice);
+        QTRY_VERIFY(notice->isVisible());
+        QCOMPARE(notice->findChild<TokenLabel*>(QStringLiteral("text"))->text(), LinkButton::failureText(url));
+        QVERIFY(LinkButton::failureText(url).contains(url.toDisplayString()));
+        const QString dir = qEnvironmentVariable("CORVELLE_BINARY_DIR") + QStringLiteral("/ds-renders");
+        notice->grab().save(dir + QStringLiteral("/link-failure-notice-") + appearanceName(appearance) +
+                            QStringLiteral(".png"));
+        QGuiApplication::clipboard()->clear();
+        notice->findChild<DSButton*>(QStringLiteral("copyAddressButton"))->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), url.toString());
+        QTRY_VERIFY(!link->failureNotice());
     }
 
     // Wider than its content, the header keeps title and trailing widget at their own widths; a

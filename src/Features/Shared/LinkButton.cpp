@@ -1,0 +1,175 @@
+#include "Features/Shared/LinkButton.h"
+
+#include "Features/Shared/DSButton.h"
+#include "Features/Shared/Fonts.h"
+#include "Features/Shared/Palette.h"
+#include "Features/Shared/TokenLabel.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPainter>
+
+namespace Corvelle::DS {
+
+using Palette::Token;
+
+namespace {
+
+// The notice under a link that could not be opened: what happened, and the address to copy.
+class FailureNotice final : public QWidget
+{
+public:
+    FailureNotice(const QUrl& url, QWidget* parent) : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint)
+    {
+        setObjectName(QStringLiteral("linkFailureNotice"));
+        setAttribute(Qt::WA_DeleteOnClose);
+        setAttribute(Qt::WA_TranslucentBackground);
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(12, 10, 12, 10);
+        layout->setSpacing(10);
+        auto* text = new TokenLabel(LinkButton::failureText(url), Token::text, Font::secondary());
+        text->setObjectName(QStringLiteral("text"));
+        text->setWordWrap(true);
+        text->setMaximumWidth(360);
+        layout->addWidget(text, 1);
+        auto* copy = new DSButton(LinkButton::tr("Copier l'adresse"), DSButtonStyle{DSButtonKind::secondary});
+        copy->setObjectName(QStringLiteral("copyAddressButton"));
+        layout->addWidget(copy, 0, Qt::AlignVCenter);
+        connect(copy, &QAbstractButton::clicked, this, [this, url] {
+            QGuiApplication::clipboard()->setText(url.toString());
+            close();
+        });
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Palette::color(Token::line, this), 1));
+        painter.setBrush(Palette::color(Token::raised, this));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    }
+};
+
+} // namespace
+
+LinkButton::Opener LinkButton::desktopOpener()
+{
+    return [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+}
+
+LinkButton::LinkButton(const QString& title, const QUrl& url, QWidget* parent)
+    : QAbstractButton(parent), m_url(url), m_opener(desktopOpener())
+{
+    setText(title);
+    setAccessibleName(title);
+    setFont(Font::secondary());
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(this, &QAbstractButton::clicked, this, &LinkButton::follow);
+}
+
+LinkButton::~LinkButton()
+{
+    delete m_notice;
+}
+
+void LinkButton::setUrl(const QUrl& url)
+{
+    m_url = url;
+    setToolTip(url.toDisplayString());
+}
+
+void LinkButton::setOpener(Opener opener)
+{
+    m_opener = opener ? std::move(opener) : desktopOpener();
+}
+
+QString LinkButton::failureText(const QUrl& url)
+{
+    return tr("Aucun navigateur n'a pu ouvrir %1.").arg(url.toDisplayString());
+}
+
+void LinkButton::follow()
+{
+    if (!m_url.isValid())
+        return;
+    if (m_opener(m_url))
+        return;
+    Q_EMIT openFailed(m_url);
+    showFailure();
+}
+
+void LinkButton::showFailure()
+{
+    delete m_notice;
+    auto* notice = new FailureNotice(m_url, this);
+    m_notice = notice;
+    notice->adjustSize();
+    notice->move(mapToGlobal(QPoint(0, height() + 4)));
+    notice->show();
+}
+
+QSize LinkButton::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    // Room below the baseline for the underline.
+    return {metrics.horizontalAdvance(text()) + 4, metrics.height() + 4};
+}
+
+void LinkButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QFont shown = font();
+    const bool keyboardFocus = showsFocusRing(this);
+    shown.setUnderline(m_hovered || keyboardFocus);
+    painter.setFont(shown);
+    QColor color = Palette::color(Token::accent, this);
+    if (!isEnabled())
+        color = Palette::color(Token::textTertiary, this);
+    else if (isDown())
+        color.setAlphaF(color.alphaF() * 0.7);
+    const QRect textRect = rect().adjusted(2, 2, -2, -2);
+    if (!shown.underline() && isEnabled()) {
+        // At rest a faint line tells the link from the text around it (the accent is close to the
+        // text colour); hovered or focused it becomes the accent underline.
+        const QFontMetrics metrics(shown);
+        const int baseline = textRect.top() + (textRect.height() - metrics.height()) / 2 + metrics.ascent();
+        const qreal y = baseline + metrics.underlinePos() + 0.5;
+        painter.setPen(QPen(Palette::color(Token::lineStrong, this), 1));
+        painter.drawLine(QPointF(textRect.left(), y),
+                         QPointF(textRect.left() + metrics.horizontalAdvance(text()), y));
+    }
+    painter.setPen(color);
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, text());
+}
+
+void LinkButton::enterEvent(QEnterEvent* event)
+{
+    QAbstractButton::enterEvent(event);
+    m_hovered = true;
+    update();
+}
+
+void LinkButton::leaveEvent(QEvent* event)
+{
+    QAbstractButton::leaveEvent(event);
+    m_hovered = false;
+    update();
+}
+
+void LinkButton::changeEvent(QEvent* event)
+{
+    QAbstractButton::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        updateGeometry();
+}
+
+} // namespace Corvelle::DS

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QPointer>
+#include <QUrl>
+#include <functional>
+
+namespace Corvelle::DS {
+
+// A link: its title in the accent colour over a faint line, underlined in the accent while the pointer
+// is over it or the keyboard focus is on it, with the pointing-hand cursor; Tab reaches it and Space follows it, as for any
+// button. Following it hands the address to the opener (the desktop's by default). When the desktop
+// cannot open the address, a small notice under the link says so and offers to copy the address.
+class LinkButton : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    // Opens an address; false when nothing could open it.
+    using Opener = std::function<bool(const QUrl&)>;
+    static Opener desktopOpener();
+
+    explicit LinkButton(const QString& title = {}, const QUrl& url = {}, QWidget* parent = nullptr);
+    ~LinkButton() override;
+
+    QUrl url() const { return m_url; }
+    void setUrl(const QUrl& url);
+    void setOpener(Opener opener);
+
+    // The notice shown after the last failure to open, while it is open.
+    QWidget* failureNotice() const { return m_notice; }
+    // The notice's text for `url`.
+    static QString failureText(const QUrl& url);
+
+    bool isHovered() const { return m_hovered; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+Q_SIGNALS:
+    // The opener could not open `url`.
+    void openFailed(const QUrl& url);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void follow();
+    void showFailure();
+
+    QUrl m_url;
+    Opener m_opener;
+    bool m_hovered = false;
+    QPointer<QWidget> m_notice;
+};
+
+} // namespace Corvelle::DS
