@@ -433,8 +433,33 @@ private Q_SLOTS:
         flow.prepare(flow.items(), ReplyIntent::followUp);
         QCOMPARE(flow.proposals().size(), 3);
         for (const ReplyProposal& p : flow.proposals())
-            QCOMPARE(p.status, ReplyProposal::Status::failed(DraftService::noWritingSetupMessage()));
+            QCOMPARE(p.status, ReplyProposal::Status::failed(QStringLiteral(
+                                   "Aucune clé ou aucun modèle pour la rédaction. Paramètres › IA.")));
         QVERIFY(m_vendor->requests.isEmpty());
+    }
+
+    // A batch proposing time slots asks the model for the slots the user confirmed, trimmed, after
+    // the writing instructions, for every message of the batch.
+    void proposeSlots_sendsTheConfirmedSlots()
+    {
+        saveKey();
+        m_state->preferences().ai()->setWritingInstructions(QStringLiteral("Vouvoie."));
+        readInbox();
+        FlowModel& flow = m_state->flowModel();
+        flow.setValidatedSlots(QStringLiteral("  jeudi 9 h ou vendredi 15 h \n"));
+        flow.prepare(flow.items(), ReplyIntent::proposeSlots);
+        QCOMPARE(flow.proposals().size(), 3);
+        QTRY_VERIFY(nothingGenerating());
+        QCOMPARE(m_vendor->requests.size(), 3);
+        for (const HTTPRequest& request : std::as_const(m_vendor->requests)) {
+            const QString system = systemOf(request);
+            QVERIFY2(system.contains(QStringLiteral(
+                         "Vouvoie.\nObjectif : proposer uniquement ces créneaux : jeudi 9 h ou vendredi 15 h.")),
+                     qPrintable(system));
+            QVERIFY(!system.contains(QStringLiteral("[créneaux à préciser]")));
+        }
+        for (const ReplyProposal& p : flow.proposals())
+            QVERIFY(p.status.is(Kind::toReview));
     }
 
     void oneFailure_failsOnlyItsProposal()
