@@ -774,10 +774,6 @@
 <context>
     <name>Corvelle::CleanupConfirmDialog</name>
     <message>
-        <source>Annuler</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
         <source>Mettre à la corbeille</source>
         <translation>Move to Trash</translation>
     </message>
@@ -1054,17 +1050,6 @@
     <message>
         <source>Annuler</source>
         <translation>Cancel</translation>
-    </message>
-</context>
-<context>
-    <name>Corvelle::DS::LinkButton</name>
-    <message>
-        <source>Copier l&apos;adresse</source>
-        <translation>Copy address</translation>
-    </message>
-    <message>
-        <source>Aucun navigateur n&apos;a pu ouvrir %1.</source>
-        <translation>No browser could open %1.</translation>
     </message>
 </context>
 <context>

@@ -13,6 +13,7 @@
 #include "Core/Persistence/SettingsDefaults.h"
 #include "Features/Settings/NavigationModel.h"
 #include "Features/Shared/Fonts.h"
+#include "Features/Shared/MenuStyle.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -63,6 +64,8 @@ int main(int argc, char* argv[])
     }
     InterfaceLanguage::apply(InterfaceLanguage::preferredLocalizations(*defaults));
     DS::Font::registerFonts();
+    // Menus, combo lists and message boxes in the design system's font, panel and section headers.
+    DS::installApplicationStyle();
 
     AppDelegate delegate;
     QuitSignals quitSignals(delegate);

@@ -70,6 +70,13 @@ DSButtonLook DSButtonStyle::look(const DSButtonState& state) const
         break;
     }
 
+    if (isDestructive) {
+        if (kind == DSButtonKind::primary)
+            l.fill = Token::critical;
+        else
+            l.content = Token::critical;
+    }
+
     l.opacity = state.enabled ? 1.0 : 0.42;
     l.offset = state.pressed ? QPointF(0, 0.5) : QPointF(0, 0);
     return l;

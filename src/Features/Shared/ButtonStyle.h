@@ -71,6 +71,10 @@ struct DSButtonStyle
     bool isSmall = false;
     bool isLoading = false;
     DSSegment segment = DSSegment::whole;
+    // An action that destroys something (deleting a key, trashing messages): a primary button is
+    // filled with the critical colour instead of the accent, a secondary or ghost one draws its content
+    // in it.
+    bool isDestructive = false;
 
     // The look in one state; a pure function of the style and the state.
     DSButtonLook look(const DSButtonState& state) const;

@@ -1,0 +1,67 @@
+#include "Features/Shared/TextField.h"
+
+#include "Features/Shared/Fonts.h"
+#include "Features/Shared/Palette.h"
+#include "Features/Shared/Theme.h"
+
+#include <QEvent>
+#include <QPainter>
+
+namespace Corvelle::DS {
+
+TextField::TextField(QWidget* parent) : QLineEdit(parent)
+{
+    setFrame(false);
+    setFont(Font::body());
+    setTextMargins(innerPadding, 0, innerPadding, 0);
+    setFixedHeight(fieldHeight);
+    setAttribute(Qt::WA_MacShowFocusRect, false);
+    applyColours();
+    connect(&Theme::instance(), &Theme::appearanceChanged, this, [this] { applyColours(); });
+}
+
+void TextField::applyColours()
+{
+    // The box is painted here; the line edit itself draws only text, cursor and selection on it.
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, Qt::transparent);
+    colours.setColor(QPalette::Text, Palette::text(this));
+    colours.setColor(QPalette::PlaceholderText, Palette::textTertiary(this));
+    setPalette(colours);
+    update();
+}
+
+void TextField::changeEvent(QEvent* event)
+{
+    QLineEdit::changeEvent(event);
+    // A window forced into another appearance changes the tokens this field reads.
+    if (event->type() == QEvent::ParentChange)
+        applyColours();
+}
+
+QSize TextField::sizeHint() const
+{
+    return QSize(QLineEdit::sizeHint().width() + 2 * innerPadding, fieldHeight);
+}
+
+QSize TextField::minimumSizeHint() const
+{
+    return QSize(QLineEdit::minimumSizeHint().width() + 2 * innerPadding, fieldHeight);
+}
+
+void TextField::paintEvent(QPaintEvent* event)
+{
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (!isEnabled())
+            p.setOpacity(0.42);
+        p.setBrush(Palette::raised(this));
+        p.setPen(QPen(hasFocus() ? Palette::accent(this) : Palette::lineStrong(this), 1));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5,
+                          cornerRadius - 0.5);
+    }
+    QLineEdit::paintEvent(event);
+}
+
+} // namespace Corvelle::DS

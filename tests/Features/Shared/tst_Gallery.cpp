@@ -1,0 +1,359 @@
+// Every control of the design system in one window, and the sheet host with a confirmation, rendered in
+// both appearances into $CORVELLE_BINARY_DIR/ds-renders/ for a person to look at; plus the behaviour of
+// the newest controls (confirmation, stepper, text field, menu style).
+#include "Features/Shared/ActivityIndicator.h"
+#include "Features/Shared/ConfirmationSheet.h"
+#include "Features/Shared/DSButton.h"
+#include "Features/Shared/DottedUnderline.h"
+#include "Features/Shared/Fonts.h"
+#include "Features/Shared/Marks.h"
+#include "Features/Shared/MenuButtons.h"
+#include "Features/Shared/MenuStyle.h"
+#include "Features/Shared/Notices.h"
+#include "Features/Shared/Palette.h"
+#include "Features/Shared/SheetHost.h"
+#include "Features/Shared/Spacing.h"
+#include "Features/Shared/Stepper.h"
+#include "Features/Shared/TextField.h"
+#include "Features/Shared/Theme.h"
+#include "Features/Shared/TokenLabel.h"
+#include "RenderSupport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace Corvelle;
+using namespace Corvelle::DS;
+
+namespace {
+
+QString rendersFolder()
+{
+    const QString dir =
+        qEnvironmentVariable("CORVELLE_BINARY_DIR", QDir::currentPath()) + QStringLiteral("/ds-renders");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+void setAppearance(Appearance appearance)
+{
+    Theme::instance().setSetting(appearance == Appearance::dark ? AppearanceSetting::dark
+                                                                : AppearanceSetting::light);
+}
+
+// Every control, one row each, on the window background.
+QWidget* gallery()
+{
+    auto* page = new QWidget;
+    page->setAutoFillBackground(true);
+    auto* grid = new QVBoxLayout(page);
+    grid->setContentsMargins(Space::page, Space::page, Space::page, Space::page);
+    grid->setSpacing(Space::l);
+    const auto row = [&](std::initializer_list<QWidget*> widgets) {
+        auto* line = new QHBoxLayout;
+        line->setSpacing(Space::m);
+        for (QWidget* w : widgets)
+            line->addWidget(w);
+        line->addStretch(1);
+        grid->addLayout(line);
+    };
+    auto* header = new DSSectionHeader(QStringLiteral("Boutons"));
+    grid->addWidget(header);
+    DSButtonStyle destructive{DSButtonKind::primary};
+    destructive.isDestructive = true;
+    DSButtonStyle loading{DSButtonKind::secondary};
+    loading.isLoading = true;
+    row({new DSButton(QStringLiteral("Principal"), DSButtonStyle{DSButtonKind::primary}),
+         new DSButton(QStringLiteral("Secondaire"), DSButtonStyle{DSButtonKind::secondary}),
+         new DSButton(QStringLiteral("Discret"), DSButtonStyle{DSButtonKind::ghost}),
+         new DSButton(QStringLiteral("Supprimer"), destructive),
+         new DSButton(QStringLiteral("En cours"), loading),
+         new DSIconButton(QStringLiteral("Fermer"), QStringLiteral("xmark"), false)});
+    auto* menuButton = new DSMenuButton(QStringLiteral("Trier"), QStringLiteral("arrow.up.arrow.down"),
+                                        DSButtonKind::secondary, false, false);
+    auto* split = new DSSplitButton(QStringLiteral("Analyser"), QStringLiteral("sparkles"), false, false,
+                                    QStringLiteral("modèle"));
+    auto* pill = new DSSplitButton(QStringLiteral("Répondre"), QStringLiteral("arrowshape.turn.up.left"),
+                                   false, true, QStringLiteral("ton"));
+    row({menuButton, split, pill});
+    grid->addWidget(new DSSectionHeader(QStringLiteral("Saisie")));
+    auto* field = new TextField;
+    field->setPlaceholderText(QStringLiteral("sk-…"));
+    field->setFixedWidth(260);
+    auto* stepper = new Stepper;
+    stepper->setRange(5, 50);
+    stepper->setStep(5);
+    stepper->setValue(30);
+    stepper->setFormat([](int n) { return QStringLiteral("%1 plus récents").arg(n); });
+    auto* combo = new QComboBox;
+    combo->addItems({QStringLiteral("Automatique"), QStringLiteral("Clair"), QStringLiteral("Sombre")});
+    row({field, new DSButton(QStringLiteral("Enregistrer"), DSButtonStyle{DSButtonKind::secondary}), stepper,
+         combo});
+    grid->addWidget(new DSSectionHeader(QStringLiteral("Marques et textes")));
+    row({new PriorityMark(PriorityLevel::critical, true), new PriorityMark(PriorityLevel::medium, true),
+         new PriorityMark(PriorityLevel::low, true), new PriorityMark(PriorityLevel::unknown, true),
+         new SimulatedBadge(QStringLiteral("Démo")), new ActivityIndicator(16)});
+    row({new TokenLabel(QStringLiteral("Texte secondaire"), Palette::Token::textSecondary, Font::secondary()),
+         new DottedUnderlineLabel(QStringLiteral("Avertissement souligné"), Font::secondary(),
+                                  Palette::Token::textSecondary, Palette::Token::textSecondary)});
+    grid->addWidget(new DSDivider);
+    grid->addWidget(new DSNotice(QStringLiteral("Analyse terminée : 12 messages."), false));
+    grid->addWidget(new DSNotice(QStringLiteral("La connexion a échoué."), true));
+    auto* empty = new DSEmptyState(QStringLiteral("tray"), QStringLiteral("Rien à traiter"),
+                                   QStringLiteral("Les nouveaux messages s'affichent ici."));
+    empty->setFixedHeight(160);
+    grid->addWidget(empty);
+    return page;
+}
+
+QMenu* menuWithSections(QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    menu->addSection(QStringLiteral("Une réponse séparée par message"));
+    menu->addAction(QStringLiteral("Accepter"));
+    menu->addAction(QStringLiteral("Décliner poliment"));
+    menu->addSection(QStringLiteral("Autres"));
+    menu->addAction(QStringLiteral("Marquer traité"));
+    return menu;
+}
+
+} // namespace
+
+class GalleryTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Font::registerFonts();
+        installApplicationStyle();
+    }
+
+    void render_everyControlAndTheSheetHost_data()
+    {
+        QTest::addColumn<Appearance>("appearance");
+        QTest::addRow("light") << Appearance::light;
+        QTest::addRow("dark") << Appearance::dark;
+    }
+    void render_everyControlAndTheSheetHost()
+    {
+        QFETCH(Appearance, appearance);
+        setAppearance(appearance);
+        QMainWindow window;
+        window.setCentralWidget(gallery());
+        window.resize(900, 720);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        const QString suffix = DsRender::appearanceName(appearance) + QStringLiteral(".png");
+        const QImage plain = window.grab().toImage();
+        QVERIFY(plain.save(rendersFolder() + QStringLiteral("/gallery-") + suffix));
+        // Drawn on the background of the appearance.
+        QVERIFY(DsRender::near(plain.pixel(plain.width() - 3, plain.height() - 3),
+                               Palette::color(Palette::Token::background, &window)));
+
+        // A menu with section headers, laid over the window where it opens.
+        QMenu* menu = menuWithSections(&window);
+        menu->popup(window.mapToGlobal(QPoint(40, 60)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QImage withMenu = plain.copy();
+        {
+            QPainter painter(&withMenu);
+            painter.drawImage(menu->mapToGlobal(QPoint(0, 0)) - window.mapToGlobal(QPoint(0, 0)),
+                              menu->grab().toImage());
+        }
+        QVERIFY(withMenu.save(rendersFolder() + QStringLiteral("/gallery-menu-") + suffix));
+        menu->close();
+
+        // The sheet host with a destructive confirmation over the gallery.
+        auto* sheet =
+            new ConfirmationSheet(QStringLiteral("Supprimer la clé OpenAI ?"),
+                                  QStringLiteral("La clé sera retirée du trousseau. Elle ne pourra "
+                                                 "pas être récupérée ici."),
+                                  QStringLiteral("Supprimer"), ConfirmationSheet::Action::destructive);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<SheetHost> host = SheetHost::present(sheet, &window);
+        QCoreApplication::processEvents();
+        QVERIFY(window.grab().toImage().save(rendersFolder() + QStringLiteral("/gallery-sheet-") + suffix));
+        sheet->reject();
+        QTRY_VERIFY(!host);
+        setAppearance(Appearance::light);
+    }
+
+    // One order for every confirmation: "Annuler" then the action at the right; the destructive action
+    // in the critical colour; the focus on "Annuler" and Return confirming nothing.
+    void confirmation_cancelThenAction_destructiveInCritical()
+    {
+        QMainWindow window;
+        window.resize(700, 500);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* sheet = new ConfirmationSheet(QStringLiteral("Mettre 3 messages à la corbeille ?"), QString(),
+                                            QStringLiteral("Mettre à la corbeille"),
+                                            ConfirmationSheet::Action::destructive);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        QSignalSpy accepted(sheet, &QDialog::accepted);
+        SheetHost::present(sheet, &window);
+        QVERIFY(sheet->cancelButton()->geometry().right() < sheet->confirmButton()->geometry().left());
+        QCOMPARE(sheet->cancelButton()->text(), QStringLiteral("Annuler"));
+        QVERIFY(sheet->confirmButton()->buttonStyle().isDestructive);
+        QCOMPARE(sheet->confirmButton()->currentLook().fill, std::optional(Palette::Token::critical));
+        QVERIFY(!sheet->messageLabel()->isVisibleTo(sheet));
+        QTRY_COMPARE(QApplication::focusWidget(), sheet->cancelButton());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+        QCOMPARE(accepted.size(), 0);
+        QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
+        QCOMPARE(accepted.size(), 1);
+    }
+
+    void destructiveLook_data()
+    {
+        QTest::addColumn<DSButtonKind>("kind");
+        QTest::addColumn<std::optional<Palette::Token>>("fill");
+        QTest::addColumn<Palette::Token>("content");
+        QTest::addRow("primary") << DSButtonKind::primary << std::optional(Palette::Token::critical)
+                                 << Palette::Token::onAccent;
+        QTest::addRow("secondary") << DSButtonKind::secondary << std::optional(Palette::Token::raised)
+                                   << Palette::Token::critical;
+        QTest::addRow("ghost") << DSButtonKind::ghost << std::optional<Palette::Token>()
+                               << Palette::Token::critical;
+    }
+    void destructiveLook()
+    {
+        QFETCH(DSButtonKind, kind);
+        QFETCH(std::optional<Palette::Token>, fill);
+        QFETCH(Palette::Token, content);
+        DSButtonStyle style{kind};
+        style.isDestructive = true;
+        const DSButtonLook look = style.look({});
+        QCOMPARE(look.fill, fill);
+        QCOMPARE(look.content, content);
+        // Everything else is the kind's own look.
+        DSButtonStyle plain{kind};
+        DSButtonLook same = look;
+        same.fill = plain.look({}).fill;
+        same.content = plain.look({}).content;
+        QCOMPARE(same, plain.look({}));
+    }
+
+    // The stepper from the pointer and the keyboard, always within its range; a change is signalled once.
+    void stepper_movesByStepsWithinItsRange_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("expected");
+        QTest::addRow("up") << 30 << int(Qt::Key_Up) << 35;
+        QTest::addRow("right") << 30 << int(Qt::Key_Right) << 35;
+        QTest::addRow("plus") << 30 << int(Qt::Key_Plus) << 35;
+        QTest::addRow("down") << 30 << int(Qt::Key_Down) << 25;
+        QTest::addRow("minus") << 30 << int(Qt::Key_Minus) << 25;
+        QTest::addRow("up at the top") << 50 << int(Qt::Key_Up) << 50;
+        QTest::addRow("down at the bottom") << 5 << int(Qt::Key_Down) << 5;
+        QTest::addRow("home") << 30 << int(Qt::Key_Home) << 5;
+        QTest::addRow("end") << 30 << int(Qt::Key_End) << 50;
+    }
+    void stepper_movesByStepsWithinItsRange()
+    {
+        QFETCH(int, start);
+        QFETCH(int, key);
+        QFETCH(int, expected);
+        Stepper stepper;
+        stepper.setRange(5, 50);
+        stepper.setStep(5);
+        stepper.setValue(start);
+        QCOMPARE(stepper.decreaseButton()->isEnabled(), start > 5);
+        QCOMPARE(stepper.increaseButton()->isEnabled(), start < 50);
+        QSignalSpy changed(&stepper, &Stepper::valueChanged);
+        QTest::keyClick(&stepper, Qt::Key(key));
+        QCOMPARE(stepper.value(), expected);
+        QCOMPARE(changed.size(), expected == start ? 0 : 1);
+        stepper.setValue(30);
+        stepper.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&stepper));
+        QTest::mouseClick(stepper.increaseButton(), Qt::LeftButton);
+        QCOMPARE(stepper.value(), 35);
+        QTest::mouseClick(stepper.decreaseButton(), Qt::LeftButton);
+        QCOMPARE(stepper.value(), 30);
+        QCOMPARE(stepper.focusPolicy(), Qt::StrongFocus);
+    }
+
+    // The text field is as high as a regular button, rounded, with its text kept clear of the edge.
+    void textField_matchesTheButtonHeightWithInnerPadding()
+    {
+        QWidget host;
+        auto* layout = new QHBoxLayout(&host);
+        auto* field = new TextField;
+        field->setText(QStringLiteral("sk-test"));
+        auto* button = new DSButton(QStringLiteral("Enregistrer"), DSButtonStyle{DSButtonKind::secondary});
+        layout->addWidget(field);
+        layout->addWidget(button);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QCOMPARE(field->height(), button->height());
+        QCOMPARE(field->height(), int(DSButtonStyle{}.height()));
+        QCOMPARE(field->textMargins().left(), TextField::innerPadding);
+        QCOMPARE(field->textMargins().right(), TextField::innerPadding);
+        // The corner stays clear of the fill (rounded), the middle of the edge is drawn.
+        setAppearance(Appearance::light);
+        const QImage image = field->grab().toImage();
+        const qreal ratio = image.devicePixelRatio();
+        // The edge is the accent while the field has the focus (it takes it when shown), else lineStrong.
+        const QColor edge =
+            Palette::color(field->hasFocus() ? Palette::Token::accent : Palette::Token::lineStrong, field);
+        QVERIFY(!DsRender::near(image.pixel(0, 0), edge, 20));
+        const QRgb top = image.pixel(int(field->width() / 2 * ratio), 0);
+        QVERIFY2(DsRender::near(top, edge, 12), qPrintable(DsRender::describe(top, edge)));
+    }
+
+    // Section headers are drawn in full, with room on both sides; a menu stays inside its window.
+    void menu_sectionHeaderIsNotCut()
+    {
+        QWidget window;
+        window.resize(600, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QMenu* menu = menuWithSections(&window);
+        menu->popup(window.mapToGlobal(QPoint(10, 10)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        const QString header = QStringLiteral("Une réponse séparée par message");
+        const int needed =
+            QFontMetrics(Font::caption()).horizontalAdvance(header) + 2 * MenuStyle::headerPadding;
+        QVERIFY2(menu->width() >= needed,
+                 qPrintable(QStringLiteral("%1 < %2").arg(menu->width()).arg(needed)));
+        QCOMPARE(menu->font().family(), Font::body().family());
+        menu->close();
+    }
+
+    void menu_keptInsideTheWindow_data()
+    {
+        QTest::addColumn<QPoint>("wanted");
+        QTest::addColumn<QPoint>("placed");
+        const QRect window(100, 100, 600, 400); // bottom 499, right 699
+        Q_UNUSED(window)
+        QTest::addRow("fits") << QPoint(150, 150) << QPoint(150, 150);
+        QTest::addRow("past the bottom") << QPoint(150, 400) << QPoint(150, 300);
+        QTest::addRow("past the right") << QPoint(650, 150) << QPoint(500, 150);
+        QTest::addRow("taller than the window") << QPoint(150, 450) << QPoint(150, 100);
+    }
+    void menu_keptInsideTheWindow()
+    {
+        QFETCH(QPoint, wanted);
+        QFETCH(QPoint, placed);
+        const QString name = QString::fromLatin1(QTest::currentDataTag());
+        const QSize size =
+            name == QLatin1String("taller than the window") ? QSize(200, 500) : QSize(200, 200);
+        QCOMPARE(MenuStyle::keptInside(wanted, size, QRect(100, 100, 600, 400)), placed);
+    }
+};
+
+QTEST_MAIN(GalleryTest)
+#include "tst_Gallery.moc"
