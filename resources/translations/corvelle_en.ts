@@ -1053,6 +1053,17 @@
     </message>
 </context>
 <context>
+    <name>Corvelle::DS::LinkButton</name>
+    <message>
+        <source>Copier l&apos;adresse</source>
+        <translation>Copy address</translation>
+    </message>
+    <message>
+        <source>Aucun navigateur n&apos;a pu ouvrir %1.</source>
+        <translation>No browser could open %1.</translation>
+    </message>
+</context>
+<context>
     <name>Corvelle::FlowModel</name>
     <message>
         <source>création de brouillon indisponible</source>
