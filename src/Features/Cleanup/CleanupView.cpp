@@ -109,7 +109,15 @@ void CleanupView::refreshPage()
         break;
     }
     if (m_notice) {
-        m_notice->setGeometry(noticeGeometry());
+        // A banner set during a run slides towards the place of the phase it was set in: once the
+        // results show, it belongs above their action bar, also while it is still sliding.
+        const QRect target = noticeGeometry();
+        if (m_noticeEnter && m_noticeEnter->state() == QAbstractAnimation::Running) {
+            m_notice->resize(target.size());
+            m_noticeEnter->setEndValue(target.topLeft());
+        } else {
+            m_notice->setGeometry(target);
+        }
         m_notice->raise();
     }
 }
@@ -155,6 +163,7 @@ void CleanupView::refreshNotice()
         enter->setEasingCurve(QEasingCurve::OutCubic);
         enter->setStartValue(QPoint(target.x(), height()));
         enter->setEndValue(target.topLeft());
+        m_noticeEnter = enter;
         enter->start(QAbstractAnimation::DeleteWhenStopped);
     }
 }

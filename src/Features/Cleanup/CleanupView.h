@@ -63,6 +63,8 @@ private:
     CleanupScanningView* m_scanning;
     CleanupResultsView* m_results;
     QPointer<DS::DSNotice> m_notice;
+    // The banner's entering slide while it runs.
+    QPointer<QPropertyAnimation> m_noticeEnter;
     QPointer<CleanupConfirmDialog> m_confirmation;
 };
 

@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QPropertyAnimation>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
@@ -486,7 +487,13 @@ private Q_SLOTS:
         QVERIFY(view->notice());
         QTRY_COMPARE_WITH_TIMEOUT(view->notice()->geometry().bottom() + 1, view->height() - 76, deadline);
         // And it stays there once every slide is over.
-        QTest::qWait(300);
+        const auto sliding = [&view] {
+            for (QPropertyAnimation* slide : view->findChildren<QPropertyAnimation*>())
+                if (slide->state() == QAbstractAnimation::Running)
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!sliding(), deadline);
         QCOMPARE(view->notice()->geometry().bottom() + 1, view->height() - 76);
     }
 
