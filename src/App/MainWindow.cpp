@@ -133,14 +133,9 @@ void MainWindow::perform(AppCommands::Id id)
     case AppCommands::Id::readFolder:
         m_state->setShowsReadSheet(true);
         return;
-    case AppCommands::Id::backToDemo: {
-        m_state->flowModel().useDemo();
-        // The next launch stays on the demonstration instead of reading the folder again.
-        Defaults& defaults = m_state->preferences().defaults();
-        defaults.remove(PreferencesStore::lastReadFolderKey());
-        defaults.remove(PreferencesStore::lastReadLimitKey());
+    case AppCommands::Id::backToDemo:
+        m_state->mailReadModel().useDemo(m_state->flowContext());
         return;
-    }
     case AppCommands::Id::quit:
         return;
     }

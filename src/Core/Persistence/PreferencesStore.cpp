@@ -226,6 +226,12 @@ void PreferencesStore::rememberLastRead(const FolderChoice& folder, int limit)
     m_defaults.setValue(kLastReadLimit, limit);
 }
 
+void PreferencesStore::forgetLastRead()
+{
+    m_defaults.remove(kLastReadFolder);
+    m_defaults.remove(kLastReadLimit);
+}
+
 QString PreferencesStore::lastReadFolderKey()
 {
     return kLastReadFolder;

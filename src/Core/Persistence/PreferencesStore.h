@@ -97,6 +97,8 @@ public:
 
     void rememberLastRead(const FolderChoice& folder, int limit);
     std::optional<LastRead> lastReadFolder() const;
+    // The next launch stays on the demonstration.
+    void forgetLastRead();
     // The two keys of the remembered read, for a caller that removes them from the defaults directly.
     static QString lastReadFolderKey();
     static QString lastReadLimitKey();

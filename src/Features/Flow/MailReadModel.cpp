@@ -127,6 +127,19 @@ void MailReadModel::cancel()
     setPhase(Phase::cancelled());
 }
 
+void MailReadModel::useDemo(const FlowContext& context)
+{
+    if (!context.isAlive() || !context.flowModel)
+        return;
+    FlowModel& flow = *context.flowModel;
+    if (!flow.source().isMail() || flow.isReviewing())
+        return;
+    cancel();
+    flow.useDemo();
+    if (context.preferences)
+        context.preferences->forgetLastRead();
+}
+
 void MailReadModel::reportProgress(quint64 generation, int percent)
 {
     if (generation == m_generation && m_phase.isReading())

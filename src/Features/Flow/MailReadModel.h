@@ -126,6 +126,10 @@ public:
     void reread(FlowContext context);
     // Stops a running read; nothing otherwise.
     void cancel();
+    // "Revenir à la démo": from a Mail folder with the review closed, stops a read under way (its
+    // result would take the flow back to the folder and remember it again), shows the demonstration
+    // items and forgets the remembered folder, so the next launch stays on the demonstration.
+    void useDemo(const FlowContext& context);
     // Lists Mail's accounts and folders through the clean-up service, showing the cached list at once
     // when none is shown yet. One listing at a time.
     void loadAccounts(FlowContext context);

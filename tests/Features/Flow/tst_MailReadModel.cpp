@@ -199,6 +199,7 @@ private Q_SLOTS:
     void read_failure_showsTheMailErrorAndLeavesTheFlow_data();
     void read_failure_showsTheMailErrorAndLeavesTheFlow();
     void cancel_showsCancelledAndNoError();
+    void useDemo_duringARead_stopsItAndTheDemonstrationStays();
     void staleResult_isDroppedSilently_data();
     void staleResult_isDroppedSilently();
     void reread_readsTheShownFolderNotTheLastChosen();
@@ -426,6 +427,38 @@ void TestMailReadModel::cancel_showsCancelledAndNoError()
     state.model.read(state.context());
     WAIT_FOR_END(state);
     QCOMPARE(state.model.phase().kind(), Phase::Kind::done);
+}
+
+// "Revenir à la démo" while a folder read runs: the read is stopped, so its result neither takes the
+// flow back to the folder nor remembers it for the next launch.
+void TestMailReadModel::useDemo_duringARead_stopsItAndTheDemonstrationStays()
+{
+    Fixture::Store mail;
+    fill(mail, inbox, 6);
+    fill(mail, archives, 7);
+    State state;
+    state.choose(inbox, 10);
+    state.model.read(state.context());
+    WAIT_FOR_END(state);
+    QCOMPARE(state.flow.source(), FlowSource::mail(travail, inbox));
+    QVERIFY(state.preferences.lastReadFolder());
+
+    delayPrograms(mail, 300);
+    state.reader.readsThroughCancel = true; // the stopped read's messages really arrive
+    state.choose(archives, 10);
+    state.model.read(state.context());
+    QTRY_COMPARE_WITH_TIMEOUT(state.reader.calls->started, 2, deadline);
+    state.model.useDemo(state.context());
+    QVERIFY(state.flow.source().isDemo());
+    QCOMPARE(state.model.phase(), Phase::cancelled());
+    QVERIFY(!state.preferences.lastReadFolder());
+
+    QTRY_COMPARE_WITH_TIMEOUT(state.reader.calls->finished, 2, deadline);
+    QCoreApplication::processEvents();
+    QVERIFY(state.flow.source().isDemo());
+    QCOMPARE(state.flow.items(), DemoMailbox::items());
+    QVERIFY(!state.preferences.lastReadFolder());
+    QCOMPARE(state.model.phase(), Phase::cancelled());
 }
 
 void TestMailReadModel::staleResult_isDroppedSilently_data()
