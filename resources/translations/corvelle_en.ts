@@ -23,6 +23,10 @@
         <source>Crédit épuisé chez le fournisseur d&apos;IA. Ajoutez du crédit dans sa console (Paramètres › IA › « Facturation et crédit »), puis réessayez. Rien n&apos;est perdu.</source>
         <translation>Your AI provider credit is used up. Add credit in its console (Settings › AI › “Billing and credit”), then try again. Nothing is lost.</translation>
     </message>
+    <message>
+        <source>Le réglage « %1 » ne contient pas une adresse utilisable : indiquez une adresse https://, ou http:// vers cette machine seulement. Aucune requête n&apos;a été envoyée.</source>
+        <translation>The setting “%1” does not hold a usable address: give an https:// address, or http:// to this machine only. No request was sent.</translation>
+    </message>
 </context>
 <context>
     <name>AISettingsStore</name>

@@ -1,11 +1,9 @@
 #include "App/AppState.h"
 
 #include "App/AppUpdater.h"
-#include "Core/AI/AnthropicProvider.h"
 #include "Core/AI/ClassificationBench.h"
-#include "Core/AI/OpenAIProvider.h"
 #include "Core/AI/URLSessionTransport.h"
-#include "Core/AI/VendorConstants.h"
+#include "Core/AI/VendorClients.h"
 #include "Core/Mail/AppleScriptCleanupService.h"
 #include "Core/Mail/AppleScriptReadingService.h"
 #include "Core/Mail/MailAutomationService.h"
@@ -236,10 +234,8 @@ bool AppState::needsOnboarding() const
 std::unique_ptr<AppState> makeState(Defaults& defaults)
 {
     QList<std::shared_ptr<const AIProvider>> providers;
-    providers.append(std::make_shared<OpenAIProvider>(std::make_shared<URLSessionTransport>(),
-                                                      Vendor::baseURL(AIProviderKind::openAI, defaults)));
-    providers.append(std::make_shared<AnthropicProvider>(
-        std::make_shared<URLSessionTransport>(), Vendor::baseURL(AIProviderKind::anthropic, defaults)));
+    for (AIProviderKind kind : {AIProviderKind::openAI, AIProviderKind::anthropic})
+        providers.append(makeVendorClient(kind, std::make_shared<URLSessionTransport>(), defaults));
     AIService ai(std::move(providers), makeApplicationSecretStore());
     auto mail = std::make_shared<MailAutomationService>(std::make_shared<MailStandIn::StandInScriptHost>());
     auto preferences = std::make_unique<PreferencesStore>(defaults);

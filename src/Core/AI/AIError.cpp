@@ -39,6 +39,13 @@ AIError AIError::network(QString text)
     return e;
 }
 
+AIError AIError::unusableBaseURL(QString settingKey)
+{
+    AIError e(Case::unusableBaseURL);
+    e.m_text = std::move(settingKey);
+    return e;
+}
+
 AIError AIError::unreachable(QString text)
 {
     AIError e = network(std::move(text));
@@ -51,6 +58,7 @@ bool AIError::reachedProvider() const
     switch (m_case) {
     case Case::missingKey:
     case Case::missingModel:
+    case Case::unusableBaseURL:
         return false;
     case Case::network:
         return !m_unsent;
@@ -100,6 +108,12 @@ QString AIError::description() const
         return QStringLiteral("Réponse inattendue du fournisseur.");
     case Case::refused:
         return QStringLiteral("Le modèle a refusé de traiter cette demande.");
+    case Case::unusableBaseURL:
+        return QCoreApplication::translate("AIError",
+                                           "Le réglage « %1 » ne contient pas une adresse utilisable : "
+                                           "indiquez une adresse https://, ou http:// vers cette machine "
+                                           "seulement. Aucune requête n'a été envoyée.")
+            .arg(text());
     }
     return {};
 }

@@ -27,6 +27,7 @@ public:
         quotaExceeded,
         invalidResponse,
         refused,
+        unusableBaseURL,
     };
 
     static AIError missingKey(AIProviderKind kind) { return AIError(Case::missingKey, kind); }
@@ -44,6 +45,9 @@ public:
     static AIError quotaExceeded() { return AIError(Case::quotaExceeded); }
     static AIError invalidResponse() { return AIError(Case::invalidResponse); }
     static AIError refused() { return AIError(Case::refused); }
+    // The settings give the vendor's API root an address that cannot serve (not an address, a plain
+    // http address of another machine, …); the payload is the setting's key. Nothing was sent.
+    static AIError unusableBaseURL(QString settingKey);
 
     Case kind() const { return m_case; }
     AIProviderKind provider() const { return m_provider; }

@@ -2,6 +2,8 @@
 
 #include "Core/Persistence/Defaults.h"
 
+#include <QHostAddress>
+
 namespace Corvelle::Vendor {
 
 const QStringList& OpenAI::nonTextMarkers()
@@ -32,15 +34,33 @@ QUrl defaultBaseURL(AIProviderKind kind)
     return {};
 }
 
-QUrl baseURL(AIProviderKind kind, const Defaults& defaults)
+bool isUsableBaseURL(const QUrl& url)
 {
-    if (const auto text = defaults.stringValue(baseURLKey(kind))) {
+    if (!url.isValid() || url.isRelative() || url.host().isEmpty())
+        return false;
+    if (url.scheme() == QLatin1String("https"))
+        return true;
+    if (url.scheme() != QLatin1String("http"))
+        return false;
+    const QString host = url.host();
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+BaseAddress baseAddress(AIProviderKind kind, const Defaults& defaults)
+{
+    const QString key = baseURLKey(kind);
+    if (!defaults.contains(key))
+        return {defaultBaseURL(kind), std::nullopt};
+    if (const auto text = defaults.stringValue(key)) {
+        // Strict: a space around the address, or any other stray character, makes it unusable.
         const QUrl url(*text, QUrl::StrictMode);
-        if (url.isValid() && !url.host().isEmpty() &&
-            (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")))
-            return url;
+        if (isUsableBaseURL(url))
+            return {url, std::nullopt};
     }
-    return defaultBaseURL(kind);
+    return {QUrl(), AIError::unusableBaseURL(key)};
 }
 
 } // namespace Corvelle::Vendor

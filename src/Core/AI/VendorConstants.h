@@ -1,10 +1,12 @@
 #pragma once
 
+#include "Core/AI/AIError.h"
 #include "Core/AI/AIProviderKind.h"
 
 #include <QLatin1StringView>
 #include <QStringList>
 #include <QUrl>
+#include <optional>
 
 namespace Corvelle {
 
@@ -39,8 +41,20 @@ inline constexpr int resourceTimeoutSeconds = 180;
 // Settings keys of the API root addresses, so a user can point a vendor at a compatible server.
 QString baseURLKey(AIProviderKind kind); // "ai.baseURL.openai" / "ai.baseURL.anthropic"
 QUrl defaultBaseURL(AIProviderKind kind);
-// The setting when it holds an absolute http(s) URL, else the vendor's public root.
-QUrl baseURL(AIProviderKind kind, const Defaults& defaults);
+
+// Whether requests carrying the key may go to `url`: an absolute https address, or a plain http one
+// only to this machine (localhost, 127.0.0.0/8, ::1), so the key never crosses a network in clear.
+bool isUsableBaseURL(const QUrl& url);
+
+// The API root that the settings give a vendor: the vendor's public root when the setting is absent,
+// the setting's address when it is usable as written (no trimming, no guessed scheme), and otherwise
+// no address but the error to report for every call (AIError::unusableBaseURL naming the setting).
+struct BaseAddress
+{
+    QUrl url;
+    std::optional<AIError> problem;
+};
+BaseAddress baseAddress(AIProviderKind kind, const Defaults& defaults);
 
 } // namespace Vendor
 } // namespace Corvelle

@@ -1,8 +1,11 @@
 #include "Core/AI/AIError.h"
 #include "Core/AI/AIService.h"
 #include "Core/AI/AITypes.h"
+#include "Core/AI/VendorClients.h"
 #include "Core/AI/VendorConstants.h"
 #include "Core/Persistence/Defaults.h"
+#include "support/AwaitTask.h"
+#include "support/FakeTransport.h"
 #include "support/FlakySecretStore.h"
 
 #include <QTest>
@@ -146,26 +149,74 @@ private Q_SLOTS:
         QVERIFY(!store.read(QStringLiteral("a")));
     }
 
-    void baseURL_isASettingDefaultingToTheVendorRoot()
+    // The address setting of a vendor: absent means the public root; present, it is used only when it
+    // can serve as written, and otherwise every call fails naming the setting, before any connection.
+    void baseAddressSetting_data()
     {
+        QTest::addColumn<QVariant>("setting"); // invalid: absent
+        QTest::addColumn<QString>("sentTo");   // empty: refused
+        const QString publicRoot = QStringLiteral("https://api.openai.com/");
+        QTest::addRow("absent: the public root") << QVariant() << publicRoot;
+        QTest::addRow("loopback http, as the README writes it")
+            << QVariant(QStringLiteral("http://127.0.0.1:8080/")) << QStringLiteral("http://127.0.0.1:8080/");
+        QTest::addRow("any 127/8 address")
+            << QVariant(QStringLiteral("http://127.3.2.1/")) << QStringLiteral("http://127.3.2.1/");
+        QTest::addRow("localhost") << QVariant(QStringLiteral("http://localhost:11434/proxy/"))
+                                   << QStringLiteral("http://localhost:11434/proxy/");
+        QTest::addRow("IPv6 loopback")
+            << QVariant(QStringLiteral("http://[::1]:8080/")) << QStringLiteral("http://[::1]:8080/");
+        QTest::addRow("another machine over https")
+            << QVariant(QStringLiteral("https://llm.example.org:8443/"))
+            << QStringLiteral("https://llm.example.org:8443/");
+        QTest::addRow("another machine over http")
+            << QVariant(QStringLiteral("http://192.168.1.20:8080/")) << QString();
+        QTest::addRow("a name over http") << QVariant(QStringLiteral("http://llm.example.org/")) << QString();
+        QTest::addRow("a name that only begins with localhost")
+            << QVariant(QStringLiteral("http://localhost.example.org/")) << QString();
+        QTest::addRow("no scheme") << QVariant(QStringLiteral("127.0.0.1:8080")) << QString();
+        QTest::addRow("leading space") << QVariant(QStringLiteral(" https://api.openai.com/")) << QString();
+        QTest::addRow("trailing space") << QVariant(QStringLiteral("https://api.openai.com/ ")) << QString();
+        QTest::addRow("misspelt scheme") << QVariant(QStringLiteral("htp://127.0.0.1:8080/")) << QString();
+        QTest::addRow("port out of range")
+            << QVariant(QStringLiteral("http://127.0.0.1:99999/")) << QString();
+        QTest::addRow("not an address scheme") << QVariant(QStringLiteral("file:///etc/passwd")) << QString();
+        QTest::addRow("empty text") << QVariant(QString()) << QString();
+        QTest::addRow("a number") << QVariant(qint64(8080)) << QString();
+    }
+
+    void baseAddressSetting()
+    {
+        QFETCH(QVariant, setting);
+        QFETCH(QString, sentTo);
+        const QString key = QStringLiteral("ai.baseURL.openai");
         InMemoryDefaults defaults;
-        QCOMPARE(Vendor::baseURL(AIProviderKind::anthropic, defaults),
-                 QUrl(QStringLiteral("https://api.anthropic.com/")));
-        QCOMPARE(Vendor::baseURL(AIProviderKind::openAI, defaults),
-                 QUrl(QStringLiteral("https://api.openai.com/")));
+        if (setting.isValid())
+            defaults.setValue(key, setting);
+        auto transport = std::make_shared<FakeTransport>();
+        transport->enqueue(200, R"({"data":[{"id":"gpt-test"}]})");
+        const auto client = makeVendorClient(AIProviderKind::openAI, transport, defaults);
+        QCOMPARE(client->kind(), AIProviderKind::openAI);
 
-        defaults.setValue(QStringLiteral("ai.baseURL.openai"), QStringLiteral("http://127.0.0.1:8080/"));
-        QCOMPARE(Vendor::baseURL(AIProviderKind::openAI, defaults),
-                 QUrl(QStringLiteral("http://127.0.0.1:8080/")));
-        QCOMPARE(Vendor::baseURL(AIProviderKind::anthropic, defaults),
-                 QUrl(QStringLiteral("https://api.anthropic.com/")));
-
-        for (const QString& unusable :
-             {QStringLiteral("file:///etc/passwd"), QStringLiteral("not a url"), QStringLiteral("")}) {
-            defaults.setValue(QStringLiteral("ai.baseURL.anthropic"), unusable);
-            QCOMPARE(Vendor::baseURL(AIProviderKind::anthropic, defaults),
-                     QUrl(QStringLiteral("https://api.anthropic.com/")));
+        std::optional<AIError> error;
+        try {
+            Testing::await(client->listModels(QStringLiteral("sk-test"), {}));
+        } catch (const AIError& e) {
+            error = e;
         }
+        if (sentTo.isEmpty()) {
+            QVERIFY(error);
+            QCOMPARE(*error, AIError::unusableBaseURL(key));
+            QVERIFY(error->description().contains(QStringLiteral("« ai.baseURL.openai »")));
+            QVERIFY(!error->reachedProvider());
+            QVERIFY(transport->requests.isEmpty()); // not even a connection was attempted
+        } else {
+            QVERIFY2(!error, error ? qPrintable(error->description()) : "");
+            QCOMPARE(transport->requests.size(), 1);
+            QCOMPARE(transport->requests.first().url, QUrl(sentTo + QStringLiteral("v1/models")));
+        }
+        // The other vendor's setting is its own.
+        QCOMPARE(Vendor::baseAddress(AIProviderKind::anthropic, defaults).url,
+                 QUrl(QStringLiteral("https://api.anthropic.com/")));
     }
 
     void schemaObject_onlyForJsonObjectsOrArrays_data()
