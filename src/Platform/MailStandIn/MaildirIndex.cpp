@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 #include <algorithm>
 
 namespace Corvelle::MailStandIn {
@@ -368,11 +369,21 @@ QString MaildirIndex::transfer(const QString& fromDir, const QString& relativeFi
     const QString unique = MaildirFiles::uniqueName(name);
     const QString info = MaildirFiles::withFlags(name, MaildirFiles::flags(name)).mid(unique.size());
     QDir().mkpath(toDir + QStringLiteral("/cur"));
-    QString relative = QStringLiteral("cur/") + unique + info;
-    for (int n = 2; MaildirFiles::exists(toDir, relative); ++n) {
-        // Another message already uses that unique name there: give this one a distinct name.
-        relative = QStringLiteral("cur/") + unique + QStringLiteral(".") + QString::number(n) + info;
+    // The unique names the destination uses, whatever the flags of their files: a file whose name
+    // differs only in its info is still the same message to every Maildir reader.
+    QSet<QString> taken;
+    for (const char* sub : {"cur", "new"}) {
+        for (const QString& n : MaildirFiles::listFiles(toDir + QLatin1Char('/') + QLatin1String(sub)))
+            taken.insert(MaildirFiles::uniqueName(n));
     }
+    QString distinct = unique;
+    for (int n = 2; taken.contains(distinct); ++n) {
+        // Another message already uses that unique name there: give this one a distinct name.
+        distinct = unique + QStringLiteral(".") + QString::number(n);
+    }
+    const QString relative = QStringLiteral("cur/") + distinct + info;
+    if (MaildirFiles::exists(toDir, relative))
+        return {};
     if (!MaildirFiles::rename(fromDir, relativeFile, toDir, relative))
         return {};
     return relative;

@@ -140,6 +140,31 @@ private Q_SLOTS:
         QCOMPARE(archived.first().seen, flags.contains(QLatin1Char('S')));
     }
 
+    // The destination already holds a message under the same unique name with other flags (a move of
+    // the store's own can leave one): the moved message gets a unique name of its own, and both stay
+    // listed.
+    void move_neverGivesTwoFilesOneUniqueName()
+    {
+        QTemporaryDir dir;
+        plainTree(dir, {{QStringLiteral("cur/1700000000.B1.host:2,S"), message("m@x", "moved")}});
+        const QString archives = dir.path() + QStringLiteral("/perso/Archives");
+        makeMaildir(archives);
+        writeFile(archives + QStringLiteral("/cur/1700000000.B1.host:2,F"), message("k@x", "kept"));
+        MailStore store(dir.path());
+        const QString acc = QStringLiteral("perso");
+        QCOMPARE(store.messages(acc, QStringLiteral("Archives")).size(), 1);
+        const qint64 id = store.messages(acc, QStringLiteral("INBOX")).first().id;
+        store.moveMessage(acc, QStringLiteral("INBOX"), id, acc, QStringLiteral("Archives"));
+
+        const QList<MessageRecord> archived = store.messages(acc, QStringLiteral("Archives"));
+        QCOMPARE(archived.size(), 2);
+        QStringList uniques;
+        for (const QString& name : QDir(archives + QStringLiteral("/cur")).entryList(QDir::Files))
+            uniques.append(name.section(QLatin1Char(':'), 0, 0));
+        QCOMPARE(uniques.size(), 2);
+        QVERIFY2(uniques.at(0) != uniques.at(1), qPrintable(uniques.join(QLatin1Char(' '))));
+    }
+
     void trashAndDrafts_areFoundByUsualNamesOrCreated_data()
     {
         // Directories under the account ("." is the account itself, a Maildir++ INBOX); the message is
