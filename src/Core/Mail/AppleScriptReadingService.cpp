@@ -177,7 +177,6 @@ QCoro::Task<QList<ReadMessage>> AppleScriptReadingService::recentMessages(QStrin
                                                                           Progress progress,
                                                                           std::stop_token stop)
 {
-    const QDateTime readTime = QDateTime::currentDateTimeUtc();
     const OsascriptRunner runner = m_runner; // the frame keeps its own copy across suspensions
     const Progress report = [progress](int value) {
         if (progress)
@@ -189,6 +188,11 @@ QCoro::Task<QList<ReadMessage>> AppleScriptReadingService::recentMessages(QStrin
     const QStringList indexArguments{account, mailbox};
     const QString index = co_await MailScripts::runProgram(runner, QString(MailScripts::readIndexProgram),
                                                            indexArguments, indexProgress, stop);
+    // The ages are whole seconds counted on the index program's clock, which ran just before this
+    // instant: taken here and cut to the whole second, it dates each message at its reception (never
+    // earlier), where the start of the read would date it too early by the program's run time.
+    QDateTime readTime = QDateTime::currentDateTimeUtc();
+    readTime.setMSecsSinceEpoch(readTime.toMSecsSinceEpoch() / 1000 * 1000);
 
     const int count = std::clamp(limit, minimumCount, maximumCount);
     const QList<IndexEntry> entries = newestEntries(index, count);

@@ -19,7 +19,7 @@ struct ReadMessage
     qint64 ageSeconds = -1; // seconds since the date received when the index ran; -1 when unknown
     QString body;           // readable text, at most the requested number of characters
     bool bodyWasTruncated = false;
-    std::optional<QDateTime> readAt; // the moment the read started; none straight out of the parser
+    std::optional<QDateTime> readAt; // the instant the ages were counted from; none out of the parser
 
     // "mail:<account>|<mailbox>|<messageID>", with "id-<mailID>" in place of an empty Message-ID.
     QString identity() const;

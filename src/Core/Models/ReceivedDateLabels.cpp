@@ -50,9 +50,13 @@ QString WorkItem::receivedLabelFor(qint64 ageSeconds, const QDateTime& now)
 {
     if (ageSeconds < 0)
         return QCoreApplication::translate("WorkItem", "Date inconnue");
+    return receivedLabelAt(now.addSecs(-ageSeconds), now);
+}
 
+QString WorkItem::receivedLabelAt(const QDateTime& receivedAt, const QDateTime& now)
+{
     // Calendar days in the local time zone: a day across a daylight-saving change is not 86,400 s.
-    const QDateTime received = now.addSecs(-ageSeconds).toLocalTime();
+    const QDateTime received = receivedAt.toLocalTime();
     const QDate today = now.toLocalTime().date();
     const QDate day = received.date();
     const QString time = clock(received);

@@ -88,10 +88,12 @@ WorkItem WorkItem::fromReading(const ReadMessage& message, const QDateTime& now)
 
     item.subject = message.subject.isEmpty() ? QStringLiteral("(sans objet)") : message.subject;
 
+    // The reception instant first; the label is that instant's, seen from the reading time.
     const QDateTime reference = message.readAt.value_or(now);
-    item.receivedLabel = receivedLabelFor(message.ageSeconds, reference);
     if (message.ageSeconds >= 0)
         item.receivedAt = reference.addSecs(-message.ageSeconds);
+    item.receivedLabel = item.receivedAt ? receivedLabelAt(*item.receivedAt, reference)
+                                         : receivedLabelFor(message.ageSeconds, reference);
 
     item.body = message.body;
     if (message.bodyWasTruncated)

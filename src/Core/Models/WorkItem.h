@@ -64,6 +64,8 @@ struct WorkItem
     // "Date inconnue" for a negative age; otherwise today / yesterday / day and month, with the time.
     // (Named apart from the field of the same name.)
     static QString receivedLabelFor(qint64 ageSeconds, const QDateTime& now);
+    // The same label from the reception instant itself, so that no rounding of an age moves it.
+    static QString receivedLabelAt(const QDateTime& received, const QDateTime& now);
 };
 
 // Trims the platform's "whitespaces" set from both ends: tab and every space separator (Unicode Zs,

@@ -53,9 +53,8 @@ FlowModel::MergeResult FlowModel::merge(const QList<WorkItem>& previous, const Q
             // again for this read's time from the reception instant, and nothing else changes.
             // Only today's and yesterday's labels can change.
             if (kept.receivedAt && isRelativeLabel(kept.receivedLabel)) {
-                const QDateTime reference = message.readAt.value_or(now);
                 kept.receivedLabel =
-                    WorkItem::receivedLabelFor(kept.receivedAt->secsTo(reference), reference);
+                    WorkItem::receivedLabelAt(*kept.receivedAt, message.readAt.value_or(now));
             }
             result.items.append(std::move(kept));
             ++result.report.unchanged;

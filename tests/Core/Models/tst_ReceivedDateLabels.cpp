@@ -135,6 +135,13 @@ private Q_SLOTS:
         QTest::addRow("fr autumn change, over a day but yesterday")
             << QStringLiteral("fr") << QDateTime(QDate(2026, 10, 26), QTime(0, 10))
             << QDateTime(QDate(2026, 10, 25), QTime(0, 5)) << QStringLiteral("Hier, 0 h 05");
+        // Instants with milliseconds: the minute is the reception instant's, whatever the fractions.
+        QTest::addRow("fr on the minute, seen a fraction later")
+            << QStringLiteral("fr") << QDateTime(QDate(2026, 6, 10), QTime(10, 0, 0, 999))
+            << QDateTime(QDate(2026, 6, 10), QTime(3, 0)) << QStringLiteral("Aujourd'hui, 3 h 00");
+        QTest::addRow("fr a fraction before the minute")
+            << QStringLiteral("fr") << QDateTime(QDate(2026, 6, 10), QTime(10, 0, 0, 200))
+            << QDateTime(QDate(2026, 6, 10), QTime(2, 59, 59, 500)) << QStringLiteral("Aujourd'hui, 2 h 59");
         QTest::addRow("en today") << QStringLiteral("en-US") << noon
                                   << QDateTime(QDate(2026, 6, 10), QTime(9, 5))
                                   << QStringLiteral("Today, 9:05 AM");
@@ -152,7 +159,10 @@ private Q_SLOTS:
         QFETCH(QDateTime, received);
         QFETCH(QString, expected);
         InterfaceLanguage::apply(QStringList{language});
-        QCOMPARE(WorkItem::receivedLabelFor(received.secsTo(now), now), expected);
+        QCOMPARE(WorkItem::receivedLabelAt(received, now), expected);
+        // A whole number of seconds apart, the age gives the same label.
+        if (received.time().msec() == now.time().msec())
+            QCOMPARE(WorkItem::receivedLabelFor(received.secsTo(now), now), expected);
     }
 
     void receivedLabel_negativeAgeIsUnknown()

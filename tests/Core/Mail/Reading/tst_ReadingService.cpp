@@ -1,7 +1,9 @@
 #include "Core/Mail/AppleScriptReadingService.h"
+#include "Core/Models/WorkItem.h"
 #include "Core/Mail/Reading/StoreFixture.h"
 #include "support/AwaitTask.h"
 
+#include <QJsonObject>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -67,6 +69,7 @@ private Q_SLOTS:
     void limit();
     void messageWithoutMessageID_getsTheIdIdentity();
     void futureDate_countsAsJustArrived();
+    void slowIndex_datesEachMessageAtItsReception();
     void emptyFolder_reportsHundredAndReturnsNothing();
     void folderChangedBetweenPrograms_missingOnesComeThroughThePairs();
     void messageGoneBetweenPrograms_isLeftOut();
@@ -149,6 +152,36 @@ void TestReadingService::futureDate_countsAsJustArrived()
     QCOMPARE(messages.front().mailID, ahead);
     QCOMPARE(messages.front().ageSeconds, 0);
     QVERIFY(!idsOf(messages).contains(undated));
+}
+
+// The ages are counted by the index program when it runs; a slow start of that program must not
+// date the messages earlier than they arrived (a message of 03:00:00 shown at "2 h 59").
+void TestReadingService::slowIndex_datesEachMessageAtItsReception()
+{
+    Fixture::Store fixture;
+    fixture.store().createFolder(account, inbox);
+    QDateTime received = QDateTime::currentDateTimeUtc().addSecs(-3 * 3600);
+    received.setMSecsSinceEpoch(received.toMSecsSinceEpoch() / 1000 * 1000); // Mail's dates are whole seconds
+    Fixture::NewMessage message;
+    message.raw = Fixture::message(QStringLiteral("Trois heures"), QStringLiteral("m3h@x"));
+    message.dateReceived = received;
+    fixture.store().addMessages(account, inbox, {message}, false);
+    fixture.setProgramFaults(
+        {{QStringLiteral("ReadIndex.applescript"), QJsonObject{{QStringLiteral("delayMs"), 1500}}}});
+
+    QList<int> progress;
+    const QList<ReadMessage> messages = Testing::await(read(5, 8000, &progress));
+    QCOMPARE(messages.size(), 1);
+    const ReadMessage& read = messages.front();
+    QVERIFY(read.readAt && read.ageSeconds >= 0);
+    const QDateTime dated = read.readAt->addSecs(-read.ageSeconds);
+    // Never earlier than the reception; at most the second the index took to hand its ages back.
+    QVERIFY2(dated >= received && dated <= received.addSecs(1),
+             qPrintable(dated.toString(Qt::ISODateWithMs) + QStringLiteral(" for ") +
+                        received.toString(Qt::ISODateWithMs)));
+    const WorkItem item = WorkItem::fromReading(read, QDateTime::currentDateTimeUtc());
+    QVERIFY(item.receivedAt);
+    QVERIFY(*item.receivedAt >= received);
 }
 
 void TestReadingService::emptyFolder_reportsHundredAndReturnsNothing()
