@@ -171,8 +171,9 @@ FlowAnalysis parse(const QString& answer, const QString& body)
         throw FlowAnalysisError::invalidField(QStringLiteral("summary"));
 
     QStringList notes;
+    // The model's doubt is cut like its other texts; the checking notes that follow it are ours.
     if (const auto doubt = nonEmpty(raw.uncertainty))
-        notes.append(*doubt);
+        notes.append(Text::graphemePrefix(*doubt, 300));
 
     QString quote = nonEmpty(raw.reasonQuote).value_or(QString());
     if (!quote.isEmpty() && !contains(body, quote)) {

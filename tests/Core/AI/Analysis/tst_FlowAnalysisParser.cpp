@@ -163,12 +163,17 @@ private Q_SLOTS:
                          QString(QStringLiteral("  ") + repeated(kDecomposedE, 500) + QStringLiteral("\n"))},
                         {"reason", repeated(kDecomposedE, 400)},
                         {"missing_info", repeated(QStringLiteral("m"), 250)},
-                        {"uncertainty", QString(QStringLiteral("  ") + repeated(QStringLiteral("u"), 400))}}),
+                        {"uncertainty", QString(QStringLiteral("  ") + repeated(kDecomposedE, 400))},
+                        {"reason_quote", QStringLiteral("absent")}}),
             kBody);
         QCOMPARE(a.summary, repeated(kDecomposedE, 300));
         QCOMPARE(a.reason.explanation, repeated(kDecomposedE, 300));
         QCOMPARE(a.missingInfo, std::optional(repeated(QStringLiteral("m"), 200)));
-        QCOMPARE(a.uncertainty, std::optional(repeated(QStringLiteral("u"), 400))); // trimmed, not cut
+        // The model's doubt is cut like the rest; the parser's own note still follows it whole.
+        QCOMPARE(a.uncertainty,
+                 std::optional(
+                     repeated(kDecomposedE, 300) +
+                     QStringLiteral(" Citation de l'IA introuvable dans le message : raison à vérifier.")));
     }
 
     void parse_blankOptionalTextsBecomeAbsent()
