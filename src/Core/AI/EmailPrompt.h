@@ -66,7 +66,11 @@ namespace EmailPrompt {
 // The paragraph telling the model that the e-mail is untrusted data.
 QString rulesParagraph();
 
-// One e-mail framed as data (uses the snapshot's sender, subject, body and bodyWasTruncated).
+// The longest subject a frame carries, in characters; a longer one is cut there and ends with "…".
+inline constexpr qsizetype maxSubjectCharacters = 1000;
+
+// One e-mail framed as data (uses the snapshot's sender, subject, body and bodyWasTruncated). The body
+// goes as it is (cutting it is the caller's business); the subject is cut at maxSubjectCharacters.
 QString wrap(const MailMessageSnapshot& message, const QString& boundary);
 // A draft framed as data, for a retouch.
 QString wrapDraft(const QString& draft, const QString& boundary);

@@ -94,6 +94,16 @@ private Q_SLOTS:
         QTest::addRow("hostile body passes unchanged")
             << QStringLiteral("m@e.test") << QStringLiteral("Re") << hostile << false
             << intro + QStringLiteral("De : m@e.test\nObjet : Re\n\n") + hostile + close;
+        // "é" as "e" + combining acute: the bound counts characters, not code units.
+        const QString e = QStringLiteral("e\u0301");
+        QTest::addRow("subject at the bound goes whole")
+            << QStringLiteral("a@b.test") << e.repeated(1000) << QStringLiteral("Texte") << false
+            << intro + QStringLiteral("De : a@b.test\nObjet : ") + e.repeated(1000) +
+                   QStringLiteral("\n\nTexte") + close;
+        QTest::addRow("huge subject is cut at the bound")
+            << QStringLiteral("a@b.test") << e.repeated(300000) << QStringLiteral("Texte") << false
+            << intro + QStringLiteral("De : a@b.test\nObjet : ") + e.repeated(1000) +
+                   QStringLiteral("…\n\nTexte") + close;
     }
     void wrap_framesTheEmailAsData()
     {
