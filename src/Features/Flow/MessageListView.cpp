@@ -5,6 +5,7 @@
 #include "Features/Flow/FlowModel.h"
 #include "Features/Flow/FlowPresentation.h"
 #include "Features/Flow/MessageRow.h"
+#include "Features/Flow/PriorityBarLayout.h"
 #include "Features/Shared/ActionText.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
@@ -79,6 +80,85 @@ protected:
 
 private:
     std::optional<PriorityLevel> m_level;
+};
+
+// The priority bar: the segments at their natural width, close together on the left; when the column
+// is too narrow for all of them they wrap onto another line, so that none is ever cut.
+class SegmentBar : public QWidget
+{
+public:
+    static constexpr int leftMargin = 12;
+    static constexpr int topMargin = 2;
+    static constexpr int rightMargin = 12;
+    static constexpr int bottomMargin = 8;
+    static constexpr int spacing = 2;
+    static constexpr int lineSpacing = 4;
+    static constexpr int segmentHeight = 24;
+
+    explicit SegmentBar(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("prioritySegments"));
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    // Replaces the segments (the bar takes them).
+    void setSegments(const QList<QAbstractButton*>& segments)
+    {
+        for (QAbstractButton* old : std::as_const(m_segments))
+            delete old;
+        m_segments = segments;
+        for (QAbstractButton* segment : segments) {
+            segment->setParent(this);
+            segment->show();
+        }
+        place();
+        updateGeometry();
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        return topMargin + PriorityBarLayout::heightOf(placed(width)) + bottomMargin;
+    }
+    QSize sizeHint() const override
+    {
+        int width = leftMargin + rightMargin;
+        for (const QAbstractButton* segment : m_segments)
+            width += segment->sizeHint().width() + spacing;
+        return QSize(width, heightForWidth(this->width() > 0 ? this->width() : width));
+    }
+    QSize minimumSizeHint() const override
+    {
+        return QSize(leftMargin + rightMargin, topMargin + segmentHeight + bottomMargin);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        place();
+        // Another width may need another number of lines.
+        if (height() != heightForWidth(width()))
+            updateGeometry();
+    }
+
+private:
+    QList<QRect> placed(int width) const
+    {
+        QList<int> widths;
+        for (const QAbstractButton* segment : m_segments)
+            widths.append(segment->sizeHint().width());
+        return PriorityBarLayout::place(widths, width - leftMargin - rightMargin, segmentHeight, spacing,
+                                        lineSpacing);
+    }
+    void place()
+    {
+        const QList<QRect> rects = placed(width());
+        for (int i = 0; i < m_segments.size(); ++i)
+            m_segments.at(i)->setGeometry(rects.at(i).translated(leftMargin, topMargin));
+    }
+
+    QList<QAbstractButton*> m_segments;
 };
 
 } // namespace
@@ -265,10 +345,7 @@ MessageListView::MessageListView(FlowModel* flow, FlowActions actions, QWidget* 
     connect(m_filter->menu(), &QMenu::aboutToShow, this, &MessageListView::fillFilterMenu);
     fillFilterMenu();
 
-    m_segments = new QWidget(this);
-    m_segmentRow = new QHBoxLayout(m_segments);
-    m_segmentRow->setContentsMargins(12, 2, 12, 8);
-    m_segmentRow->setSpacing(2);
+    m_segments = new SegmentBar(this);
     m_column->addWidget(m_segments);
     m_column->addWidget(new DS::DSDivider(this));
 
@@ -333,10 +410,7 @@ void MessageListView::refresh()
 
 void MessageListView::rebuildSegments()
 {
-    while (QLayoutItem* item = m_segmentRow->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    QList<QAbstractButton*> segments;
     const std::optional<PriorityLevel> filter = m_flow->priorityFilter();
     auto* all = new PrioritySegment(std::nullopt, tr("Toutes"), !filter, m_segments);
     all->setObjectName(QStringLiteral("segment-all"));
@@ -345,7 +419,7 @@ void MessageListView::rebuildSegments()
         if (m_flow)
             m_flow->setPriorityFilter(std::nullopt);
     });
-    m_segmentRow->addWidget(all);
+    segments.append(all);
     const auto count = [this](PriorityLevel level) { return m_flow->countAtLevel(level); };
     for (PriorityLevel level : FlowPresentation::shownLevels(count, filter)) {
         const int n = count(level);
@@ -357,9 +431,9 @@ void MessageListView::rebuildSegments()
             if (m_flow)
                 m_flow->setPriorityFilter(level);
         });
-        m_segmentRow->addWidget(segment);
+        segments.append(segment);
     }
-    m_segmentRow->addStretch(1);
+    static_cast<SegmentBar*>(m_segments)->setSegments(segments);
 }
 
 void MessageListView::rebuildEmptyState()

@@ -100,8 +100,7 @@ private:
     DS::TokenLabel* m_count = nullptr;
     DS::DSButton* m_clear = nullptr;
     DS::DSMenuButton* m_filter = nullptr;
-    QWidget* m_segments = nullptr;
-    QHBoxLayout* m_segmentRow = nullptr;
+    QWidget* m_segments = nullptr; // the priority bar
     QStackedWidget* m_content = nullptr;
     QWidget* m_empty = nullptr;
     bool m_emptyFiltered = false;

@@ -4,6 +4,7 @@
 #include "Features/Flow/FlowModel.h"
 #include "Features/Flow/MessageListView.h"
 #include "Features/Flow/MessageRow.h"
+#include "Features/Flow/PriorityBarLayout.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/MenuButtons.h"
 #include "Features/Shared/Notices.h"
@@ -13,6 +14,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
@@ -314,6 +316,77 @@ private Q_SLOTS:
         empty = f.list->findChild<DS::DSEmptyState*>(QStringLiteral("emptyState"));
         QTRY_VERIFY(empty && empty->isVisible() && !empty->messageLabel());
         QCOMPARE(empty->titleLabel()->text(), QStringLiteral("Rien dans cette file"));
+    }
+
+    // The segments keep their natural width and wrap onto another line rather than pass the edge.
+    void priorityBarLayout_wrapsWhatDoesNotFit_data()
+    {
+        QTest::addColumn<QList<int>>("widths");
+        QTest::addColumn<int>("available");
+        QTest::addColumn<QList<QRect>>("expected");
+        QTest::addRow("all on one line") << QList<int>{50, 80} << 200
+                                         << QList<QRect>{QRect(0, 0, 50, 24), QRect(52, 0, 80, 24)};
+        QTest::addRow("exactly fits") << QList<int>{50, 80} << 132
+                                      << QList<QRect>{QRect(0, 0, 50, 24), QRect(52, 0, 80, 24)};
+        QTest::addRow("one pixel short") << QList<int>{50, 80} << 131
+                                         << QList<QRect>{QRect(0, 0, 50, 24), QRect(0, 28, 80, 24)};
+        QTest::addRow("three lines") << QList<int>{60, 60, 60} << 100
+                                     << QList<QRect>{QRect(0, 0, 60, 24), QRect(0, 28, 60, 24),
+                                                     QRect(0, 56, 60, 24)};
+        QTest::addRow("wider than the bar") << QList<int>{150} << 100 << QList<QRect>{QRect(0, 0, 150, 24)};
+    }
+    void priorityBarLayout_wrapsWhatDoesNotFit()
+    {
+        QFETCH(QList<int>, widths);
+        QFETCH(int, available);
+        QFETCH(QList<QRect>, expected);
+        const QList<QRect> placed = PriorityBarLayout::place(widths, available, 24, 2, 4);
+        QCOMPARE(placed, expected);
+        QCOMPARE(PriorityBarLayout::heightOf(placed), expected.last().bottom() + 1);
+    }
+
+    // With the four levels present (and while an analysis leaves messages "Non évaluée"), every
+    // segment is shown whole inside the column at the list's usual widths.
+    void priorityBar_segmentsAreNeverCut_data()
+    {
+        QTest::addColumn<int>("width");
+        for (int width : {340, 380, 420})
+            QTest::addRow("%d", width) << width;
+    }
+    void priorityBar_segmentsAreNeverCut()
+    {
+        QFETCH(int, width);
+        QList<WorkItem> items;
+        for (int i = 0; i < 48; ++i) {
+            const Urgency urgency = std::array{Urgency::now, Urgency::today, Urgency::planned}[i % 3];
+            WorkItem w = realItem(QStringLiteral("m%1").arg(i), urgency);
+            if (i % 4 == 3)
+                w.processing = ProcessingStatus::notAnalysed();
+            items << w;
+        }
+        Fixture f(items, width);
+        QVERIFY(f.ok);
+        const QList<QAbstractButton*> segments =
+            f.list->findChildren<QAbstractButton*>(QRegularExpression(QStringLiteral("^segment-")));
+        QCOMPARE(segments.size(), 5);
+        for (QAbstractButton* segment : segments) {
+            QVERIFY(segment->isVisible());
+            QCOMPARE(segment->width(), segment->sizeHint().width());
+            const QRect inList(segment->mapTo(f.list, QPoint(0, 0)), segment->size());
+            QVERIFY2(f.list->rect().contains(inList), qPrintable(segment->text()));
+            for (QAbstractButton* other : segments)
+                QVERIFY(other == segment || !other->geometry().intersects(segment->geometry()));
+        }
+        auto* bar = segments.first()->parentWidget();
+        QTRY_COMPARE(bar->height(), bar->heightForWidth(bar->width()));
+        for (QAbstractButton* segment : segments)
+            QVERIFY2(bar->rect().contains(segment->geometry()), qPrintable(segment->text()));
+        // The rows start below the bar, whatever the number of its lines.
+        QVERIFY(f.list->rows()->mapTo(f.list, QPoint(0, 0)).y() > bar->mapTo(f.list, QPoint(0, bar->height())).y() - 1);
+        for (DS::Appearance appearance : {DS::Appearance::light, DS::Appearance::dark}) {
+            ViewRenders::setAppearance(appearance);
+            ViewRenders::save(f.window.get(), QStringLiteral("message-list-priority-bar-%1").arg(width));
+        }
     }
 
     void renders_data()
