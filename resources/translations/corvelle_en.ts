@@ -1280,6 +1280,26 @@
         <source>Liste à jour · chargée en %1 s</source>
         <translation>List up to date · loaded in %1 s</translation>
     </message>
+    <message>
+        <source>Cocher %1</source>
+        <translation>Check %1</translation>
+    </message>
+    <message>
+        <source>Décocher %1</source>
+        <translation>Uncheck %1</translation>
+    </message>
+    <message>
+        <source>Ouvre le message</source>
+        <translation>Opens the message</translation>
+    </message>
+    <message>
+        <source>Décocher</source>
+        <translation>Uncheck</translation>
+    </message>
+    <message>
+        <source>Cocher</source>
+        <translation>Check</translation>
+    </message>
 </context>
 <context>
     <name>Corvelle::FlowSearchField</name>

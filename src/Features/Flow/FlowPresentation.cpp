@@ -86,6 +86,21 @@ QString tickHelp(bool ticked)
     return ticked ? tr("Décocher (X)") : tr("Cocher pour une action groupée (X)");
 }
 
+QString tickAccessibleLabel(const WorkItem& item, bool ticked)
+{
+    return (ticked ? tr("Décocher %1") : tr("Cocher %1")).arg(item.senderName);
+}
+
+QString rowAccessibleHint()
+{
+    return tr("Ouvre le message");
+}
+
+QString rowTickActionName(bool ticked)
+{
+    return ticked ? tr("Décocher") : tr("Cocher");
+}
+
 QString listTitle(WorkQueue queue, std::optional<MailNature> nature)
 {
     if (queue == WorkQueue::all && nature)

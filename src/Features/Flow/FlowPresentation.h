@@ -59,6 +59,12 @@ QString dragPreviewTitle(const WorkItem& item, bool ticked, int checkedVisibleCo
 QString rowAccessibleLabel(const WorkItem& item);
 // "Décocher (X)" / "Cocher pour une action groupée (X)".
 QString tickHelp(bool ticked);
+// The tick box's accessibility label: "Décocher " or "Cocher " followed by the sender's name.
+QString tickAccessibleLabel(const WorkItem& item, bool ticked);
+// The row's accessibility hint, "Ouvre le message", and the name of its accessibility action that
+// ticks or unticks it ("Décocher" when ticked, "Cocher" otherwise).
+QString rowAccessibleHint();
+QString rowTickActionName(bool ticked);
 
 // --- message list
 

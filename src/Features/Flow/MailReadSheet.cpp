@@ -16,6 +16,7 @@
 #include "Features/Shared/TokenLabel.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
@@ -302,6 +303,60 @@ LimitStepperWidget::LimitStepperWidget(QWidget* parent) : QWidget(parent)
     connect(m_up, &QAbstractButton::clicked, this, [this] { setValue(m_value + 5); });
     connect(m_down, &QAbstractButton::clicked, this, [this] { setValue(m_value - 5); });
     m_label->setText(MailReadSheet::tr("%1 plus récents").arg(m_value));
+    // The stepper itself takes the keyboard (Tab reaches it); its arrows stay pointer-only.
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(m_label->text());
+}
+
+void LimitStepperWidget::keyPressEvent(QKeyEvent* event)
+{
+    const int step = 5;
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Right:
+    case Qt::Key_PageUp:
+        setValue(m_value + step);
+        break;
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_PageDown:
+        setValue(m_value - step);
+        break;
+    case Qt::Key_Home:
+        setValue(MailReadModel::minimumLimit);
+        break;
+    case Qt::Key_End:
+        setValue(MailReadModel::maximumLimit);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void LimitStepperWidget::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void LimitStepperWidget::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+void LimitStepperWidget::paintEvent(QPaintEvent*)
+{
+    // The keyboard focus shows as the design system's ring around the whole stepper.
+    if (!hasFocus() || !DS::showsFocusRing(this))
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(DS::Palette::accent(this), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
 }
 
 void LimitStepperWidget::setValue(int value)
@@ -313,6 +368,7 @@ void LimitStepperWidget::setValue(int value)
         return;
     m_value = value;
     m_label->setText(MailReadSheet::tr("%1 plus récents").arg(value));
+    setAccessibleName(m_label->text());
     Q_EMIT valueChanged(value);
 }
 

@@ -66,6 +66,13 @@ public:
 Q_SIGNALS:
     void valueChanged(int value);
 
+protected:
+    // Up/Right and Down/Left step by 5, Page Up/Down as well, Home and End go to the bounds.
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     int m_value = 30;
     DS::TokenLabel* m_label = nullptr;

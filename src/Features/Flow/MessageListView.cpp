@@ -169,6 +169,7 @@ MessageRowsView::MessageRowsView(MessageListView* owner, FlowModel* flow, QWidge
     : QListView(parent), m_owner(owner), m_flow(flow), m_list(new FlowListModel(flow, this))
 {
     setObjectName(QStringLiteral("messageRows"));
+    MessageRow::installAccessibility();
     setModel(m_list);
     setItemDelegate(new MessageRow(flow, this));
     setUniformItemSizes(true);
@@ -204,10 +205,8 @@ void MessageRowsView::setBottomSpace(int space)
 
 void MessageRowsView::keyPressEvent(QKeyEvent* event)
 {
-    if (event->isAutoRepeat() &&
-        !(event->key() == Qt::Key_Down || event->key() == Qt::Key_Up || event->text() == QLatin1String("j") ||
-          event->text() == QLatin1String("k"))) {
-        // The commands act once per key-down; only the focus steps repeat.
+    if (event->isAutoRepeat() && !(event->key() == Qt::Key_Down || event->key() == Qt::Key_Up)) {
+        // The letters, J and K included, act once per key-down; only the arrows repeat.
         event->accept();
         return;
     }
@@ -238,11 +237,14 @@ void MessageRowsView::mousePressEvent(QMouseEvent* event)
         return;
     }
     const QString id = m_list->itemAt(index.row()).id;
+    m_pressOnTick = false;
     if (event->button() == Qt::LeftButton) {
         m_pressPos = event->position().toPoint();
         m_pressID = id;
+        // The tick box ticks when the click ends on it (a drag that starts there ticks nothing);
+        // anywhere else the press focuses the message.
         if (MessageRow::tickRect(visualRect(index)).contains(event->position().toPoint()))
-            m_flow->toggleSelection(id);
+            m_pressOnTick = true;
         else
             m_flow->setFocusedID(id);
     }
@@ -272,6 +274,13 @@ void MessageRowsView::mouseMoveEvent(QMouseEvent* event)
 
 void MessageRowsView::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (m_pressOnTick && !m_pressID.isEmpty() && m_flow && event->button() == Qt::LeftButton) {
+        const QModelIndex index = indexAt(event->position().toPoint());
+        if (index.isValid() && m_list->itemAt(index.row()).id == m_pressID &&
+            MessageRow::tickRect(visualRect(index)).contains(event->position().toPoint()))
+            m_flow->toggleSelection(m_pressID);
+    }
+    m_pressOnTick = false;
     m_pressID.clear();
     event->accept();
 }

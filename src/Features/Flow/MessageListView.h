@@ -34,6 +34,7 @@ class MessageRowsView : public QListView
 public:
     MessageRowsView(MessageListView* owner, FlowModel* flow, QWidget* parent = nullptr);
     FlowListModel* listModel() const { return m_list; }
+    FlowModel* flow() const { return m_flow; }
     // Room below the last row so that the bulk bar never hides it.
     void setBottomSpace(int space);
     int bottomSpace() const { return m_bottomSpace; }
@@ -53,6 +54,7 @@ private:
     FlowListModel* m_list;
     QPoint m_pressPos;
     QString m_pressID;
+    bool m_pressOnTick = false; // the press began on the row's tick box
     int m_bottomSpace = 0;
 };
 

@@ -3,13 +3,19 @@
 #include "Features/Flow/FlowListModel.h"
 #include "Features/Flow/FlowModel.h"
 #include "Features/Flow/FlowPresentation.h"
+#include "Features/Flow/MessageListView.h"
 #include "Features/Shared/ButtonStyle.h"
 #include "Features/Shared/DottedUnderline.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Icons.h"
 #include "Features/Shared/Marks.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetrics>
+#include <QHelpEvent>
+#include <QPointer>
+#include <QToolTip>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -230,6 +236,243 @@ QPixmap MessageRow::dragPreview(const QString& title, const QWidget* widget)
     drawLine(&p, QRect(8, 8 + strong.height() + 2, width - 16, meta.height()), hint, DS::Font::meta(),
              DS::Palette::textSecondary(widget));
     return pixmap;
+}
+
+// --- help and accessibility
+
+bool MessageRow::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                           const QModelIndex& index)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const auto* list = qobject_cast<const FlowListModel*>(index.model());
+    if (!list || !m_flow || !tickRect(option.rect).contains(event->pos())) {
+        QToolTip::hideText();
+        return true;
+    }
+    const bool ticked = m_flow->selection().contains(list->itemAt(index.row()).id);
+    QToolTip::showText(event->globalPos(), FlowPresentation::tickHelp(ticked), view, tickRect(option.rect));
+    return true;
+}
+
+namespace {
+
+// What a row's accessibility reads, looked up afresh each time: the view and the row's item id.
+struct RowRef
+{
+    QPointer<MessageRowsView> view;
+    QString id;
+
+    int row() const { return view && view->listModel() ? view->listModel()->rowOf(id) : -1; }
+    bool ticked() const { return view && view->flow() && view->flow()->selection().contains(id); }
+    QRect rowRect() const
+    {
+        const int r = row();
+        if (r < 0)
+            return {};
+        const QRect local = view->visualRect(view->listModel()->index(r));
+        return QRect(view->viewport()->mapToGlobal(local.topLeft()), local.size());
+    }
+    void toggle() const
+    {
+        if (view && view->flow() && row() >= 0)
+            view->flow()->toggleSelection(id);
+    }
+};
+
+// The tick box of a row: a check box labelled "Cocher <sender>" / "Décocher <sender>".
+class TickAccessible final : public QAccessibleInterface, public QAccessibleActionInterface
+{
+public:
+    explicit TickAccessible(RowRef ref) : m_ref(std::move(ref)) {}
+    bool isValid() const override { return m_ref.row() >= 0; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_ref.view ? m_ref.view->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override;
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override
+    {
+        const int r = m_ref.row();
+        if (r < 0)
+            return {};
+        if (t == QAccessible::Name)
+            return FlowPresentation::tickAccessibleLabel(m_ref.view->listModel()->itemAt(r), m_ref.ticked());
+        if (t == QAccessible::Help)
+            return FlowPresentation::tickHelp(m_ref.ticked());
+        return {};
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override
+    {
+        const QRect row = m_ref.rowRect();
+        return row.isNull() ? QRect() : MessageRow::tickRect(row);
+    }
+    QAccessible::Role role() const override { return QAccessible::CheckBox; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        s.checkable = true;
+        s.checked = m_ref.ticked();
+        return s;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+    QStringList actionNames() const override { return {toggleAction()}; }
+    void doAction(const QString& name) override
+    {
+        if (name == toggleAction() || name == pressAction())
+            m_ref.toggle();
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+    QAccessible::Id rowId = 0;
+
+private:
+    RowRef m_ref;
+};
+
+// One message row: named by sender, subject and priority, hinted "Ouvre le message", with the action
+// "Cocher" or "Décocher"; its one child is the tick box.
+class RowAccessible final : public QAccessibleInterface, public QAccessibleActionInterface
+{
+public:
+    RowAccessible(RowRef ref, QAccessible::Id tick) : m_ref(std::move(ref)), m_tick(tick) {}
+    bool isValid() const override { return m_ref.row() >= 0; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_ref.view ? m_ref.view->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override
+    {
+        return m_ref.view ? QAccessible::queryAccessibleInterface(m_ref.view.data()) : nullptr;
+    }
+    QAccessibleInterface* child(int index) const override
+    {
+        return index == 0 ? QAccessible::accessibleInterface(m_tick) : nullptr;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        QAccessibleInterface* tick = child(0);
+        return tick && tick->rect().contains(x, y) ? tick : nullptr;
+    }
+    int childCount() const override { return 1; }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child == QAccessible::accessibleInterface(m_tick) ? 0 : -1;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        const int r = m_ref.row();
+        if (r < 0)
+            return {};
+        if (t == QAccessible::Name)
+            return FlowPresentation::rowAccessibleLabel(m_ref.view->listModel()->itemAt(r));
+        if (t == QAccessible::Description)
+            return FlowPresentation::rowAccessibleHint();
+        return {};
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override { return m_ref.rowRect(); }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        s.focusable = true;
+        s.focused = m_ref.view && m_ref.view->flow() && m_ref.view->flow()->focusedID() == m_ref.id;
+        return s;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+    QStringList actionNames() const override { return {FlowPresentation::rowTickActionName(m_ref.ticked())}; }
+    QString localizedActionName(const QString& name) const override { return name; }
+    void doAction(const QString& name) override
+    {
+        if (name == FlowPresentation::rowTickActionName(m_ref.ticked()))
+            m_ref.toggle();
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    RowRef m_ref;
+    QAccessible::Id m_tick;
+};
+
+QAccessibleInterface* TickAccessible::parent() const
+{
+    return QAccessible::accessibleInterface(rowId);
+}
+
+// The list of rows: one child per shown message, made on first use and kept per item id.
+class RowsAccessible final : public QAccessibleWidget
+{
+public:
+    explicit RowsAccessible(MessageRowsView* view) : QAccessibleWidget(view, QAccessible::List) {}
+    ~RowsAccessible() override
+    {
+        for (const auto& ids : std::as_const(m_ids)) {
+            QAccessible::deleteAccessibleInterface(ids.second);
+            QAccessible::deleteAccessibleInterface(ids.first);
+        }
+    }
+    int childCount() const override { return rows() ? rows()->listModel()->rowCount() : 0; }
+    QAccessibleInterface* child(int index) const override
+    {
+        if (!rows() || index < 0 || index >= childCount())
+            return nullptr;
+        const QString id = rows()->listModel()->itemAt(index).id;
+        auto found = m_ids.constFind(id);
+        if (found == m_ids.cend()) {
+            const RowRef ref{rows(), id};
+            auto* tick = new TickAccessible(ref);
+            const QAccessible::Id tickId = QAccessible::registerAccessibleInterface(tick);
+            const QAccessible::Id rowId = QAccessible::registerAccessibleInterface(new RowAccessible(ref, tickId));
+            tick->rowId = rowId;
+            found = m_ids.insert(id, {rowId, tickId});
+        }
+        return QAccessible::accessibleInterface(found->first);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        for (int i = 0; i < childCount(); ++i) {
+            if (this->child(i) == child)
+                return i;
+        }
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        if (!rows())
+            return nullptr;
+        const QModelIndex index = rows()->indexAt(rows()->viewport()->mapFromGlobal(QPoint(x, y)));
+        return index.isValid() ? child(index.row()) : nullptr;
+    }
+
+private:
+    MessageRowsView* rows() const { return static_cast<MessageRowsView*>(widget()); }
+    mutable QHash<QString, std::pair<QAccessible::Id, QAccessible::Id>> m_ids;
+};
+
+QAccessibleInterface* rowsAccessibleFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("Corvelle::MessageRowsView") && object && object->isWidgetType())
+        return new RowsAccessible(static_cast<MessageRowsView*>(object));
+    return nullptr;
+}
+
+} // namespace
+
+void MessageRow::installAccessibility()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(rowsAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
 }
 
 } // namespace Corvelle

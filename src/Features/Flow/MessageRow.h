@@ -28,6 +28,14 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // Over the tick box: "Cocher pour une action groupée (X)" or "Décocher (X)"; nothing elsewhere.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+
+    // Gives the message list's rows their accessibility: each row is a list item named by its sender,
+    // subject and priority, with the hint "Ouvre le message" and the action "Cocher" or "Décocher";
+    // its tick box is a check box labelled "Cocher …" or "Décocher …". Installed once per process.
+    static void installAccessibility();
 
     // Every row has the same height, from the fonts.
     static int rowHeight();

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace Corvelle;
@@ -247,6 +248,40 @@ private Q_SLOTS:
         QTest::mouseClick(retry, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!state.model.isLoadingAccounts(), 60000);
         delete sheet;
+    }
+
+    // The count stepper takes the keyboard focus and steps with the arrow keys, within 5…50.
+    void stepper_worksFromTheKeyboard_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QList<int>>("values");
+        QTest::addRow("up and down") << QList<int>{Qt::Key_Up, Qt::Key_Up, Qt::Key_Down}
+                                     << QList<int>{35, 40, 35};
+        QTest::addRow("left and right") << QList<int>{Qt::Key_Left, Qt::Key_Right, Qt::Key_Right}
+                                        << QList<int>{25, 30, 35};
+        QTest::addRow("bounds") << QList<int>{Qt::Key_End, Qt::Key_Up, Qt::Key_Home, Qt::Key_Down}
+                                << QList<int>{50, 50, 5, 5};
+    }
+    void stepper_worksFromTheKeyboard()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(QList<int>, values);
+        QWidget host;
+        auto* before = new QLineEdit(&host);
+        auto* stepper = new LimitStepperWidget(&host);
+        auto* column = new QVBoxLayout(&host);
+        column->addWidget(before);
+        column->addWidget(stepper);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+        before->setFocus();
+        QTest::keyClick(before, Qt::Key_Tab);
+        QVERIFY(stepper->hasFocus());
+        for (int i = 0; i < keys.size(); ++i) {
+            QTest::keyClick(stepper, Qt::Key(keys.at(i)));
+            QCOMPARE(stepper->value(), values.at(i));
+        }
+        QCOMPARE(stepper->accessibleName(), MailReadSheet::tr("%1 plus récents").arg(values.last()));
     }
 
     // Every opening starts afresh; the read button hands the choice to the model, which reads it.

@@ -2,6 +2,7 @@
 #include "Features/Flow/DemoMailbox.h"
 #include "Features/Flow/FlowListModel.h"
 #include "Features/Flow/FlowModel.h"
+#include "Features/Flow/FlowPresentation.h"
 #include "Features/Flow/MessageListView.h"
 #include "Features/Flow/MessageRow.h"
 #include "Features/Flow/PriorityBarLayout.h"
@@ -13,6 +14,9 @@
 #include "support/ViewRenders.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -203,6 +207,90 @@ private Q_SLOTS:
         QTest::mouseClick(viewport, Qt::LeftButton, {}, f.rowPoint(2, false));
         QCOMPARE(f.flow.focusedID(), std::optional(QStringLiteral("c")));
         QCOMPARE(f.flow.selection().size(), 1);
+    }
+
+    // The tick box ticks when the click ends on it, not at the press: a drag that starts there has
+    // ticked nothing.
+    void tickBox_ticksOnRelease()
+    {
+        Fixture f(sample());
+        QVERIFY(f.ok);
+        QWidget* viewport = f.list->rows()->viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, f.rowPoint(1, true));
+        QVERIFY(f.flow.selection().isEmpty());
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, f.rowPoint(1, true));
+        QCOMPARE(f.flow.selection(), QSet<QString>{QStringLiteral("b")});
+        // Released elsewhere: nothing changes.
+        QTest::mousePress(viewport, Qt::LeftButton, {}, f.rowPoint(1, true));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, f.rowPoint(2, true));
+        QCOMPARE(f.flow.selection(), QSet<QString>{QStringLiteral("b")});
+    }
+
+    // Held keys: the arrows repeat, the letters (J and K included) act once per press.
+    void keys_lettersIgnoreAutoRepeat_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("focusAfterRepeat");
+        QTest::addRow("j") << int(Qt::Key_J) << QStringLiteral("j") << QStringLiteral("a");
+        QTest::addRow("k") << int(Qt::Key_K) << QStringLiteral("k") << QStringLiteral("a");
+        QTest::addRow("down arrow") << int(Qt::Key_Down) << QString() << QStringLiteral("b");
+    }
+    void keys_lettersIgnoreAutoRepeat()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, text);
+        QFETCH(QString, focusAfterRepeat);
+        Fixture f(sample());
+        QVERIFY(f.ok);
+        f.flow.setFocusedID(QStringLiteral("a"));
+        QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, text, true);
+        QCoreApplication::sendEvent(f.list->rows(), &repeat);
+        QCOMPARE(f.flow.focusedID(), std::optional(focusAfterRepeat));
+        QTest::keyClick(f.list->rows(), Qt::Key_J); // a fresh press still steps
+        QCOMPARE(f.flow.focusedID(), std::optional(focusAfterRepeat == QLatin1String("a")
+                                                       ? QStringLiteral("b")
+                                                       : QStringLiteral("c")));
+    }
+
+    // The row's help and accessibility: the tick box's tooltip and label, the row's hint and its
+    // "Cocher"/"Décocher" action.
+    void row_helpAndAccessibility()
+    {
+        Fixture f(sample());
+        QVERIFY(f.ok);
+        MessageRowsView* rows = f.list->rows();
+        QHelpEvent help(QEvent::ToolTip, f.rowPoint(1, true), rows->viewport()->mapToGlobal(f.rowPoint(1, true)));
+        QCoreApplication::sendEvent(rows->viewport(), &help);
+        QTRY_COMPARE(QToolTip::text(), QStringLiteral("Cocher pour une action groupée (X)"));
+
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(rows);
+        QVERIFY(list);
+        QCOMPARE(list->childCount(), 3);
+        QAccessibleInterface* row = list->child(1);
+        QVERIFY(row && row->isValid());
+        QCOMPARE(row->role(), QAccessible::ListItem);
+        QCOMPARE(row->text(QAccessible::Name), FlowPresentation::rowAccessibleLabel(f.flow.items().at(1)));
+        QCOMPARE(row->text(QAccessible::Description), QStringLiteral("Ouvre le message"));
+        QCOMPARE(list->indexOfChild(row), 1);
+        QAccessibleInterface* tick = row->child(0);
+        QVERIFY(tick);
+        QCOMPARE(tick->role(), QAccessible::CheckBox);
+        QCOMPARE(tick->text(QAccessible::Name), QStringLiteral("Cocher Sender b"));
+        QVERIFY(!tick->state().checked);
+
+        QAccessibleActionInterface* action = row->actionInterface();
+        QVERIFY(action);
+        QCOMPARE(action->actionNames(), QStringList{QStringLiteral("Cocher")});
+        action->doAction(QStringLiteral("Cocher"));
+        QCOMPARE(f.flow.selection(), QSet<QString>{QStringLiteral("b")});
+        QCOMPARE(action->actionNames(), QStringList{QStringLiteral("Décocher")});
+        QCOMPARE(tick->text(QAccessible::Name), QStringLiteral("Décocher Sender b"));
+        QVERIFY(tick->state().checked);
+        QCoreApplication::sendEvent(rows->viewport(), &help);
+        QTRY_COMPARE(QToolTip::text(), QStringLiteral("Décocher (X)"));
+        tick->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QVERIFY(f.flow.selection().isEmpty());
     }
 
     void contextMenu_offersTheStateOfTheItem()
