@@ -17,23 +17,34 @@ AppDelegate::Blocker& blockerSlot()
 }
 
 // An application-modal box opened without a nested event loop; it deletes itself when dismissed.
-void showAlert(const QString& message, const QString& informative)
+QMessageBox* showAlert(const QString& message, const QString& informative)
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return;
+        return nullptr;
     auto* box = new QMessageBox(QMessageBox::Warning, message, message, QMessageBox::NoButton);
     box->setInformativeText(informative);
     box->addButton(QCoreApplication::translate("AppDelegate", "OK"), QMessageBox::AcceptRole);
     box->setWindowModality(Qt::ApplicationModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
+    return box;
 }
 
 } // namespace
 
 AppDelegate::AppDelegate(QObject* parent)
-    : QObject(parent), m_presenter(showAlert), m_terminate([] { QCoreApplication::exit(0); })
+    : QObject(parent), m_terminate([] { QCoreApplication::exit(0); })
 {
+    // Dismissing the alert gives up the quit that it refused.
+    m_presenter = [this](const QString& message, const QString& informative) {
+        QMessageBox* box = showAlert(message, informative);
+        m_alert = box;
+        if (box)
+            connect(box, &QDialog::finished, this, [this, box] {
+                if (m_alert == box)
+                    m_quitPending = false;
+            });
+    };
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(this);
 }
@@ -66,7 +77,7 @@ AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate()
     const Blocker& blocker = blockerSlot();
     if (!blocker || !blocker())
         return TerminateReply::terminateNow;
-    if (m_presenter)
+    if (!m_alert && m_presenter)
         m_presenter(alertMessage(), alertInformativeText());
     Q_EMIT terminationRefused();
     return TerminateReply::terminateCancel;
@@ -76,10 +87,29 @@ bool AppDelegate::requestQuit()
 {
     if (m_terminating)
         return true;
-    if (applicationShouldTerminate() == TerminateReply::terminateCancel)
+    if (applicationShouldTerminate() == TerminateReply::terminateCancel) {
+        // Still wanted once the run ends, unless the user dismisses the alert first.
+        m_quitPending = true;
         return false;
+    }
     terminateNow();
     return true;
+}
+
+void AppDelegate::reconsiderQuit()
+{
+    const Blocker& blocker = blockerSlot();
+    if (!m_quitPending || (blocker && blocker()))
+        return;
+    // The run that refused the quit has ended: its alert goes, and the quit the user asked for goes on.
+    m_quitPending = false;
+    if (QObject* alert = m_alert.data()) {
+        m_alert = nullptr;
+        if (auto* box = qobject_cast<QDialog*>(alert))
+            box->done(QDialog::Rejected);
+        alert->deleteLater();
+    }
+    terminateNow();
 }
 
 void AppDelegate::terminateNow()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 
@@ -45,6 +46,10 @@ public:
     bool requestQuit();
     // Ends the event loop without asking the guard: for a caller that has just asked it.
     void terminateNow();
+    // Called when what the blocker answers may have changed (the clean-up's phase): when a refused quit
+    // is still wanted (its alert not dismissed) and the blocker lets it through now, the alert closes
+    // and the application quits.
+    void reconsiderQuit();
 
     // True once a quit was allowed: a window's close handler lets itself close without asking again.
     bool isTerminating() const { return m_terminating; }
@@ -68,6 +73,10 @@ private:
     AlertPresenter m_presenter;
     std::function<void()> m_terminate;
     bool m_terminating = false;
+    // A quit was refused and its alert not dismissed yet.
+    bool m_quitPending = false;
+    // The alert the default presenter shows, while it is open.
+    QPointer<QObject> m_alert;
 };
 
 } // namespace Corvelle

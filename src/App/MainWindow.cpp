@@ -5,6 +5,7 @@
 #include "App/AppUpdater.h"
 #include "App/RootView.h"
 #include "Core/Persistence/PreferencesStore.h"
+#include "Features/Cleanup/CleanupModel.h"
 #include "Features/Flow/FlowModel.h"
 #include "Features/Flow/MailReadModel.h"
 #include "Features/Shared/Fonts.h"
@@ -36,6 +37,8 @@ MainWindow::MainWindow(AppState& state, AppDelegate& delegate, Options options, 
     connect(&state.flowModel(), &FlowModel::sourceChanged, this, &MainWindow::refreshEnabled);
     connect(&state.flowModel(), &FlowModel::isReviewingChanged, this, &MainWindow::refreshEnabled);
     connect(&state.mailReadModel(), &MailReadModel::phaseChanged, this, &MainWindow::refreshEnabled);
+    // A quit refused while messages were going to the trash goes on once the run has ended.
+    connect(&state.cleanupModel(), &CleanupModel::phaseChanged, this, [this] { m_delegate.reconsiderQuit(); });
     refreshEnabled();
 }
 

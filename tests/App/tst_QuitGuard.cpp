@@ -7,6 +7,9 @@
 #include <QAction>
 #include <QLocalSocket>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QApplication>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
@@ -87,6 +90,63 @@ private Q_SLOTS:
         m_trashRunning = false;
         QVERIFY(app.delegate.requestQuit());
         QCOMPARE(app.terminations, 1);
+    }
+
+    // A quit refused during a run goes on when the run ends, and its alert closes; a dismissed alert
+    // gives the quit up, and a refused relaunch (which asks the guard, not to quit) never quits later.
+    void quit_refusedDuringARun_goesOnWhenTheRunEnds_data()
+    {
+        QTest::addColumn<bool>("dismissFirst");
+        QTest::addColumn<bool>("quits");
+        QTest::addRow("alert left open") << false << true;
+        QTest::addRow("alert dismissed") << true << false;
+    }
+    void quit_refusedDuringARun_goesOnWhenTheRunEnds()
+    {
+        QFETCH(bool, dismissFirst);
+        QFETCH(bool, quits);
+        AppDelegate delegate; // with its own alert
+        int terminations = 0;
+        delegate.setTerminateAction([&terminations] { ++terminations; });
+        installTrashGuard();
+        m_trashRunning = true;
+        const auto alert = [] {
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible())
+                    return box;
+            return static_cast<QMessageBox*>(nullptr);
+        };
+        QVERIFY(!delegate.requestQuit());
+        QTRY_VERIFY(alert());
+        QCOMPARE(alert()->text(), AppDelegate::alertMessage());
+        // Another request while the alert is open shows no second one.
+        QVERIFY(!delegate.requestQuit());
+        int boxes = 0;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            boxes += qobject_cast<QMessageBox*>(window) && window->isVisible();
+        QCOMPARE(boxes, 1);
+        // Still running: nothing changes.
+        delegate.reconsiderQuit();
+        QCOMPARE(terminations, 0);
+        QVERIFY(alert());
+
+        if (dismissFirst)
+            alert()->buttons().first()->click();
+        m_trashRunning = false;
+        delegate.reconsiderQuit();
+        QCOMPARE(terminations, quits ? 1 : 0);
+        QTRY_VERIFY(!alert());
+    }
+
+    void relaunchRefused_neverQuitsWhenTheRunEnds()
+    {
+        RecordingDelegate app;
+        installTrashGuard();
+        m_trashRunning = true;
+        QVERIFY(app.delegate.applicationShouldTerminate() == AppDelegate::TerminateReply::terminateCancel);
+        m_trashRunning = false;
+        app.delegate.reconsiderQuit();
+        QCOMPARE(app.terminations, 0);
     }
 
     void blocker_installedAgain_replacesThePreviousOne()
