@@ -23,24 +23,6 @@ namespace Corvelle::AssistantViews {
 
 using DS::Palette::Token;
 
-RaisedBox::RaisedBox(QWidget* content, int horizontalPadding, int verticalPadding, QWidget* parent)
-    : QWidget(parent)
-{
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(horizontalPadding, verticalPadding, horizontalPadding, verticalPadding);
-    layout->addWidget(content);
-}
-
-void RaisedBox::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(DS::Palette::color(Token::lineStrong, this), 1));
-    p.setBrush(DS::Palette::color(Token::raised, this));
-    p.drawRoundedRect(frame, 6, 6);
-}
-
 GrowingTextEdit::GrowingTextEdit(int minLines, int maxLines, int minimumHeight, QWidget* parent)
     : QPlainTextEdit(parent), m_minLines(minLines), m_maxLines(maxLines), m_minimumHeight(minimumHeight)
 {

@@ -8,21 +8,9 @@
 class QAbstractButton;
 class QCheckBox;
 
-// Small pieces the assistant page's sections share: the rounded box behind
-// the text fields, a text field that grows with its text, and the row shown while an operation runs.
+// Small pieces the assistant page's sections share: a text field that grows with its text, and the row
+// shown while an operation runs.
 namespace Corvelle::AssistantViews {
-
-// A rounded box (6 px corners) in `raised` with a 1-px `lineStrong` border drawn inside it, holding one
-// child with the given padding.
-class RaisedBox : public QWidget
-{
-    Q_OBJECT
-public:
-    RaisedBox(QWidget* content, int horizontalPadding, int verticalPadding, QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-};
 
 // A plain-text field without a frame or background of its own, whose height follows its text between
 // `minLines` lines and `maxLines` lines (0: no upper bound) and a minimum height in pixels.

@@ -5,10 +5,12 @@
 #include "Features/Assistant/AssistantModel.h"
 #include "Features/Assistant/AssistantPresentation.h"
 #include "Features/Assistant/AssistantViews.h"
+#include "Features/Shared/Box.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/DottedUnderline.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/MenuButtons.h"
+#include "Features/Shared/Spacing.h"
 #include "Features/Shared/TokenLabel.h"
 
 #include <QActionGroup>
@@ -90,7 +92,8 @@ ReplySection::ReplySection(AssistantModel* model, AssistantContext context, QWid
     m_instructions->setAccessibleName(tr("Consignes de rédaction"));
     m_instructions->setPlaceholderText(
         tr("Vos consignes : phrases courtes, jamais de rendez-vous promis sans validation…"));
-    layout->addWidget(new AssistantViews::RaisedBox(m_instructions, 8, 6, this));
+    layout->addWidget(
+        new DS::Box(Token::raised, Token::lineStrong, m_instructions, DS::Space::m, DS::Space::s, this));
 
     // 4. The draft block.
     m_block = new QWidget(this);
@@ -101,7 +104,8 @@ ReplySection::ReplySection(AssistantModel* model, AssistantContext context, QWid
     m_editor = new AssistantViews::GrowingTextEdit(1, 0, 180, m_block);
     m_editor->setObjectName(QStringLiteral("draftEditor"));
     m_editor->setAccessibleName(tr("Texte du brouillon"));
-    block->addWidget(new AssistantViews::RaisedBox(m_editor, 8, 8, m_block));
+    block->addWidget(
+        new DS::Box(Token::raised, Token::lineStrong, m_editor, DS::Space::m, DS::Space::m, m_block));
 
     m_bracketsBlock = new QWidget(m_block);
     auto* brackets = new QVBoxLayout(m_bracketsBlock);

@@ -3,13 +3,13 @@
 #include "Features/Cleanup/CleanupGroupSection.h"
 #include "Features/Cleanup/CleanupModel.h"
 #include "Features/Cleanup/CleanupPresentation.h"
-#include "Features/Cleanup/CleanupProgressView.h"
 #include "Features/Shared/ActivityIndicator.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Marks.h"
 #include "Features/Shared/Notices.h"
 #include "Features/Shared/Palette.h"
+#include "Features/Shared/ProgressBar.h"
 #include "Features/Shared/ThinScroller.h"
 #include "Features/Shared/TokenLabel.h"
 
@@ -169,7 +169,7 @@ CleanupResultsView::CleanupResultsView(CleanupModel* model, QWidget* parent) : Q
     m_runProgress->setObjectName(QStringLiteral("runProgress"));
     runTitle->addWidget(m_runProgress);
     runTexts->addLayout(runTitle);
-    m_runBarFill = new CleanupProgressBar(runColumn);
+    m_runBarFill = new DS::ProgressBar(runColumn);
     m_runBarFill->setObjectName(QStringLiteral("runProgressBar"));
     runTexts->addWidget(m_runBarFill);
     run->addWidget(runColumn, 1);

@@ -13,10 +13,10 @@ namespace Corvelle {
 
 class CleanupModel;
 class CleanupGroupSection;
-class CleanupProgressBar;
 namespace DS {
 class DSButton;
 class DSEmptyState;
+class ProgressBar;
 class TokenLabel;
 } // namespace DS
 
@@ -65,7 +65,7 @@ private:
     DS::DSButton* m_trash;
     QWidget* m_runBar;
     DS::TokenLabel* m_runProgress;
-    CleanupProgressBar* m_runBarFill;
+    DS::ProgressBar* m_runBarFill;
     DS::DSButton* m_stop;
     QWidget* m_stopping;
 };

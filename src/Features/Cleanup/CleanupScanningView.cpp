@@ -2,9 +2,9 @@
 
 #include "Features/Cleanup/CleanupModel.h"
 #include "Features/Cleanup/CleanupPresentation.h"
-#include "Features/Cleanup/CleanupProgressView.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
+#include "Features/Shared/ProgressBar.h"
 #include "Features/Shared/TokenLabel.h"
 #include "Features/Shared/ToolColumn.h"
 
@@ -28,7 +28,7 @@ CleanupScanningView::CleanupScanningView(CleanupModel* model, QWidget* parent)
     m_title->setObjectName(QStringLiteral("scanningTitle"));
     m_title->setWordWrap(true);
     column->addWidget(m_title);
-    m_bar = new CleanupProgressBar(content);
+    m_bar = new DS::ProgressBar(content);
     m_bar->setObjectName(QStringLiteral("scanProgressBar"));
     m_bar->setAccessibleName(tr("Avancement de l'analyse"));
     column->addWidget(m_bar);

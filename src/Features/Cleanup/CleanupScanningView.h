@@ -6,9 +6,9 @@
 namespace Corvelle {
 
 class CleanupModel;
-class CleanupProgressBar;
 namespace DS {
 class DSButton;
+class ProgressBar;
 class TokenLabel;
 } // namespace DS
 
@@ -24,7 +24,7 @@ public:
     DS::TokenLabel* titleLabel() const { return m_title; }
     DS::TokenLabel* stageLabel() const { return m_stage; }
     DS::TokenLabel* percentLabel() const { return m_percent; }
-    CleanupProgressBar* progressBar() const { return m_bar; }
+    DS::ProgressBar* progressBar() const { return m_bar; }
     DS::DSButton* cancelButton() const { return m_cancel; }
 
 private:
@@ -32,7 +32,7 @@ private:
 
     QPointer<CleanupModel> m_model;
     DS::TokenLabel* m_title;
-    CleanupProgressBar* m_bar;
+    DS::ProgressBar* m_bar;
     DS::TokenLabel* m_stage;
     DS::TokenLabel* m_percent;
     DS::DSButton* m_cancel;

@@ -1,7 +1,6 @@
 #include "Features/Cleanup/CleanupSetupPage.h"
 
 #include "Features/Cleanup/CleanupModel.h"
-#include "Features/Cleanup/CleanupProgressView.h"
 #include "Features/Shared/ActivityIndicator.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"

@@ -1,7 +1,7 @@
 #include "Features/Flow/AnalysisConsentSheet.h"
 
 #include "Features/Flow/FlowSheetPresentation.h"
-#include "Features/Flow/FlowSheetWidget.h"
+#include "Features/Shared/Box.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/SheetHost.h"
@@ -62,7 +62,7 @@ AnalysisConsentSheet::AnalysisConsentSheet(AnalysisModel* analysis, AnalysisMode
                                   "attendue."),
                                Token::textSecondary, DS::Font::secondary(), this));
 
-    auto* box = new RoundedBox(Token::raised, std::nullopt, this);
+    auto* box = new DS::Box(Token::raised, std::nullopt, this);
     box->setObjectName(QStringLiteral("consentSummary"));
     auto* grid = new QGridLayout(box);
     grid->setContentsMargins(12, 10, 12, 10);

@@ -3,9 +3,9 @@
 #include "Core/Mail/MailTypes.h"
 #include "Core/Persistence/PreferencesStore.h"
 #include "Features/Flow/FlowSheetPresentation.h"
-#include "Features/Flow/FlowSheetWidget.h"
 #include "Features/Flow/MailReadModel.h"
 #include "Features/Shared/ActivityIndicator.h"
+#include "Features/Shared/Box.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/DottedUnderline.h"
 #include "Features/Shared/Fonts.h"
@@ -397,7 +397,7 @@ MailReadSheet::MailReadSheet(MailReadModel* reading, PreferencesStore* preferenc
     column->addWidget(explanation);
 
     // Search field.
-    auto* search = new RoundedBox(Token::raised, Token::lineStrong, this);
+    auto* search = new DS::Box(Token::raised, Token::lineStrong, this);
     search->setFixedSize(520, 28);
     auto* searchRow = new QHBoxLayout(search);
     searchRow->setContentsMargins(8, 0, 4, 0);
@@ -423,7 +423,7 @@ MailReadSheet::MailReadSheet(MailReadModel* reading, PreferencesStore* preferenc
     column->addWidget(search);
 
     // Folder list area.
-    auto* listBox = new RoundedBox(std::nullopt, Token::line, this);
+    auto* listBox = new DS::Box(std::nullopt, Token::line, this);
     listBox->setFixedSize(520, 300);
     auto* listLayout = new QVBoxLayout(listBox);
     listLayout->setContentsMargins(1, 1, 1, 1);

@@ -3,7 +3,8 @@
 #include "Features/Flow/AnalysisModel.h"
 #include "Features/Flow/FlowModel.h"
 #include "Features/Flow/FlowSheetPresentation.h"
-#include "Features/Flow/FlowSheetWidget.h"
+#include "Features/Shared/ProgressBar.h"
+#include "Features/Shared/Spacing.h"
 #include "Features/Flow/MailReadModel.h"
 #include "Features/Shared/ActivityIndicator.h"
 #include "Features/Shared/DSButton.h"
@@ -60,7 +61,7 @@ MailReadStatusBar::MailReadStatusBar(FlowModel* flow, MailReadModel* reading, An
     readingRow->addWidget(m_readingText, 1);
     readingRow->addWidget(m_cancel);
     strip->addLayout(readingRow);
-    m_progress = new ProgressLine(m_readingStrip);
+    m_progress = new DS::ProgressBar(m_readingStrip, DS::Space::xs);
     m_progress->setObjectName(QStringLiteral("readProgress"));
     strip->addWidget(m_progress);
     column->addWidget(m_readingStrip);
@@ -198,7 +199,7 @@ void MailReadStatusBar::refresh()
     case StatusContent::reading:
         m_readingText->setText(
             FlowPresentation::readingText(m_reading->mailbox().value_or(QString()), phase.progress()));
-        m_progress->setValue(phase.progress());
+        m_progress->setValue(phase.progress() / 100.0);
         break;
     case StatusContent::failure:
         m_failureText->setText(FlowPresentation::readFailureText(phase.message()));

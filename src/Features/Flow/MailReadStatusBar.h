@@ -9,6 +9,7 @@
 namespace Corvelle {
 
 namespace DS {
+class ProgressBar;
 class ActivityIndicator;
 class DSButton;
 class DottedUnderlineLabel;
@@ -18,7 +19,6 @@ class TokenLabel;
 class AnalysisModel;
 class FlowModel;
 class MailReadModel;
-class ProgressLine;
 
 // The strip at the top of the message list: the progress of a folder read (with "Annuler"), its
 // failure (with "Réessayer"), or, while a Mail folder feeds the flow, the folder's summary, the state
@@ -63,7 +63,7 @@ private:
     QWidget* m_readingStrip = nullptr;
     DS::TokenLabel* m_readingText = nullptr;
     DS::DSButton* m_cancel = nullptr;
-    ProgressLine* m_progress = nullptr;
+    DS::ProgressBar* m_progress = nullptr;
 
     QWidget* m_failureRow = nullptr;
     DS::DottedUnderlineLabel* m_failureText = nullptr;

@@ -2,8 +2,8 @@
 
 #include "Features/Flow/FlowModel.h"
 #include "Features/Flow/FlowSheetPresentation.h"
-#include "Features/Flow/FlowSheetWidget.h"
 #include "Features/Shared/ActivityIndicator.h"
+#include "Features/Shared/Box.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/DottedUnderline.h"
 #include "Features/Shared/Fonts.h"
@@ -102,7 +102,7 @@ QFont mediumSecondary()
 // A plain-text editor drawn on the raised colour inside a rounded, bordered box.
 QPlainTextEdit* boxedEditor(QWidget** box, const char* name, QWidget* parent)
 {
-    auto* frame = new RoundedBox(Token::raised, Token::lineStrong, parent);
+    auto* frame = new DS::Box(Token::raised, Token::lineStrong, parent);
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(6, 4, 4, 4);
     auto* editor = new QPlainTextEdit(frame);
@@ -220,7 +220,7 @@ ReviewSheet::ReviewSheet(FlowModel* flow, QWidget* parent) : QDialog(parent), m_
     m_listScroll->setVerticalScrollBar(new DS::ThinScroller(Qt::Vertical, m_listScroll));
     m_listScroll->viewport()->setAutoFillBackground(false);
     body->addWidget(m_listScroll);
-    auto* line = new RoundedBox(Token::line, std::nullopt, this);
+    auto* line = new DS::Box(Token::line, std::nullopt, this);
     line->setFixedWidth(1);
     body->addWidget(line);
 

@@ -2,7 +2,6 @@
 
 #include "Core/Persistence/AISettingsStore.h"
 #include "Core/Persistence/PreferencesStore.h"
-#include "Features/Flow/FlowSheetWidget.h"
 #include "Features/Onboarding/AIConsole.h"
 #include "Features/Onboarding/OnboardingView.h"
 #include "Features/Shared/ActivityIndicator.h"

@@ -1,6 +1,5 @@
 #include "Features/Onboarding/MailStepView.h"
 
-#include "Features/Flow/FlowSheetWidget.h"
 #include "Features/Onboarding/OnboardingView.h"
 #include "Features/Shared/ActivityIndicator.h"
 #include "Features/Shared/DSButton.h"

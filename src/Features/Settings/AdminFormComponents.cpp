@@ -254,45 +254,4 @@ void DestructiveButton::paintEvent(QPaintEvent*)
     }
 }
 
-// --- ProgressLine
-
-ProgressLine::ProgressLine(QWidget* parent) : QWidget(parent)
-{
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFixedHeight(6);
-    setAccessibleName(QStringLiteral("progress"));
-    connect(&DS::Theme::instance(), &DS::Theme::appearanceChanged, this, qOverload<>(&QWidget::update));
-}
-
-void ProgressLine::setProgress(double value, double maximum)
-{
-    m_value = value;
-    m_maximum = maximum;
-    update();
-}
-
-double ProgressLine::fraction() const
-{
-    if (m_maximum <= 0)
-        return 0;
-    return std::clamp(m_value / m_maximum, 0.0, 1.0);
-}
-
-void ProgressLine::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    const QRectF track(0, 0, width(), height());
-    const qreal radius = height() / 2.0;
-    painter.setBrush(DS::Palette::selected(this));
-    painter.drawRoundedRect(track, radius, radius);
-    const double part = fraction();
-    if (part > 0) {
-        painter.setBrush(DS::Palette::accent(this));
-        painter.drawRoundedRect(QRectF(0, 0, std::max(track.width() * part, qreal(height())), height()),
-                                radius, radius);
-    }
-}
-
 } // namespace Corvelle::AdminForm

@@ -93,22 +93,4 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// A thin determinate progress bar: `value` of `maximum`, in the accent colour over a faint track.
-class ProgressLine final : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit ProgressLine(QWidget* parent = nullptr);
-    void setProgress(double value, double maximum);
-    double fraction() const;
-    QSize sizeHint() const override { return {120, 6}; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    double m_value = 0;
-    double m_maximum = 0;
-};
-
 } // namespace Corvelle::AdminForm

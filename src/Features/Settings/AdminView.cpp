@@ -4,6 +4,7 @@
 #include "Features/Settings/BenchResultView.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
+#include "Features/Shared/ProgressBar.h"
 #include "Features/Shared/ThinScroller.h"
 
 #include <QHBoxLayout>
@@ -201,7 +202,7 @@ QWidget* AdminView::progressRow()
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 10, 0, 10);
     layout->setSpacing(10);
-    m_progress = new AdminForm::ProgressLine;
+    m_progress = new DS::ProgressBar;
     layout->addWidget(m_progress, 1, Qt::AlignVCenter);
     m_progressText = AdminForm::label({}, Tone::primary, DS::Font::body());
     m_progressText->setObjectName(QStringLiteral("benchProgressText"));

@@ -14,10 +14,10 @@ class BenchResultView;
 namespace AdminForm {
 class Section;
 class ValueRow;
-class ProgressLine;
 } // namespace AdminForm
 namespace DS {
 class DSButton;
+class ProgressBar;
 class TokenLabel;
 } // namespace DS
 
@@ -63,7 +63,7 @@ private:
     AdminForm::Section* m_bench = nullptr;
     AdminForm::ValueRow* m_keptRow = nullptr;
     QWidget* m_stageRow = nullptr;
-    AdminForm::ProgressLine* m_progress = nullptr;
+    DS::ProgressBar* m_progress = nullptr;
     DS::TokenLabel* m_progressText = nullptr;
     QList<BenchResultView*> m_resultViews;
     // Results change at every answer: the blocks follow at most once per turn of the event loop.

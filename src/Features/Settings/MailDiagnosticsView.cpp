@@ -1,5 +1,6 @@
 #include "Features/Settings/MailDiagnosticsView.h"
 
+#include "Features/Shared/Box.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Palette.h"
@@ -9,8 +10,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -19,32 +18,6 @@ namespace Corvelle {
 using DS::Palette::Token;
 
 namespace {
-
-// A rounded box in a fill token with a 1-px border drawn inside the same shape.
-class RoundedBox final : public QWidget
-{
-public:
-    RoundedBox(Token fill, Token border, QWidget* parent = nullptr)
-        : QWidget(parent), m_fill(fill), m_border(border)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-        painter.fillPath(shape, DS::Palette::color(m_fill, this));
-        painter.setPen(QPen(DS::Palette::color(m_border, this), 1));
-        painter.drawPath(shape);
-    }
-
-private:
-    Token m_fill;
-    Token m_border;
-};
 
 DS::TokenLabel* wrapped(const QString& text, Token token, const QFont& font)
 {
@@ -80,7 +53,7 @@ QVBoxLayout* section(QVBoxLayout* form, const QString& header, const char* name)
         title->setAccessibleDescription(QStringLiteral("heading"));
         column->addWidget(title);
     }
-    auto* box = new RoundedBox(Token::raised, Token::line);
+    auto* box = new DS::Box(Token::raised, Token::line);
     auto* rows = new QVBoxLayout(box);
     rows->setContentsMargins(12, 10, 12, 10);
     rows->setSpacing(8);
@@ -206,7 +179,7 @@ MailDiagnosticsView::MailDiagnosticsView(MailIntegrationService& mail, MailClean
 
     // 4 · a test reply draft.
     QVBoxLayout* draft = section(form, tr("4 · Brouillon de réponse"), "draftSection");
-    auto* editorBox = new RoundedBox(Token::raised, Token::lineStrong);
+    auto* editorBox = new DS::Box(Token::raised, Token::lineStrong);
     auto* editorLayout = new QVBoxLayout(editorBox);
     editorLayout->setContentsMargins(4, 4, 4, 4);
     m_reply = new QPlainTextEdit(m_model->replyText());
@@ -243,7 +216,7 @@ MailDiagnosticsView::MailDiagnosticsView(MailIntegrationService& mail, MailClean
     auto* journalTitle = new DS::TokenLabel(tr("Journal"), Token::textSecondary, DS::Font::caption());
     journalTitle->setAccessibleDescription(QStringLiteral("heading"));
     journalColumn->addWidget(journalTitle);
-    auto* journalBox = new RoundedBox(Token::raised, Token::line);
+    auto* journalBox = new DS::Box(Token::raised, Token::line);
     m_journalRows = new QVBoxLayout(journalBox);
     m_journalRows->setContentsMargins(12, 10, 12, 10);
     m_journalRows->setSpacing(6);

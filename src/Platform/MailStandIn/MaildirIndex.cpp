@@ -15,7 +15,10 @@ namespace Corvelle::MailStandIn {
 namespace {
 
 const QString indexName = QStringLiteral(".corvelle-index");
-const QByteArray indexHeader = "corvelle-index 1";
+// Version 1 wrote file names as they are; version 2 escapes backslash, tab, line feed and carriage return in
+// them, so any name fits on its line. Both are read; version 2 is written.
+const QByteArray indexHeaderV1 = "corvelle-index 1";
+const QByteArray indexHeader = "corvelle-index 2";
 
 QString baseName(const QString& relativeFile)
 {
@@ -33,6 +36,63 @@ QString sanitizeField(QString text)
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
     text.replace(QLatin1Char('\r'), QLatin1Char(' '));
     return text;
+}
+
+QByteArray escapeName(const QByteArray& name)
+{
+    QByteArray out;
+    out.reserve(name.size());
+    for (const char c : name) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The name escapeName() wrote; nothing when the field holds an escape it never writes.
+std::optional<QByteArray> unescapeName(const QByteArray& field)
+{
+    QByteArray out;
+    out.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field.at(i) != '\\') {
+            out += field.at(i);
+            continue;
+        }
+        if (++i == field.size())
+            return std::nullopt;
+        switch (field.at(i)) {
+        case '\\':
+            out += '\\';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        default:
+            return std::nullopt;
+        }
+    }
+    return out;
 }
 
 // Whether one of the folder's Maildir directories is a symbolic link: the store never reads or writes
@@ -55,14 +115,14 @@ void MaildirIndex::load()
     if (hasLinkedMaildirDirectory(m_dir))
         throw StoreError(StoreError::Kind::io, QStringLiteral("refusing a symbolic link in ") + m_dir);
     m_entries.clear();
-    m_onDisk.clear();
     m_diskFiles.clear();
     m_hadIndex = false;
     QFile file(m_dir + QLatin1Char('/') + indexName);
     if (file.open(QIODevice::ReadOnly)) {
         const QByteArray all = file.readAll();
         const QList<QByteArray> lines = all.split('\n');
-        if (!lines.isEmpty() && lines.first() == indexHeader) {
+        const bool escaped = !lines.isEmpty() && lines.first() == indexHeader;
+        if (escaped || (!lines.isEmpty() && lines.first() == indexHeaderV1)) {
             m_hadIndex = true;
             m_entries.reserve(lines.size());
             for (qsizetype i = 1; i < lines.size(); ++i) {
@@ -80,7 +140,10 @@ void MaildirIndex::load()
                         e.received = secs;
                 }
                 e.messageId = QString::fromUtf8(f.at(3));
-                e.file = MaildirFiles::decodeName(f.at(4));
+                const std::optional<QByteArray> name = escaped ? unescapeName(f.at(4)) : f.at(4);
+                if (!name)
+                    continue;
+                e.file = MaildirFiles::decodeName(*name);
                 if (!isMessageFile(e.file))
                     continue;
                 m_entries.append(e);
@@ -89,11 +152,8 @@ void MaildirIndex::load()
     }
     for (const char* sub : {"cur", "new"}) {
         const QString subdir = QString::fromLatin1(sub);
-        for (const QString& n : MaildirFiles::listFiles(m_dir + QLatin1Char('/') + subdir)) {
-            if (n.contains(QLatin1Char('\t')) || n.contains(QLatin1Char('\n')))
-                continue;
+        for (const QString& n : MaildirFiles::listFiles(m_dir + QLatin1Char('/') + subdir))
             m_diskFiles.append(subdir + QLatin1Char('/') + n);
-        }
     }
 }
 
@@ -116,29 +176,38 @@ bool MaildirIndex::needsReconcile() const
 
 bool MaildirIndex::reconcile(const std::function<qint64()>& nextId)
 {
-    m_onDisk.clear();
-    m_onDisk.reserve(m_diskFiles.size());
-    for (const QString& file : std::as_const(m_diskFiles))
-        m_onDisk.insert(uniqueName(file), file);
+    // Every file is claimed by one line at most. A line first claims the file it names; a line whose
+    // file is gone then follows a rename (flags changed, moved from new/ to cur/) to a file of the same
+    // unique name that no line names. Two files under one unique name (a synchroniser's copy, a hand
+    // edit) are two messages, each with its own line.
+    QSet<QString> unclaimed(m_diskFiles.cbegin(), m_diskFiles.cend());
     bool changed = !m_hadIndex;
-    QSet<QString> known;
-    QSet<qint64> usedIds;
-    QList<Entry> kept;
-    kept.reserve(m_entries.size());
-    for (Entry e : m_entries) {
-        const QString key = uniqueName(e.file);
-        const auto it = m_onDisk.constFind(key);
-        if (it == m_onDisk.constEnd() || known.contains(key)) {
-            changed = true;
+    QList<Entry> entries = m_entries;
+    QList<bool> alive(entries.size(), false);
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        alive[i] = unclaimed.remove(entries.at(i).file);
+    QStringList renamed(unclaimed.cbegin(), unclaimed.cend());
+    std::sort(renamed.begin(), renamed.end());
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (alive.at(i))
             continue;
-        }
-        if (*it != e.file) {
-            e.file = *it;
-            changed = true;
-        }
-        known.insert(key);
-        kept.append(e);
+        changed = true;
+        const QString key = uniqueName(entries.at(i).file);
+        const auto it = std::find_if(renamed.begin(), renamed.end(),
+                                     [&key](const QString& file) { return uniqueName(file) == key; });
+        if (it == renamed.end())
+            continue; // vanished, or a repeated line whose file another line holds
+        entries[i].file = *it;
+        renamed.erase(it);
+        alive[i] = true;
     }
+    QList<Entry> kept;
+    kept.reserve(entries.size());
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (alive.at(i))
+            kept.append(entries.at(i));
+    }
+    QSet<qint64> usedIds;
     // An id on two lines (an index edited or merged by hand): the first keeps it, the other message
     // gets a new one, so an id never reaches two messages.
     for (Entry& e : kept) {
@@ -149,10 +218,8 @@ bool MaildirIndex::reconcile(const std::function<qint64()>& nextId)
         usedIds.insert(e.id);
     }
     QList<Entry> fresh;
-    for (auto it = m_onDisk.constBegin(); it != m_onDisk.constEnd(); ++it) {
-        if (!known.contains(it.key()))
-            fresh.append(indexNewFile(it.value()));
-    }
+    for (const QString& file : std::as_const(renamed))
+        fresh.append(indexNewFile(file));
     if (!fresh.isEmpty()) {
         changed = true;
         // Newest first; undated last; then by file name so the order is stable.
@@ -217,7 +284,8 @@ void MaildirIndex::save() const
         const bool flagged = MaildirFiles::flags(baseName(e.file)).contains(QLatin1Char('F'));
         out += QByteArray::number(e.id) + '\t' + (flagged ? "1" : "0") + '\t' +
                (e.received ? QByteArray::number(*e.received) : QByteArray("-")) + '\t' +
-               sanitizeField(e.messageId).toUtf8() + '\t' + MaildirFiles::encodeName(e.file) + '\n';
+               sanitizeField(e.messageId).toUtf8() + '\t' + escapeName(MaildirFiles::encodeName(e.file)) +
+               '\n';
     }
     QSaveFile file(m_dir + QLatin1Char('/') + indexName);
     if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit())

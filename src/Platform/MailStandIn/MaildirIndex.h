@@ -3,7 +3,6 @@
 #include "Platform/MailStandIn/MailStore.h"
 
 #include <QFile>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -12,11 +11,17 @@
 // The store's metadata for one Maildir folder: the file ".corvelle-index" beside cur/new/tmp, one
 // line per message in position order:
 //
-//   corvelle-index 1
+//   corvelle-index 2
 //   <id> TAB <flagged 0|1> TAB <received: seconds since epoch, or "-"> TAB <Message-ID> TAB <file>
 //
-// A message is matched to its file by the Maildir unique name (the file name up to ":"), so a
-// synchroniser that renames a file to change its flags keeps the message's id. The flagged and read
+// <file> is the name's bytes with "\" written "\\", tab "\t", line feed "\n" and carriage return "\r",
+// so a file name holding any of them is kept like any other (an index of version 1, whose names are
+// written as they are, is still read).
+//
+// A message is matched to its file by the file's name in the folder ("cur/…" or "new/…"); a line whose
+// file is gone follows it to a file of the same Maildir unique name (the file name up to ":") that no
+// line names, so a synchroniser that renames a file to change its flags keeps the message's id, while two
+// files under one unique name stay two messages. The flagged and read
 // states are never taken from the index: they are the flags of the file name as it is now ("F" and
 // "S" of the ":2," info), so a flag another mail client sets is seen at the next listing; the flagged
 // column only mirrors the name for readers of the file. The index is trusted only when its lines and
@@ -82,8 +87,6 @@ private:
     bool m_hadIndex = false;
     // Relative files ("cur/…", "new/…") as listed on disk.
     QStringList m_diskFiles;
-    // Unique name -> relative file, built when reconciling.
-    QHash<QString, QString> m_onDisk;
 };
 
 } // namespace Corvelle::MailStandIn

@@ -1,7 +1,8 @@
 // Every control of the design system in one window, and the sheet host with a confirmation, rendered in
 // both appearances into $CORVELLE_BINARY_DIR/ds-renders/ for a person to look at; plus the behaviour of
-// the newest controls (confirmation, stepper, text field, menu style).
+// the newest controls (confirmation, progress bar, stepper, text field, menu style).
 #include "Features/Shared/ActivityIndicator.h"
+#include "Features/Shared/Box.h"
 #include "Features/Shared/ConfirmationSheet.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/DottedUnderline.h"
@@ -11,6 +12,7 @@
 #include "Features/Shared/MenuStyle.h"
 #include "Features/Shared/Notices.h"
 #include "Features/Shared/Palette.h"
+#include "Features/Shared/ProgressBar.h"
 #include "Features/Shared/SheetHost.h"
 #include "Features/Shared/Spacing.h"
 #include "Features/Shared/Stepper.h"
@@ -102,6 +104,24 @@ QWidget* gallery()
     row({new TokenLabel(QStringLiteral("Texte secondaire"), Palette::Token::textSecondary, Font::secondary()),
          new DottedUnderlineLabel(QStringLiteral("Avertissement souligné"), Font::secondary(),
                                   Palette::Token::textSecondary, Palette::Token::textSecondary)});
+    grid->addWidget(new DSSectionHeader(QStringLiteral("Progression et boîtes")));
+    const auto bar = [](double value, int height) {
+        auto* result = new ProgressBar(nullptr, height);
+        result->setValue(value);
+        result->setFixedWidth(140);
+        return result;
+    };
+    row({bar(0, ProgressBar::defaultHeight), bar(0.01, ProgressBar::defaultHeight),
+         bar(0.4, ProgressBar::defaultHeight), bar(1, ProgressBar::defaultHeight), bar(0.6, Space::xs)});
+    const auto box = [](Box* result, const QString& text) {
+        auto* layout = new QVBoxLayout(result);
+        layout->setContentsMargins(Space::l, Space::m, Space::l, Space::m);
+        layout->addWidget(new TokenLabel(text, Palette::Token::text, Font::body()));
+        return result;
+    };
+    row({box(Box::field(), QStringLiteral("Champ")), box(Box::card(), QStringLiteral("Carte")),
+         box(new Box(Palette::Token::raised, std::nullopt), QStringLiteral("Surface")),
+         box(new Box(std::nullopt, Palette::Token::line), QStringLiteral("Contour"))});
     grid->addWidget(new DSDivider);
     grid->addWidget(new DSNotice(QStringLiteral("Analyse terminée : 12 messages."), false));
     grid->addWidget(new DSNotice(QStringLiteral("La connexion a échoué."), true));
@@ -243,6 +263,46 @@ private Q_SLOTS:
         same.fill = plain.look({}).fill;
         same.content = plain.look({}).content;
         QCOMPARE(same, plain.look({}));
+    }
+
+    // The progress bar: filled in accent up to its value over a track in line, a started fill at least a
+    // pill, the value clamped and an unknown total read as nothing done; the percentage is spoken.
+    void progressBar_fillsItsShareOfTheTrack_data()
+    {
+        QTest::addColumn<Appearance>("appearance");
+        QTest::addRow("light") << Appearance::light;
+        QTest::addRow("dark") << Appearance::dark;
+    }
+    void progressBar_fillsItsShareOfTheTrack()
+    {
+        QFETCH(Appearance, appearance);
+        setAppearance(appearance);
+        ProgressBar bar;
+        bar.setFixedWidth(200);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        bar.setProgress(2, 5);
+        QCOMPARE(bar.value(), 0.4);
+        QCOMPARE(bar.accessibleDescription(), QStringLiteral("40 %"));
+        const auto at = [&bar](int x) {
+            const QImage image = bar.grab().toImage();
+            const qreal ratio = image.devicePixelRatio();
+            return image.pixel(int(x * ratio), int(bar.height() / 2 * ratio));
+        };
+        const QColor accent = Palette::color(Palette::Token::accent, &bar);
+        const QColor line = Palette::color(Palette::Token::line, &bar);
+        QVERIFY2(DsRender::near(at(60), accent), qPrintable(DsRender::describe(at(60), accent)));
+        QVERIFY2(DsRender::near(at(100), line), qPrintable(DsRender::describe(at(100), line)));
+        bar.setValue(0.001); // a started fill shows as a pill as wide as the bar is high
+        QVERIFY(DsRender::near(at(ProgressBar::defaultHeight / 2), accent));
+        QVERIFY(DsRender::near(at(ProgressBar::defaultHeight * 2), line));
+        bar.setValue(3);
+        QCOMPARE(bar.value(), 1.0);
+        QVERIFY(DsRender::near(at(196), accent));
+        bar.setProgress(3, 0);
+        QCOMPARE(bar.value(), 0.0);
+        QCOMPARE(bar.accessibleDescription(), QStringLiteral("0 %"));
+        setAppearance(Appearance::light);
     }
 
     // The stepper from the pointer and the keyboard, always within its range; a change is signalled once.

@@ -165,6 +165,102 @@ private Q_SLOTS:
         QVERIFY2(uniques.at(0) != uniques.at(1), qPrintable(uniques.join(QLatin1Char(' '))));
     }
 
+    // Files another client left in the INBOX (`before`), then files that arrived after a first listing
+    // (`after`): every file is a message of its own, listed once under an id that neither a restart nor
+    // a later arrival changes, and each can be trashed by that id.
+    void everyMessageFile_isListedOnceUnderAStableId_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("before");
+        QTest::addColumn<QList<QByteArray>>("after");
+        const QByteArray x = "1700000000.B1.host";
+        QTest::addRow("one unique name, two flags")
+            << QList<QByteArray>{"cur/" + x + ":2,S", "cur/" + x + ":2,F"} << QList<QByteArray>{};
+        QTest::addRow("one unique name, a second file arrives")
+            << QList<QByteArray>{"cur/" + x + ":2,S"} << QList<QByteArray>{"cur/" + x + ":2,F"};
+        QTest::addRow("one unique name in new/ and in cur/")
+            << QList<QByteArray>{"new/" + x} << QList<QByteArray>{"cur/" + x + ":2,S"};
+        QTest::addRow("a tab in a name")
+            << QList<QByteArray>{"cur/1700000000.C1.a\tb:2,S", "new/1700000000.C2.c"}
+            << QList<QByteArray>{"new/1700000001.C3.d\te"};
+        QTest::addRow("a line feed or a carriage return in a name")
+            << QList<QByteArray>{"new/1700000000.D1.a\nb", "cur/1700000000.D2.c\rd:2,S"}
+            << QList<QByteArray>{"cur/1700000000.D1.a\nb:2,S"};
+        QTest::addRow("a backslash before t or n in a name")
+            << QList<QByteArray>{"cur/1700000000.E1.a\\tb\\n:2,S", "cur/1700000000.E2.a\\\\:2,S"}
+            << QList<QByteArray>{"cur/1700000000.E3.a\\\tb:2,S"};
+    }
+    void everyMessageFile_isListedOnceUnderAStableId()
+    {
+        QFETCH(QList<QByteArray>, before);
+        QFETCH(QList<QByteArray>, after);
+        QTemporaryDir dir;
+        const QString inboxDir = plainTree(dir, {});
+        const QString acc = QStringLiteral("perso");
+        const QString inbox = QStringLiteral("INBOX");
+        // Message-ID -> file name as written
+        QHash<QString, QByteArray> files;
+        const auto write = [&](const QList<QByteArray>& names) {
+            for (const QByteArray& name : names) {
+                const QByteArray id = QByteArray::number(files.size() + 1) + "@x";
+                writeRawName(inboxDir + QLatin1Char('/') + QString::fromLatin1(name.left(3)), name.mid(4),
+                             message(id, "file " + id));
+                files.insert(QString::fromLatin1(id), name);
+            }
+        };
+        const auto byMessageId = [](const QList<MessageRecord>& records) {
+            QHash<QString, qint64> out;
+            for (const MessageRecord& r : records)
+                out.insert(r.messageId, r.id);
+            return out;
+        };
+
+        write(before);
+        const QHash<QString, qint64> first = byMessageId(MailStore(dir.path()).messages(acc, inbox));
+        QCOMPARE(first.size(), before.size());
+        write(after);
+        const QList<MessageRecord> listed = MailStore(dir.path()).messages(acc, inbox);
+        QCOMPARE(listed.size(), files.size());
+        const QHash<QString, qint64> second = byMessageId(listed);
+        QCOMPARE(second.size(), files.size());
+        const QList<qint64> listedIds = ids(listed);
+        QCOMPARE(QSet<qint64>(listedIds.cbegin(), listedIds.cend()).size(), files.size());
+        for (auto it = first.cbegin(); it != first.cend(); ++it)
+            QCOMPARE(second.value(it.key()), it.value());
+        // A restart reads the same ids back from the index.
+        QCOMPARE(ids(MailStore(dir.path()).messages(acc, inbox)), ids(listed));
+
+        MailStore store(dir.path());
+        for (const MessageRecord& r : listed) {
+            QCOMPARE(store.rawMessage(acc, inbox, r.id),
+                     message(r.messageId.toLatin1(), "file " + r.messageId.toLatin1()));
+            QCOMPARE(store.deleteMessages(acc, inbox, {r.id}).size(), 1);
+        }
+        QVERIFY(store.messages(acc, inbox).isEmpty());
+        QStringList trashed = byMessageId(store.messages(acc, store.trashFolder(acc))).keys();
+        QStringList written = files.keys();
+        trashed.sort();
+        written.sort();
+        QCOMPARE(trashed, written);
+    }
+
+    // An index written before names could hold a tab keeps every id it gave, backslashes included.
+    void index_ofTheFirstVersionKeepsItsIds()
+    {
+        QTemporaryDir dir;
+        const QString inboxDir =
+            plainTree(dir, {{QStringLiteral("cur/1700000000.E1.a\\tb:2,S"), message("1@x", "one")},
+                            {QStringLiteral("cur/1700000000.E2.c:2,S"), message("2@x", "two")}});
+        writeFile(inboxDir + QStringLiteral("/.corvelle-index"),
+                  "corvelle-index 1\n41\t0\t1700000000\t1@x\tcur/1700000000.E1.a\\tb:2,S\n"
+                  "42\t0\t1700000000\t2@x\tcur/1700000000.E2.c:2,S\n");
+        MailStore store(dir.path());
+        QCOMPARE(ids(store.messages(QStringLiteral("perso"), QStringLiteral("INBOX"))),
+                 (QList<qint64>{41, 42}));
+        store.addMessage(QStringLiteral("perso"), QStringLiteral("INBOX"), newMessage("3@x", "three"));
+        QCOMPARE(ids(MailStore(dir.path()).messages(QStringLiteral("perso"), QStringLiteral("INBOX"))).mid(1),
+                 (QList<qint64>{41, 42}));
+    }
+
     void trashAndDrafts_areFoundByUsualNamesOrCreated_data()
     {
         // Directories under the account ("." is the account itself, a Maildir++ INBOX); the message is
