@@ -3,6 +3,7 @@
 #include "Core/Persistence/PreferencesStore.h"
 #include "Features/Flow/FlowModel.h"
 #include "Features/Flow/FlowPresentation.h"
+#include "Features/Flow/FlowUndoViews.h"
 #include "Features/Flow/MessageListView.h"
 #include "Features/Flow/ReaderPane.h"
 #include "Features/Shared/DSButton.h"
@@ -20,33 +21,6 @@
 #include <QVBoxLayout>
 
 namespace Corvelle {
-
-namespace {
-
-// One state change, undone by giving every changed message its earlier state back. The change itself
-// is made before the step is pushed, and an undone step leaves the stack: there is no redo.
-class MoveUndoStep : public QUndoCommand
-{
-public:
-    MoveUndoStep(FlowModel* flow, FlowModel::UndoToken token, const QString& name)
-        : m_flow(flow), m_token(std::move(token))
-    {
-        setText(name);
-    }
-    void redo() override {}
-    void undo() override
-    {
-        if (m_flow)
-            m_flow->restore(m_token);
-        setObsolete(true);
-    }
-
-private:
-    QPointer<FlowModel> m_flow;
-    FlowModel::UndoToken m_token;
-};
-
-} // namespace
 
 // --- divider
 
@@ -242,10 +216,8 @@ void FlowWorkspaceView::move(const QStringList& ids, WorkState state)
     if (!m_flow)
         return;
     FlowModel::UndoToken token = m_flow->move(ids, state);
-    if (token.isEmpty() || !m_undo)
-        return;
     const QString name = state == WorkState::done ? tr("Marquer traité") : tr("Changer d'état");
-    m_undo->push(new MoveUndoStep(m_flow, std::move(token), name));
+    MoveUndoStep::push(m_undo, m_flow, std::move(token), name);
 }
 
 int FlowWorkspaceView::listWidth() const

@@ -1,5 +1,6 @@
 #include "Features/Settings/SidebarView.h"
 
+#include "Features/Flow/FlowUndoViews.h"
 #include "Features/Settings/ChromeSymbolButton.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
@@ -150,30 +151,6 @@ QSize SidebarDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
         return QSize(width, headerTop + QFontMetrics(headerFont()).height() + headerBottom +
                                 SidebarLook::rowSpacing);
     return QSize(width, SidebarLook::rowHeight + SidebarLook::rowSpacing);
-}
-
-// --- undo step
-
-FlowMoveCommand::FlowMoveCommand(FlowModel* flow, FlowModel::UndoToken previous, WorkState target,
-                                 const QString& name)
-    : QUndoCommand(name), m_flow(flow), m_previous(std::move(previous)), m_target(target)
-{
-}
-
-void FlowMoveCommand::undo()
-{
-    if (m_flow)
-        m_flow->restore(m_previous);
-}
-
-void FlowMoveCommand::redo()
-{
-    if (!m_pushed) {
-        m_pushed = true;
-        return;
-    }
-    if (m_flow)
-        m_flow->move(m_previous.keys(), m_target);
 }
 
 // --- footer
@@ -395,8 +372,9 @@ void SidebarView::paintEvent(QPaintEvent*)
 
 void SidebarView::moved(const QString& name, const FlowModel::UndoToken& previous, WorkState target)
 {
-    if (m_undoStack)
-        m_undoStack->push(new FlowMoveCommand(m_flow, previous, target, name));
+    // The same step as a move from the list or the reader: undo only.
+    Q_UNUSED(target);
+    MoveUndoStep::push(m_undoStack, m_flow, previous, name);
 }
 
 } // namespace Corvelle

@@ -6,7 +6,6 @@
 
 #include <QListView>
 #include <QStyledItemDelegate>
-#include <QUndoCommand>
 #include <QWidget>
 #include <functional>
 
@@ -77,23 +76,6 @@ private:
     std::function<bool(int)> m_activate;
 };
 
-// One undo step of a move of work items: undo gives each item its previous state back; redo moves
-// them into the target state again. The first redo, run when the step is pushed, does nothing: the
-// move has happened already.
-class FlowMoveCommand : public QUndoCommand
-{
-public:
-    FlowMoveCommand(FlowModel* flow, FlowModel::UndoToken previous, WorkState target, const QString& name);
-    void undo() override;
-    void redo() override;
-
-private:
-    QPointer<FlowModel> m_flow;
-    FlowModel::UndoToken m_previous;
-    WorkState m_target;
-    bool m_pushed = false;
-};
-
 // The footer of the sidebar: avatar and first name of the user, and the gear that opens the settings.
 class SidebarFooterView : public QWidget
 {
@@ -124,7 +106,7 @@ private:
 // The sidebar column: the destinations list (object name "sidebarList") over the sidebar colour and
 // the footer below it. Clicking a row, or Return / Enter / Space on the current row, sets the
 // navigation model's destination. The rows "À traiter", "En attente" and "Traités" take drops of
-// work-item ids as plain text (one id, or one per line); each accepted drop pushes one FlowMoveCommand
+// work-item ids as plain text (one id, or one per line); each accepted drop pushes one MoveUndoStep
 // onto `undoStack` when there is one. Main thread only; the models and the stack must outlive it.
 class SidebarView : public QWidget
 {

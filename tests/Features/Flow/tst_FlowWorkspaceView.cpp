@@ -120,6 +120,7 @@ private Q_SLOTS:
         QCOMPARE(f.stateOf("a"), WorkState::toDecide);
         QCOMPARE(f.stateOf("b"), WorkState::waiting);
         QVERIFY(!f.undo.canRedo());
+        QCOMPARE(f.undo.count(), 0);
         f.workspace->actions().moveTo({QStringLiteral("c")}, WorkState::waiting);
         QCOMPARE(f.undo.undoText(), QStringLiteral("Changer d'état"));
     }

@@ -269,8 +269,11 @@ private Q_SLOTS:
 
         chrome.undo.undo();
         QCOMPARE(chrome.stateOf(id), WorkState::toDecide);
+        // As after a move from the list or the reader: the undone step leaves no redo behind.
+        QVERIFY(!chrome.undo.canRedo());
+        QCOMPARE(chrome.undo.count(), 0);
         chrome.undo.redo();
-        QCOMPARE(chrome.stateOf(id), WorkState::waiting);
+        QCOMPARE(chrome.stateOf(id), WorkState::toDecide);
     }
 
     void sidebar_footerShowsTheFirstNameAndOpensTheSettings()
