@@ -8,13 +8,11 @@
 #include <QFont>
 #include <QWidget>
 
-class QVBoxLayout;
 
 namespace Corvelle::AdminForm {
 
-// The pieces of the administration page's grouped form: titled sections holding a rounded box of
-// rows (label on the left, value on the right) with an optional footer, in the design system's
-// fonts and colours.
+// The administration page's own pieces beside the design system's grouped form (DS::FormSection): its
+// fonts, tone colours, an eliding label and the destructive button.
 
 QFont headline(); // 13, medium
 QFont caption();  // 11, regular
@@ -38,47 +36,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-};
-
-// A titled section: the title, a rounded box whose rows are separated by thin lines, then the
-// footer when there is one.
-class Section final : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit Section(const QString& title, QWidget* parent = nullptr);
-
-    QString title() const;
-    void setFooter(const QString& footer);
-    // Rows are added at the end of the box, or at `index`.
-    void addRow(QWidget* row, int index = -1);
-    void removeRows(); // deletes every row
-    QList<QWidget*> rows() const;
-
-private:
-    DS::TokenLabel* m_title = nullptr;
-    DS::TokenLabel* m_footer = nullptr;
-    QWidget* m_box = nullptr;
-    QVBoxLayout* m_rows = nullptr;
-};
-
-// A label on the left and a value on the right (body font), the value right-aligned and wrapped
-// when long.
-class ValueRow final : public QWidget
-{
-    Q_OBJECT
-public:
-    ValueRow(const QString& label, const QString& value, QWidget* parent = nullptr);
-    // A row with only a line of text, in the secondary colour.
-    static ValueRow* line(const QString& text, QWidget* parent = nullptr);
-
-    QString label() const;
-    QString value() const;
-    void setValue(const QString& value);
-
-private:
-    DS::TokenLabel* m_label = nullptr;
-    DS::TokenLabel* m_value = nullptr;
 };
 
 // A borderless button whose title is drawn in the critical colour: a destructive action of the form.

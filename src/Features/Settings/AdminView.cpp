@@ -4,6 +4,7 @@
 #include "Features/Settings/BenchResultView.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
+#include "Features/Shared/GroupedForm.h"
 #include "Features/Shared/ProgressBar.h"
 #include "Features/Shared/ThinScroller.h"
 
@@ -53,18 +54,18 @@ AdminView::AdminView(AdminContext ctx, std::function<QDateTime()> clock, QWidget
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(24, 20, 24, 20);
     layout->setSpacing(0);
-    m_costs = new AdminForm::Section(tr("Coûts de la dernière analyse"));
-    m_cache = new AdminForm::Section(tr("Cache chiffré des analyses"));
-    m_bench = new AdminForm::Section(tr("Banc d'essai du classement"));
+    m_costs = new DS::FormSection(tr("Coûts de la dernière analyse"));
+    m_cache = new DS::FormSection(tr("Cache chiffré des analyses"));
+    m_bench = new DS::FormSection(tr("Banc d'essai du classement"));
     m_bench->setFooter(AdminPresentation::footer());
-    for (AdminForm::Section* section : {m_costs, m_cache, m_bench})
+    for (DS::FormSection* section : {m_costs, m_cache, m_bench})
         layout->addWidget(section);
     layout->addStretch(1);
     setWidget(column);
     DS::thinScrollbar(column);
 
     // Section 2 never changes its rows, only the count.
-    m_keptRow = new AdminForm::ValueRow(tr("Analyses gardées"), {});
+    m_keptRow = new DS::FormValueRow(tr("Analyses gardées"), {});
     m_cache->addRow(m_keptRow);
     auto* clearRow = new QWidget;
     auto* clearLayout = new QHBoxLayout(clearRow);
@@ -107,11 +108,11 @@ void AdminView::refreshCosts()
     m_costs->removeRows();
     const QList<AdminPresentation::Row> rows = m_model->costRows();
     if (rows.isEmpty())
-        m_costs->addRow(AdminForm::ValueRow::line(AdminPresentation::noAnalysisLine()));
+        m_costs->addRow(DS::FormValueRow::line(AdminPresentation::noAnalysisLine()));
     for (const AdminPresentation::Row& row : rows)
-        m_costs->addRow(new AdminForm::ValueRow(row.label, row.value));
+        m_costs->addRow(new DS::FormValueRow(row.label, row.value));
     for (const AdminPresentation::Row& row : {m_model->fromCacheRow(), m_model->analysesTodayRow()})
-        m_costs->addRow(new AdminForm::ValueRow(row.label, row.value));
+        m_costs->addRow(new DS::FormValueRow(row.label, row.value));
 }
 
 void AdminView::refreshCache()
@@ -126,7 +127,7 @@ void AdminView::refreshStage()
     m_progressText = nullptr;
     switch (m_model->benchStage()) {
     case BenchStage::noKey:
-        m_stageRow = AdminForm::ValueRow::line(AdminPresentation::noKeyLine());
+        m_stageRow = DS::FormValueRow::line(AdminPresentation::noKeyLine());
         break;
     case BenchStage::running:
         m_stageRow = progressRow();

@@ -11,12 +11,10 @@ class QVBoxLayout;
 namespace Corvelle {
 
 class BenchResultView;
-namespace AdminForm {
-class Section;
-class ValueRow;
-} // namespace AdminForm
 namespace DS {
 class DSButton;
+class FormSection;
+class FormValueRow;
 class ProgressBar;
 class TokenLabel;
 } // namespace DS
@@ -42,9 +40,9 @@ public:
     static QString seconds(double value);
 
     // For tests: the three sections and the result blocks shown.
-    AdminForm::Section* costsSection() const { return m_costs; }
-    AdminForm::Section* cacheSection() const { return m_cache; }
-    AdminForm::Section* benchSection() const { return m_bench; }
+    DS::FormSection* costsSection() const { return m_costs; }
+    DS::FormSection* cacheSection() const { return m_cache; }
+    DS::FormSection* benchSection() const { return m_bench; }
     QList<BenchResultView*> resultViews() const { return m_resultViews; }
 
 private:
@@ -58,10 +56,10 @@ private:
     QWidget* progressRow();
 
     AdminModel* m_model = nullptr;
-    AdminForm::Section* m_costs = nullptr;
-    AdminForm::Section* m_cache = nullptr;
-    AdminForm::Section* m_bench = nullptr;
-    AdminForm::ValueRow* m_keptRow = nullptr;
+    DS::FormSection* m_costs = nullptr;
+    DS::FormSection* m_cache = nullptr;
+    DS::FormSection* m_bench = nullptr;
+    DS::FormValueRow* m_keptRow = nullptr;
     QWidget* m_stageRow = nullptr;
     DS::ProgressBar* m_progress = nullptr;
     DS::TokenLabel* m_progressText = nullptr;

@@ -3,7 +3,9 @@
 #include "Features/Shared/Box.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
+#include "Features/Shared/GroupedForm.h"
 #include "Features/Shared/Palette.h"
+#include "Features/Shared/Spacing.h"
 #include "Features/Shared/ThinScroller.h"
 #include "Features/Shared/TokenLabel.h"
 
@@ -40,26 +42,13 @@ DS::DSButton* button(const QString& title, const char* name)
     return result;
 }
 
-// A section of the form: its header above a raised box whose rows are laid out in `rows`.
+// A section of the grouped form holding one block of rows, laid out in the returned layout.
 QVBoxLayout* section(QVBoxLayout* form, const QString& header, const char* name)
 {
-    auto* wrapper = new QWidget;
+    auto* wrapper = new DS::FormSection(header);
     wrapper->setObjectName(QString::fromLatin1(name));
-    auto* column = new QVBoxLayout(wrapper);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    if (!header.isEmpty()) {
-        auto* title = new DS::TokenLabel(header, Token::textSecondary, DS::Font::caption());
-        title->setAccessibleDescription(QStringLiteral("heading"));
-        column->addWidget(title);
-    }
-    auto* box = new DS::Box(Token::raised, Token::line);
-    auto* rows = new QVBoxLayout(box);
-    rows->setContentsMargins(12, 10, 12, 10);
-    rows->setSpacing(8);
-    column->addWidget(box);
     form->addWidget(wrapper);
-    return rows;
+    return wrapper->addBlock();
 }
 
 // A label with its value on the right in the secondary style; the value is data, shown as it is.
@@ -68,7 +57,7 @@ QWidget* valueRow(const QString& label, const QString& value)
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
+    layout->setSpacing(DS::Space::xl);
     auto* name = new DS::TokenLabel(label, Token::text, DS::Font::body());
     layout->addWidget(name);
     auto* shown = new DS::TokenLabel(value, Token::textSecondary, DS::Font::body());
@@ -86,7 +75,7 @@ QWidget* symbolRow(const QString& symbol, Token symbolToken, DS::TokenLabel* tex
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
+    layout->setSpacing(DS::Space::s);
     layout->addWidget(new DS::SymbolView(symbol, symbolToken, 14), 0, Qt::AlignTop);
     text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(text, 1);
@@ -116,8 +105,8 @@ MailDiagnosticsView::MailDiagnosticsView(MailIntegrationService& mail, MailClean
     auto* column = new QWidget;
     column->setAutoFillBackground(false);
     auto* form = new QVBoxLayout(column);
-    form->setContentsMargins(24, 20, 24, 24);
-    form->setSpacing(18);
+    form->setContentsMargins(DS::Space::page, DS::Space::xxl, DS::Space::page, DS::Space::page);
+    form->setSpacing(0); // each section keeps its own room below it
 
     // The warning: every button acts on Mail for real.
     section(form, {}, "warningSection")
@@ -132,7 +121,7 @@ MailDiagnosticsView::MailDiagnosticsView(MailIntegrationService& mail, MailClean
     auto* list = button(tr("Lister les comptes de Mail"), "listAccountsButton");
     accounts->addWidget(list, 0, Qt::AlignLeft);
     m_accountRows = new QVBoxLayout;
-    m_accountRows->setSpacing(6);
+    m_accountRows->setSpacing(DS::Space::s);
     accounts->addLayout(m_accountRows);
     connect(list, &QAbstractButton::clicked, m_model, &MailDiagnosticsModel::loadAccounts);
 
@@ -152,7 +141,7 @@ MailDiagnosticsView::MailDiagnosticsView(MailIntegrationService& mail, MailClean
     auto* read = button(tr("Lire le message sélectionné dans Mail"), "readButton");
     reading->addWidget(read, 0, Qt::AlignLeft);
     m_messageRows = new QVBoxLayout;
-    m_messageRows->setSpacing(6);
+    m_messageRows->setSpacing(DS::Space::s);
     reading->addLayout(m_messageRows);
     connect(read, &QAbstractButton::clicked, m_model, &MailDiagnosticsModel::readSelection);
 
@@ -179,9 +168,9 @@ MailDiagnosticsView::MailDiagnosticsView(MailIntegrationService& mail, MailClean
 
     // 4 · a test reply draft.
     QVBoxLayout* draft = section(form, tr("4 · Brouillon de réponse"), "draftSection");
-    auto* editorBox = new DS::Box(Token::raised, Token::lineStrong);
+    auto* editorBox = DS::Box::field();
     auto* editorLayout = new QVBoxLayout(editorBox);
-    editorLayout->setContentsMargins(4, 4, 4, 4);
+    editorLayout->setContentsMargins(DS::Space::xs, DS::Space::xs, DS::Space::xs, DS::Space::xs);
     m_reply = new QPlainTextEdit(m_model->replyText());
     m_reply->setObjectName(QStringLiteral("replyEditor"));
     m_reply->setAccessibleName(tr("Texte du brouillon de test"));
@@ -208,19 +197,11 @@ MailDiagnosticsView::MailDiagnosticsView(MailIntegrationService& mail, MailClean
     connect(m_draft, &QAbstractButton::clicked, m_model, &MailDiagnosticsModel::createDraft);
 
     // The journal, shown once it has an entry.
-    m_journal = new QWidget;
-    m_journal->setObjectName(QStringLiteral("journalSection"));
-    auto* journalColumn = new QVBoxLayout(m_journal);
-    journalColumn->setContentsMargins(0, 0, 0, 0);
-    journalColumn->setSpacing(6);
-    auto* journalTitle = new DS::TokenLabel(tr("Journal"), Token::textSecondary, DS::Font::caption());
-    journalTitle->setAccessibleDescription(QStringLiteral("heading"));
-    journalColumn->addWidget(journalTitle);
-    auto* journalBox = new DS::Box(Token::raised, Token::line);
-    m_journalRows = new QVBoxLayout(journalBox);
-    m_journalRows->setContentsMargins(12, 10, 12, 10);
-    m_journalRows->setSpacing(6);
-    journalColumn->addWidget(journalBox);
+    auto* journal = new DS::FormSection(tr("Journal"));
+    journal->setObjectName(QStringLiteral("journalSection"));
+    m_journal = journal;
+    m_journalRows = journal->addBlock();
+    m_journalRows->setSpacing(DS::Space::s);
     m_journal->setVisible(false);
     form->addWidget(m_journal);
     form->addStretch(1);

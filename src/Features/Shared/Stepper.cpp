@@ -76,6 +76,7 @@ void Stepper::setValue(int value)
 void Stepper::refresh()
 {
     m_label->setText(m_format ? m_format(m_value) : QString::number(m_value));
+    setAccessibleName(m_label->text()); // the value is what the stepper says
     m_decrease->setEnabled(m_value > m_minimum);
     m_increase->setEnabled(m_value < m_maximum);
 }
@@ -86,11 +87,13 @@ void Stepper::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Up:
     case Qt::Key_Right:
     case Qt::Key_Plus:
+    case Qt::Key_PageUp:
         setValue(m_value + m_step);
         break;
     case Qt::Key_Down:
     case Qt::Key_Left:
     case Qt::Key_Minus:
+    case Qt::Key_PageDown:
         setValue(m_value - m_step);
         break;
     case Qt::Key_Home:

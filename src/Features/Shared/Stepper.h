@@ -11,7 +11,8 @@ class TokenLabel;
 // The one stepper: the value's text, then a joined pair of small secondary buttons "−" and "+" (the two
 // segments of one rounded piece, 24 px high). Each button moves the value one step within the range;
 // the button that would leave the range is disabled. From the keyboard (the stepper takes Tab focus):
-// Up, Right and "+" add a step, Down, Left and "−" take one away, Home and End go to the ends.
+// Up, Right, Page Up and "+" add a step, Down, Left, Page Down and "−" take one away, Home and End go
+// to the ends. Its accessible name is the text shown.
 //
 // The text is `format(value)` (by default the number itself); callers pass a translated format such as
 // [](int n) { return tr("%1 plus récents").arg(n); }. valueChanged is emitted only on a real change.

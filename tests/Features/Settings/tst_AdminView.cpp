@@ -8,6 +8,7 @@
 #include "Features/Settings/BenchResultView.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
+#include "Features/Shared/GroupedForm.h"
 #include "Features/Shared/Theme.h"
 #include "support/AwaitTask.h"
 #include "support/ViewRenders.h"
@@ -128,11 +129,11 @@ struct Shown
     template <typename T> T* find(const QString& name) const { return page->findChild<T*>(name); }
 };
 
-QStringList rowTexts(const AdminForm::Section* section)
+QStringList rowTexts(const DS::FormSection* section)
 {
     QStringList texts;
     for (QWidget* row : section->rows()) {
-        if (auto* value = qobject_cast<AdminForm::ValueRow*>(row))
+        if (auto* value = qobject_cast<DS::FormValueRow*>(row))
             texts.append(value->value().isEmpty() ? value->label()
                                                   : value->label() + QStringLiteral(" = ") + value->value());
     }

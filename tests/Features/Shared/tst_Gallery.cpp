@@ -7,6 +7,7 @@
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/DottedUnderline.h"
 #include "Features/Shared/Fonts.h"
+#include "Features/Shared/GroupedForm.h"
 #include "Features/Shared/Marks.h"
 #include "Features/Shared/MenuButtons.h"
 #include "Features/Shared/MenuStyle.h"
@@ -122,6 +123,13 @@ QWidget* gallery()
     row({box(Box::field(), QStringLiteral("Champ")), box(Box::card(), QStringLiteral("Carte")),
          box(new Box(Palette::Token::raised, std::nullopt), QStringLiteral("Surface")),
          box(new Box(std::nullopt, Palette::Token::line), QStringLiteral("Contour"))});
+    auto* form = new FormSection(QStringLiteral("Cache chiffré des analyses"));
+    form->addRow(new FormValueRow(QStringLiteral("Analyses gardées"), QStringLiteral("4")));
+    form->addRow(FormValueRow::line(QStringLiteral("Aucune analyse depuis le lancement.")));
+    form->addBlock()->addWidget(new DSButton(QStringLiteral("Mesurer"), DSButtonStyle{DSButtonKind::secondary}),
+                                0, Qt::AlignLeft);
+    form->setFooter(QStringLiteral("Jeu de référence entièrement fictif."));
+    grid->addWidget(form);
     grid->addWidget(new DSDivider);
     grid->addWidget(new DSNotice(QStringLiteral("Analyse terminée : 12 messages."), false));
     grid->addWidget(new DSNotice(QStringLiteral("La connexion a échoué."), true));
@@ -168,7 +176,7 @@ private Q_SLOTS:
         setAppearance(appearance);
         QMainWindow window;
         window.setCentralWidget(gallery());
-        window.resize(900, 720);
+        window.resize(900, 960);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCoreApplication::processEvents();
@@ -316,6 +324,8 @@ private Q_SLOTS:
         QTest::addRow("plus") << 30 << int(Qt::Key_Plus) << 35;
         QTest::addRow("down") << 30 << int(Qt::Key_Down) << 25;
         QTest::addRow("minus") << 30 << int(Qt::Key_Minus) << 25;
+        QTest::addRow("page up") << 30 << int(Qt::Key_PageUp) << 35;
+        QTest::addRow("page down") << 30 << int(Qt::Key_PageDown) << 25;
         QTest::addRow("up at the top") << 50 << int(Qt::Key_Up) << 50;
         QTest::addRow("down at the bottom") << 5 << int(Qt::Key_Down) << 5;
         QTest::addRow("home") << 30 << int(Qt::Key_Home) << 5;

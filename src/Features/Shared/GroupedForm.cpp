@@ -1,0 +1,157 @@
+#include "Features/Shared/GroupedForm.h"
+
+#include "Features/Shared/Fonts.h"
+#include "Features/Shared/Palette.h"
+#include "Features/Shared/Spacing.h"
+#include "Features/Shared/TokenLabel.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace Corvelle::DS {
+
+using Palette::Token;
+
+namespace {
+
+// The rounded box of a section, with thin lines between its rows.
+class FormBox final : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.setPen(QPen(Palette::line(this), 1));
+        painter.setBrush(Palette::hover(this));
+        painter.drawRoundedRect(frame, FormSection::boxRadius, FormSection::boxRadius);
+        const QList<QWidget*> children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Palette::lineFaint(this));
+        for (QWidget* child : children) {
+            if (!child->isVisible() || child->geometry().bottom() >= height() - 2)
+                continue;
+            painter.drawRect(QRectF(Space::l, child->geometry().bottom() + 0.5, width() - Space::l, 1));
+        }
+    }
+};
+
+} // namespace
+
+FormSection::FormSection(const QString& title, QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, Space::xxl);
+    layout->setSpacing(Space::s);
+    m_title = new TokenLabel(title, Token::text, Font::strong());
+    m_title->setAccessibleDescription(QStringLiteral("heading"));
+    m_title->setContentsMargins(Space::xs, 0, 0, 0);
+    m_title->setVisible(!title.isEmpty());
+    layout->addWidget(m_title);
+    m_box = new FormBox;
+    m_rows = new QVBoxLayout(m_box);
+    m_rows->setContentsMargins(Space::l, 0, Space::l, 0);
+    m_rows->setSpacing(1);
+    layout->addWidget(m_box);
+    setAccessibleName(title);
+}
+
+QString FormSection::title() const
+{
+    return m_title->text();
+}
+
+void FormSection::setFooter(const QString& footer)
+{
+    if (!m_footer) {
+        m_footer = new TokenLabel(footer, Token::textSecondary, Font::meta());
+        m_footer->setWordWrap(true);
+        m_footer->setContentsMargins(Space::xs, 0, Space::xs, 0);
+        static_cast<QVBoxLayout*>(layout())->addWidget(m_footer);
+    }
+    m_footer->setText(footer);
+}
+
+void FormSection::addRow(QWidget* row, int index)
+{
+    m_rows->insertWidget(index, row);
+    row->show(); // at once: a layout would show it only on a later turn of the event loop
+    m_box->update();
+}
+
+QVBoxLayout* FormSection::addBlock()
+{
+    auto* block = new QWidget;
+    auto* column = new QVBoxLayout(block);
+    column->setContentsMargins(0, Space::l, 0, Space::l);
+    column->setSpacing(Space::m);
+    addRow(block);
+    return column;
+}
+
+void FormSection::removeRows()
+{
+    for (QWidget* row : rows()) {
+        m_rows->removeWidget(row);
+        delete row;
+    }
+    m_box->update();
+}
+
+QList<QWidget*> FormSection::rows() const
+{
+    QList<QWidget*> list;
+    for (int i = 0; i < m_rows->count(); ++i) {
+        if (QWidget* w = m_rows->itemAt(i)->widget())
+            list.append(w);
+    }
+    return list;
+}
+
+FormValueRow::FormValueRow(const QString& label, const QString& value, QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 9, 0, 9);
+    layout->setSpacing(Space::xl);
+    m_label = new TokenLabel(label, Token::text, Font::body());
+    layout->addWidget(m_label, 0, Qt::AlignLeft | Qt::AlignTop);
+    m_value = new TokenLabel(value, Token::text, Font::body());
+    m_value->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    m_value->setWordWrap(true);
+    m_value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(m_value, 1);
+    if (label.isEmpty())
+        m_label->hide();
+    if (value.isEmpty())
+        m_value->hide();
+}
+
+FormValueRow* FormValueRow::line(const QString& text, QWidget* parent)
+{
+    auto* row = new FormValueRow(text, QString(), parent);
+    row->m_label->setToken(Token::textSecondary);
+    return row;
+}
+
+QString FormValueRow::label() const
+{
+    return m_label->text();
+}
+
+QString FormValueRow::value() const
+{
+    return m_value->text();
+}
+
+void FormValueRow::setValue(const QString& value)
+{
+    m_value->setText(value);
+    m_value->setVisible(!value.isEmpty());
+}
+
+} // namespace Corvelle::DS
