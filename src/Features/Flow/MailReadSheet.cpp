@@ -12,11 +12,11 @@
 #include "Features/Shared/Icons.h"
 #include "Features/Shared/MenuButtons.h"
 #include "Features/Shared/Notices.h"
+#include "Features/Shared/Stepper.h"
 #include "Features/Shared/ThinScroller.h"
 #include "Features/Shared/TokenLabel.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
@@ -170,36 +170,6 @@ private:
     bool m_selected;
 };
 
-// A small arrow button of the stepper.
-class ArrowButton : public QAbstractButton
-{
-public:
-    ArrowButton(bool up, QWidget* parent) : QAbstractButton(parent), m_up(up)
-    {
-        setFixedSize(18, 12);
-        setAutoRepeat(true);
-        setFocusPolicy(Qt::NoFocus);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QColor color = isEnabled() ? DS::Palette::text(this) : DS::Palette::textTertiary(this);
-        if (m_up) {
-            p.translate(width() / 2.0, height() / 2.0);
-            p.rotate(180);
-            p.translate(-width() / 2.0, -height() / 2.0);
-        }
-        DS::Icons::paint(p, QRectF((width() - 10) / 2.0, (height() - 10) / 2.0, 10, 10),
-                         QStringLiteral("chevron.down"), color);
-    }
-
-private:
-    bool m_up;
-};
-
 } // namespace
 
 // --- folder list
@@ -280,96 +250,17 @@ void FolderListView::placePinned()
 
 // --- stepper
 
-LimitStepperWidget::LimitStepperWidget(QWidget* parent) : QWidget(parent)
+DS::Stepper* MailReadSheet::makeLimitStepper(QWidget* parent)
 {
-    setObjectName(QStringLiteral("limitStepper"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
-    m_label = new DS::TokenLabel(QString(), Token::text, DS::Font::secondary(), this);
-    m_label->setObjectName(QStringLiteral("limitLabel"));
-    row->addWidget(m_label);
-    auto* arrows = new QVBoxLayout;
-    arrows->setSpacing(0);
-    m_up = new ArrowButton(true, this);
-    m_down = new ArrowButton(false, this);
-    m_up->setObjectName(QStringLiteral("limitUp"));
-    m_down->setObjectName(QStringLiteral("limitDown"));
-    m_up->setAccessibleName(MailReadSheet::tr("Plus de messages"));
-    m_down->setAccessibleName(MailReadSheet::tr("Moins de messages"));
-    arrows->addWidget(m_up);
-    arrows->addWidget(m_down);
-    row->addLayout(arrows);
-    connect(m_up, &QAbstractButton::clicked, this, [this] { setValue(m_value + 5); });
-    connect(m_down, &QAbstractButton::clicked, this, [this] { setValue(m_value - 5); });
-    m_label->setText(MailReadSheet::tr("%1 plus récents").arg(m_value));
-    // The stepper itself takes the keyboard (Tab reaches it); its arrows stay pointer-only.
-    setFocusPolicy(Qt::StrongFocus);
-    setAccessibleName(m_label->text());
-}
-
-void LimitStepperWidget::keyPressEvent(QKeyEvent* event)
-{
-    const int step = 5;
-    switch (event->key()) {
-    case Qt::Key_Up:
-    case Qt::Key_Right:
-    case Qt::Key_PageUp:
-        setValue(m_value + step);
-        break;
-    case Qt::Key_Down:
-    case Qt::Key_Left:
-    case Qt::Key_PageDown:
-        setValue(m_value - step);
-        break;
-    case Qt::Key_Home:
-        setValue(MailReadModel::minimumLimit);
-        break;
-    case Qt::Key_End:
-        setValue(MailReadModel::maximumLimit);
-        break;
-    default:
-        QWidget::keyPressEvent(event);
-        return;
-    }
-    event->accept();
-}
-
-void LimitStepperWidget::focusInEvent(QFocusEvent* event)
-{
-    QWidget::focusInEvent(event);
-    update();
-}
-
-void LimitStepperWidget::focusOutEvent(QFocusEvent* event)
-{
-    QWidget::focusOutEvent(event);
-    update();
-}
-
-void LimitStepperWidget::paintEvent(QPaintEvent*)
-{
-    // The keyboard focus shows as the design system's ring around the whole stepper.
-    if (!hasFocus() || !DS::showsFocusRing(this))
-        return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(DS::Palette::accent(this), 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-}
-
-void LimitStepperWidget::setValue(int value)
-{
-    value = std::clamp(value, MailReadModel::minimumLimit, MailReadModel::maximumLimit);
-    m_up->setEnabled(value < MailReadModel::maximumLimit);
-    m_down->setEnabled(value > MailReadModel::minimumLimit);
-    if (value == m_value)
-        return;
-    m_value = value;
-    m_label->setText(MailReadSheet::tr("%1 plus récents").arg(value));
-    setAccessibleName(m_label->text());
-    Q_EMIT valueChanged(value);
+    auto* stepper = new DS::Stepper(parent);
+    stepper->setObjectName(QStringLiteral("limitStepper"));
+    stepper->setRange(MailReadModel::minimumLimit, MailReadModel::maximumLimit);
+    stepper->setStep(5);
+    stepper->setFormat([](int n) { return tr("%1 plus récents").arg(n); });
+    stepper->setValue(MailReadModel::defaultLimit);
+    stepper->decreaseButton()->setAccessibleName(tr("Moins de messages"));
+    stepper->increaseButton()->setAccessibleName(tr("Plus de messages"));
+    return stepper;
 }
 
 // --- sheet
@@ -478,7 +369,7 @@ MailReadSheet::MailReadSheet(MailReadModel* reading, PreferencesStore* preferenc
     m_choiceSymbol = new DS::SymbolView(QStringLiteral("circle.dashed"), Token::textTertiary, 13, this);
     m_choiceText = oneLine(QString(), Token::textTertiary, DS::Font::secondary(), this);
     m_choiceText->setObjectName(QStringLiteral("choiceText"));
-    m_stepper = new LimitStepperWidget(this);
+    m_stepper = makeLimitStepper(this);
     choiceRow->addWidget(m_choiceSymbol);
     choiceRow->addWidget(m_choiceText, 1);
     choiceRow->addWidget(m_stepper);
@@ -517,7 +408,7 @@ MailReadSheet::MailReadSheet(MailReadModel* reading, PreferencesStore* preferenc
     connect(m_clearSearch, &QAbstractButton::clicked, m_search, &QLineEdit::clear);
     connect(m_cancel, &QAbstractButton::clicked, this, &QDialog::reject);
     connect(m_read, &QAbstractButton::clicked, this, &MailReadSheet::read);
-    connect(m_stepper, &LimitStepperWidget::valueChanged, this, &MailReadSheet::refreshChoice);
+    connect(m_stepper, &DS::Stepper::valueChanged, this, &MailReadSheet::refreshChoice);
 
     if (m_reading) {
         connect(m_reading, &MailReadModel::accountsChanged, this, [this] {

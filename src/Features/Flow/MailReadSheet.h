@@ -20,6 +20,7 @@ namespace DS {
 class DSButton;
 class DSIconButton;
 class DottedUnderlineLabel;
+class Stepper;
 class SymbolView;
 class TokenLabel;
 } // namespace DS
@@ -52,34 +53,6 @@ private:
     DS::TokenLabel* m_pinned = nullptr;
 };
 
-// A stepper for the number of messages: "<n> plus récents" and two arrows, 5…50 by 5.
-class LimitStepperWidget : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit LimitStepperWidget(QWidget* parent = nullptr);
-    int value() const { return m_value; }
-    void setValue(int value);
-    QAbstractButton* upButton() const { return m_up; }
-    QAbstractButton* downButton() const { return m_down; }
-
-Q_SIGNALS:
-    void valueChanged(int value);
-
-protected:
-    // Up/Right and Down/Left step by 5, Page Up/Down as well, Home and End go to the bounds.
-    void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    int m_value = 30;
-    DS::TokenLabel* m_label = nullptr;
-    QAbstractButton* m_up = nullptr;
-    QAbstractButton* m_down = nullptr;
-};
-
 // The sheet in which the user picks a Mail folder and how many of its newest messages to read. It
 // lists Mail's accounts and folders (favourites first) through the reading model, filters them as
 // the user types, stars favourites (stored at once), and hands the choice to the model's read. It
@@ -94,9 +67,12 @@ public:
     MailReadSheet(MailReadModel* reading, PreferencesStore* preferences, std::function<FlowContext()> context,
                   QWidget* parent = nullptr);
 
+    // The count stepper: "<n> plus récents", 5…50 by 5, 30 at first; from the keyboard as every stepper.
+    static DS::Stepper* makeLimitStepper(QWidget* parent = nullptr);
+
     QLineEdit* searchField() const { return m_search; }
     FolderListView* folderList() const { return m_list; }
-    LimitStepperWidget* stepper() const { return m_stepper; }
+    DS::Stepper* stepper() const { return m_stepper; }
     DS::DSButton* readButton() const { return m_read; }
     DS::DSButton* cancelButton() const { return m_cancel; }
     const std::optional<FolderChoice>& choice() const { return m_choice; }
@@ -131,7 +107,7 @@ private:
     DS::TokenLabel* m_statusDone = nullptr;
     DS::SymbolView* m_choiceSymbol = nullptr;
     DS::TokenLabel* m_choiceText = nullptr;
-    LimitStepperWidget* m_stepper = nullptr;
+    DS::Stepper* m_stepper = nullptr;
     DS::DottedUnderlineLabel* m_inboxWarning = nullptr;
     DS::DSButton* m_cancel = nullptr;
     DS::DSButton* m_read = nullptr;

@@ -8,6 +8,8 @@
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/DottedUnderline.h"
 #include "Features/Shared/Fonts.h"
+#include "Features/Shared/Spacing.h"
+#include "Features/Shared/TextField.h"
 #include "Features/Shared/TokenLabel.h"
 
 #include <QHBoxLayout>
@@ -102,12 +104,11 @@ AIStep::AIStep(AIService ai, PreferencesStore* preferences, UrlOpener open, QWid
 
     // The key row.
     auto* keyRow = new QHBoxLayout;
-    keyRow->setSpacing(8);
-    m_key = new QLineEdit;
+    keyRow->setSpacing(DS::Space::m);
+    m_key = new DS::TextField;
     m_key->setObjectName(QStringLiteral("keyField"));
     m_key->setEchoMode(QLineEdit::Password);
     m_key->setPlaceholderText(tr("Collez votre clé"));
-    m_key->setFont(DS::Font::body());
     m_test = new DS::DSButton(tr("Enregistrer et tester"), DS::DSButtonStyle{DS::DSButtonKind::secondary});
     m_test->setObjectName(QStringLiteral("saveAndTestButton"));
     keyRow->addWidget(m_key, 1);

@@ -4,10 +4,13 @@
 #include "Features/Onboarding/AIConsole.h"
 #include "Features/Settings/SettingsComponents.h"
 #include "Features/Shared/ActivityIndicator.h"
+#include "Features/Shared/ConfirmationSheet.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/LinkButton.h"
 #include "Features/Shared/Palette.h"
+#include "Features/Shared/SheetHost.h"
+#include "Features/Shared/TextField.h"
 #include "Features/Shared/Theme.h"
 #include "Features/Shared/TokenLabel.h"
 
@@ -62,12 +65,11 @@ ProviderSection::ProviderSection(AIProviderKind kind, AIService ai, AISettingsSt
     layout->addWidget(new SettingsGroupTitle(AIProviderKinds::displayName(kind)));
 
     const QString keyTitle = ProviderSectionModel::keyRowTitle(kind);
-    m_keyField = new QLineEdit;
+    m_keyField = new DS::TextField;
     m_keyField->setObjectName(QStringLiteral("keyField"));
     m_keyField->setEchoMode(QLineEdit::Password);
     m_keyField->setFixedWidth(220);
     m_keyField->setAccessibleName(keyTitle);
-    m_keyField->setFont(DS::Font::body());
     m_save = button(tr("Enregistrer"), DS::DSButtonKind::secondary, QStringLiteral("saveKeyButton"));
     layout->addWidget(new SettingsRow(keyTitle, strip({m_keyField, m_save})));
 
@@ -126,12 +128,8 @@ ProviderSection::ProviderSection(AIProviderKind kind, AIService ai, AISettingsSt
     });
     connect(model, &ProviderSectionModel::modelsChanged, this, &ProviderSection::refreshPicker);
     connect(model, &ProviderSectionModel::selectedModelChanged, this, &ProviderSection::refreshPicker);
-    connect(model, &ProviderSectionModel::confirmDeleteChanged, this, [this] {
-        if (m_model->confirmDelete())
-            showDeleteDialog();
-        else if (m_dialog && m_dialog->isVisible())
-            m_dialog->reject();
-    });
+    m_deleteConfirmation = bindDeleteConfirmation();
+    m_deleteConfirmation->sync();
 
     refreshKey();
     refreshPicker();
@@ -217,52 +215,34 @@ void ProviderSection::refreshButtons()
     m_delete->setEnabled(m_model->canDelete());
 }
 
-void ProviderSection::showDeleteDialog()
+QDialog* ProviderSection::deleteDialog() const
 {
-    if (m_dialog) {
-        m_dialog->activateWindow();
-        return;
-    }
-    const AIProviderKind kind = m_model->kind();
-    auto* dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("deleteKeyDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setWindowTitle(ProviderSectionModel::deleteTitle(kind));
-    auto* layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(20, 20, 20, 16);
-    layout->setSpacing(8);
-    auto* title =
-        new DS::TokenLabel(ProviderSectionModel::deleteTitle(kind), Token::text, DS::Font::listTitle());
-    title->setObjectName(QStringLiteral("deleteTitle"));
-    auto* message =
-        new DS::TokenLabel(ProviderSectionModel::deleteMessage(), Token::textSecondary, DS::Font::body());
-    message->setObjectName(QStringLiteral("deleteMessage"));
-    message->setWordWrap(true);
-    message->setMinimumWidth(320);
-    layout->addWidget(title);
-    layout->addWidget(message);
-    layout->addSpacing(8);
-    auto* cancel = button(tr("Annuler"), DS::DSButtonKind::secondary, QStringLiteral("cancelDeleteButton"));
-    auto* confirm = button(tr("Supprimer"), DS::DSButtonKind::primary, QStringLiteral("confirmDeleteButton"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cancel);
-    buttons->addWidget(confirm);
-    layout->addLayout(buttons);
+    return m_deleteConfirmation->sheet();
+}
 
-    connect(cancel, &QAbstractButton::clicked, dialog, &QDialog::reject);
+DS::SheetBinding* ProviderSection::bindDeleteConfirmation()
+{
     ProviderSectionModel* model = m_model.get();
-    connect(confirm, &QAbstractButton::clicked, dialog, [dialog, model] {
-        model->deleteKey();
-        dialog->accept();
-    });
-    // Any way out of the dialog (buttons, Escape, closing) takes the confirmation down.
-    connect(dialog, &QDialog::finished, model, [model] { model->setConfirmDelete(false); });
-    m_dialog = dialog;
-    dialog->open();
-    // A destructive question starts on the harmless answer.
-    cancel->setFocus(Qt::OtherFocusReason);
+    DS::SheetBinding::Spec spec;
+    spec.wanted = [model] { return model->confirmDelete(); };
+    spec.build = [model](QWidget* window) -> QDialog* {
+        auto* sheet = new DS::ConfirmationSheet(ProviderSectionModel::deleteTitle(model->kind()),
+                                                ProviderSectionModel::deleteMessage(), tr("Supprimer"),
+                                                DS::ConfirmationSheet::Action::destructive, window);
+        sheet->setObjectName(QStringLiteral("deleteKeyDialog"));
+        sheet->setWindowTitle(sheet->titleLabel()->text());
+        sheet->titleLabel()->setObjectName(QStringLiteral("deleteTitle"));
+        sheet->messageLabel()->setObjectName(QStringLiteral("deleteMessage"));
+        sheet->cancelButton()->setObjectName(QStringLiteral("cancelDeleteButton"));
+        sheet->confirmButton()->setObjectName(QStringLiteral("confirmDeleteButton"));
+        connect(sheet, &QDialog::accepted, model, &ProviderSectionModel::deleteKey);
+        return sheet;
+    };
+    // Any way out of the sheet (its buttons, Escape) takes the confirmation down.
+    spec.lower = [model] { model->setConfirmDelete(false); };
+    auto* binding = new DS::SheetBinding(this, std::move(spec));
+    binding->watch(model, &ProviderSectionModel::confirmDeleteChanged);
+    return binding;
 }
 
 } // namespace Corvelle

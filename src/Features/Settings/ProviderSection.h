@@ -18,6 +18,7 @@ class SettingsRow;
 namespace DS {
 class DSButton;
 class LinkButton;
+class SheetBinding;
 class SymbolView;
 class TokenLabel;
 } // namespace DS
@@ -47,7 +48,7 @@ public:
     DS::DSButton* testButton() const { return m_test; }
     DS::DSButton* deleteButton() const { return m_delete; }
     // The deletion confirmation open now, if any.
-    QDialog* deleteDialog() const { return m_dialog; }
+    QDialog* deleteDialog() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -63,7 +64,7 @@ private:
     void refreshPicker();
     void refreshStatus();
     void refreshButtons();
-    void showDeleteDialog();
+    DS::SheetBinding* bindDeleteConfirmation();
 
     std::unique_ptr<ProviderSectionModel, Release> m_model;
     QLineEdit* m_keyField = nullptr;
@@ -75,7 +76,7 @@ private:
     DS::LinkButton* m_billing = nullptr;
     DS::DSButton* m_test = nullptr;
     DS::DSButton* m_delete = nullptr;
-    QPointer<QDialog> m_dialog;
+    DS::SheetBinding* m_deleteConfirmation = nullptr;
 };
 
 } // namespace Corvelle

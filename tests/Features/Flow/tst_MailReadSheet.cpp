@@ -10,6 +10,7 @@
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/DottedUnderline.h"
 #include "Features/Shared/Fonts.h"
+#include "Features/Shared/Stepper.h"
 #include "Features/Shared/TokenLabel.h"
 #include "support/ViewRenders.h"
 
@@ -167,10 +168,10 @@ private Q_SLOTS:
 
         // The stepper stays within 5…50 by 5.
         for (int i = 0; i < 10; ++i)
-            QTest::mouseClick(sheet->stepper()->downButton(), Qt::LeftButton);
+            QTest::mouseClick(sheet->stepper()->decreaseButton(), Qt::LeftButton);
         QCOMPARE(sheet->stepper()->value(), 5);
         for (int i = 0; i < 12; ++i)
-            QTest::mouseClick(sheet->stepper()->upButton(), Qt::LeftButton);
+            QTest::mouseClick(sheet->stepper()->increaseButton(), Qt::LeftButton);
         QCOMPARE(sheet->stepper()->value(), 50);
         QCOMPARE(sheet->readButton()->text(), QStringLiteral("Lire 50 messages"));
 
@@ -268,7 +269,7 @@ private Q_SLOTS:
         QFETCH(QList<int>, values);
         QWidget host;
         auto* before = new QLineEdit(&host);
-        auto* stepper = new LimitStepperWidget(&host);
+        auto* stepper = MailReadSheet::makeLimitStepper(&host);
         auto* column = new QVBoxLayout(&host);
         column->addWidget(before);
         column->addWidget(stepper);

@@ -6,9 +6,11 @@
 #include "Features/Settings/AISettingsView.h"
 #include "Features/Settings/ProviderSection.h"
 #include "Features/Settings/SettingsComponents.h"
+#include "Features/Shared/ConfirmationSheet.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/LinkButton.h"
+#include "Features/Shared/SheetHost.h"
 #include "Features/Shared/TokenLabel.h"
 #include "ProviderFixture.h"
 
@@ -333,6 +335,10 @@ private Q_SLOTS:
                  QStringLiteral("Supprimer la clé OpenAI ?"));
         QCOMPARE(dialog->findChild<DS::TokenLabel*>(QStringLiteral("deleteMessage"))->text(),
                  QStringLiteral("La clé sera retirée du trousseau. Elle ne pourra pas être récupérée ici."));
+        // The application's confirmation, drawn in the window, its action marked destructive.
+        auto* confirmation = qobject_cast<DS::ConfirmationSheet*>(dialog.data());
+        QVERIFY(confirmation && DS::SheetHost::of(confirmation));
+        QVERIFY(confirmation->confirmButton()->buttonStyle().isDestructive);
         QVERIFY(s->model()->confirmDelete());
         dialog->findChild<DS::DSButton*>(QStringLiteral("cancelDeleteButton"))->click();
         QTRY_VERIFY(dialog.isNull());
