@@ -16,14 +16,17 @@ namespace {
 class SwitchableStore final : public SecretStore
 {
 public:
-    std::optional<QString> read(const QString& account) override { return m_inner.read(account); }
-    void save(const QString& secret, const QString& account) override
+    std::optional<QString> read(const QString& account, std::stop_token stop = {}) override
+    {
+        return m_inner.read(account, stop);
+    }
+    void save(const QString& secret, const QString& account, std::stop_token stop = {}) override
     {
         if (refuseSaves)
             throw std::runtime_error("refused");
-        m_inner.save(secret, account);
+        m_inner.save(secret, account, stop);
     }
-    void remove(const QString& account) override { m_inner.remove(account); }
+    void remove(const QString& account, std::stop_token stop = {}) override { m_inner.remove(account, stop); }
     bool refuseSaves = false;
 
 private:
