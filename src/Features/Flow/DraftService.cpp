@@ -9,6 +9,8 @@
 #include "Features/Flow/FlowModel.h"
 
 #include <QCoreApplication>
+#include <QPointer>
+#include <QScopeGuard>
 
 namespace Corvelle {
 
@@ -106,10 +108,23 @@ void DraftService::generate(const FlowContext& ctx, const QStringList& ids, Repl
 }
 
 QCoro::Task<void> DraftService::run(FlowContext ctx, ReplyService replies, Setup setup, QStringList ids,
-                                    quint64 batch, std::stop_token stop)
+                                    quint64 batch, std::stop_token serviceStop)
 {
+    // The run's own stop: the service going, or its batch closing. Every request listens to it.
+    std::stop_source own;
+    std::stop_callback onServiceStop(serviceStop, [&own] { own.request_stop(); });
+    const std::stop_token stop = own.get_token();
+    const QPointer<FlowModel> flow(ctx.flowModel);
+    const QMetaObject::Connection watch =
+        QObject::connect(flow, &FlowModel::isReviewingChanged, flow, [flow, batch, &own] {
+            if (!flow->isBatchOpen(batch))
+                own.request_stop();
+        });
+    // Ends the watch whichever way the run ends; the flow model may be gone by then.
+    const auto unwatch = qScopeGuard([watch] { QObject::disconnect(watch); });
+
     for (const QString& id : ids) {
-        if (!ctx.isAlive() || stop.stop_requested())
+        if (!ctx.isAlive() || stop.stop_requested() || !flow || !flow->isBatchOpen(batch))
             co_return;
         const QList<WorkItem>& items = ctx.flowModel->items();
         const auto found =

@@ -23,9 +23,10 @@ class ReplyService;
 //
 // Threading: main thread only. generate() returns at once; its task runs on the main thread, leaves
 // it only while a key is resolved and the model answers, and hands each text back through
-// FlowModel::fillProposal / failProposal with the batch serial it was given (the flow model drops the
-// texts of a batch that is no longer current). One request of a batch is in flight at a time. A new
-// generation does not stop an earlier one: both go on, one id at a time each.
+// FlowModel::fillProposal / failProposal with the batch serial it was given. One request of a batch is
+// in flight at a time. A run ends as soon as its batch is no longer open (FlowModel::isBatchOpen: the
+// review closed, or a new batch replaced it): its request in flight is aborted and no further request
+// is sent, since every answer would be thrown away.
 //
 // Lifetime: a running task keeps its own copy of the context, of the reply service and of the
 // settings it started with, and checks the context's owner after every suspension. Destroying the

@@ -199,6 +199,9 @@ public:
     void prepareReply(const QString& id, ReplyIntent intent);
     // The serial of the current batch; a new batch gets a new serial.
     quint64 currentBatch() const { return m_batchSerial; }
+    // True while the batch `batch` is the current one and its review is open: texts for it are
+    // still wanted. Closing the review (which comes before any new batch) ends it.
+    bool isBatchOpen(quint64 batch) const { return batch == m_batchSerial && m_isReviewing; }
     // A text or failure from the draft service for the batch `batch`: acts on the first proposal with
     // that id that is still generating in the current batch; dropped for any other batch.
     void fillProposal(quint64 batch, const QString& id, const QString& text);
