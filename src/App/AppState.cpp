@@ -24,6 +24,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPointer>
 
 namespace Corvelle {
 
@@ -219,16 +220,44 @@ void AppState::handle(const QString& rawURL)
     Q_EMIT lastExtensionIntentChanged();
 }
 
-bool AppState::needsOnboarding() const
+namespace {
+
+QCoro::Task<bool> needsOnboardingWith(bool completed, AIService ai)
 {
-    if (m_preferences->onboardingCompleted())
-        return false;
-    // hasKey() counts an empty key as a key and a failing read as none.
+    if (completed)
+        co_return false;
     for (AIProviderKind kind : {AIProviderKind::openAI, AIProviderKind::anthropic}) {
-        if (m_ai.hasKey(kind))
-            return false;
+        try {
+            // An empty key counts as a key.
+            if (co_await ai.hasKeyAsync(kind))
+                co_return false;
+        } catch (const std::exception&) {
+            // A keyring that fails or does not answer counts as holding no key; the worker logged it.
+        }
     }
-    return true;
+    co_return true;
+}
+
+} // namespace
+
+QCoro::Task<bool> AppState::needsOnboarding() const
+{
+    return needsOnboardingWith(m_preferences->onboardingCompleted(), m_ai);
+}
+
+void AppState::openOnboardingOrResume()
+{
+    // The coroutine frame keeps itself alive until it ends (a discarded task is detached).
+    [](QPointer<QObject> alive, AppState* self) -> QCoro::Task<void> {
+        const bool needed = co_await self->needsOnboarding();
+        // The state may have gone while the keyring was asked.
+        if (!alive)
+            co_return;
+        if (needed && !self->m_preferences->onboardingCompleted())
+            self->setShowsOnboarding(true);
+        else
+            self->m_mailReadModel->resumeLastFolder(self->flowContext());
+    }(QPointer<QObject>(m_alive.get()), this);
 }
 
 std::unique_ptr<AppState> makeState(Defaults& defaults)

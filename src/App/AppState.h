@@ -8,6 +8,7 @@
 #include "Features/Flow/FlowContext.h"
 #include "Shared/SharedConstants.h"
 
+#include <QCoroTask>
 #include <QObject>
 #include <QString>
 #include <QStringView>
@@ -111,8 +112,15 @@ public:
     static std::optional<QString> corvelleHost(QStringView rawURL);
 
     // True when onboarding is not completed and no API key is stored for either provider (OpenAI is
-    // read first; an empty key counts as a key; a failing read counts as none). Computed on each read.
-    bool needsOnboarding() const;
+    // read first; an empty key counts as a key; a failing or timed-out read counts as none). Computed
+    // on each call; the keys are read on the key-store worker's thread, so the answer may come later
+    // (at once with a store that never blocks). The task holds nothing of the state.
+    QCoro::Task<bool> needsOnboarding() const;
+    // What the main window's content does when it first appears: opens the onboarding when it is
+    // needed, otherwise resumes the last folder read. Returns at once and never waits on the key
+    // store: the answer is applied when it comes, unless the state is gone by then; an onboarding
+    // completed meanwhile (shown from the menu and closed) is not opened again.
+    void openOnboardingOrResume();
 
 Q_SIGNALS:
     void lastExtensionIntentChanged();

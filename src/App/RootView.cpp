@@ -246,12 +246,9 @@ void RootView::showEvent(QShowEvent* event)
 void RootView::appear()
 {
     m_navigation->start();
-    if (m_state) {
-        if (m_state->needsOnboarding())
-            m_state->setShowsOnboarding(true);
-        else
-            m_state->mailReadModel().resumeLastFolder(m_state->flowContext());
-    }
+    // The state answers when the key store has: the window paints meanwhile.
+    if (m_state)
+        m_state->openOnboardingOrResume();
     // Replaces any blocker installed before; it outlives the window.
     AppDelegate::setTerminationBlocker(blockerFor(m_trashRunning));
 }

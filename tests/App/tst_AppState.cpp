@@ -373,7 +373,7 @@ private Q_SLOTS:
         if (anthropic != QStringLiteral("-"))
             m_secrets->save(anthropic, kSecretMarker + QStringLiteral("anthropic"));
         m_secrets->failReads = failingStore;
-        QCOMPARE(m_state->needsOnboarding(), needed);
+        QCOMPARE(Testing::await(m_state->needsOnboarding()), needed);
     }
 
     // --- drafting through the flow model's hooks

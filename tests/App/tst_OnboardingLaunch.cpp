@@ -3,17 +3,29 @@
 #include "App/DiagnosticsPage.h"
 #include "App/MainWindow.h"
 #include "App/RootView.h"
+#include "Core/AI/AIProvider.h"
+#include "Core/Mail/AppleScriptCleanupService.h"
+#include "Core/Mail/AppleScriptReadingService.h"
+#include "Core/Mail/MailAutomationService.h"
+#include "Core/Mail/OsascriptRunner.h"
+#include "Core/Persistence/AnalysisCache.h"
+#include "Core/Persistence/FolderChoice.h"
+#include "Features/Flow/MailReadModel.h"
 #include "Core/Persistence/PreferencesStore.h"
 #include "Core/Persistence/SettingsDefaults.h"
 #include "Features/Onboarding/OnboardingView.h"
 #include "Features/Settings/MailDiagnosticsView.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/TokenLabel.h"
+#include "Platform/MailStandIn/StandInScriptHost.h"
+#include "support/HeldSecretStore.h"
 
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <chrono>
 #include <memory>
 
 using namespace Corvelle;
@@ -47,6 +59,18 @@ struct Launch
         return qobject_cast<OnboardingView*>(window->rootView()->onboardingSheet());
     }
 };
+
+// The state as makeState() builds it, but over `secrets` with the key-store time limit `limit`.
+std::unique_ptr<AppState> stateOver(Defaults& defaults, std::shared_ptr<SecretStore> secrets,
+                                    std::chrono::milliseconds limit)
+{
+    AIService ai({}, std::move(secrets), limit);
+    auto mail = std::make_shared<MailAutomationService>(std::make_shared<MailStandIn::StandInScriptHost>());
+    const OsascriptRunner runner(OsascriptRunner::standInExecutable());
+    return std::make_unique<AppState>(
+        std::move(ai), std::move(mail), std::make_shared<AppleScriptCleanupService>(runner),
+        std::make_shared<AppleScriptReadingService>(runner), std::make_unique<PreferencesStore>(defaults));
+}
 
 } // namespace
 
@@ -101,6 +125,66 @@ private Q_SLOTS:
             QVERIFY(!next.state->showsOnboarding());
             QVERIFY(!next.sheet());
         }
+    }
+
+    // The first window paints and stays live while the keyring is asked whether a key is stored (an
+    // unlock prompt, a service that does not answer); the answer, when it comes, opens the onboarding
+    // or resumes the last folder. A keyring that refuses or never answers counts as holding no key.
+    void firstWindow_doesNotWaitOnTheKeyStore_data()
+    {
+        QTest::addColumn<bool>("keyStored");
+        QTest::addColumn<std::optional<qint32>>("failure");
+        QTest::addColumn<bool>("answers");
+        QTest::addColumn<bool>("onboarding");
+        QTest::addRow("no key") << false << std::optional<qint32>() << true << true;
+        QTest::addRow("a key") << true << std::optional<qint32>() << true << false;
+        QTest::addRow("keyring locked")
+            << false << std::optional<qint32>(KeychainError::interactionNotAllowed) << true << true;
+        QTest::addRow("no answer") << false << std::optional<qint32>() << false << true;
+    }
+    void firstWindow_doesNotWaitOnTheKeyStore()
+    {
+        QFETCH(bool, keyStored);
+        QFETCH(std::optional<qint32>, failure);
+        QFETCH(bool, answers);
+        QFETCH(bool, onboarding);
+        auto held = std::make_shared<Testing::HeldSecretStore>();
+        held->failure = failure;
+        if (keyStored)
+            held->inner().save(QStringLiteral("sk-o"), AIProviderKinds::keyAccount(AIProviderKind::openAI));
+        const Testing::LetThroughLater rescue(held);
+
+        SettingsDefaults defaults(m_path);
+        PreferencesStore(defaults).rememberLastRead(
+            FolderChoice{QStringLiteral("Compte"), QStringLiteral("INBOX")}, 10);
+        const auto limit = answers ? std::chrono::milliseconds(60000) : std::chrono::milliseconds(1000);
+        std::unique_ptr<AppState> state = stateOver(defaults, held, limit);
+        AppDelegate delegate;
+        MainWindow window(*state, delegate, MainWindow::Options{});
+        int ticks = 0;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        timer.start(10);
+
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(ticks >= 3);
+        QTRY_COMPARE(held->started.load(), 1);
+        QVERIFY(!held->ranOnTheMainThread);
+        QVERIFY(!state->showsOnboarding());
+        QVERIFY(!state->mailReadModel().account());
+
+        if (answers)
+            held->letThrough();
+        if (onboarding) {
+            QTRY_VERIFY(state->showsOnboarding());
+            QVERIFY(!state->mailReadModel().account());
+        } else {
+            QTRY_COMPARE(state->mailReadModel().account(), std::optional(QStringLiteral("Compte")));
+            QVERIFY(!state->showsOnboarding());
+        }
+        QVERIFY(!held->ranOnTheMainThread);
+        AppDelegate::setTerminationBlocker({});
     }
 
     void showingItAgain_startsOnTheFirstStep()

@@ -6,9 +6,12 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 namespace Testing {
 
@@ -72,6 +75,29 @@ private:
     std::condition_variable_any m_changed;
     bool m_open = false;
     Corvelle::InMemorySecretStore m_inner;
+};
+
+// Lets `store` through after `after` unless destroyed first. A test whose window's thread wrongly
+// calls the store in place would block there for good: with this beside it, the call ends and the
+// test's checks fail instead of hanging.
+class LetThroughLater
+{
+public:
+    explicit LetThroughLater(std::shared_ptr<HeldSecretStore> store,
+                             std::chrono::milliseconds after = std::chrono::seconds(5))
+        : m_thread([store = std::move(store), after](std::stop_token stop) {
+              std::mutex lock;
+              std::condition_variable_any never;
+              std::unique_lock guard(lock);
+              never.wait_for(guard, stop, after, [] { return false; });
+              if (!stop.stop_requested())
+                  store->letThrough();
+          })
+    {
+    }
+
+private:
+    std::jthread m_thread;
 };
 
 } // namespace Testing
