@@ -199,30 +199,57 @@ int AnalysisModel::applyCached(const FlowContext& ctx)
 void AnalysisModel::prepare(const FlowContext& ctx)
 {
     setSetupError(std::nullopt);
-    setFromCache(applyCached(ctx));
+    // The coroutine frame keeps itself alive until it ends (a discarded task is detached).
+    checkSetUp(QPointer<AnalysisModel>(this), ctx, ++m_preparation);
+}
 
-    const QList<WorkItem> items = pending(*ctx.flowModel);
-    if (items.isEmpty())
-        return;
+QCoro::Task<void> AnalysisModel::checkSetUp(QPointer<AnalysisModel> self, FlowContext ctx,
+                                            quint64 preparation)
+{
+    // A later preparation replaces this one; its answers are dropped.
+    const auto current = [&] { return self && ctx.isAlive() && self->m_preparation == preparation; };
+    self->setFromCache(applyCached(ctx));
+
+    if (pendingCount(*ctx.flowModel) == 0)
+        co_return;
 
     const std::optional<AnalysisConfig> settings = config(ctx);
     if (!settings) {
-        setSetupError(tr("Aucun modèle choisi pour l'analyse. Paramètres › IA."));
-        return;
+        self->setSetupError(tr("Aucun modèle choisi pour l'analyse. Paramètres › IA."));
+        co_return;
     }
-    if (!ctx.ai->hasKey(settings->provider)) {
-        setSetupError(tr("Aucune clé %1 enregistrée. Paramètres › IA.")
-                          .arg(AIProviderKinds::displayName(settings->provider)));
-        return;
+    // The key store is asked on its own thread; a failure is said as the key store says it, before
+    // any vendor is asked.
+    bool hasKey = false;
+    std::optional<QString> keyStoreFailure;
+    try {
+        hasKey = co_await ctx.ai->hasKeyAsync(settings->provider);
+    } catch (const std::exception& error) {
+        keyStoreFailure = describe(error);
     }
+    if (!current())
+        co_return;
+    if (keyStoreFailure) {
+        self->setSetupError(*keyStoreFailure);
+        co_return;
+    }
+    if (!hasKey) {
+        self->setSetupError(tr("Aucune clé %1 enregistrée. Paramètres › IA.")
+                                .arg(AIProviderKinds::displayName(settings->provider)));
+        co_return;
+    }
+    // The flow as it stands once the key store answered.
+    const QList<WorkItem> items = pending(*ctx.flowModel);
+    if (items.isEmpty())
+        co_return;
 
     const int limit = ctx.preferences->analysisDailyLimit();
-    const qint64 quota = qint64(limit) - ctx.preferences->analysesToday(now());
+    const qint64 quota = qint64(limit) - ctx.preferences->analysesToday(self->now());
     if (quota <= 0) {
-        setSetupError(tr("Limite du jour atteinte (%1 messages analysés). L'analyse reprendra demain ; "
-                         "la limite se règle dans Paramètres › Général.")
-                          .arg(limit));
-        return;
+        self->setSetupError(tr("Limite du jour atteinte (%1 messages analysés). L'analyse reprendra demain ; "
+                               "la limite se règle dans Paramètres › Général.")
+                                .arg(limit));
+        co_return;
     }
 
     const QList<WorkItem> taken = items.mid(0, qsizetype(std::min<qint64>(quota, items.size())));
@@ -242,7 +269,7 @@ void AnalysisModel::prepare(const FlowContext& ctx)
     request.estimate = AnalysisEstimate::make(taken, AIPricing::price(settings->provider, settings->model),
                                               settings->maxBodyCharacters);
     request.limitNote = note;
-    setRequest(std::move(request));
+    self->setRequest(std::move(request));
 }
 
 void AnalysisModel::start(const FlowContext& ctx, Request request)

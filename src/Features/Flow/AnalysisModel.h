@@ -137,7 +137,10 @@ public:
 
     // --- operations (main thread)
     // Restores cached analyses (counted in fromCache), then sets either `request` or `setupError`;
-    // with nothing left to analyse, neither. A failed check leaves `request` as it was.
+    // with nothing left to analyse, neither. A failed check leaves `request` as it was. Returns at
+    // once: the key is looked up on the key store's own thread, within its time limit, and the
+    // answer applied when it comes (at once with a store that never blocks); a key-store failure is
+    // the setup error, in the key store's words. A later prepare() replaces one still waiting.
     void prepare(const FlowContext& ctx);
     // Starts running `request` unless a run is under way (then nothing changes, the request stays);
     // returns at once. Taken by value: the consent sheet hands over the model's own request, which
@@ -183,6 +186,7 @@ private:
     void add(const QList<ModelUsage>& usages);
     QDateTime now() const;
 
+    static QCoro::Task<void> checkSetUp(QPointer<AnalysisModel> self, FlowContext ctx, quint64 preparation);
     static QCoro::Task<void> runBatches(QPointer<AnalysisModel> self, FlowContext ctx,
                                         std::shared_ptr<Run> run);
     static QCoro::Task<std::optional<bool>> analyseOne(QPointer<AnalysisModel> self, FlowContext ctx,
@@ -197,6 +201,8 @@ private:
     int m_escalations = 0;
     std::optional<double> m_lastDuration;
     std::function<QDateTime()> m_clock;
+    // The serial of the last prepare(): an earlier one still waiting on the key store is dropped.
+    quint64 m_preparation = 0;
     // The running (or last) run; its stop source aborts every call of its current batch.
     std::shared_ptr<Run> m_run;
 };

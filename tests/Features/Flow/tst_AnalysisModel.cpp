@@ -6,9 +6,11 @@
 #include "Core/AI/URLSessionTransport.h"
 #include "Core/Persistence/AnalysisCache.h"
 #include "Core/Persistence/PreferencesStore.h"
+#include "Core/Security/KeychainService.h"
 #include "Core/Security/SecretStore.h"
 #include "Features/Flow/AnalysisModel.h"
 #include "Features/Flow/FlowModel.h"
+#include "support/HeldSecretStore.h"
 #include "support/HeldTransport.h"
 #include "support/LoopbackHttpServer.h"
 
@@ -332,6 +334,58 @@ private Q_SLOTS:
         h.preferences->setAnalysisDailyLimit(1000);
         h.model->prepare(h.ctx());
         QCOMPARE(h.model->setupError(), std::nullopt);
+    }
+
+    // The key is looked up on the key store's thread: prepare() returns while the keyring is asked
+    // (an unlock prompt), and the answer sets the request; a keyring that refuses or never answers is
+    // said in the key store's French words, not as a missing key, and no vendor is asked.
+    void prepare_asksTheKeyStoreOffTheWindowsThread_data()
+    {
+        QTest::addColumn<std::optional<qint32>>("failure");
+        QTest::addColumn<bool>("answers");
+        QTest::addColumn<std::optional<qint32>>("said");
+        QTest::addRow("key stored") << std::optional<qint32>() << true << std::optional<qint32>();
+        QTest::addRow("keyring locked") << std::optional<qint32>(KeychainError::interactionNotAllowed) << true
+                                        << std::optional<qint32>(KeychainError::interactionNotAllowed);
+        QTest::addRow("prompt cancelled") << std::optional<qint32>(KeychainError::userCanceled) << true
+                                          << std::optional<qint32>(KeychainError::userCanceled);
+        QTest::addRow("no answer") << std::optional<qint32>() << false
+                                   << std::optional<qint32>(KeychainError::timedOut);
+    }
+    void prepare_asksTheKeyStoreOffTheWindowsThread()
+    {
+        QFETCH(std::optional<qint32>, failure);
+        QFETCH(bool, answers);
+        QFETCH(std::optional<qint32>, said);
+        Harness h(pendingItems(2));
+        auto held = std::make_shared<Testing::HeldSecretStore>();
+        held->failure = failure;
+        held->inner().save(QStringLiteral("sk-ant"), QStringLiteral("apikey.anthropic"));
+        const Testing::LetThroughLater rescue(held);
+        h.ai.emplace(QList<std::shared_ptr<const AIProvider>>{std::make_shared<AnthropicProvider>(
+                         h.transport, QUrl(QStringLiteral("https://api.anthropic.com/")))},
+                     held, answers ? std::chrono::milliseconds(60000) : std::chrono::milliseconds(300));
+        QSignalSpy errors(h.model, &AnalysisModel::setupErrorChanged);
+
+        h.model->prepare(h.ctx());
+        QVERIFY(!h.model->request());
+        QVERIFY(!h.model->setupError());
+        QTRY_COMPARE(held->started.load(), 1);
+        QVERIFY(!held->ranOnTheMainThread);
+
+        if (answers)
+            held->letThrough();
+        if (said) {
+            QTRY_COMPARE(errors.size(), 1);
+            QCOMPARE(h.model->setupError(), std::optional(KeychainError(*said).description()));
+            QVERIFY(!h.model->request());
+        } else {
+            QTRY_VERIFY(h.model->request());
+            QCOMPARE(h.model->request()->ids, QStringList({pendingItem(1).id, pendingItem(2).id}));
+            QVERIFY(!h.model->setupError());
+        }
+        QVERIFY(h.held().requests.isEmpty());
+        QCOMPARE(h.today(), 0);
     }
 
     void prepare_takesWhatTheDailyLimitLeaves_data()
