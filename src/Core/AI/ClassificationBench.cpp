@@ -85,8 +85,12 @@ double worstCaseCost(const QList<WorkItem>& items, AIProviderKind provider, cons
 
 ClassificationBench::ClassificationBench(QObject* parent) : QObject(parent) {}
 
-// The slot stops the run: the workers see it, and the bench gone, when they next resume.
-ClassificationBench::~ClassificationBench() = default;
+ClassificationBench::~ClassificationBench()
+{
+    // The workers see the stop (and the bench gone) when they next resume, from the event loop.
+    if (m_stop.stop_possible())
+        m_stop.request_stop();
+}
 
 QList<AnalysisConfig> ClassificationBench::candidates(const std::function<bool(AIProviderKind)>& hasKey)
 {
@@ -151,7 +155,8 @@ void ClassificationBench::run(const AIService& ai, QList<AnalysisConfig> configs
 
     const QList<ReferenceCase>& cases = ReferenceSet::cases();
     const FlowAnalysisService service(ai);
-    const OperationSlot::Ticket ticket = m_run.start();
+    const quint64 generation = ++m_generation;
+    m_stop = std::stop_source();
 
     m_results.clear();
     for (const AnalysisConfig& c : configs) {
@@ -160,26 +165,27 @@ void ClassificationBench::run(const AIService& ai, QList<AnalysisConfig> configs
         m_results.append(std::move(r));
     }
     // Receivers of these signals may destroy the bench or stop the run before it starts.
+    const QPointer<ClassificationBench> self(this);
     Q_EMIT resultsChanged();
-    if (ticket.held())
+    if (self)
         setPhase(Phase::running(0, int(configs.size() * cases.size())));
-    if (!ticket.held())
+    if (!self)
         return;
 
     std::vector<QCoro::Task<void>> workers;
     for (int i = 0; i < configs.size(); ++i) {
         // A worker whose calls all fail before sending anything (no key) runs to its end right here.
-        workers.push_back(runOne(this, ticket, i, configs.at(i), cases, service));
-        if (!ticket.held())
+        workers.push_back(runOne(self, generation, i, configs.at(i), cases, service, m_stop.get_token()));
+        if (!self)
             return; // destroyed by a receiver of its signals; the workers started see it
     }
-    supervise(this, ticket, std::move(workers));
+    supervise(self, generation, std::move(workers));
 }
 
 void ClassificationBench::cancel()
 {
-    if (m_phase.isRunning())
-        m_run.interrupt();
+    if (m_phase.isRunning() && m_stop.stop_possible())
+        m_stop.request_stop();
 }
 
 void ClassificationBench::setPhase(const Phase& phase)
@@ -196,23 +202,22 @@ void ClassificationBench::caseProcessed()
         setPhase(Phase::running(m_phase.done + 1, m_phase.total));
 }
 
-QCoro::Task<void> ClassificationBench::runOne(ClassificationBench* bench, OperationSlot::Ticket run, int index,
-                                              AnalysisConfig config, QList<ReferenceCase> cases,
-                                              FlowAnalysisService service)
+QCoro::Task<void> ClassificationBench::runOne(QPointer<ClassificationBench> self, quint64 generation,
+                                              int index, AnalysisConfig config, QList<ReferenceCase> cases,
+                                              FlowAnalysisService service, std::stop_token stop)
 {
-    const std::stop_token stop = run.token();
     QElapsedTimer clock;
     clock.start();
     QList<BenchAnalysis> analyses;
     // Whether the bench still exists and still shows this run; checked after every suspension and
     // every signal (a receiver may destroy the bench).
-    auto alive = [&run] { return run.held(); };
+    auto alive = [&self, generation] { return self && self->isCurrent(generation); };
 
     for (const ReferenceCase& reference : cases) {
         if (stop.stop_requested() || !alive())
             break;
-        ++bench->m_results[index].total;
-        Q_EMIT bench->resultsChanged();
+        ++self->m_results[index].total;
+        Q_EMIT self->resultsChanged();
         if (!alive())
             co_return;
 
@@ -230,11 +235,11 @@ QCoro::Task<void> ClassificationBench::runOne(ClassificationBench* bench, Operat
         if (!alive())
             co_return;
 
-        BenchResult& r = bench->m_results[index];
+        BenchResult& r = self->m_results[index];
         if (cancelled) {
             // Stopped while the case was under way: the case is dropped as if never taken.
             --r.total;
-            Q_EMIT bench->resultsChanged();
+            Q_EMIT self->resultsChanged();
             break;
         }
         if (outcome) {
@@ -249,32 +254,31 @@ QCoro::Task<void> ClassificationBench::runOne(ClassificationBench* bench, Operat
                 r.errors.append(reference.id + QStringLiteral(" : ") + failure);
         }
         r.duration = double(clock.nsecsElapsed()) / 1e9;
-        Q_EMIT bench->resultsChanged();
+        Q_EMIT self->resultsChanged();
         if (!alive())
             co_return;
-        bench->caseProcessed();
+        self->caseProcessed();
     }
 
     if (!alive())
         co_return;
     const std::optional<QString> verdict = checkCache(analyses);
-    if (bench->m_results[index].cacheCheck != verdict) {
-        bench->m_results[index].cacheCheck = verdict;
-        Q_EMIT bench->resultsChanged();
+    if (self->m_results[index].cacheCheck != verdict) {
+        self->m_results[index].cacheCheck = verdict;
+        Q_EMIT self->resultsChanged();
     }
 }
 
-QCoro::Task<void> ClassificationBench::supervise(ClassificationBench* bench, OperationSlot::Ticket run,
+QCoro::Task<void> ClassificationBench::supervise(QPointer<ClassificationBench> self, quint64 generation,
                                                  std::vector<QCoro::Task<void>> workers)
 {
     // Workers catch every failure of their cases, so awaiting them never throws.
     for (QCoro::Task<void>& worker : workers)
         co_await std::move(worker);
-    if (!run.held())
+    if (!self || !self->isCurrent(generation))
         co_return;
-    run.finish();
-    bench->setPhase(Phase::finished());
-    Q_EMIT bench->runFinished();
+    self->setPhase(Phase::finished());
+    Q_EMIT self->runFinished();
 }
 
 std::optional<QString> ClassificationBench::checkCache(const QList<BenchAnalysis>& analyses)

@@ -31,8 +31,12 @@ void AssistantTask::finish()
 
 AssistantModel::AssistantModel(QObject* parent) : QObject(parent), m_sleeper(sleepOnTimer) {}
 
-// The slot aborts the running call; its task finds no model when it resumes and ends there.
-AssistantModel::~AssistantModel() = default;
+AssistantModel::~AssistantModel()
+{
+    // The running call is aborted; its task finds no model when it resumes and ends there.
+    if (m_task)
+        m_task->cancel();
+}
 
 void AssistantModel::setSleeper(Sleeper sleeper)
 {
@@ -172,21 +176,31 @@ AssistantPresentation::Controls AssistantModel::controls() const
 
 // --- the shared steps of every operation
 
-std::shared_ptr<AssistantTask> AssistantModel::begin(Activity activity)
+quint64 AssistantModel::begin(Activity activity)
 {
-    // The operation starts before the activity shows: a receiver that cancels at once stops it.
-    auto task = std::make_shared<AssistantTask>(m_operation.start());
-    m_lastStartedTask = task;
+    ++m_generation;
     setActivity(activity);
+    return m_generation;
+}
+
+std::shared_ptr<AssistantTask> AssistantModel::startTask()
+{
+    auto task = std::make_shared<AssistantTask>();
+    m_task = task;
+    m_lastStartedTask = task;
     return task;
 }
 
-void AssistantModel::close(const std::shared_ptr<AssistantTask>& task)
+bool AssistantModel::isCurrent(quint64 token, const std::shared_ptr<AssistantTask>& task) const
+{
+    return m_generation == token && !task->isCancelled();
+}
+
+void AssistantModel::close(quint64 token)
 {
     // A stale task leaves the activity and the saved draft to whatever replaced it.
-    if (!task->m_ticket.held())
+    if (m_generation != token)
         return;
-    task->m_ticket.finish();
     setActivity(Activity::idle);
     m_draftBeforeWriting.reset();
 }
@@ -206,7 +220,11 @@ void AssistantModel::fail(const std::exception& error)
 
 void AssistantModel::cancel()
 {
-    m_operation.stop();
+    ++m_generation;
+    if (m_task) {
+        m_task->cancel();
+        m_task.reset();
+    }
     if (m_activity == Activity::writing && m_draftBeforeWriting)
         setDraft(*m_draftBeforeWriting);
     m_draftBeforeWriting.reset();
@@ -264,7 +282,8 @@ void AssistantModel::classify(AssistantContext context)
         return;
     setNotice(std::nullopt);
     setClassification(std::nullopt);
-    runClassify(std::move(context), *m_message, begin(Activity::classifying));
+    const quint64 token = begin(Activity::classifying);
+    runClassify(std::move(context), token, *m_message, startTask());
 }
 
 std::pair<AIProviderKind, QString> AssistantModel::chosenModel(const AssistantContext& context,
@@ -277,9 +296,11 @@ std::pair<AIProviderKind, QString> AssistantModel::chosenModel(const AssistantCo
     return {chosen->provider, chosen->model};
 }
 
-QCoro::Task<void> AssistantModel::runClassify(AssistantContext context, MailMessageSnapshot message,
+QCoro::Task<void> AssistantModel::runClassify(AssistantContext context, quint64 token,
+                                              MailMessageSnapshot message,
                                               std::shared_ptr<AssistantTask> task)
 {
+    const QPointer<AssistantModel> self(this);
     std::optional<std::pair<MailClassification, AIResponse>> result;
     std::exception_ptr failure;
     try {
@@ -293,11 +314,11 @@ QCoro::Task<void> AssistantModel::runClassify(AssistantContext context, MailMess
         failure = std::current_exception();
     }
 
-    if (!modelAlive(task)) {
+    if (!self) {
         task->finish();
         co_return;
     }
-    if (isCurrent(task)) {
+    if (isCurrent(token, task)) {
         if (result) {
             setClassification(result->first);
             record(result->second);
@@ -315,7 +336,7 @@ QCoro::Task<void> AssistantModel::runClassify(AssistantContext context, MailMess
             }
         }
     }
-    close(task);
+    close(token);
     task->finish();
 }
 

@@ -41,8 +41,9 @@ void AssistantModel::generateReply(AssistantContext context)
     }
     setNotice(std::nullopt);
     m_draftBeforeWriting = m_draft;
-    runWriting(std::move(context), Writing::reply, *m_message, QString(), ReplyTransform::shorten, m_tone,
-               begin(Activity::writing));
+    const quint64 token = begin(Activity::writing);
+    runWriting(std::move(context), token, Writing::reply, *m_message, QString(), ReplyTransform::shorten,
+               m_tone, startTask());
 }
 
 void AssistantModel::apply(ReplyTransform transform, AssistantContext context)
@@ -54,15 +55,17 @@ void AssistantModel::apply(ReplyTransform transform, AssistantContext context)
         return;
     setNotice(std::nullopt);
     m_draftBeforeWriting = m_draft;
-    runWriting(std::move(context), Writing::retouch, m_message.value_or(MailMessageSnapshot{}), trimmed,
-               transform, m_tone, begin(Activity::writing));
+    const quint64 token = begin(Activity::writing);
+    runWriting(std::move(context), token, Writing::retouch, m_message.value_or(MailMessageSnapshot{}),
+               trimmed, transform, m_tone, startTask());
 }
 
-QCoro::Task<void> AssistantModel::runWriting(AssistantContext context, Writing writing,
+QCoro::Task<void> AssistantModel::runWriting(AssistantContext context, quint64 token, Writing writing,
                                              MailMessageSnapshot message, QString draft,
                                              ReplyTransform transform, ReplyTone tone,
                                              std::shared_ptr<AssistantTask> task)
 {
+    const QPointer<AssistantModel> self(this);
     std::optional<AIResponse> response;
     std::exception_ptr failure;
     try {
@@ -81,11 +84,11 @@ QCoro::Task<void> AssistantModel::runWriting(AssistantContext context, Writing w
         failure = std::current_exception();
     }
 
-    if (!modelAlive(task)) {
+    if (!self) {
         task->finish();
         co_return;
     }
-    if (isCurrent(task)) {
+    if (isCurrent(token, task)) {
         if (response) {
             const QString text = Text::trimWhitespaceAndNewlines(response->text);
             if (text.isEmpty()) {
@@ -94,12 +97,12 @@ QCoro::Task<void> AssistantModel::runWriting(AssistantContext context, Writing w
                 setNotice(
                     Notice{true, tr("L'IA n'a renvoyé aucun texte. Le brouillon précédent est conservé.")});
             } else {
-                co_await reveal(text, task);
-                if (!modelAlive(task)) {
+                co_await reveal(text, token, task);
+                if (!self) {
                     task->finish();
                     co_return;
                 }
-                if (isCurrent(task))
+                if (isCurrent(token, task))
                     record(*response);
             }
         } else if (failure) {
@@ -110,13 +113,14 @@ QCoro::Task<void> AssistantModel::runWriting(AssistantContext context, Writing w
             }
         }
     }
-    close(task);
+    close(token);
     task->finish();
 }
 
-QCoro::Task<void> AssistantModel::reveal(QString text, std::shared_ptr<AssistantTask> task)
+QCoro::Task<void> AssistantModel::reveal(QString text, quint64 token, std::shared_ptr<AssistantTask> task)
 {
-    if (!isCurrent(task))
+    const QPointer<AssistantModel> self(this);
+    if (!isCurrent(token, task))
         co_return;
     if (m_reduceMotion && m_reduceMotion()) {
         setDraft(text);
@@ -131,16 +135,16 @@ QCoro::Task<void> AssistantModel::reveal(QString text, std::shared_ptr<Assistant
     }
     const QList<qsizetype> lengths = AssistantPresentation::revealLengths(count);
     for (const qsizetype shown : lengths) {
-        if (!isCurrent(task))
+        if (!isCurrent(token, task))
             co_return;
         setDraft(text.left(ends.at(shown - 1)));
         // A copy: the sleeper may be replaced, or the model destroyed, during the pause.
         const Sleeper sleeper = m_sleeper;
         co_await sleeper(revealPause);
-        if (!modelAlive(task))
+        if (!self)
             co_return;
     }
-    if (isCurrent(task))
+    if (isCurrent(token, task))
         setDraft(text);
 }
 

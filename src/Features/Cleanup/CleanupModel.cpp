@@ -6,6 +6,7 @@
 #include "Core/Support/Errors.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 namespace Corvelle {
 
@@ -20,8 +21,8 @@ CleanupModel::CleanupModel(QObject* parent) : QObject(parent) {}
 CleanupModel::~CleanupModel()
 {
     // A load or scan in flight ends its child process; a trash run ends after the batch under way,
-    // never in the middle of one. What they report afterwards finds no model and is dropped (the slots
-    // stop the load or scan as they go).
+    // never in the middle of one. What they report afterwards finds no model and is dropped.
+    m_stop.request_stop();
     if (m_currentRun)
         m_currentRun->stopRequested = true;
 }
@@ -86,24 +87,26 @@ void CleanupModel::loadAccounts(CleanupContext context)
     if (!m_accounts.isEmpty() || m_phase.kind() != Phase::Kind::setup || !context.isAlive())
         return;
     setPhase(Phase::loadingAccounts());
-    runLoad(std::move(context), m_work.start());
+    const quint64 generation = ++m_generation;
+    m_stop = std::stop_source();
+    runLoad(std::move(context), generation, m_stop.get_token());
 }
 
-QCoro::Task<void> CleanupModel::runLoad(CleanupContext context, OperationSlot::Ticket ticket)
+QCoro::Task<void> CleanupModel::runLoad(CleanupContext context, quint64 generation, std::stop_token stop)
 {
+    const QPointer<CleanupModel> self(this);
     std::optional<QList<CleanupAccount>> accounts;
     std::optional<QString> failure;
     try {
-        accounts = co_await context.cleanup->accounts(ticket.token());
+        accounts = co_await context.cleanup->accounts(stop);
     } catch (const Cancelled&) {
     } catch (const std::exception& error) {
         failure = describe(error);
     }
 
-    // A later start, a cancel() or the model's end dropped this load.
-    if (!ticket.finish())
+    if (!self || m_generation != generation)
         co_return;
-    if (accounts) {
+    if (accounts && !stop.stop_requested()) {
         setAccounts(std::move(*accounts));
         if (!m_accountName && !m_accounts.isEmpty())
             setAccountName(m_accounts.first().name);
@@ -138,20 +141,23 @@ void CleanupModel::scan(CleanupContext context)
     setNotice(std::nullopt);
     setScanProgress(0);
     setPhase(Phase::scanning());
-    runScan(std::move(context), *m_accountName, *m_mailbox, m_work.start());
+    const quint64 generation = ++m_generation;
+    m_stop = std::stop_source();
+    runScan(std::move(context), *m_accountName, *m_mailbox, generation, m_stop.get_token());
 }
 
 QCoro::Task<void> CleanupModel::runScan(CleanupContext context, QString account, QString mailbox,
-                                        OperationSlot::Ticket ticket)
+                                        quint64 generation, std::stop_token stop)
 {
+    const QPointer<CleanupModel> self(this);
     // Each report reaches the model as a task of its own on the main thread, through the application
-    // object, which outlives every model; a report of a scan no longer current is dropped.
-    ScanProgress progress = [model = this, ticket](int percent) {
+    // object, which outlives every model.
+    ScanProgress progress = [self, generation](int percent) {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [model, ticket, percent] {
-                if (ticket.current())
-                    model->reportScanProgress(percent);
+            [self, generation, percent] {
+                if (self)
+                    self->reportScanProgress(generation, percent);
             },
             Qt::QueuedConnection);
     };
@@ -159,17 +165,18 @@ QCoro::Task<void> CleanupModel::runScan(CleanupContext context, QString account,
     std::optional<QList<MailboxMessage>> messages;
     std::optional<QString> failure;
     try {
-        messages = co_await context.cleanup->scan(account, mailbox, std::move(progress), ticket.token());
+        messages = co_await context.cleanup->scan(account, mailbox, std::move(progress), stop);
     } catch (const Cancelled&) {
     } catch (const std::exception& error) {
         failure = describe(error);
     }
 
-    // A result that comes in after its scan was replaced or cancelled changes nothing.
-    if (!ticket.finish())
+    if (!self || m_generation != generation)
         co_return;
     if (messages) {
-        applyScan(account, mailbox, *messages);
+        // A result that comes in after its task was cancelled changes nothing.
+        if (!stop.stop_requested())
+            applyScan(account, mailbox, *messages);
         co_return;
     }
     setPhase(Phase::setup());
@@ -177,9 +184,9 @@ QCoro::Task<void> CleanupModel::runScan(CleanupContext context, QString account,
         setNotice(Notice{true, *failure});
 }
 
-void CleanupModel::reportScanProgress(int percent)
+void CleanupModel::reportScanProgress(quint64 generation, int percent)
 {
-    if (m_phase.kind() != Phase::Kind::scanning)
+    if (generation != m_generation || m_phase.kind() != Phase::Kind::scanning)
         return;
     if (percent > m_scanProgress)
         setScanProgress(percent);
@@ -230,7 +237,8 @@ void CleanupModel::cancel()
 
 void CleanupModel::abandon()
 {
-    m_work.stop();
+    ++m_generation;
+    m_stop.request_stop();
     setPhase(Phase::setup());
 }
 

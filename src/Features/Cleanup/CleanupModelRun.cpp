@@ -3,6 +3,7 @@
 #include "Features/Cleanup/CleanupModel.h"
 #include "Features/Cleanup/CleanupPresentation.h"
 
+#include <QPointer>
 #include <algorithm>
 
 // The trash run of the clean-up model: the selection goes to Mail's trash in batches; the user may ask
@@ -30,21 +31,21 @@ void CleanupModel::clean(CleanupContext context)
     m_currentRun = run;
     setNotice(std::nullopt);
     setPhase(Phase::cleaning(0, run->total));
-    runTrash(std::move(context), *m_scannedAccount, *m_scannedMailbox, std::move(ids), bytes, std::move(run),
-             m_trash.start());
+    runTrash(std::move(context), *m_scannedAccount, *m_scannedMailbox, std::move(ids), bytes, std::move(run));
 }
 
 QCoro::Task<void> CleanupModel::runTrash(CleanupContext context, QString account, QString mailbox,
                                          QList<qint64> ids, qint64 selectedBytes,
-                                         std::shared_ptr<CleanRun> run, OperationSlot::Ticket ticket)
+                                         std::shared_ptr<CleanRun> run)
 {
+    const QPointer<CleanupModel> self(this);
     // The service awaits these between batches, on the main thread. They hold the run itself and the
-    // model's ticket, so they stay valid whatever becomes of the model.
+    // model weakly, so they stay valid whatever becomes of the model.
     TrashShouldContinue shouldContinue = [run] { return TrashHooks::answer(!run->stopRequested); };
-    TrashProgress progress = [model = this, ticket, run](qint64 submitted) {
+    TrashProgress progress = [self, run](qint64 submitted) {
         run->submitted = submitted;
-        if (ticket.current())
-            model->reportRunProgress(run);
+        if (self)
+            self->reportRunProgress(run);
         return TrashHooks::done();
     };
 
@@ -61,7 +62,7 @@ QCoro::Task<void> CleanupModel::runTrash(CleanupContext context, QString account
         failure = describe(error);
     }
 
-    if (!ticket.finish() || m_currentRun != run)
+    if (!self || m_currentRun != run)
         co_return;
     if (!outcome) {
         const auto notice = CleanupPresentation::failedRunNotice(failure, run->submitted, run->total);

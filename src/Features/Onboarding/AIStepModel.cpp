@@ -49,10 +49,10 @@ void AIStepModel::saveAndTest()
         return;
     setPhase({Phase::Kind::testing, {}});
     // The frame keeps itself alive until it ends (a discarded task is detached).
-    run(this, m_run.start(), m_ai, m_settings, m_provider, Text::trimWhitespaceAndNewlines(m_key));
+    run(QPointer<AIStepModel>(this), m_ai, m_settings, m_provider, Text::trimWhitespaceAndNewlines(m_key));
 }
 
-QCoro::Task<void> AIStepModel::run(AIStepModel* model, OperationSlot::Ticket ticket, AIService ai,
+QCoro::Task<void> AIStepModel::run(QPointer<AIStepModel> self, AIService ai,
                                    QPointer<AISettingsStore> settings, AIProviderKind provider, QString key)
 {
     const QString classification =
@@ -79,17 +79,16 @@ QCoro::Task<void> AIStepModel::run(AIStepModel* model, OperationSlot::Ticket tic
             failure = failedMessage(describe(error));
         }
     }
-    // The model is gone when its ticket is no longer current (no run replaces a run under way).
     if (!failure.isNull()) {
-        if (ticket.finish())
-            model->setPhase({Phase::Kind::failed, failure});
+        if (self)
+            self->setPhase({Phase::Kind::failed, failure});
         co_return;
     }
     if (settings)
         settings->applyRecommended(provider);
-    if (ticket.finish()) {
-        model->setKey(QString());
-        model->setPhase({Phase::Kind::ready, readyMessage(classification, writing)});
+    if (self) {
+        self->setKey(QString());
+        self->setPhase({Phase::Kind::ready, readyMessage(classification, writing)});
     }
 }
 

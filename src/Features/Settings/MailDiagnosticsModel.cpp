@@ -198,10 +198,10 @@ void MailDiagnosticsModel::measureFolders()
     }
     setMeasuring(true);
     // The frame keeps itself alive until it ends (a discarded task is detached).
-    measure(this, m_timing.start(), *concrete);
+    measure(QPointer<MailDiagnosticsModel>(this), *concrete);
 }
 
-QCoro::Task<void> MailDiagnosticsModel::measure(MailDiagnosticsModel* model, OperationSlot::Ticket ticket,
+QCoro::Task<void> MailDiagnosticsModel::measure(QPointer<MailDiagnosticsModel> self,
                                                 AppleScriptCleanupService service)
 {
     FolderTiming::Measurement m;
@@ -223,11 +223,10 @@ QCoro::Task<void> MailDiagnosticsModel::measure(MailDiagnosticsModel* model, Ope
     } catch (const std::exception& failure) {
         m.refusal = describe(failure);
     }
-    // No timing replaces one under way: a ticket no longer current means the model is gone.
-    if (!ticket.finish())
+    if (!self)
         co_return;
-    model->setBenchmark(FolderTiming::report(m));
-    model->setMeasuring(false);
+    self->setBenchmark(FolderTiming::report(m));
+    self->setMeasuring(false);
 }
 
 } // namespace Corvelle

@@ -18,9 +18,12 @@ ProviderSectionModel::ProviderSectionModel(AIProviderKind kind, AIService ai, AI
                 &ProviderSectionModel::selectedModelChanged);
 }
 
-// The slots stop the listing and the test; every coroutine holds a ticket of its slot and ends quietly
-// at its next resumption.
-ProviderSectionModel::~ProviderSectionModel() = default;
+ProviderSectionModel::~ProviderSectionModel()
+{
+    // Both coroutines hold a guard on this model and end quietly at their next resumption.
+    m_listingStop.request_stop();
+    m_testStop.request_stop();
+}
 
 void ProviderSectionModel::setKeyDraft(const QString& draft)
 {
@@ -96,11 +99,14 @@ void ProviderSectionModel::appear()
 {
     if (m_released)
         return;
-    runAppear(m_listing.start());
+    m_listingStop.request_stop();
+    m_listingStop = std::stop_source();
+    runAppear(m_listingStop.get_token());
 }
 
-QCoro::Task<void> ProviderSectionModel::runAppear(OperationSlot::Ticket ticket)
+QCoro::Task<void> ProviderSectionModel::runAppear(std::stop_token stop)
 {
+    const QPointer<ProviderSectionModel> self(this);
     const AIService ai = m_ai;
     const AIProviderKind kind = m_kind;
     setKeyStoreCalls(m_keyStoreCalls + 1);
@@ -111,8 +117,7 @@ QCoro::Task<void> ProviderSectionModel::runAppear(OperationSlot::Ticket ticket)
     } catch (const std::exception& error) {
         failure = describe(error);
     }
-    // The key read is counted out and shown even when the listing was stopped meanwhile.
-    if (!ticket.slotAlive())
+    if (!self)
         co_return;
     setKeyStoreCalls(m_keyStoreCalls - 1);
     if (failure) {
@@ -121,32 +126,33 @@ QCoro::Task<void> ProviderSectionModel::runAppear(OperationSlot::Ticket ticket)
         co_return;
     }
     setHasKey(*stored);
-    if (!m_hasKey || !m_models.isEmpty() || !ticket.current())
+    if (!m_hasKey || !m_models.isEmpty() || stop.stop_requested())
         co_return;
-    runListing(std::move(ticket));
+    runListing(stop);
 }
 
 void ProviderSectionModel::disappear()
 {
-    m_listing.stop();
+    m_listingStop.request_stop();
 }
 
-QCoro::Task<void> ProviderSectionModel::runListing(OperationSlot::Ticket ticket)
+QCoro::Task<void> ProviderSectionModel::runListing(std::stop_token stop)
 {
+    const QPointer<ProviderSectionModel> self(this);
     const AIService ai = m_ai;
     const AIProviderKind kind = m_kind;
     QList<AIModelInfo> listed;
     bool listedOK = false;
     try {
         const auto resolved = co_await ai.resolveAsync(kind);
-        if (!ticket.current())
+        if (stop.stop_requested())
             co_return;
-        listed = co_await resolved.first->listModels(resolved.second, ticket.token());
+        listed = co_await resolved.first->listModels(resolved.second, stop);
         listedOK = true;
     } catch (const std::exception&) {
         // No key, a keychain error, the vendor's refusal, a cancellation: the section shows nothing.
     }
-    if (!ticket.finish() || !listedOK)
+    if (!self || !listedOK || stop.stop_requested())
         co_return;
     setModels(std::move(listed));
 }
@@ -155,11 +161,12 @@ void ProviderSectionModel::saveKey()
 {
     if (!canSave())
         return;
-    runSave(m_keyDraft, m_keyChange.start());
+    runSave(m_keyDraft);
 }
 
-QCoro::Task<void> ProviderSectionModel::runSave(QString draft, OperationSlot::Ticket ticket)
+QCoro::Task<void> ProviderSectionModel::runSave(QString draft)
 {
+    const QPointer<ProviderSectionModel> self(this);
     const AIService ai = m_ai;
     const AIProviderKind kind = m_kind;
     setKeyStoreCalls(m_keyStoreCalls + 1);
@@ -170,9 +177,8 @@ QCoro::Task<void> ProviderSectionModel::runSave(QString draft, OperationSlot::Ti
         // Never anywhere else: without a secret store the key is not kept at all.
         failure = describe(error);
     }
-    if (!ticket.slotAlive())
+    if (!self)
         co_return;
-    ticket.finish();
     setKeyStoreCalls(m_keyStoreCalls - 1);
     if (failure) {
         setStatus(ProviderStatus::failed(*failure));
@@ -188,14 +194,15 @@ void ProviderSectionModel::test()
     if (!canTest())
         return;
     setStatus(ProviderStatus::testing());
-    runTest(selectedModel(), m_test.start());
+    runTest(selectedModel(), m_testStop.get_token());
 }
 
-QCoro::Task<void> ProviderSectionModel::runTest(std::optional<QString> model, OperationSlot::Ticket ticket)
+QCoro::Task<void> ProviderSectionModel::runTest(std::optional<QString> model, std::stop_token stop)
 {
+    const QPointer<ProviderSectionModel> self(this);
     const AIService ai = m_ai;
     const AIProviderKind kind = m_kind;
-    const std::stop_token stop = ticket.token();
+    ++m_runningTests;
     QList<AIModelInfo> listed;
     std::optional<QString> failure;
     bool cancelled = false;
@@ -212,10 +219,9 @@ QCoro::Task<void> ProviderSectionModel::runTest(std::optional<QString> model, Op
     } catch (const std::exception& error) {
         failure = describe(error);
     }
-    // Replaced by a later test, or the model is gone: the outcome goes nowhere.
-    if (!ticket.held())
+    if (!self)
         co_return;
-    ticket.finish();
+    --m_runningTests;
     if (!cancelled) {
         if (failure) {
             setStatus(ProviderStatus::failed(*failure));
@@ -226,7 +232,7 @@ QCoro::Task<void> ProviderSectionModel::runTest(std::optional<QString> model, Op
         }
         Q_EMIT testFinished();
     }
-    if (m_released)
+    if (m_released && m_runningTests == 0)
         deleteLater();
 }
 
@@ -235,11 +241,12 @@ void ProviderSectionModel::deleteKey()
     setConfirmDelete(false);
     if (keyStoreBusy())
         return;
-    runDelete(m_keyChange.start());
+    runDelete();
 }
 
-QCoro::Task<void> ProviderSectionModel::runDelete(OperationSlot::Ticket ticket)
+QCoro::Task<void> ProviderSectionModel::runDelete()
 {
+    const QPointer<ProviderSectionModel> self(this);
     const AIService ai = m_ai;
     const AIProviderKind kind = m_kind;
     setKeyStoreCalls(m_keyStoreCalls + 1);
@@ -249,9 +256,8 @@ QCoro::Task<void> ProviderSectionModel::runDelete(OperationSlot::Ticket ticket)
     } catch (const std::exception& error) {
         failure = describe(error);
     }
-    if (!ticket.slotAlive())
+    if (!self)
         co_return;
-    ticket.finish();
     setKeyStoreCalls(m_keyStoreCalls - 1);
     if (failure) {
         setStatus(ProviderStatus::failed(*failure));
@@ -267,8 +273,8 @@ void ProviderSectionModel::release()
     if (m_released)
         return;
     m_released = true;
-    m_listing.stop();
-    if (!m_test.running())
+    m_listingStop.request_stop();
+    if (m_runningTests == 0)
         deleteLater();
 }
 

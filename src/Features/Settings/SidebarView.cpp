@@ -1,6 +1,6 @@
 #include "Features/Settings/SidebarView.h"
 
-#include "Features/Flow/MoveUndoStep.h"
+#include "Features/Flow/FlowUndoViews.h"
 #include "Features/Settings/ChromeSymbolButton.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"

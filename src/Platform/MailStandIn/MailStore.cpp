@@ -13,8 +13,10 @@
 #include <QJsonObject>
 #include <QLockFile>
 #include <QSaveFile>
+#include <QSet>
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace Corvelle::MailStandIn {
 
@@ -423,28 +425,60 @@ QString MailStore::folderDirectory(const QString& account, const QString& folder
     return dir;
 }
 
+namespace {
+
+// Every Maildir directory of a folder, its own first (see MailStore::messages()). Another spelling
+// whose Maildir directories are links is left out, as a linked folder is.
+QStringList folderDirectories(const MailStore& store, const QString& account, const QString& folder)
+{
+    const QString own = store.folderDirectory(account, folder);
+    QStringList out{own};
+    const auto hasLink = [](const QString& dir) {
+        for (const char* sub : {"/cur", "/new", "/tmp"}) {
+            if (QFileInfo(dir + QLatin1String(sub)).isSymLink())
+                return true;
+        }
+        return false;
+    };
+    for (const QString& dir :
+         StorePaths::resolveFolderDirectories(accountDirectory(store, account), folder)) {
+        if (dir != own && StorePaths::isMaildir(dir) && !hasLink(dir))
+            out.append(dir);
+    }
+    return out;
+}
+
+} // namespace
+
 QList<MessageRecord> MailStore::messages(const QString& account, const QString& folder) const
 {
-    const QString dir = folderDirectory(account, folder);
-    MaildirIndex index(dir);
-    index.load();
-    if (index.needsReconcile()) {
-        StoreLock lock(metadataDir());
-        IdAllocator ids(m_root, metadataDir());
-        const bool changed = loadAndReconcile(index, ids);
-        ids.commit();
-        if (changed)
-            index.save();
+    QList<MessageRecord> out;
+    for (const QString& dir : folderDirectories(*this, account, folder)) {
+        MaildirIndex index(dir);
+        index.load();
+        if (index.needsReconcile()) {
+            StoreLock lock(metadataDir());
+            IdAllocator ids(m_root, metadataDir());
+            const bool changed = loadAndReconcile(index, ids);
+            ids.commit();
+            if (changed)
+                index.save();
+        }
+        out += index.records();
     }
-    return index.records();
+    for (qsizetype i = 0; i < out.size(); ++i)
+        out[i].position = int(i + 1);
+    return out;
 }
 
 QByteArray MailStore::rawMessage(const QString& account, const QString& folder,
                                  const MessageRecord& message) const
 {
-    const QString dir = folderDirectory(account, folder);
+    // Only a directory of this folder is opened, whatever the record says.
+    const QStringList dirs = folderDirectories(*this, account, folder);
+    const QString dir = message.directory.isEmpty() ? dirs.first() : message.directory;
     QFile file;
-    if (!MaildirIndex::open(file, dir, message.file)) {
+    if (!dirs.contains(dir) || !MaildirIndex::open(file, dir, message.file)) {
         // The file may have been renamed by a flag change; look it up again by id.
         return rawMessage(account, folder, message.id);
     }
@@ -453,11 +487,10 @@ QByteArray MailStore::rawMessage(const QString& account, const QString& folder,
 
 QByteArray MailStore::rawMessage(const QString& account, const QString& folder, qint64 id) const
 {
-    const QString dir = folderDirectory(account, folder);
     for (const MessageRecord& r : messages(account, folder)) {
         if (r.id == id) {
             QFile file;
-            if (MaildirIndex::open(file, dir, r.file))
+            if (MaildirIndex::open(file, r.directory, r.file))
                 return file.readAll();
             break;
         }
@@ -523,24 +556,35 @@ qint64 MailStore::addMessage(const QString& account, const QString& folder, cons
 QList<qint64> MailStore::moveMessages(const QString& account, const QString& folder, const QList<qint64>& ids,
                                       const QString& toAccount, const QString& toFolder)
 {
-    const QString from = folderDirectory(account, folder);
+    const QStringList fromDirs = folderDirectories(*this, account, folder);
     const QString to = folderDirectory(toAccount, toFolder);
     QList<qint64> out;
     StoreLock lock(metadataDir());
     IdAllocator allocator(m_root, metadataDir());
-    MaildirIndex source(from);
-    const bool sourceChanged = loadAndReconcile(source, allocator);
-    if (QFileInfo(from).canonicalFilePath() == QFileInfo(to).canonicalFilePath()) {
-        // Already there: each message stays as it is, under its id.
-        const QList<MessageRecord> present = source.records();
-        for (const qint64 id : ids) {
-            const bool found = std::any_of(present.cbegin(), present.cend(),
-                                           [id](const MessageRecord& r) { return r.id == id; });
-            out.append(found ? id : 0);
+    // One index per directory of the source folder (two when a Maildir++ folder is spelled two ways).
+    std::vector<MaildirIndex> sources;
+    QList<bool> sourceChanged;
+    for (const QString& dir : fromDirs) {
+        sources.emplace_back(dir);
+        sourceChanged.append(loadAndReconcile(sources.back(), allocator));
+    }
+    const auto saveSources = [&] {
+        for (size_t i = 0; i < sources.size(); ++i) {
+            if (sourceChanged.at(qsizetype(i)))
+                sources[i].save();
         }
+    };
+    if (QFileInfo(fromDirs.first()).canonicalFilePath() == QFileInfo(to).canonicalFilePath()) {
+        // Already there: each message stays as it is, under its id.
+        QSet<qint64> present;
+        for (const MaildirIndex& source : sources) {
+            for (const MessageRecord& r : source.records())
+                present.insert(r.id);
+        }
+        for (const qint64 id : ids)
+            out.append(present.contains(id) ? id : 0);
         allocator.commit();
-        if (sourceChanged)
-            source.save();
+        saveSources();
         return out;
     }
     MaildirIndex destination(to);
@@ -550,15 +594,21 @@ QList<qint64> MailStore::moveMessages(const QString& account, const QString& fol
     for (const qint64 id : ids) {
         if (!failure.isEmpty())
             break;
-        const std::optional<MessageRecord> record = source.take(id);
+        std::optional<MessageRecord> record;
+        size_t from = 0;
+        for (; from < sources.size() && !record; ++from)
+            record = sources[from].take(id);
         if (!record) {
             out.append(0);
             continue;
         }
+        --from;
+        sourceChanged[qsizetype(from)] = true;
         MessageRecord moved = *record;
-        moved.file = MaildirIndex::transfer(from, record->file, to);
+        moved.file = MaildirIndex::transfer(fromDirs.at(qsizetype(from)), record->file, to);
+        moved.directory = to;
         if (moved.file.isEmpty()) {
-            source.prepend(*record);
+            sources[from].prepend(*record);
             failure = QStringLiteral("cannot move message ") + QString::number(id) + QStringLiteral(" to ") +
                       toFolder;
             continue;
@@ -573,7 +623,7 @@ QList<qint64> MailStore::moveMessages(const QString& account, const QString& fol
     // The destination first: after an interruption a message is at worst indexed twice, and the next
     // listing of the source drops the entry whose file is gone.
     destination.save();
-    source.save();
+    saveSources();
     // What moved before a failure stays moved and indexed; the failure itself is never a skip.
     if (!failure.isEmpty())
         throw StoreError(StoreError::Kind::io, failure);
@@ -695,16 +745,22 @@ QString MailStore::draftsFolder(const QString& account)
 
 void MailStore::setFlagged(const QString& account, const QString& folder, qint64 id, bool flagged)
 {
-    const QString dir = folderDirectory(account, folder);
+    const QStringList dirs = folderDirectories(*this, account, folder);
     StoreLock lock(metadataDir());
     IdAllocator ids(m_root, metadataDir());
-    MaildirIndex index(dir);
-    loadAndReconcile(index, ids);
-    ids.commit();
-    if (!index.setFlagged(id, flagged))
-        throw StoreError(StoreError::Kind::messageNotFound,
-                         QStringLiteral("no message with id ") + QString::number(id));
-    index.save();
+    for (const QString& dir : dirs) {
+        MaildirIndex index(dir);
+        const bool changed = loadAndReconcile(index, ids);
+        ids.commit();
+        if (index.setFlagged(id, flagged)) {
+            index.save();
+            return;
+        }
+        if (changed)
+            index.save();
+    }
+    throw StoreError(StoreError::Kind::messageNotFound,
+                     QStringLiteral("no message with id ") + QString::number(id));
 }
 
 Selection MailStore::selection() const

@@ -117,8 +117,11 @@ struct MessageRecord
     bool flagged = false;
     bool seen = false;
     QString messageId; // without angle brackets; empty when the header is missing
-    // File relative to the folder directory ("cur/…" or "new/…").
+    // File relative to `directory` ("cur/…" or "new/…").
     QString file;
+    // The Maildir directory holding the file: the folder's own (folderDirectory()), or another
+    // directory spelling the same Maildir++ path, whose messages the folder lists too.
+    QString directory;
     bool operator==(const MessageRecord&) const = default;
 };
 
@@ -180,9 +183,12 @@ public:
     // Creates the folder (and missing parents as containers) as a Maildir; does nothing when it exists.
     void createFolder(const QString& account, const QString& path);
 
-    // The Maildir directory of a folder; throws StoreError (folderNotFound for a container-only node).
+    // The Maildir directory of a folder, where messages arrive; throws StoreError (folderNotFound for a
+    // container-only node).
     QString folderDirectory(const QString& account, const QString& folder) const;
-    // The folder's messages in position order. Brings the index up to date first (see above).
+    // The folder's messages in position order. Brings the index up to date first (see above). A
+    // Maildir++ folder spelled two ways on disk (".Caf&AOk-" and ".Café") lists the messages of its own
+    // directory, then those of the other spellings, each directory keeping its own index.
     QList<MessageRecord> messages(const QString& account, const QString& folder) const;
     // The raw RFC 822 bytes of one message of the folder (throws messageNotFound when it is gone).
     QByteArray rawMessage(const QString& account, const QString& folder, const MessageRecord& message) const;

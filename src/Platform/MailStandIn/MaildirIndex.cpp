@@ -304,6 +304,7 @@ MessageRecord MaildirIndex::toRecord(const Entry& e, int position) const
     r.seen = flags.contains(QLatin1Char('S'));
     r.messageId = e.messageId;
     r.file = e.file;
+    r.directory = m_dir;
     return r;
 }
 
@@ -409,6 +410,7 @@ MessageRecord MaildirIndex::deliver(qint64 id, const NewMessage& message)
     r.seen = message.seen;
     r.messageId = sanitizeField(MessageText::messageId(MessageText::headerBlock(message.raw)));
     r.file = relative;
+    r.directory = m_dir;
     return r;
 }
 

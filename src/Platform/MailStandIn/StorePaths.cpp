@@ -230,12 +230,17 @@ QList<MaildirPlusPlusFolder> maildirPlusPlusFolders(const QString& accountDir)
                 at = nodes.size() - 1;
                 childrenOf(parent).append(at);
             }
-            if (k == components.size() - 1 && nodes.at(at).folder.isContainer) {
-                // The first directory of a path wins; a second spelling of it is left out.
+            if (k == components.size() - 1) {
+                // The first directory of a path is the folder's; a second spelling of it adds its
+                // messages to the folder's.
                 MaildirPlusPlusFolder& f = nodes[at].folder;
-                f.encoded = encoded;
-                f.directory = directory;
-                f.isContainer = false;
+                if (f.isContainer) {
+                    f.encoded = encoded;
+                    f.directory = directory;
+                    f.isContainer = false;
+                } else {
+                    f.alsoDirectories.append(directory);
+                }
             }
             parent = at;
         }
@@ -314,6 +319,20 @@ QString resolveFolder(const QString& accountDir, const QString& path)
             return {};
     }
     return at;
+}
+
+QStringList resolveFolderDirectories(const QString& accountDir, const QString& path)
+{
+    if (isMaildirPlusPlusAccount(accountDir)) {
+        const QStringList components = splitAndCheck(path);
+        const QList<MaildirPlusPlusFolder> all = maildirPlusPlusFolders(accountDir);
+        const MaildirPlusPlusFolder* f = findNode(all, components, components.size());
+        if (!f)
+            return {};
+        return QStringList{f->directory} + f->alsoDirectories;
+    }
+    const QString dir = resolveFolder(accountDir, path);
+    return dir.isEmpty() ? QStringList() : QStringList{dir};
 }
 
 bool isMaildir(const QString& dir)

@@ -23,6 +23,9 @@ QString resolveChild(const QString& dir, const QString& name);
 // the path is matched against maildirPlusPlusFolders(); a container-only node answers the directory
 // its folder would have (which need not exist).
 QString resolveFolder(const QString& accountDir, const QString& path);
+// Every Maildir directory of the folder at `path`: the one resolveFolder() answers first, then the other
+// spellings of a Maildir++ path; empty when the folder is missing. Throws like resolveFolder().
+QStringList resolveFolderDirectories(const QString& accountDir, const QString& path);
 // A directory with cur/ and new/ (tmp/ is created when missing on delivery).
 bool isMaildir(const QString& dir);
 
@@ -38,12 +41,15 @@ struct MaildirPlusPlusFolder
     QStringList components; // decoded, for display and matching
     QStringList encoded;    // as spelled on disk
     QString directory;      // absolute; for a container, where its folder would be
+    // Other directories that spell the same path (".Caf&AOk-" and ".Café" are both "Café"), after the
+    // first in name order: the folder lists their messages too; what arrives goes to `directory`.
+    QStringList alsoDirectories;
     bool isContainer = false;
 };
 // Every folder of a Maildir++ account and a container for each missing parent, parents before
 // children, siblings in Finder order. Names that cannot be a folder (an empty or refused component, a
-// second spelling of a path already listed, a symbolic link) are left out; a component that is not
-// valid modified UTF-7 is shown as spelled.
+// symbolic link) are left out; a second spelling of a path already listed is one of its
+// alsoDirectories; a component that is not valid modified UTF-7 is shown as spelled.
 QList<MaildirPlusPlusFolder> maildirPlusPlusFolders(const QString& accountDir);
 // The directory a new folder at `path` gets in a Maildir++ account: existing parents keep their
 // spelling, new components are encoded. Throws StoreError(invalidName) for a refused component or one

@@ -173,7 +173,9 @@ QString scan(const MailStore& store, const QStringList& argv, const QJsonObject&
     for (const MessageRecord& r : records) {
         QByteArray headers;
         qint64 size = 0;
-        if (!readHeaders(folderDir, r.file, headers, size)) {
+        // A Maildir++ folder spelled two ways holds files in both directories: each record names its own.
+        const QString& dir = r.directory.isEmpty() ? folderDir : r.directory;
+        if (!readHeaders(dir, r.file, headers, size)) {
             // renamed since the listing (a flag change): the store finds it again by id
             try {
                 const QByteArray raw = store.rawMessage(account, folder, r);

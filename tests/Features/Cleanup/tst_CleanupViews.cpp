@@ -5,7 +5,7 @@
 #include "Features/Cleanup/CleanupModel.h"
 #include "Features/Cleanup/CleanupPresentation.h"
 #include "Features/Cleanup/CleanupResultsView.h"
-#include "Features/Cleanup/CleanupRowDelegate.h"
+#include "Features/Cleanup/CleanupRowView.h"
 #include "Features/Cleanup/CleanupRowsModel.h"
 #include "Features/Cleanup/CleanupScanningView.h"
 #include "Features/Cleanup/CleanupSetupPage.h"

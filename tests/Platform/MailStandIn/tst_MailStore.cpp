@@ -370,6 +370,65 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(accDir + QStringLiteral("/Trash")));
     }
 
+    // ".Caf&AOk-" and ".Café" both spell "Café": one folder lists the files of both directories (one
+    // name in each, with different contents), each read, flagged and trashed where it lies, under ids a
+    // restart keeps; what arrives goes to the first spelling.
+    void maildirPlusPlus_aFolderSpelledTwoWaysListsBothDirectories()
+    {
+        QTemporaryDir dir;
+        const QString accDir = dir.path() + QStringLiteral("/courrier");
+        makeMaildir(accDir);
+        const QString encoded = accDir + QStringLiteral("/.Caf&AOk-");
+        const QString literal = accDir + QStringLiteral("/.Café");
+        makeMaildir(encoded);
+        makeMaildir(literal);
+        const QString name = QStringLiteral("/cur/1700000000.M1.host:2,S");
+        writeFile(encoded + name, message("encoded@x", "encoded"));
+        writeFile(literal + name, message("literal@x", "literal"));
+        writeFile(accDir + QStringLiteral("/cur/1700000001.M2.host:2,S"), message("inbox@x", "inbox"));
+        const QString acc = QStringLiteral("courrier");
+        const QString cafe = QStringLiteral("Café");
+        MailStore store(dir.path());
+
+        QStringList paths;
+        for (const FolderRecord& f : store.folders(acc))
+            paths.append(f.path);
+        QCOMPARE(paths, (QStringList{cafe, QStringLiteral("INBOX")}));
+        const QList<MessageRecord> listed = store.messages(acc, cafe);
+        QCOMPARE(listed.size(), 2);
+        QCOMPARE(listed.at(0).messageId, QStringLiteral("encoded@x"));
+        QCOMPARE(listed.at(1).messageId, QStringLiteral("literal@x"));
+        QCOMPARE(listed.at(1).position, 2);
+        QVERIFY(listed.at(0).id != listed.at(1).id);
+        QCOMPARE(ids(MailStore(dir.path()).messages(acc, cafe)), ids(listed));
+        for (const MessageRecord& r : listed) {
+            const QByteArray body = "Body of " + r.messageId.section(QLatin1Char('@'), 0, 0).toLatin1();
+            QVERIFY(store.rawMessage(acc, cafe, r).contains(body));
+            QVERIFY(store.rawMessage(acc, cafe, r.id).contains(body));
+            QCOMPARE(store.locate(r.id)->folder, cafe);
+        }
+
+        store.setFlagged(acc, cafe, listed.at(1).id, true);
+        QVERIFY(QFileInfo::exists(literal + QStringLiteral("/cur/1700000000.M1.host:2,FS")));
+        QVERIFY(QFileInfo::exists(encoded + name));
+        const qint64 arrived = store.moveMessage(
+            acc, QStringLiteral("INBOX"), store.messages(acc, QStringLiteral("INBOX")).first().id, acc, cafe);
+        QCOMPARE(QDir(encoded + QStringLiteral("/cur")).entryList(QDir::Files).size(), 2);
+        QCOMPARE(ids(store.messages(acc, cafe)), (QList<qint64>{arrived, listed.at(0).id, listed.at(1).id}));
+
+        const QList<qint64> trashed = store.deleteMessages(acc, cafe, {listed.at(1).id, listed.at(0).id});
+        QCOMPARE(trashed.size(), 2);
+        QVERIFY(!trashed.contains(0));
+        QCOMPARE(ids(store.messages(acc, cafe)), QList<qint64>{arrived});
+        QStringList inTrash;
+        for (const MessageRecord& r : store.messages(acc, QStringLiteral("Trash"))) {
+            inTrash.append(r.messageId);
+            QVERIFY(r.flagged == (r.messageId == QLatin1String("literal@x")));
+        }
+        QCOMPARE(inTrash, (QStringList{QStringLiteral("encoded@x"), QStringLiteral("literal@x")}));
+        QVERIFY(QDir(literal + QStringLiteral("/cur")).entryList(QDir::Files).isEmpty());
+    }
+
     void maildirPlusPlus_createsFoldersInItsOwnLayout_data()
     {
         QTest::addColumn<QString>("path");

@@ -1,8 +1,13 @@
 #include "Core/Mail/MailScriptSupport.h"
 #include "Core/Mail/Reading/StoreFixture.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSet>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
 
@@ -65,6 +70,8 @@ private Q_SLOTS:
     void runs_cutAtACharacterBoundary_data();
     void runs_cutAtACharacterBoundary();
     void trash_aMessageThatCannotBeMovedFailsTheBatch();
+    void everyMessageFile_isListedScannedAndTrashedById_data();
+    void everyMessageFile_isListedScannedAndTrashedById();
     void pairs_fallBackToTheIdWhenThePositionMoved();
     void listings_replaceSeparatorsInAccountAndFolderNames();
     void listings_requestsPerFolder_data();
@@ -281,6 +288,74 @@ void TestOsascriptStandIn::trash_aMessageThatCannotBeMovedFailsTheBatch()
     QCOMPARE(store.messages(account, inbox).size(), 1);
     QVERIFY(file.exists());
     QCOMPARE(store.messages(account, store.trashFolder(account)).size(), 1);
+}
+
+void TestOsascriptStandIn::everyMessageFile_isListedScannedAndTrashedById_data()
+{
+    // Files of a Maildir++ account "perso" (its directory is the INBOX), relative to its directory, and
+    // the folder holding them.
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("folder");
+    QTest::addRow("one unique name, two flags") << QStringList{QStringLiteral("cur/1700000000.B1.host:2,S"),
+                                                               QStringLiteral("cur/1700000000.B1.host:2,F")}
+                                                << inbox;
+    QTest::addRow("one unique name in new/ and cur/")
+        << QStringList{QStringLiteral("new/1700000000.B1.host"), QStringLiteral("cur/1700000000.B1.host:2,S")}
+        << inbox;
+    QTest::addRow("a tab and a line feed in names")
+        << QStringList{QStringLiteral("cur/1700000000.C1.a\tb:2,S"), QStringLiteral("new/1700000000.C2.c\nd")}
+        << inbox;
+    QTest::addRow("a folder spelled two ways")
+        << QStringList{QStringLiteral(".Caf&AOk-/cur/1700000000.D1.host:2,S"),
+                       QStringLiteral(".Café/cur/1700000000.D1.host:2,S")}
+        << QStringLiteral("Café");
+}
+
+// Message files other clients leave: the index listing, the clean-up's scan and its trash batch each
+// see every one of them under the same ids, and the batch trashes each by its id.
+void TestOsascriptStandIn::everyMessageFile_isListedScannedAndTrashedById()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, folder);
+    QTemporaryDir root;
+    const QString perso = QStringLiteral("perso");
+    QStringList subjects;
+    for (const char* sub : {"/cur", "/new", "/tmp"})
+        QVERIFY(QDir().mkpath(root.path() + QLatin1Char('/') + perso + QLatin1String(sub)));
+    for (const QString& file : files) {
+        const QString path = root.path() + QLatin1Char('/') + perso + QLatin1Char('/') + file;
+        const QString maildir = QFileInfo(QFileInfo(path).path()).path();
+        for (const char* sub : {"/cur", "/new", "/tmp"})
+            QVERIFY(QDir().mkpath(maildir + QLatin1String(sub)));
+        subjects.append(QStringLiteral("sujet %1").arg(subjects.size() + 1));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(Fixture::message(subjects.last(), subjects.last().right(1) + QStringLiteral("@x")));
+    }
+    qputenv("CORVELLE_MAIL_STORE", QFile::encodeName(root.path()));
+    const auto restore = qScopeGuard([] { qunsetenv("CORVELLE_MAIL_STORE"); });
+
+    const Run listed = program(MailScripts::readIndexProgram, {perso, folder});
+    QCOMPARE(listed.exitCode, 0);
+    const QStringList ids = listed.out.chopped(1).split(RS).value(0).split(US);
+    QCOMPARE(QSet<QString>(ids.cbegin(), ids.cend()).size(), files.size());
+    // Another run, as after a restart, gives the same ids.
+    QCOMPARE(program(MailScripts::readIndexProgram, {perso, folder}).out, listed.out);
+
+    const Run scanned = program(MailScripts::scanProgram, {perso, folder});
+    QCOMPARE(scanned.exitCode, 0);
+    const QStringList parts = scanned.out.chopped(1).split(RS);
+    QCOMPARE(parts.value(0).split(US), ids);
+    QStringList scannedSubjects = parts.value(2).split(US);
+    scannedSubjects.sort();
+    QCOMPARE(scannedSubjects, subjects);
+
+    const Run trashed = program(MailScripts::trashProgram, QStringList{perso, folder} + ids);
+    QCOMPARE(trashed.exitCode, 0);
+    QCOMPARE(trashed.out, QString::number(files.size()) + u'\n');
+    MailStandIn::MailStore store(root.path());
+    QVERIFY(store.messages(perso, folder).isEmpty());
+    QCOMPARE(store.messages(perso, QStringLiteral("Trash")).size(), files.size());
 }
 
 void TestOsascriptStandIn::pairs_fallBackToTheIdWhenThePositionMoved()
