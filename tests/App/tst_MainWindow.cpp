@@ -360,6 +360,76 @@ private Q_SLOTS:
         QTRY_COMPARE(sidebar->width(), width);
     }
 
+    void sidebar_fadesWhileRowsLieBelowTheFold_data()
+    {
+        QTest::addColumn<DS::Appearance>("appearance");
+        QTest::addRow("light") << DS::Appearance::light;
+        QTest::addRow("dark") << DS::Appearance::dark;
+    }
+    void sidebar_fadesWhileRowsLieBelowTheFold()
+    {
+        QFETCH(DS::Appearance, appearance);
+        ViewRenders::setAppearance(appearance);
+        Fixture f;
+        f.state->preferences().setOnboardingCompleted(true);
+        // One message left unclassified: "Non classé" joins the categories.
+        QList<WorkItem> items = f.flow.items();
+        items.first().nature = MailNature::unclassified;
+        f.flow.setItems(items);
+        QVERIFY(f.showActive());
+        QCOMPARE(f.window->size(), MainWindow::defaultSize());
+
+        SidebarView* sidebar = f.window->rootView()->sidebar();
+        SidebarListView* list = sidebar->list();
+        QWidget* viewport = list->viewport();
+        const QModelIndex assistant =
+            sidebar->model()->index(sidebar->model()->rowOf(Destination::assistant()), 0);
+        // "Message Mail" lies below the fold, and the list says so.
+        QTRY_VERIFY(list->visualRect(assistant).bottom() >= viewport->height());
+        QVERIFY(list->showsMoreBelow());
+        ViewRenders::save(f.window.get(), QStringLiteral("main-window-sidebar-more-below"));
+        const QImage faded = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const int fold = viewport->height();
+
+        // The same rows in a window tall enough for all of them: no fade.
+        f.window->resize(MainWindow::defaultSize().width(), 1200);
+        QTRY_VERIFY(list->visualRect(assistant).bottom() < viewport->height());
+        QVERIFY(!list->showsMoreBelow());
+        const QImage plain = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+        // Over the lower half of the fade, the rows cut by the fold melt into the sidebar's colour: the
+        // strongest ink of each pixel line is at most half of what it is without the fade, and none is
+        // left on the last line.
+        const QColor backdrop = DS::Palette::color(DS::Palette::Token::sidebar, list);
+        const auto ink = [&](const QImage& image, int y) {
+            int strongest = 0;
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                strongest = std::max({strongest, qAbs(c.red() - backdrop.red()),
+                                      qAbs(c.green() - backdrop.green()), qAbs(c.blue() - backdrop.blue())});
+            }
+            return strongest;
+        };
+        int crossing = 0;
+        for (int y = fold - SidebarLook::fadeHeight / 2; y < fold; ++y) {
+            const int without = ink(plain, y);
+            if (without >= 40)
+                ++crossing;
+            QVERIFY2(ink(faded, y) <= without / 2 + 2,
+                     qPrintable(QStringLiteral("line %1: %2 vs %3").arg(y).arg(ink(faded, y)).arg(without)));
+        }
+        QVERIFY2(crossing > 0, "no row crosses the fold");
+        QVERIFY(ink(faded, fold - 1) <= 3);
+
+        // Scrolled to the end at the default size: the last row is whole and the fade is gone.
+        f.window->resize(MainWindow::defaultSize());
+        QTRY_VERIFY(list->showsMoreBelow());
+        list->scrollToBottom();
+        QTRY_VERIFY(!list->showsMoreBelow());
+        QVERIFY(list->visualRect(assistant).bottom() < viewport->height());
+        ViewRenders::save(f.window.get(), QStringLiteral("main-window-sidebar-scrolled-to-end"));
+    }
+
     void sourceMenu_followsAReadStartedFromTheDemonstration()
     {
         Fixture f;

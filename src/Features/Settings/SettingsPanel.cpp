@@ -47,6 +47,7 @@ public:
         : SidebarListView(
               model, [model](int row) { return model->activate(row); }, parent)
     {
+        setBackdrop(Token::background);
     }
 
 protected:

@@ -1,6 +1,6 @@
 #include "Features/Settings/SidebarView.h"
 
-#include "Features/Flow/FlowUndoViews.h"
+#include "Features/Flow/MoveUndoStep.h"
 #include "Features/Settings/ChromeSymbolButton.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
 #include <QUndoStack>
 #include <QVBoxLayout>
 
@@ -48,6 +49,11 @@ Token secondaryText(bool inactive)
 Token footerText(bool inactive)
 {
     return inactive ? Token::sidebarTextInactive : Token::sidebarText;
+}
+
+bool moreBelow(int value, int maximum)
+{
+    return value < maximum;
 }
 
 } // namespace SidebarLook
@@ -241,6 +247,43 @@ SidebarListView::SidebarListView(QAbstractItemModel* model, std::function<bool(i
     setAutoFillBackground(false);
     setFocusPolicy(Qt::TabFocus);
     connect(this, &QListView::clicked, this, [this](const QModelIndex& index) { m_activate(index.row()); });
+    // Rows shown or hidden, or a new height: the fade may come or go.
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, viewport(), qOverload<>(&QWidget::update));
+}
+
+void SidebarListView::setBackdrop(Token backdrop)
+{
+    m_backdrop = backdrop;
+    viewport()->update();
+}
+
+bool SidebarListView::showsMoreBelow() const
+{
+    return SidebarLook::moreBelow(verticalScrollBar()->value(), verticalScrollBar()->maximum());
+}
+
+void SidebarListView::paintEvent(QPaintEvent* event)
+{
+    QListView::paintEvent(event);
+    if (!showsMoreBelow())
+        return;
+    const int height = viewport()->height();
+    QColor clear = DS::Palette::color(m_backdrop, this);
+    const QColor opaque = clear;
+    clear.setAlpha(0);
+    QLinearGradient fade(0, height - SidebarLook::fadeHeight, 0, height);
+    fade.setColorAt(0, clear);
+    fade.setColorAt(1, opaque);
+    QPainter painter(viewport());
+    painter.fillRect(QRect(0, height - SidebarLook::fadeHeight, viewport()->width(), SidebarLook::fadeHeight),
+                     fade);
+}
+
+void SidebarListView::scrollContentsBy(int dx, int dy)
+{
+    QListView::scrollContentsBy(dx, dy);
+    // Scrolling moves the painted rows; the fade stays at the edge (or goes at the end).
+    viewport()->update();
 }
 
 void SidebarListView::keyPressEvent(QKeyEvent* event)

@@ -27,6 +27,12 @@ DS::Palette::Token footerText(bool inactive);
 inline constexpr int rowHeight = 30;
 inline constexpr int rowSpacing = 2;
 inline constexpr int columnPadding = 8;
+
+// Whether rows lie below what a list shows, scrolled to `value` of a range ending at `maximum`: then its
+// bottom edge fades into the backdrop over `fadeHeight`, the sign that the list scrolls (it has no
+// scroll bar).
+bool moreBelow(int value, int maximum);
+inline constexpr int fadeHeight = 28;
 } // namespace SidebarLook
 
 // Paints the sidebar's headers and rows from a model's roles (SidebarModel's, or any model giving
@@ -60,20 +66,28 @@ public:
 
 // A list drawn like the sidebar (SidebarDelegate over the background, no selection, no scroll bars, tab
 // focus, hover) whose rows are chosen by a click or by Return, Enter or Space on the current row. It
-// repaints when its window's activation changes, as the rows' colours follow it. The sidebar's list and
-// the settings panel's pane list are both one.
+// repaints when its window's activation changes, as the rows' colours follow it. While rows lie below
+// its visible part, its bottom edge fades into the colour it is drawn over (`backdrop`, the sidebar's
+// by default). The sidebar's list and the settings panel's pane list are both one.
 class SidebarListView : public QListView
 {
 public:
     // `activate` chooses a row and says whether it could.
     SidebarListView(QAbstractItemModel* model, std::function<bool(int)> activate, QWidget* parent = nullptr);
 
+    void setBackdrop(DS::Palette::Token backdrop);
+    // Rows lie below the visible part: the bottom edge fades.
+    bool showsMoreBelow() const;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     std::function<bool(int)> m_activate;
+    DS::Palette::Token m_backdrop = DS::Palette::Token::sidebar;
 };
 
 // The footer of the sidebar: avatar and first name of the user, and the gear that opens the settings.
@@ -116,7 +130,7 @@ public:
                 QWidget* parent = nullptr);
 
     SidebarModel* model() const { return m_model; }
-    QListView* list() const { return m_list; }
+    SidebarListView* list() const { return m_list; }
     SidebarFooterView* footer() const { return m_footer; }
 
     QSize sizeHint() const override { return QSize(232, 600); }
@@ -134,7 +148,7 @@ private:
     QPointer<FlowModel> m_flow;
     QPointer<QUndoStack> m_undoStack;
     SidebarModel* m_model = nullptr;
-    QListView* m_list = nullptr;
+    SidebarListView* m_list = nullptr;
     SidebarFooterView* m_footer = nullptr;
 };
 

@@ -202,6 +202,24 @@ private Q_SLOTS:
                  inactive ? Token::sidebarTextInactive : Token::sidebarHeader);
     }
 
+    void look_fadesWhileRowsLieBelow_data()
+    {
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<bool>("fades");
+        QTest::addRow("everything fits") << 0 << 0 << false;
+        QTest::addRow("top of a longer list") << 0 << 3 << true;
+        QTest::addRow("part way down") << 2 << 3 << true;
+        QTest::addRow("scrolled to the end") << 3 << 3 << false;
+    }
+    void look_fadesWhileRowsLieBelow()
+    {
+        QFETCH(int, value);
+        QFETCH(int, maximum);
+        QFETCH(bool, fades);
+        QCOMPARE(SidebarLook::moreBelow(value, maximum), fades);
+    }
+
     void sidebar_clickAndKeysChooseTheDestination()
     {
         Chrome chrome;
