@@ -998,6 +998,10 @@
         <source>Annuler</source>
         <translation>Cancel</translation>
     </message>
+    <message>
+        <source>Temps écoulé</source>
+        <translation>Elapsed time</translation>
+    </message>
 </context>
 <context>
     <name>Corvelle::CleanupSetupPage</name>

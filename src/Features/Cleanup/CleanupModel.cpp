@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <algorithm>
 
 namespace Corvelle {
 
@@ -16,7 +17,10 @@ const ByteCountFormatter& CleanupModel::byteFormatter()
     return formatter;
 }
 
-CleanupModel::CleanupModel(QObject* parent) : QObject(parent) {}
+CleanupModel::CleanupModel(QObject* parent)
+    : QObject(parent), m_clock([] { return QDateTime::currentDateTimeUtc(); })
+{
+}
 
 CleanupModel::~CleanupModel()
 {
@@ -140,6 +144,7 @@ void CleanupModel::scan(CleanupContext context)
         return;
     setNotice(std::nullopt);
     setScanProgress(0);
+    m_scanStart = m_clock();
     setPhase(Phase::scanning());
     const quint64 generation = ++m_generation;
     m_stop = std::stop_source();
@@ -182,6 +187,18 @@ QCoro::Task<void> CleanupModel::runScan(CleanupContext context, QString account,
     setPhase(Phase::setup());
     if (failure)
         setNotice(Notice{true, *failure});
+}
+
+qint64 CleanupModel::scanElapsedSeconds() const
+{
+    if (m_phase.kind() != Phase::Kind::scanning || !m_scanStart.isValid())
+        return 0;
+    return std::max<qint64>(0, m_scanStart.secsTo(m_clock()));
+}
+
+void CleanupModel::setClock(std::function<QDateTime()> clock)
+{
+    m_clock = std::move(clock);
 }
 
 void CleanupModel::reportScanProgress(quint64 generation, int percent)

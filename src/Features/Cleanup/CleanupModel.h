@@ -5,11 +5,13 @@
 #include "Features/Cleanup/ByteCountFormatter.h"
 #include "Features/Cleanup/CleanupContext.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -127,6 +129,10 @@ public:
     const std::optional<QString>& mailbox() const { return m_mailbox; }
     void setMailbox(const std::optional<QString>& mailbox);
     int scanProgress() const { return m_scanProgress; }
+    // Whole seconds since the scan under way started, by the model's clock; 0 outside a scan.
+    qint64 scanElapsedSeconds() const;
+    // The clock of the scan's start and elapsed time; the system clock by default.
+    void setClock(std::function<QDateTime()> clock);
     qint64 protectedCount() const { return m_protectedCount; }
     qint64 scannedCount() const { return m_scannedCount; }
     qint64 scannedBytes() const { return m_scannedBytes; }
@@ -220,6 +226,8 @@ private:
     std::optional<QString> m_accountName;
     std::optional<QString> m_mailbox;
     int m_scanProgress = 0;
+    std::function<QDateTime()> m_clock;
+    QDateTime m_scanStart;
     qint64 m_protectedCount = 0;
     qint64 m_scannedCount = 0;
     qint64 m_scannedBytes = 0;

@@ -3,6 +3,7 @@
 #include "Features/Cleanup/CleanupModel.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <cmath>
 
 namespace Corvelle::CleanupPresentation {
@@ -43,6 +44,23 @@ QString scanningTitle(const std::optional<QString>& mailbox)
 QString percentText(int progress)
 {
     return number(progress) + QStringLiteral(" %");
+}
+
+bool awaitsFirstProgress(int progress)
+{
+    return progress <= 0;
+}
+
+QString elapsedText(qint64 seconds)
+{
+    seconds = std::max<qint64>(0, seconds);
+    const auto twoDigits = [](qint64 value) {
+        return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+    };
+    const QString tail = QLatin1Char(':') + twoDigits(seconds % 60);
+    if (seconds < 3600)
+        return QString::number(seconds / 60) + tail;
+    return QString::number(seconds / 3600) + QLatin1Char(':') + twoDigits(seconds / 60 % 60) + tail;
 }
 
 QString accountLabel(const QList<CleanupAccount>& accounts, const std::optional<QString>& accountName,

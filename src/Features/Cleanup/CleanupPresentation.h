@@ -23,6 +23,11 @@ QString stageLabel(int progress);
 QString scanningTitle(const std::optional<QString>& mailbox);
 // "<p> %".
 QString percentText(int progress);
+// Until the scan reports its first progress the page shows that it is alive: an activity indicator and
+// the time since the scan started.
+bool awaitsFirstProgress(int progress);
+// A duration as "m:ss", from one hour "h:mm:ss" (negative counts as 0).
+QString elapsedText(qint64 seconds);
 
 // --- results page
 // The account's name, "Sur mon Mac" for the local folders, empty for a name not in `accounts`;

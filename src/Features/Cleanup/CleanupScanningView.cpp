@@ -2,6 +2,7 @@
 
 #include "Features/Cleanup/CleanupModel.h"
 #include "Features/Cleanup/CleanupPresentation.h"
+#include "Features/Shared/ActivityIndicator.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/ProgressBar.h"
@@ -10,6 +11,7 @@
 
 #include <QHBoxLayout>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace Corvelle {
@@ -37,7 +39,15 @@ CleanupScanningView::CleanupScanningView(CleanupModel* model, QWidget* parent)
     m_stage->setObjectName(QStringLiteral("scanStage"));
     m_percent = new DS::TokenLabel({}, Token::textSecondary, DS::Font::body(), content);
     m_percent->setObjectName(QStringLiteral("scanPercent"));
+    m_activity = new DS::ActivityIndicator(14, content);
+    m_activity->setObjectName(QStringLiteral("scanActivity"));
+    m_elapsed = new DS::TokenLabel({}, Token::textSecondary, DS::Font::body(), content);
+    m_elapsed->setObjectName(QStringLiteral("scanElapsed"));
+    m_elapsed->setAccessibleName(tr("Temps écoulé"));
+    stageRow->setSpacing(8);
     stageRow->addWidget(m_stage);
+    stageRow->addWidget(m_activity, 0, Qt::AlignVCenter);
+    stageRow->addWidget(m_elapsed);
     stageRow->addStretch(1);
     stageRow->addWidget(m_percent);
     column->addLayout(stageRow);
@@ -61,8 +71,12 @@ CleanupScanningView::CleanupScanningView(CleanupModel* model, QWidget* parent)
         if (m_model)
             m_model->cancel();
     });
+    m_tick = new QTimer(this);
+    m_tick->setInterval(500);
+    connect(m_tick, &QTimer::timeout, this, &CleanupScanningView::refreshElapsed);
     if (model) {
         connect(model, &CleanupModel::scanProgressChanged, this, &CleanupScanningView::refresh);
+        connect(model, &CleanupModel::phaseChanged, this, &CleanupScanningView::refresh);
         connect(model, &CleanupModel::mailboxChanged, this, &CleanupScanningView::refresh);
     }
     refresh();
@@ -78,6 +92,34 @@ void CleanupScanningView::refresh()
     m_bar->setAccessibleDescription(CleanupPresentation::percentText(p));
     m_stage->setText(CleanupPresentation::stageLabel(p) + QChar(0x2026));
     m_percent->setText(CleanupPresentation::percentText(p));
+    refreshElapsed();
+}
+
+void CleanupScanningView::refreshElapsed()
+{
+    const bool waiting = m_model && m_model->phase().kind() == CleanupModel::Phase::Kind::scanning &&
+                         CleanupPresentation::awaitsFirstProgress(m_model->scanProgress());
+    m_activity->setVisible(waiting);
+    m_elapsed->setVisible(waiting);
+    if (waiting)
+        m_elapsed->setText(CleanupPresentation::elapsedText(m_model->scanElapsedSeconds()));
+    // The clock is read only while there is something to show.
+    if (waiting && isVisible())
+        m_tick->start();
+    else
+        m_tick->stop();
+}
+
+void CleanupScanningView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    refreshElapsed();
+}
+
+void CleanupScanningView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_tick->stop();
 }
 
 } // namespace Corvelle

@@ -69,7 +69,8 @@ Q_SIGNALS:
 };
 
 // Mail as a list in memory. Accounts: "Travail" (INBOX, Archives, Corbeille) and the local folders.
-// Held accounts wait for releaseAccounts(); a held scan waits at 50 % for releaseScan(); held batches wait,
+// Held accounts wait for releaseAccounts(); a held scan waits at 40 % (at 0 % without `reportsProgress`;
+// `scanProgress` then reports later progress) for releaseScan(); held batches wait,
 // after their go-on question, for releaseBatch(). `missing` ids are submitted but not found; `failAtBatch`
 // (1-based) fails that batch.
 class FakeCleanupService final : public MailCleanupService
@@ -83,6 +84,8 @@ public:
     QList<MailboxMessage> folder;
     bool holdAccounts = false;
     bool holdScan = false;
+    bool reportsProgress = true;
+    ScanProgress scanProgress;
     bool holdBatches = false;
     QSet<qint64> missing;
     int failAtBatch = 0;
@@ -108,7 +111,8 @@ public:
     QCoro::Task<QList<MailboxMessage>> scan(QString, QString, ScanProgress progress,
                                             std::stop_token stop) override
     {
-        if (progress)
+        scanProgress = progress;
+        if (progress && reportsProgress)
             progress(40);
         if (holdScan)
             co_await qCoro(&scanGate, &Gate::opened);

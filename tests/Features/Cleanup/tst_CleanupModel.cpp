@@ -210,6 +210,37 @@ private Q_SLOTS:
         QCOMPARE(model.scanProgress(), 100);
     }
 
+    void scan_elapsedTimeRunsFromItsStartByTheModelsClock()
+    {
+        freshStore(20);
+        CleanupModel model;
+        QDateTime now(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC);
+        model.setClock([&now] { return now; });
+        model.loadAccounts(context());
+        waitFor(model, Kind::setup);
+        QTRY_VERIFY_WITH_TIMEOUT(model.mailbox().has_value(), deadline);
+        now = now.addSecs(30);
+        QCOMPARE(model.scanElapsedSeconds(), 0);
+        m_service->holdScans = true;
+        model.scan(context());
+        QCOMPARE(model.scanElapsedSeconds(), 0);
+        now = now.addSecs(7);
+        QCOMPARE(model.scanElapsedSeconds(), 7);
+        now = now.addSecs(-60); // the system clock set back
+        QCOMPARE(model.scanElapsedSeconds(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_service->heldScans, 1, deadline);
+        Q_EMIT m_service->gate.opened();
+        waitFor(model, Kind::results);
+        QCOMPARE(model.scanElapsedSeconds(), 0);
+        // The next scan counts from its own start.
+        m_service->holdScans = false;
+        now = now.addSecs(100);
+        model.scan(context());
+        now = now.addSecs(3);
+        QCOMPARE(model.scanElapsedSeconds(), 3);
+        waitFor(model, Kind::results);
+    }
+
     void selection_groupsAndSizes()
     {
         freshStore(800);

@@ -80,6 +80,27 @@ private Q_SLOTS:
         QCOMPARE(P::percentText(40), QStringLiteral("40 %"));
     }
 
+    void elapsedText_data()
+    {
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("start") << qint64(0) << QStringLiteral("0:00");
+        QTest::addRow("seconds") << qint64(7) << QStringLiteral("0:07");
+        QTest::addRow("minutes") << qint64(65) << QStringLiteral("1:05");
+        QTest::addRow("last minute of the hour") << qint64(3599) << QStringLiteral("59:59");
+        QTest::addRow("one hour") << qint64(3600) << QStringLiteral("1:00:00");
+        QTest::addRow("hours") << qint64(3723) << QStringLiteral("1:02:03");
+        QTest::addRow("clock set back") << qint64(-5) << QStringLiteral("0:00");
+    }
+    void elapsedText()
+    {
+        QFETCH(qint64, seconds);
+        QTEST(P::elapsedText(seconds), "expected");
+        // The indicator and the time stand only until the first progress.
+        QVERIFY(P::awaitsFirstProgress(0));
+        QVERIFY(!P::awaitsFirstProgress(1));
+    }
+
     void ageLabel_data()
     {
         QTest::addColumn<qint64>("days");

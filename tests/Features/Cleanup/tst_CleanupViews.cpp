@@ -5,11 +5,12 @@
 #include "Features/Cleanup/CleanupModel.h"
 #include "Features/Cleanup/CleanupPresentation.h"
 #include "Features/Cleanup/CleanupResultsView.h"
-#include "Features/Cleanup/CleanupRowView.h"
+#include "Features/Cleanup/CleanupRowDelegate.h"
 #include "Features/Cleanup/CleanupRowsModel.h"
 #include "Features/Cleanup/CleanupScanningView.h"
 #include "Features/Cleanup/CleanupSetupPage.h"
 #include "Features/Cleanup/CleanupView.h"
+#include "Features/Shared/ActivityIndicator.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/DottedUnderline.h"
 #include "Features/Shared/Fonts.h"
@@ -346,6 +347,50 @@ private Q_SLOTS:
         QTest::keyClick(&view, Qt::Key_Escape);
         QCOMPARE(m_model->phase().kind(), Kind::setup);
         m_service->releaseScan();
+    }
+
+    void scanning_showsActivityAndElapsedTimeUntilTheFirstProgress_data()
+    {
+        QTest::addColumn<Appearance>("appearance");
+        QTest::addRow("light") << Appearance::light;
+        QTest::addRow("dark") << Appearance::dark;
+    }
+    void scanning_showsActivityAndElapsedTimeUntilTheFirstProgress()
+    {
+        QFETCH(Appearance, appearance);
+        ViewRenders::setAppearance(appearance);
+        const auto now = std::make_shared<QDateTime>(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC);
+        m_model->setClock([now] { return *now; });
+        m_service->holdScan = true;
+        m_service->reportsProgress = false;
+        m_model->loadAccounts(context());
+        QTRY_VERIFY_WITH_TIMEOUT(m_model->mailbox().has_value(), deadline);
+        // Time spent before the scan does not count.
+        *now = now->addSecs(40);
+        m_model->scan(context());
+        auto view = shownScreen();
+        QVERIFY(view);
+        CleanupScanningView* page = view->findChild<CleanupScanningView*>();
+        QVERIFY(page && page->isVisible());
+        QVERIFY(page->activityIndicator()->isVisible());
+        QCOMPARE(page->elapsedLabel()->text(), QStringLiteral("0:00"));
+        QCOMPARE(page->percentLabel()->text(), QStringLiteral("0 %"));
+        QCOMPARE(page->stageLabel()->text(), QStringLiteral("Ouverture du dossier…"));
+
+        // The page follows the clock by itself while it is shown.
+        *now = now->addSecs(7);
+        QTRY_COMPARE_WITH_TIMEOUT(page->elapsedLabel()->text(), QStringLiteral("0:07"), deadline);
+        ViewRenders::save(view.get(), QStringLiteral("cleanup-scanning-waiting"));
+        *now = now->addSecs(65);
+        QTRY_COMPARE_WITH_TIMEOUT(page->elapsedLabel()->text(), QStringLiteral("1:12"), deadline);
+
+        // The first progress: the page as usual, without the indicator or the time.
+        m_service->scanProgress(5);
+        QTRY_COMPARE_WITH_TIMEOUT(page->percentLabel()->text(), QStringLiteral("5 %"), deadline);
+        QVERIFY(!page->activityIndicator()->isVisible());
+        QVERIFY(!page->elapsedLabel()->isVisible());
+        m_service->releaseScan();
+        QTRY_COMPARE_WITH_TIMEOUT(m_model->phase().kind(), Kind::results, deadline);
     }
 
     // --- set-up page
