@@ -18,6 +18,58 @@ bool isRelativeLabel(const QString& label)
     return label.startsWith(today) || label.startsWith(yesterday);
 }
 
+// The key of each message's item, in the order of the read; empty for a message listed a second time
+// (the same Mail id). Distinct messages may hold one identity, as a sender can reuse a Message-ID
+// from the thread: each keeps an item of its own. One of them keeps the plain identity (the one whose
+// content the earlier item of that identity had, else the first read) and each other one has its Mail
+// id appended, so that a message holding its Message-ID alone keeps the key it always had.
+QStringList itemKeys(const QList<ReadMessage>& messages, const QHash<QString, const WorkItem*>& earlier)
+{
+    QStringList keys;
+    keys.reserve(messages.size());
+    QHash<QString, qsizetype> firstOf;
+    firstOf.reserve(messages.size());
+    QHash<QString, QList<qsizetype>> shared; // identity -> positions of the distinct messages holding it
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        const QString identity = messages.at(i).identity();
+        keys.append(identity);
+        const auto first = firstOf.constFind(identity);
+        if (first == firstOf.cend()) {
+            firstOf.insert(identity, i);
+            continue;
+        }
+        QList<qsizetype>& holders = shared[identity];
+        if (holders.isEmpty())
+            holders.append(*first);
+        const bool listedTwice = std::any_of(holders.cbegin(), holders.cend(), [&](qsizetype j) {
+            return messages.at(j).mailID == messages.at(i).mailID;
+        });
+        if (listedTwice)
+            keys[i].clear();
+        else
+            holders.append(i);
+    }
+    for (auto it = shared.cbegin(); it != shared.cend(); ++it) {
+        const QList<qsizetype>& holders = it.value();
+        if (holders.size() < 2)
+            continue;
+        qsizetype plain = holders.first();
+        if (const WorkItem* item = earlier.value(it.key())) {
+            for (const qsizetype i : holders) {
+                if (messages.at(i).contentHash() == item->contentHash) {
+                    plain = i;
+                    break;
+                }
+            }
+        }
+        for (const qsizetype i : holders) {
+            if (i != plain)
+                keys[i] = it.key() + QStringLiteral("|id-") + QString::number(messages.at(i).mailID);
+        }
+    }
+    return keys;
+}
+
 } // namespace
 
 FlowModel::MergeResult FlowModel::merge(const QList<WorkItem>& previous, const QList<ReadMessage>& messages,
@@ -34,15 +86,22 @@ FlowModel::MergeResult FlowModel::merge(const QList<WorkItem>& previous, const Q
     result.items.reserve(messages.size());
     QSet<QString> seen;
     seen.reserve(messages.size());
-    for (const ReadMessage& message : messages) {
-        const QString identity = message.identity();
-        if (seen.contains(identity))
+    const QStringList keys = itemKeys(messages, byID);
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        const ReadMessage& message = messages.at(i);
+        const QString& key = keys.at(i);
+        if (key.isEmpty() || seen.contains(key))
             continue;
-        seen.insert(identity);
+        seen.insert(key);
+        const auto fromReading = [&] {
+            WorkItem item = WorkItem::fromReading(message, now);
+            item.id = key;
+            return item;
+        };
 
-        const WorkItem* earlier = byID.value(identity);
+        const WorkItem* earlier = byID.value(key);
         if (!earlier) {
-            result.items.append(WorkItem::fromReading(message, now));
+            result.items.append(fromReading());
             ++result.report.added;
             continue;
         }
@@ -60,7 +119,7 @@ FlowModel::MergeResult FlowModel::merge(const QList<WorkItem>& previous, const Q
             ++result.report.unchanged;
             continue;
         }
-        WorkItem rebuilt = WorkItem::fromReading(message, now);
+        WorkItem rebuilt = fromReading();
         rebuilt.state = earlier->state == WorkState::draftReady ? WorkState::toDecide : earlier->state;
         rebuilt.threadVersion = earlier->threadVersion + 1;
         result.items.append(std::move(rebuilt));

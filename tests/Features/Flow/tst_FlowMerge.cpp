@@ -101,6 +101,43 @@ private Q_SLOTS:
         QCOMPARE(FlowModel::merge(undated, {again}, firstRead.addDays(3)).items.at(0), undated.at(0));
     }
 
+    // A sender may reuse the Message-ID of a message of the thread: both messages are in the folder and
+    // each keeps an item. The message first read keeps its key and the user's work on it; a message
+    // listed twice (one Mail id) is still one item.
+    void merge_messagesSharingAMessageIdKeepAnItemEach()
+    {
+        const QDateTime now = at(10, 9);
+        const ReadMessage original = message("m1");
+        ReadMessage reuse = message("m1", QStringLiteral("Autre texte"));
+        reuse.mailID = 2;
+        reuse.sender = QStringLiteral("Intrus <intrus@ailleurs.example>");
+        reuse.replyTo = QStringLiteral("intrus@ailleurs.example");
+
+        const auto first = FlowModel::merge({}, {original, message("m2")}, now);
+        QList<WorkItem> previous = first.items;
+        previous[0].state = WorkState::waiting;
+
+        // The reuse arrives and is read first (the newest).
+        const auto second = FlowModel::merge(previous, {reuse, original, message("m2"), original}, now);
+        QCOMPARE(second.report, (MergeReport{1, 2, 0, 0}));
+        QCOMPARE(second.items.size(), 3);
+        QCOMPARE(second.items.at(0).id, idOf(QStringLiteral("m1|id-2")));
+        QCOMPARE(second.items.at(0).senderAddress, QStringLiteral("intrus@ailleurs.example"));
+        QCOMPARE(second.items.at(0).mailMessageID, QStringLiteral("m1"));
+        QCOMPARE(second.items.at(1), previous.at(0));
+
+        // Read again, in either order: every item keeps its key.
+        const auto third = FlowModel::merge(second.items, {original, message("m2"), reuse}, now);
+        QCOMPARE(third.report, (MergeReport{0, 3, 0, 0}));
+        QCOMPARE(find(third.items, idOf(QStringLiteral("m1")))->state, WorkState::waiting);
+        QCOMPARE(*find(third.items, idOf(QStringLiteral("m1|id-2"))), second.items.at(0));
+
+        // The reuse deleted: only its item leaves.
+        const auto fourth = FlowModel::merge(third.items, {original, message("m2")}, now);
+        QCOMPARE(fourth.report, (MergeReport{0, 2, 0, 1}));
+        QCOMPARE(fourth.items.at(0), previous.at(0));
+    }
+
     void useMail_parksBothWays()
     {
         FlowModel flow(DemoMailbox::items());
