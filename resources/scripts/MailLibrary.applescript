@@ -130,6 +130,9 @@ on find_message(expectedID, accountName, boxName)
 			error "MESSAGE_NOT_FOUND" number 9003
 		end try
 		if (count of hits) is 0 then error "MESSAGE_NOT_FOUND" number 9003
+		-- Un expéditeur peut reprendre le Message-ID d'un autre message du fil : rien ne dit alors lequel
+		-- l'utilisateur a choisi, et une action confirmée sur l'un ne doit pas toucher l'autre.
+		if (count of hits) > 1 then error "AMBIGUOUS_MESSAGE" number 9006
 		return item 1 of hits
 	end tell
 end find_message

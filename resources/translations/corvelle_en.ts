@@ -2559,6 +2559,10 @@
         <source>Mail a accepté l&apos;ordre, mais le message n&apos;a pas été retrouvé dans le dossier de destination. Vérifiez à la main.</source>
         <translation>Mail accepted the command, but the message was not found in the destination folder. Check by hand.</translation>
     </message>
+    <message>
+        <source>Plusieurs messages de ce dossier portent le même Message-ID : impossible de savoir lequel est visé. Rien n&apos;a été fait ; agissez à la main dans Mail.</source>
+        <translation>Several messages in this folder carry the same Message-ID: there is no telling which one is meant. Nothing was done; act by hand in Mail.</translation>
+    </message>
 </context>
 <context>
     <name>MailNature</name>

@@ -169,6 +169,8 @@ MailError MailAutomationService::mapError(int code, const QString& message)
         return MailError::crossAccount();
     case 9005:
         return MailError::mailboxNotFound(QString());
+    case 9006:
+        return MailError::ambiguousMessage();
     default:
         return MailError::script(code, message);
     }

@@ -70,6 +70,10 @@ QString MailError::description() const
         return QCoreApplication::translate(
             "MailError", "Mail a accepté l'ordre, mais le message n'a pas été retrouvé dans le "
                          "dossier de destination. Vérifiez à la main.");
+    case Case::ambiguousMessage:
+        return QCoreApplication::translate(
+            "MailError", "Plusieurs messages de ce dossier portent le même Message-ID : impossible de savoir "
+                         "lequel est visé. Rien n'a été fait ; agissez à la main dans Mail.");
     }
     return {};
 }

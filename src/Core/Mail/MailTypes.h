@@ -73,6 +73,7 @@ public:
         messageNotFound,
         crossAccount,
         moveNotConfirmed,
+        ambiguousMessage, // several messages of the folder hold the Message-ID
     };
 
     static MailError forbiddenDestination(QString path)
@@ -104,6 +105,7 @@ public:
     static MailError messageNotFound() { return MailError(Case::messageNotFound); }
     static MailError crossAccount() { return MailError(Case::crossAccount); }
     static MailError moveNotConfirmed() { return MailError(Case::moveNotConfirmed); }
+    static MailError ambiguousMessage() { return MailError(Case::ambiguousMessage); }
 
     Case kind() const { return m_case; }
     // The payload text: the path, the reply target, the folder name or the script message.

@@ -199,21 +199,28 @@ private:
         });
     }
 
-    // The first message with that Message-ID in the folder; 9003 when the folder or the message is not there.
+    // The one message with that Message-ID in the folder; 9003 when the folder or the message is not
+    // there, 9006 when several messages of the folder hold it (no telling which one was meant).
     Found findMessage(const QString& expectedId, const QString& accountName, const QString& folder)
     {
         const ScriptFailure notFound{9003, QStringLiteral("MESSAGE_NOT_FOUND")};
+        std::optional<Found> found;
         try {
             const std::optional<AccountRecord> account = accountNamed(accountName);
             if (!account)
                 throw notFound;
             for (const MessageRecord& r : m_store.messages(account->name, folder)) {
-                if (r.messageId == expectedId)
-                    return {*account, folder, r};
+                if (r.messageId != expectedId)
+                    continue;
+                if (found)
+                    throw ScriptFailure{9006, QStringLiteral("AMBIGUOUS_MESSAGE")};
+                found = Found{*account, folder, r};
             }
         } catch (const StoreError&) {
         }
-        throw notFound;
+        if (!found)
+            throw notFound;
+        return *found;
     }
 
     // The account of a name given to a handler; the empty name is the local folders.

@@ -14,6 +14,7 @@
 //   move_message    true when the message shows up in the destination within 20 checks, else false;
 //                   9003 when the message is not in its folder any more, 9005 for a missing destination
 //   reply_draft     writes an RFC 822 reply into the account's drafts folder; true
+//   (both refuse with 9006 when several messages of the folder hold the Message-ID)
 //   selection_count, echo_text
 //
 // A store that does not exist answers -600 (Mail is not running). Faults come from FaultControl.

@@ -392,6 +392,47 @@ private Q_SLOTS:
         QVERIFY(m_store->messages(pro, QStringLiteral("Brouillons")).isEmpty());
     }
 
+    // A sender may reuse the Message-ID of another message of the thread: the message the user acted
+    // on cannot be told from the other one, so neither a move nor a draft touches either of them. A
+    // message with that Message-ID in another folder is outside the search and changes nothing.
+    void actions_onAMessageIdHeldTwiceInTheFolderDoNothing_data()
+    {
+        QTest::addColumn<bool>("draft");
+        QTest::addColumn<bool>("sharedInFolder");
+        QTest::addRow("move, two in the folder") << false << true;
+        QTest::addRow("draft, two in the folder") << true << true;
+        QTest::addRow("move, other one elsewhere") << false << false;
+        QTest::addRow("draft, other one elsewhere") << true << false;
+    }
+    void actions_onAMessageIdHeldTwiceInTheFolderDoNothing()
+    {
+        QFETCH(bool, draft);
+        QFETCH(bool, sharedInFolder);
+        const QString clients = QStringLiteral("Clients/2024");
+        m_store->addMessage(pro, sharedInFolder ? inbox : clients,
+                            at(rawMessage("mid@x", "Re: Milieu", "Intrus <intrus@ailleurs.example>",
+                                          "Reply-To: intrus@ailleurs.example\r\n"),
+                               2500));
+        const QList<MessageRecord> inboxBefore = m_store->messages(pro, inbox);
+        const auto act = [&] {
+            if (draft)
+                m_service->createReplyDraft(snapshotOf(QStringLiteral("mid@x"), pro, inbox),
+                                            QStringLiteral("Merci"), false);
+            else
+                m_service->moveMessage(snapshotOf(QStringLiteral("mid@x"), pro, inbox), clients);
+        };
+        if (!sharedInFolder) {
+            act();
+            QCOMPARE(m_store->messages(pro, draft ? QStringLiteral("Brouillons") : clients).size(),
+                     draft ? 1 : 2);
+            return;
+        }
+        QCOMPARE(Testing::errorOf<MailError>(act), MailError::ambiguousMessage());
+        QCOMPARE(m_store->messages(pro, inbox), inboxBefore);
+        QVERIFY(m_store->messages(pro, clients).isEmpty());
+        QVERIFY(m_store->messages(pro, QStringLiteral("Brouillons")).isEmpty());
+    }
+
     void replyDraft_isAMessageAStandardParserReads_data()
     {
         QTest::addColumn<bool>("replyAll");

@@ -119,6 +119,7 @@ private Q_SLOTS:
         QTest::addRow("9003") << 9003 << MailError::messageNotFound();
         QTest::addRow("9004") << 9004 << MailError::crossAccount();
         QTest::addRow("9005 carries no name") << 9005 << MailError::mailboxNotFound(QString());
+        QTest::addRow("9006 several messages hold the id") << 9006 << MailError::ambiguousMessage();
         QTest::addRow("9010 is not special here") << 9010 << MailError::script(9010, QStringLiteral("m"));
         QTest::addRow("other") << -1728 << MailError::script(-1728, QStringLiteral("m"));
     }
