@@ -10,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QPointer>
 #include <algorithm>
 
 namespace Corvelle {
@@ -62,13 +61,9 @@ MailReadModel::Phase MailReadModel::Phase::cancelled()
 
 MailReadModel::MailReadModel(QObject* parent) : QObject(parent) {}
 
-MailReadModel::~MailReadModel()
-{
-    // The running read and listing find this model gone when they resume; stopping them ends their
-    // child processes instead of letting them run to completion for nobody.
-    m_stop.request_stop();
-    m_listingStop.request_stop();
-}
+// The slots stop the running read and listing, which ends their child processes instead of letting
+// them run to completion for nobody; their tickets tell them the model is gone when they resume.
+MailReadModel::~MailReadModel() = default;
 
 QString MailReadModel::reviewOpenMessage()
 {
@@ -96,12 +91,11 @@ void MailReadModel::read(FlowContext context)
         setPhase(Phase::failed(reviewOpenMessage()));
         return;
     }
-    const quint64 generation = ++m_generation;
+    OperationSlot::Ticket ticket = m_read.start();
     const int limit = clampedLimit(m_limit);
     setPhase(Phase::reading(0));
-    m_stop = std::stop_source();
-    // Runs on by itself; it checks this model and the context after every suspension.
-    runRead(std::move(context), *m_account, *m_mailbox, limit, generation, m_stop.get_token());
+    // Runs on by itself; it checks its ticket and the context after every suspension.
+    runRead(std::move(context), *m_account, *m_mailbox, limit, std::move(ticket));
 }
 
 void MailReadModel::reread(FlowContext context)
@@ -122,8 +116,7 @@ void MailReadModel::cancel()
 {
     if (!m_phase.isReading())
         return;
-    ++m_generation;
-    m_stop.request_stop();
+    m_read.stop();
     setPhase(Phase::cancelled());
 }
 
@@ -140,22 +133,21 @@ void MailReadModel::useDemo(const FlowContext& context)
         context.preferences->forgetLastRead();
 }
 
-void MailReadModel::reportProgress(quint64 generation, int percent)
+void MailReadModel::reportProgress(int percent)
 {
-    if (generation == m_generation && m_phase.isReading())
+    if (m_phase.isReading())
         setPhase(Phase::reading(percent));
 }
 
 QCoro::Task<void> MailReadModel::runRead(FlowContext context, QString account, QString mailbox, int limit,
-                                         quint64 generation, std::stop_token stop)
+                                         OperationSlot::Ticket ticket)
 {
-    const QPointer<MailReadModel> self(this);
     // The service may report from another thread: each report is posted to the application object,
-    // which outlives every model, and looks this model up again on the main thread.
-    MailReadingService::Progress progress = [self, generation](int percent) {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, generation, percent] {
-            if (self)
-                self->reportProgress(generation, percent);
+    // which outlives every model, and reaches this model on the main thread while the read is current.
+    MailReadingService::Progress progress = [model = this, ticket](int percent) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [model, ticket, percent] {
+            if (ticket.current())
+                model->reportProgress(percent);
         });
     };
 
@@ -163,18 +155,17 @@ QCoro::Task<void> MailReadModel::runRead(FlowContext context, QString account, Q
     std::optional<Phase> failure;
     try {
         messages = co_await context.reader->recentMessages(account, mailbox, limit, maxBodyCharacters,
-                                                           std::move(progress), stop);
+                                                           std::move(progress), ticket.token());
     } catch (const Cancelled&) {
         failure = Phase::cancelled();
     } catch (const std::exception& error) {
         failure = Phase::failed(describe(error));
     }
 
-    // A result that arrives after its generation moved on (a new read, a cancel) is dropped silently.
-    if (!self || !context.isAlive() || m_generation != generation)
+    // A result that arrives after its generation moved on (a new read, a cancel, the model's end) is
+    // dropped silently.
+    if (!ticket.finish() || !context.isAlive())
         co_return;
-    if (!failure && stop.stop_requested())
-        failure = Phase::cancelled();
     if (failure) {
         setPhase(*failure);
         co_return;
@@ -209,26 +200,26 @@ void MailReadModel::loadAccounts(FlowContext context)
         setRefreshingAccounts(true);
     setAccountsError(std::nullopt);
     setRefreshError(std::nullopt);
-    runListing(std::move(context));
+    runListing(std::move(context), m_listing.start());
 }
 
-QCoro::Task<void> MailReadModel::runListing(FlowContext context)
+QCoro::Task<void> MailReadModel::runListing(FlowContext context, OperationSlot::Ticket ticket)
 {
-    const QPointer<MailReadModel> self(this);
     QElapsedTimer elapsed;
     elapsed.start();
 
     std::optional<QList<CleanupAccount>> fresh;
     QString failure;
     try {
-        fresh = co_await context.cleanup->accounts(m_listingStop.get_token());
+        fresh = co_await context.cleanup->accounts(ticket.token());
     } catch (const Cancelled&) {
         // Only this model's destruction stops a listing.
     } catch (const std::exception& error) {
         failure = describe(error);
     }
 
-    if (!self || !context.isAlive())
+    // One listing at a time: a ticket no longer current means the model is gone.
+    if (!ticket.finish() || !context.isAlive())
         co_return;
     if (fresh) {
         setAccounts(*fresh);

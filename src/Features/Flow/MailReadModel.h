@@ -2,6 +2,7 @@
 
 #include "Core/Mail/CleanupAccount.h"
 #include "Core/Persistence/FolderChoice.h"
+#include "Core/Support/OperationSlot.h"
 #include "Features/Flow/FlowContext.h"
 
 #include <QDateTime>
@@ -10,7 +11,6 @@
 #include <QString>
 #include <optional>
 #include <qcoro/qcorotask.h>
-#include <stop_token>
 
 namespace Corvelle {
 
@@ -26,9 +26,9 @@ namespace Corvelle {
 // `generation()` on; a read's progress reports and its result are dropped silently once its generation
 // is no longer current. cancel() stops the running read's child process (through its stop token) and
 // shows `cancelled` at once, never an error. The running read copies its context and, after every
-// suspension, checks both the context's owner and this model before touching anything: either may be
-// destroyed mid-read. Destroying the model stops its running read. A folder listing cannot be
-// cancelled and is not tied to the generation.
+// suspension, checks both the context's owner and its ticket (which tells whether this model still
+// runs it) before touching anything: either may be destroyed mid-read. Destroying the model stops its
+// running read. A folder listing cannot be cancelled and is not tied to the generation.
 //
 // Notifications: every observed member has a change signal emitted only when its value changed.
 class MailReadModel : public QObject
@@ -115,7 +115,7 @@ public:
     void setLimit(int limit);
 
     // Moved on by every start of a read and every cancel.
-    quint64 generation() const { return m_generation; }
+    quint64 generation() const { return m_read.generation(); }
 
     // --- operations
     // Reads the chosen folder. Does nothing while a read runs or without a chosen folder; fails at
@@ -164,9 +164,9 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<void> runRead(FlowContext context, QString account, QString mailbox, int limit,
-                              quint64 generation, std::stop_token stop);
-    QCoro::Task<void> runListing(FlowContext context);
-    void reportProgress(quint64 generation, int percent);
+                              OperationSlot::Ticket ticket);
+    QCoro::Task<void> runListing(FlowContext context, OperationSlot::Ticket ticket);
+    void reportProgress(int percent);
 
     void setPhase(Phase phase);
     void setAccounts(QList<CleanupAccount> accounts);
@@ -187,11 +187,10 @@ private:
     std::optional<QString> m_mailbox;
     int m_limit = defaultLimit;
 
-    quint64 m_generation = 0;
-    // The running read's stop source; a new read gets a new one.
-    std::stop_source m_stop;
+    // The running read: each read and each cancel() moves its generation on.
+    OperationSlot m_read;
     // Stopped only when the model goes: a listing cannot be cancelled by the user.
-    std::stop_source m_listingStop;
+    OperationSlot m_listing;
 };
 
 } // namespace Corvelle
