@@ -1074,12 +1074,44 @@
 <context>
     <name>Corvelle::FlowModel</name>
     <message>
+        <source>Message réel non analysé : lancez d&apos;abord l&apos;analyse IA</source>
+        <translation>Real message not analysed: run the AI analysis first</translation>
+    </message>
+    <message>
+        <source>Adresse sans réponse : rien à rédiger</source>
+        <translation>No-reply address: nothing to write</translation>
+    </message>
+    <message>
+        <source>Aucune action demandée</source>
+        <translation>No action requested</translation>
+    </message>
+    <message>
+        <source>Dossier ambigu : à confirmer d&apos;abord</source>
+        <translation>Ambiguous case: confirm it first</translation>
+    </message>
+    <message>
+        <source>Rédaction IA indisponible</source>
+        <translation>AI drafting unavailable</translation>
+    </message>
+    <message>
         <source>création de brouillon indisponible</source>
         <translation>draft creation unavailable</translation>
     </message>
 </context>
 <context>
     <name>Corvelle::FlowPresentation</name>
+    <message>
+        <source>%1 non analysé(s), %2 en échec : priorités inconnues</source>
+        <translation>%1 not analysed, %2 failed: priorities unknown</translation>
+    </message>
+    <message>
+        <source>%1 en échec d&apos;analyse : priorités inconnues</source>
+        <translation>%1 failed analysis: priorities unknown</translation>
+    </message>
+    <message>
+        <source>Analyse IA terminée : %1 analysé(s), %2 en échec — %3</source>
+        <translation>AI analysis finished: %1 analysed, %2 failed — %3</translation>
+    </message>
     <message>
         <source>Non analysé</source>
         <translation>Not analysed</translation>

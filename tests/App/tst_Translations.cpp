@@ -1,4 +1,11 @@
 #include "App/AppDelegate.h"
+#include "Core/Mail/CleanupTypes.h"
+#include "Core/Models/FlowRecords.h"
+#include "Core/Models/PriorityLevel.h"
+#include "Core/Models/WorkItemVocabulary.h"
+#include "Core/Models/WorkQueue.h"
+#include "Features/Flow/FlowModel.h"
+#include "Features/Flow/FlowSheetPresentation.h"
 #include "Core/Persistence/InterfaceLanguage.h"
 #include "Core/Persistence/PreferencesStore.h"
 
@@ -57,6 +64,44 @@ QStringList placeholders(const QString& text)
     return found;
 }
 
+// Installed on top of the English table, notes every text looked up while it is installed and lets the
+// lookup go on to the table.
+class LookupRecorder : public QTranslator
+{
+public:
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        m_seen.append({QString::fromUtf8(context), QString::fromUtf8(source), {}, {}});
+        return {};
+    }
+    bool isEmpty() const override { return false; }
+    const QList<Entry>& seen() const { return m_seen; }
+
+private:
+    mutable QList<Entry> m_seen;
+};
+
+// One real item per reason a message is left out of a reply batch, in the rules' order.
+QList<WorkItem> oneItemPerExclusion()
+{
+    QList<WorkItem> items;
+    for (int n = 1; n <= 5; ++n) {
+        WorkItem w;
+        w.id = QStringLiteral("x%1").arg(n);
+        w.subject = QStringLiteral("Sujet %1").arg(n);
+        w.senderAddress = QStringLiteral("client%1@example.com").arg(n);
+        w.isReal = true;
+        w.processing = ProcessingStatus::analysed();
+        w.action = ExpectedAction::reply;
+        items.append(w);
+    }
+    items[0].processing = ProcessingStatus::notAnalysed();
+    items[1].senderAddress = QStringLiteral("no-reply@example.com");
+    items[2].action = ExpectedAction::none;
+    items[3].dossier.candidates = {QStringLiteral("A"), QStringLiteral("B")};
+    return items; // the fifth: a real item with no drafting hook
+}
+
 } // namespace
 
 class TestTranslations : public QObject
@@ -86,6 +131,52 @@ private Q_SLOTS:
                 faults.append(QStringLiteral("values differ: ") % where);
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // Texts chosen at run time (the vocabulary's labels, the reasons a message is left out of a
+    // reply batch) are looked up through a variable: each must still have its entry in the English
+    // table, or it would stay French in English.
+    void textsLookedUpThroughAVariable_haveAnEntry()
+    {
+        InterfaceLanguage::apply({QStringLiteral("en")});
+        QTranslator english;
+        QVERIFY(english.load(InterfaceLanguage::englishTablePath()));
+        LookupRecorder recorder;
+        QCoreApplication::installTranslator(&recorder);
+
+        for (MailNature nature : MailNatures::allCases())
+            MailNatures::label(nature);
+        for (ExpectedAction action : ExpectedActions::allCases())
+            ExpectedActions::label(action);
+        for (Urgency urgency : Urgencies::allCases())
+            Urgencies::label(urgency);
+        for (WorkState state : WorkStates::allCases())
+            WorkStates::label(state);
+        for (WorkQueue queue : WorkQueues::allCases())
+            WorkQueues::label(queue);
+        for (PriorityLevel level : PriorityLevels::allCases())
+            PriorityLevels::label(level);
+        for (ReplyIntent intent : ReplyIntents::allCases())
+            ReplyIntents::label(intent);
+        for (CleanupKind kind : CleanupKinds::allCases())
+            CleanupKinds::title(kind);
+        using Kind = ReplyProposal::Status::Kind;
+        for (Kind kind : {Kind::generating, Kind::toReview, Kind::validated, Kind::skipped, Kind::failed})
+            FlowPresentation::statusLabel(kind);
+        FlowModel flow(oneItemPerExclusion());
+        flow.prepare(flow.items(), ReplyIntent::acknowledge);
+        QCoreApplication::removeTranslator(&recorder);
+
+        QCOMPARE(flow.exclusions().size(), 5);
+        QStringList faults;
+        for (const Entry& entry : recorder.seen()) {
+            if (english.translate(entry.context.toUtf8().constData(), entry.source.toUtf8().constData())
+                    .isEmpty())
+                faults.append(entry.context % QStringLiteral(": ") % entry.source);
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("no English entry for\n") %
+                                              faults.join(QLatin1Char('\n'))));
+        QCOMPARE(flow.exclusions().at(2).reason, english.translate("Corvelle::FlowModel", "Aucune action demandée"));
     }
 
     void compiledTable_isEmbedded()

@@ -38,27 +38,29 @@ void FlowModel::prepare(const QList<WorkItem>& items, ReplyIntent intent)
     QList<ReplyProposal> proposals;
     QList<BatchExclusion> exclusions;
     for (const WorkItem& item : sorted) {
+        // Each reason is marked where it is written, so that the translation table has it; it is
+        // looked up when the exclusion is built.
         const auto exclude = [&](const char* reason) {
             exclusions.append({item.id, item.subject, tr(reason)});
         };
         if (item.processing.isNotAnalysed()) {
-            exclude("Message réel non analysé : lancez d'abord l'analyse IA");
+            exclude(QT_TR_NOOP("Message réel non analysé : lancez d'abord l'analyse IA"));
             continue;
         }
         if (ReplySafety::isNoReply(replyTarget(item))) {
-            exclude("Adresse sans réponse : rien à rédiger");
+            exclude(QT_TR_NOOP("Adresse sans réponse : rien à rédiger"));
             continue;
         }
         if (item.action == ExpectedAction::none) {
-            exclude("Aucune action demandée");
+            exclude(QT_TR_NOOP("Aucune action demandée"));
             continue;
         }
         if (item.dossier.isAmbiguous()) {
-            exclude("Dossier ambigu : à confirmer d'abord");
+            exclude(QT_TR_NOOP("Dossier ambigu : à confirmer d'abord"));
             continue;
         }
         if (item.isReal && !item.processing.isFailed() && !hook) {
-            exclude("Rédaction IA indisponible");
+            exclude(QT_TR_NOOP("Rédaction IA indisponible"));
             continue;
         }
 
