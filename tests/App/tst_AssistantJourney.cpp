@@ -20,7 +20,7 @@
 #include "Features/Assistant/AssistantView.h"
 #include "Features/Assistant/AssistantViews.h"
 #include "Features/Assistant/ClassificationSection.h"
-#include "Features/Assistant/MessageHeaderView.h"
+#include "Features/Assistant/MessageHeader.h"
 #include "Features/Assistant/ReplySection.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/MenuButtons.h"

@@ -85,12 +85,8 @@ double worstCaseCost(const QList<WorkItem>& items, AIProviderKind provider, cons
 
 ClassificationBench::ClassificationBench(QObject* parent) : QObject(parent) {}
 
-ClassificationBench::~ClassificationBench()
-{
-    // The workers see the stop (and the bench gone) when they next resume, from the event loop.
-    if (m_stop.stop_possible())
-        m_stop.request_stop();
-}
+// The slot stops the run: the workers see it, and the bench gone, when they next resume.
+ClassificationBench::~ClassificationBench() = default;
 
 QList<AnalysisConfig> ClassificationBench::candidates(const std::function<bool(AIProviderKind)>& hasKey)
 {
@@ -155,8 +151,7 @@ void ClassificationBench::run(const AIService& ai, QList<AnalysisConfig> configs
 
     const QList<ReferenceCase>& cases = ReferenceSet::cases();
     const FlowAnalysisService service(ai);
-    const quint64 generation = ++m_generation;
-    m_stop = std::stop_source();
+    const OperationSlot::Ticket ticket = m_run.start();
 
     m_results.clear();
     for (const AnalysisConfig& c : configs) {
@@ -165,27 +160,26 @@ void ClassificationBench::run(const AIService& ai, QList<AnalysisConfig> configs
         m_results.append(std::move(r));
     }
     // Receivers of these signals may destroy the bench or stop the run before it starts.
-    const QPointer<ClassificationBench> self(this);
     Q_EMIT resultsChanged();
-    if (self)
+    if (ticket.held())
         setPhase(Phase::running(0, int(configs.size() * cases.size())));
-    if (!self)
+    if (!ticket.held())
         return;
 
     std::vector<QCoro::Task<void>> workers;
     for (int i = 0; i < configs.size(); ++i) {
         // A worker whose calls all fail before sending anything (no key) runs to its end right here.
-        workers.push_back(runOne(self, generation, i, configs.at(i), cases, service, m_stop.get_token()));
-        if (!self)
+        workers.push_back(runOne(this, ticket, i, configs.at(i), cases, service));
+        if (!ticket.held())
             return; // destroyed by a receiver of its signals; the workers started see it
     }
-    supervise(self, generation, std::move(workers));
+    supervise(this, ticket, std::move(workers));
 }
 
 void ClassificationBench::cancel()
 {
-    if (m_phase.isRunning() && m_stop.stop_possible())
-        m_stop.request_stop();
+    if (m_phase.isRunning())
+        m_run.interrupt();
 }
 
 void ClassificationBench::setPhase(const Phase& phase)
@@ -202,22 +196,23 @@ void ClassificationBench::caseProcessed()
         setPhase(Phase::running(m_phase.done + 1, m_phase.total));
 }
 
-QCoro::Task<void> ClassificationBench::runOne(QPointer<ClassificationBench> self, quint64 generation,
-                                              int index, AnalysisConfig config, QList<ReferenceCase> cases,
-                                              FlowAnalysisService service, std::stop_token stop)
+QCoro::Task<void> ClassificationBench::runOne(ClassificationBench* bench, OperationSlot::Ticket run, int index,
+                                              AnalysisConfig config, QList<ReferenceCase> cases,
+                                              FlowAnalysisService service)
 {
+    const std::stop_token stop = run.token();
     QElapsedTimer clock;
     clock.start();
     QList<BenchAnalysis> analyses;
     // Whether the bench still exists and still shows this run; checked after every suspension and
     // every signal (a receiver may destroy the bench).
-    auto alive = [&self, generation] { return self && self->isCurrent(generation); };
+    auto alive = [&run] { return run.held(); };
 
     for (const ReferenceCase& reference : cases) {
         if (stop.stop_requested() || !alive())
             break;
-        ++self->m_results[index].total;
-        Q_EMIT self->resultsChanged();
+        ++bench->m_results[index].total;
+        Q_EMIT bench->resultsChanged();
         if (!alive())
             co_return;
 
@@ -235,11 +230,11 @@ QCoro::Task<void> ClassificationBench::runOne(QPointer<ClassificationBench> self
         if (!alive())
             co_return;
 
-        BenchResult& r = self->m_results[index];
+        BenchResult& r = bench->m_results[index];
         if (cancelled) {
             // Stopped while the case was under way: the case is dropped as if never taken.
             --r.total;
-            Q_EMIT self->resultsChanged();
+            Q_EMIT bench->resultsChanged();
             break;
         }
         if (outcome) {
@@ -254,31 +249,32 @@ QCoro::Task<void> ClassificationBench::runOne(QPointer<ClassificationBench> self
                 r.errors.append(reference.id + QStringLiteral(" : ") + failure);
         }
         r.duration = double(clock.nsecsElapsed()) / 1e9;
-        Q_EMIT self->resultsChanged();
+        Q_EMIT bench->resultsChanged();
         if (!alive())
             co_return;
-        self->caseProcessed();
+        bench->caseProcessed();
     }
 
     if (!alive())
         co_return;
     const std::optional<QString> verdict = checkCache(analyses);
-    if (self->m_results[index].cacheCheck != verdict) {
-        self->m_results[index].cacheCheck = verdict;
-        Q_EMIT self->resultsChanged();
+    if (bench->m_results[index].cacheCheck != verdict) {
+        bench->m_results[index].cacheCheck = verdict;
+        Q_EMIT bench->resultsChanged();
     }
 }
 
-QCoro::Task<void> ClassificationBench::supervise(QPointer<ClassificationBench> self, quint64 generation,
+QCoro::Task<void> ClassificationBench::supervise(ClassificationBench* bench, OperationSlot::Ticket run,
                                                  std::vector<QCoro::Task<void>> workers)
 {
     // Workers catch every failure of their cases, so awaiting them never throws.
     for (QCoro::Task<void>& worker : workers)
         co_await std::move(worker);
-    if (!self || !self->isCurrent(generation))
+    if (!run.held())
         co_return;
-    self->setPhase(Phase::finished());
-    Q_EMIT self->runFinished();
+    run.finish();
+    bench->setPhase(Phase::finished());
+    Q_EMIT bench->runFinished();
 }
 
 std::optional<QString> ClassificationBench::checkCache(const QList<BenchAnalysis>& analyses)

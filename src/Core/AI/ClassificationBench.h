@@ -7,11 +7,11 @@
 #include "Core/AI/FlowAnalysisService.h"
 #include "Core/AI/ReferenceSet.h"
 #include "Core/Models/WorkItem.h"
+#include "Core/Support/OperationSlot.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QStringList>
 #include <functional>
 #include <optional>
@@ -110,22 +110,21 @@ Q_SIGNALS:
     void runFinished();
 
 private:
-    static QCoro::Task<void> runOne(QPointer<ClassificationBench> self, quint64 generation, int index,
+    // The bench is reached only while `run` is held: held tickets mean a live bench.
+    static QCoro::Task<void> runOne(ClassificationBench* bench, OperationSlot::Ticket run, int index,
                                     AnalysisConfig config, QList<ReferenceCase> cases,
-                                    FlowAnalysisService service, std::stop_token stop);
-    static QCoro::Task<void> supervise(QPointer<ClassificationBench> self, quint64 generation,
+                                    FlowAnalysisService service);
+    static QCoro::Task<void> supervise(ClassificationBench* bench, OperationSlot::Ticket run,
                                        std::vector<QCoro::Task<void>> workers);
 
-    bool isCurrent(quint64 generation) const { return generation == m_generation; }
     void setPhase(const Phase& phase);
     void caseProcessed();
 
     Phase m_phase;
     QList<BenchResult> m_results;
-    // The stop of the run under way; each run gets its own.
-    std::stop_source m_stop{std::nostopstate};
-    // Increased by each run, so that a worker of a replaced run can tell.
-    quint64 m_generation = 0;
+    // The run under way: cancel() interrupts it (its workers wind down and it still finishes), the
+    // bench's end stops it.
+    OperationSlot m_run;
 };
 
 } // namespace Corvelle

@@ -15,6 +15,8 @@
 //   - a later `start()` replaced it,
 //   - `stop()` was called, or
 //   - the slot itself was destroyed (with its owner): a ticket never needs a QPointer to learn that.
+// `interrupt()` asks the operation to wind down without dropping it: its ticket stops being current
+// but stays `held()`, so the operation can still report how far it got.
 // A late answer of an operation that is no longer current is dropped by its coroutine.
 //
 // Lifetime and threading: the slot and its tickets live on the owner's thread. Destroying the slot
@@ -47,6 +49,18 @@ public:
             const auto state = m_state.lock();
             return state && state->generation == m_generation && !m_token.stop_requested();
         }
+
+        // This is still the slot's operation (not replaced, not stopped, the slot alive); unlike
+        // current(), it stays true after interrupt().
+        bool held() const
+        {
+            const auto state = m_state.lock();
+            return state && state->generation == m_generation;
+        }
+
+        // The slot, and so its owner, still exists, whatever became of this operation: for work of
+        // the owner that no start() or stop() may drop (a call that must still be counted out).
+        bool slotAlive() const { return !m_state.expired(); }
 
         // Ends a coroutine whose operation is no longer current with `Cancelled`.
         void throwIfStale() const
@@ -96,6 +110,13 @@ public:
     {
         ++m_state->generation;
         m_state->running = false;
+        if (m_state->source.stop_possible())
+            m_state->source.request_stop();
+    }
+
+    // Asks the operation under way to wind down: its token is stopped, it stays the slot's operation.
+    void interrupt()
+    {
         if (m_state->source.stop_possible())
             m_state->source.request_stop();
     }

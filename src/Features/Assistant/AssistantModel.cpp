@@ -31,12 +31,8 @@ void AssistantTask::finish()
 
 AssistantModel::AssistantModel(QObject* parent) : QObject(parent), m_sleeper(sleepOnTimer) {}
 
-AssistantModel::~AssistantModel()
-{
-    // The running call is aborted; its task finds no model when it resumes and ends there.
-    if (m_task)
-        m_task->cancel();
-}
+// The slot aborts the running call; its task finds no model when it resumes and ends there.
+AssistantModel::~AssistantModel() = default;
 
 void AssistantModel::setSleeper(Sleeper sleeper)
 {
@@ -176,31 +172,21 @@ AssistantPresentation::Controls AssistantModel::controls() const
 
 // --- the shared steps of every operation
 
-quint64 AssistantModel::begin(Activity activity)
+std::shared_ptr<AssistantTask> AssistantModel::begin(Activity activity)
 {
-    ++m_generation;
-    setActivity(activity);
-    return m_generation;
-}
-
-std::shared_ptr<AssistantTask> AssistantModel::startTask()
-{
-    auto task = std::make_shared<AssistantTask>();
-    m_task = task;
+    // The operation starts before the activity shows: a receiver that cancels at once stops it.
+    auto task = std::make_shared<AssistantTask>(m_operation.start());
     m_lastStartedTask = task;
+    setActivity(activity);
     return task;
 }
 
-bool AssistantModel::isCurrent(quint64 token, const std::shared_ptr<AssistantTask>& task) const
-{
-    return m_generation == token && !task->isCancelled();
-}
-
-void AssistantModel::close(quint64 token)
+void AssistantModel::close(const std::shared_ptr<AssistantTask>& task)
 {
     // A stale task leaves the activity and the saved draft to whatever replaced it.
-    if (m_generation != token)
+    if (!task->m_ticket.held())
         return;
+    task->m_ticket.finish();
     setActivity(Activity::idle);
     m_draftBeforeWriting.reset();
 }
@@ -220,11 +206,7 @@ void AssistantModel::fail(const std::exception& error)
 
 void AssistantModel::cancel()
 {
-    ++m_generation;
-    if (m_task) {
-        m_task->cancel();
-        m_task.reset();
-    }
+    m_operation.stop();
     if (m_activity == Activity::writing && m_draftBeforeWriting)
         setDraft(*m_draftBeforeWriting);
     m_draftBeforeWriting.reset();
@@ -282,8 +264,7 @@ void AssistantModel::classify(AssistantContext context)
         return;
     setNotice(std::nullopt);
     setClassification(std::nullopt);
-    const quint64 token = begin(Activity::classifying);
-    runClassify(std::move(context), token, *m_message, startTask());
+    runClassify(std::move(context), *m_message, begin(Activity::classifying));
 }
 
 std::pair<AIProviderKind, QString> AssistantModel::chosenModel(const AssistantContext& context,
@@ -296,11 +277,9 @@ std::pair<AIProviderKind, QString> AssistantModel::chosenModel(const AssistantCo
     return {chosen->provider, chosen->model};
 }
 
-QCoro::Task<void> AssistantModel::runClassify(AssistantContext context, quint64 token,
-                                              MailMessageSnapshot message,
+QCoro::Task<void> AssistantModel::runClassify(AssistantContext context, MailMessageSnapshot message,
                                               std::shared_ptr<AssistantTask> task)
 {
-    const QPointer<AssistantModel> self(this);
     std::optional<std::pair<MailClassification, AIResponse>> result;
     std::exception_ptr failure;
     try {
@@ -314,11 +293,11 @@ QCoro::Task<void> AssistantModel::runClassify(AssistantContext context, quint64 
         failure = std::current_exception();
     }
 
-    if (!self) {
+    if (!modelAlive(task)) {
         task->finish();
         co_return;
     }
-    if (isCurrent(token, task)) {
+    if (isCurrent(task)) {
         if (result) {
             setClassification(result->first);
             record(result->second);
@@ -336,7 +315,7 @@ QCoro::Task<void> AssistantModel::runClassify(AssistantContext context, quint64 
             }
         }
     }
-    close(token);
+    close(task);
     task->finish();
 }
 

@@ -5,6 +5,7 @@
 #include "Core/Mail/MailClassification.h"
 #include "Core/Mail/MailTypes.h"
 #include "Core/Persistence/AISettingsStore.h"
+#include "Core/Support/OperationSlot.h"
 #include "Features/Assistant/AssistantContext.h"
 #include "Features/Assistant/AssistantPresentation.h"
 
@@ -20,16 +21,18 @@
 
 namespace Corvelle {
 
-// One operation the assistant model started (a classification, a reply or a retouch): it can be asked
-// to stop, and it says when its task has ended, whatever the outcome. Main thread only.
+// One operation the assistant model started (a classification, a reply or a retouch): it is stopped
+// through the model (cancel(), a new operation, the model's end), and it says when its task has ended,
+// whatever the outcome. Main thread only.
 class AssistantTask final : public QObject
 {
     Q_OBJECT
 public:
+    explicit AssistantTask(OperationSlot::Ticket ticket) : m_ticket(std::move(ticket)) {}
+
     bool isFinished() const { return m_finished; }
-    bool isCancelled() const { return m_stop.stop_requested(); }
-    std::stop_token token() const { return m_stop.get_token(); }
-    void cancel() { m_stop.request_stop(); }
+    bool isCancelled() const { return m_ticket.token().stop_requested(); }
+    std::stop_token token() const { return m_ticket.token(); }
 
 Q_SIGNALS:
     void finished();
@@ -38,7 +41,7 @@ private:
     friend class AssistantModel;
     void finish();
 
-    std::stop_source m_stop;
+    OperationSlot::Ticket m_ticket;
     bool m_finished = false;
 };
 
@@ -50,8 +53,8 @@ private:
 // the model: a view may be destroyed at any time.
 //
 // One operation at a time: classify(), generateReply() and apply() refuse to start unless idle. Each
-// start and each cancel() moves the generation on; a task checks its generation and its stop token
-// after every suspension, and an answer, progress or error of an older generation is dropped without a
+// start and each cancel() moves the operation slot's generation on; a task checks its ticket after
+// every suspension, and an answer, progress or error of an older generation is dropped without a
 // word, as is its closing step. A cancellation is never shown. Every failure ends as an error notice.
 //
 // Lifetime: destroying the model stops the running task; what it reports afterwards goes nowhere.
@@ -126,7 +129,7 @@ public:
     AssistantPresentation::Controls controls() const;
 
     // --- the running operation
-    quint64 generation() const { return m_generation; }
+    quint64 generation() const { return m_operation.generation(); }
     // The last operation started; kept after cancel() and after it ends.
     const std::shared_ptr<AssistantTask>& lastStartedTask() const { return m_lastStartedTask; }
 
@@ -173,10 +176,13 @@ private:
         retouch,
     };
 
-    quint64 begin(Activity activity);
-    std::shared_ptr<AssistantTask> startTask();
-    bool isCurrent(quint64 token, const std::shared_ptr<AssistantTask>& task) const;
-    void close(quint64 token);
+    // Starts an operation (stopping none: it runs only when idle) and shows its activity.
+    std::shared_ptr<AssistantTask> begin(Activity activity);
+    // The task is still the model's operation and nobody stopped it (false once the model is gone).
+    static bool isCurrent(const std::shared_ptr<AssistantTask>& task) { return task->m_ticket.current(); }
+    // The model still exists, whatever became of the task.
+    static bool modelAlive(const std::shared_ptr<AssistantTask>& task) { return task->m_ticket.slotAlive(); }
+    void close(const std::shared_ptr<AssistantTask>& task);
     void record(const AIResponse& response);
     // The provider and model the user chose for `task`; fails with AIError::missingModel when none is set.
     static std::pair<AIProviderKind, QString> chosenModel(const AssistantContext& context,
@@ -184,12 +190,12 @@ private:
     void fail(const std::exception& error);
     void setActivity(Activity activity);
 
-    QCoro::Task<void> runClassify(AssistantContext context, quint64 token, MailMessageSnapshot message,
+    QCoro::Task<void> runClassify(AssistantContext context, MailMessageSnapshot message,
                                   std::shared_ptr<AssistantTask> task);
-    QCoro::Task<void> runWriting(AssistantContext context, quint64 token, Writing writing,
-                                 MailMessageSnapshot message, QString draft, ReplyTransform transform,
-                                 ReplyTone tone, std::shared_ptr<AssistantTask> task);
-    QCoro::Task<void> reveal(QString text, quint64 token, std::shared_ptr<AssistantTask> task);
+    QCoro::Task<void> runWriting(AssistantContext context, Writing writing, MailMessageSnapshot message,
+                                 QString draft, ReplyTransform transform, ReplyTone tone,
+                                 std::shared_ptr<AssistantTask> task);
+    QCoro::Task<void> reveal(QString text, std::shared_ptr<AssistantTask> task);
 
     std::optional<MailMessageSnapshot> m_message;
     QStringList m_mailboxes;
@@ -205,8 +211,8 @@ private:
     std::optional<Notice> m_notice;
     std::optional<QString> m_lastUsage;
 
-    std::shared_ptr<AssistantTask> m_task;
-    quint64 m_generation = 0;
+    // The running operation; destroying the model stops it.
+    OperationSlot m_operation;
     std::optional<QString> m_draftBeforeWriting;
     std::shared_ptr<AssistantTask> m_lastStartedTask;
 

@@ -41,9 +41,8 @@ void AssistantModel::generateReply(AssistantContext context)
     }
     setNotice(std::nullopt);
     m_draftBeforeWriting = m_draft;
-    const quint64 token = begin(Activity::writing);
-    runWriting(std::move(context), token, Writing::reply, *m_message, QString(), ReplyTransform::shorten,
-               m_tone, startTask());
+    runWriting(std::move(context), Writing::reply, *m_message, QString(), ReplyTransform::shorten, m_tone,
+               begin(Activity::writing));
 }
 
 void AssistantModel::apply(ReplyTransform transform, AssistantContext context)
@@ -55,17 +54,15 @@ void AssistantModel::apply(ReplyTransform transform, AssistantContext context)
         return;
     setNotice(std::nullopt);
     m_draftBeforeWriting = m_draft;
-    const quint64 token = begin(Activity::writing);
-    runWriting(std::move(context), token, Writing::retouch, m_message.value_or(MailMessageSnapshot{}),
-               trimmed, transform, m_tone, startTask());
+    runWriting(std::move(context), Writing::retouch, m_message.value_or(MailMessageSnapshot{}), trimmed,
+               transform, m_tone, begin(Activity::writing));
 }
 
-QCoro::Task<void> AssistantModel::runWriting(AssistantContext context, quint64 token, Writing writing,
+QCoro::Task<void> AssistantModel::runWriting(AssistantContext context, Writing writing,
                                              MailMessageSnapshot message, QString draft,
                                              ReplyTransform transform, ReplyTone tone,
                                              std::shared_ptr<AssistantTask> task)
 {
-    const QPointer<AssistantModel> self(this);
     std::optional<AIResponse> response;
     std::exception_ptr failure;
     try {
@@ -84,11 +81,11 @@ QCoro::Task<void> AssistantModel::runWriting(AssistantContext context, quint64 t
         failure = std::current_exception();
     }
 
-    if (!self) {
+    if (!modelAlive(task)) {
         task->finish();
         co_return;
     }
-    if (isCurrent(token, task)) {
+    if (isCurrent(task)) {
         if (response) {
             const QString text = Text::trimWhitespaceAndNewlines(response->text);
             if (text.isEmpty()) {
@@ -97,12 +94,12 @@ QCoro::Task<void> AssistantModel::runWriting(AssistantContext context, quint64 t
                 setNotice(
                     Notice{true, tr("L'IA n'a renvoyé aucun texte. Le brouillon précédent est conservé.")});
             } else {
-                co_await reveal(text, token, task);
-                if (!self) {
+                co_await reveal(text, task);
+                if (!modelAlive(task)) {
                     task->finish();
                     co_return;
                 }
-                if (isCurrent(token, task))
+                if (isCurrent(task))
                     record(*response);
             }
         } else if (failure) {
@@ -113,14 +110,13 @@ QCoro::Task<void> AssistantModel::runWriting(AssistantContext context, quint64 t
             }
         }
     }
-    close(token);
+    close(task);
     task->finish();
 }
 
-QCoro::Task<void> AssistantModel::reveal(QString text, quint64 token, std::shared_ptr<AssistantTask> task)
+QCoro::Task<void> AssistantModel::reveal(QString text, std::shared_ptr<AssistantTask> task)
 {
-    const QPointer<AssistantModel> self(this);
-    if (!isCurrent(token, task))
+    if (!isCurrent(task))
         co_return;
     if (m_reduceMotion && m_reduceMotion()) {
         setDraft(text);
@@ -135,16 +131,16 @@ QCoro::Task<void> AssistantModel::reveal(QString text, quint64 token, std::share
     }
     const QList<qsizetype> lengths = AssistantPresentation::revealLengths(count);
     for (const qsizetype shown : lengths) {
-        if (!isCurrent(token, task))
+        if (!isCurrent(task))
             co_return;
         setDraft(text.left(ends.at(shown - 1)));
         // A copy: the sleeper may be replaced, or the model destroyed, during the pause.
         const Sleeper sleeper = m_sleeper;
         co_await sleeper(revealPause);
-        if (!self)
+        if (!modelAlive(task))
             co_return;
     }
-    if (isCurrent(token, task))
+    if (isCurrent(task))
         setDraft(text);
 }
 

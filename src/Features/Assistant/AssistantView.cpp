@@ -3,7 +3,7 @@
 #include "Features/Assistant/AssistantModel.h"
 #include "Features/Assistant/AssistantPresentation.h"
 #include "Features/Assistant/ClassificationSection.h"
-#include "Features/Assistant/MessageHeaderView.h"
+#include "Features/Assistant/MessageHeader.h"
 #include "Features/Assistant/ReplySection.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"

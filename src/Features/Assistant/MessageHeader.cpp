@@ -1,4 +1,4 @@
-#include "Features/Assistant/MessageHeaderView.h"
+#include "Features/Assistant/MessageHeader.h"
 
 #include "Features/Assistant/AssistantModel.h"
 #include "Features/Assistant/AssistantPresentation.h"

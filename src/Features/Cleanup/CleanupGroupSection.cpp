@@ -2,7 +2,7 @@
 
 #include "Features/Cleanup/CleanupModel.h"
 #include "Features/Cleanup/CleanupPresentation.h"
-#include "Features/Cleanup/CleanupRowView.h"
+#include "Features/Cleanup/CleanupRowDelegate.h"
 #include "Features/Cleanup/CleanupRowsModel.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/DottedUnderline.h"

@@ -6,7 +6,6 @@
 #include "Core/Support/Errors.h"
 
 #include <QCoreApplication>
-#include <QPointer>
 #include <algorithm>
 
 namespace Corvelle {
@@ -25,8 +24,8 @@ CleanupModel::CleanupModel(QObject* parent)
 CleanupModel::~CleanupModel()
 {
     // A load or scan in flight ends its child process; a trash run ends after the batch under way,
-    // never in the middle of one. What they report afterwards finds no model and is dropped.
-    m_stop.request_stop();
+    // never in the middle of one. What they report afterwards finds no model and is dropped (the slots
+    // stop the load or scan as they go).
     if (m_currentRun)
         m_currentRun->stopRequested = true;
 }
@@ -91,26 +90,24 @@ void CleanupModel::loadAccounts(CleanupContext context)
     if (!m_accounts.isEmpty() || m_phase.kind() != Phase::Kind::setup || !context.isAlive())
         return;
     setPhase(Phase::loadingAccounts());
-    const quint64 generation = ++m_generation;
-    m_stop = std::stop_source();
-    runLoad(std::move(context), generation, m_stop.get_token());
+    runLoad(std::move(context), m_work.start());
 }
 
-QCoro::Task<void> CleanupModel::runLoad(CleanupContext context, quint64 generation, std::stop_token stop)
+QCoro::Task<void> CleanupModel::runLoad(CleanupContext context, OperationSlot::Ticket ticket)
 {
-    const QPointer<CleanupModel> self(this);
     std::optional<QList<CleanupAccount>> accounts;
     std::optional<QString> failure;
     try {
-        accounts = co_await context.cleanup->accounts(stop);
+        accounts = co_await context.cleanup->accounts(ticket.token());
     } catch (const Cancelled&) {
     } catch (const std::exception& error) {
         failure = describe(error);
     }
 
-    if (!self || m_generation != generation)
+    // A later start, a cancel() or the model's end dropped this load.
+    if (!ticket.finish())
         co_return;
-    if (accounts && !stop.stop_requested()) {
+    if (accounts) {
         setAccounts(std::move(*accounts));
         if (!m_accountName && !m_accounts.isEmpty())
             setAccountName(m_accounts.first().name);
@@ -146,23 +143,20 @@ void CleanupModel::scan(CleanupContext context)
     setScanProgress(0);
     m_scanStart = m_clock();
     setPhase(Phase::scanning());
-    const quint64 generation = ++m_generation;
-    m_stop = std::stop_source();
-    runScan(std::move(context), *m_accountName, *m_mailbox, generation, m_stop.get_token());
+    runScan(std::move(context), *m_accountName, *m_mailbox, m_work.start());
 }
 
 QCoro::Task<void> CleanupModel::runScan(CleanupContext context, QString account, QString mailbox,
-                                        quint64 generation, std::stop_token stop)
+                                        OperationSlot::Ticket ticket)
 {
-    const QPointer<CleanupModel> self(this);
     // Each report reaches the model as a task of its own on the main thread, through the application
-    // object, which outlives every model.
-    ScanProgress progress = [self, generation](int percent) {
+    // object, which outlives every model; a report of a scan no longer current is dropped.
+    ScanProgress progress = [model = this, ticket](int percent) {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, generation, percent] {
-                if (self)
-                    self->reportScanProgress(generation, percent);
+            [model, ticket, percent] {
+                if (ticket.current())
+                    model->reportScanProgress(percent);
             },
             Qt::QueuedConnection);
     };
@@ -170,18 +164,17 @@ QCoro::Task<void> CleanupModel::runScan(CleanupContext context, QString account,
     std::optional<QList<MailboxMessage>> messages;
     std::optional<QString> failure;
     try {
-        messages = co_await context.cleanup->scan(account, mailbox, std::move(progress), stop);
+        messages = co_await context.cleanup->scan(account, mailbox, std::move(progress), ticket.token());
     } catch (const Cancelled&) {
     } catch (const std::exception& error) {
         failure = describe(error);
     }
 
-    if (!self || m_generation != generation)
+    // A result that comes in after its scan was replaced or cancelled changes nothing.
+    if (!ticket.finish())
         co_return;
     if (messages) {
-        // A result that comes in after its task was cancelled changes nothing.
-        if (!stop.stop_requested())
-            applyScan(account, mailbox, *messages);
+        applyScan(account, mailbox, *messages);
         co_return;
     }
     setPhase(Phase::setup());
@@ -201,9 +194,9 @@ void CleanupModel::setClock(std::function<QDateTime()> clock)
     m_clock = std::move(clock);
 }
 
-void CleanupModel::reportScanProgress(quint64 generation, int percent)
+void CleanupModel::reportScanProgress(int percent)
 {
-    if (generation != m_generation || m_phase.kind() != Phase::Kind::scanning)
+    if (m_phase.kind() != Phase::Kind::scanning)
         return;
     if (percent > m_scanProgress)
         setScanProgress(percent);
@@ -254,8 +247,7 @@ void CleanupModel::cancel()
 
 void CleanupModel::abandon()
 {
-    ++m_generation;
-    m_stop.request_stop();
+    m_work.stop();
     setPhase(Phase::setup());
 }
 

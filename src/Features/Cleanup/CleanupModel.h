@@ -2,6 +2,7 @@
 
 #include "Core/Mail/CleanupAccount.h"
 #include "Core/Mail/CleanupTypes.h"
+#include "Core/Support/OperationSlot.h"
 #include "Features/Cleanup/ByteCountFormatter.h"
 #include "Features/Cleanup/CleanupContext.h"
 
@@ -15,7 +16,6 @@
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
-#include <stop_token>
 
 namespace Corvelle {
 
@@ -152,7 +152,7 @@ public:
     // The account and folder the shown results were scanned from; none before the first result.
     const std::optional<QString>& scannedAccount() const { return m_scannedAccount; }
     const std::optional<QString>& scannedMailbox() const { return m_scannedMailbox; }
-    quint64 generation() const { return m_generation; }
+    quint64 generation() const { return m_work.generation(); }
 
     // --- derived
     // The chosen account's folders in its order, without trash and junk folders.
@@ -200,12 +200,12 @@ Q_SIGNALS:
     void confirmingCleanChanged();
 
 private:
-    QCoro::Task<void> runLoad(CleanupContext context, quint64 generation, std::stop_token stop);
-    QCoro::Task<void> runScan(CleanupContext context, QString account, QString mailbox, quint64 generation,
-                              std::stop_token stop);
+    QCoro::Task<void> runLoad(CleanupContext context, OperationSlot::Ticket ticket);
+    QCoro::Task<void> runScan(CleanupContext context, QString account, QString mailbox,
+                              OperationSlot::Ticket ticket);
     QCoro::Task<void> runTrash(CleanupContext context, QString account, QString mailbox, QList<qint64> ids,
-                               qint64 selectedBytes, std::shared_ptr<CleanRun> run);
-    void reportScanProgress(quint64 generation, int percent);
+                               qint64 selectedBytes, std::shared_ptr<CleanRun> run, OperationSlot::Ticket ticket);
+    void reportScanProgress(int percent);
     void applyScan(const QString& account, const QString& mailbox, const QList<MailboxMessage>& messages);
     void reportRunProgress(const std::shared_ptr<CleanRun>& run);
     void remove(const QSet<qint64>& ids);
@@ -240,10 +240,12 @@ private:
     std::optional<QString> m_scannedAccount;
     std::optional<QString> m_scannedMailbox;
     QHash<qint64, qint64> m_sizes; // id -> size of every message of the last scan
-    quint64 m_generation = 0;
-    // The running load or scan; a new one gets a new source.
-    std::stop_source m_stop;
+    // The running load or scan: each start and each cancel() moves its generation on.
+    OperationSlot m_work;
+    // The trash run's record and its ticket; the run is never stopped through the slot (its token is
+    // not handed down): the ticket only tells the run whether the model still exists.
     std::shared_ptr<CleanRun> m_currentRun;
+    OperationSlot m_trash;
 };
 
 } // namespace Corvelle

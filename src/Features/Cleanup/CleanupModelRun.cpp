@@ -3,7 +3,6 @@
 #include "Features/Cleanup/CleanupModel.h"
 #include "Features/Cleanup/CleanupPresentation.h"
 
-#include <QPointer>
 #include <algorithm>
 
 // The trash run of the clean-up model: the selection goes to Mail's trash in batches; the user may ask
@@ -31,21 +30,21 @@ void CleanupModel::clean(CleanupContext context)
     m_currentRun = run;
     setNotice(std::nullopt);
     setPhase(Phase::cleaning(0, run->total));
-    runTrash(std::move(context), *m_scannedAccount, *m_scannedMailbox, std::move(ids), bytes, std::move(run));
+    runTrash(std::move(context), *m_scannedAccount, *m_scannedMailbox, std::move(ids), bytes, std::move(run),
+             m_trash.start());
 }
 
 QCoro::Task<void> CleanupModel::runTrash(CleanupContext context, QString account, QString mailbox,
                                          QList<qint64> ids, qint64 selectedBytes,
-                                         std::shared_ptr<CleanRun> run)
+                                         std::shared_ptr<CleanRun> run, OperationSlot::Ticket ticket)
 {
-    const QPointer<CleanupModel> self(this);
     // The service awaits these between batches, on the main thread. They hold the run itself and the
-    // model weakly, so they stay valid whatever becomes of the model.
+    // model's ticket, so they stay valid whatever becomes of the model.
     TrashShouldContinue shouldContinue = [run] { return TrashHooks::answer(!run->stopRequested); };
-    TrashProgress progress = [self, run](qint64 submitted) {
+    TrashProgress progress = [model = this, ticket, run](qint64 submitted) {
         run->submitted = submitted;
-        if (self)
-            self->reportRunProgress(run);
+        if (ticket.current())
+            model->reportRunProgress(run);
         return TrashHooks::done();
     };
 
@@ -62,7 +61,7 @@ QCoro::Task<void> CleanupModel::runTrash(CleanupContext context, QString account
         failure = describe(error);
     }
 
-    if (!self || m_currentRun != run)
+    if (!ticket.finish() || m_currentRun != run)
         co_return;
     if (!outcome) {
         const auto notice = CleanupPresentation::failedRunNotice(failure, run->submitted, run->total);

@@ -1,4 +1,4 @@
-#include "Features/Cleanup/CleanupRowView.h"
+#include "Features/Cleanup/CleanupRowDelegate.h"
 
 #include "Features/Cleanup/CleanupRowsModel.h"
 #include "Features/Shared/Fonts.h"

@@ -3,7 +3,7 @@
 #include "Core/Persistence/PreferencesStore.h"
 #include "Features/Flow/FlowModel.h"
 #include "Features/Flow/FlowPresentation.h"
-#include "Features/Flow/FlowUndoViews.h"
+#include "Features/Flow/MoveUndoStep.h"
 #include "Features/Flow/MessageListView.h"
 #include "Features/Flow/ReaderPane.h"
 #include "Features/Shared/DSButton.h"

@@ -1,4 +1,4 @@
-#include "Features/Flow/FlowUndoViews.h"
+#include "Features/Flow/MoveUndoStep.h"
 
 #include <QUndoStack>
 

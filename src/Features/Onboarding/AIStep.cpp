@@ -1,4 +1,4 @@
-#include "Features/Onboarding/AIStepView.h"
+#include "Features/Onboarding/AIStep.h"
 
 #include "Core/Persistence/AISettingsStore.h"
 #include "Core/Persistence/PreferencesStore.h"

@@ -49,10 +49,10 @@ void AIStepModel::saveAndTest()
         return;
     setPhase({Phase::Kind::testing, {}});
     // The frame keeps itself alive until it ends (a discarded task is detached).
-    run(QPointer<AIStepModel>(this), m_ai, m_settings, m_provider, Text::trimWhitespaceAndNewlines(m_key));
+    run(this, m_run.start(), m_ai, m_settings, m_provider, Text::trimWhitespaceAndNewlines(m_key));
 }
 
-QCoro::Task<void> AIStepModel::run(QPointer<AIStepModel> self, AIService ai,
+QCoro::Task<void> AIStepModel::run(AIStepModel* model, OperationSlot::Ticket ticket, AIService ai,
                                    QPointer<AISettingsStore> settings, AIProviderKind provider, QString key)
 {
     const QString classification =
@@ -79,16 +79,17 @@ QCoro::Task<void> AIStepModel::run(QPointer<AIStepModel> self, AIService ai,
             failure = failedMessage(describe(error));
         }
     }
+    // The model is gone when its ticket is no longer current (no run replaces a run under way).
     if (!failure.isNull()) {
-        if (self)
-            self->setPhase({Phase::Kind::failed, failure});
+        if (ticket.finish())
+            model->setPhase({Phase::Kind::failed, failure});
         co_return;
     }
     if (settings)
         settings->applyRecommended(provider);
-    if (self) {
-        self->setKey(QString());
-        self->setPhase({Phase::Kind::ready, readyMessage(classification, writing)});
+    if (ticket.finish()) {
+        model->setKey(QString());
+        model->setPhase({Phase::Kind::ready, readyMessage(classification, writing)});
     }
 }
 

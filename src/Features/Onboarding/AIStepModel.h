@@ -2,6 +2,7 @@
 
 #include "Core/AI/AIProviderKind.h"
 #include "Core/AI/AIService.h"
+#include "Core/Support/OperationSlot.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -19,8 +20,8 @@ class AISettingsStore;
 // Main thread only; the key store is reached off the window's thread (AIService's tasks), so the
 // window stays live while a keyring prompts or does not answer. saveAndTest() starts a run that is not kept and cannot be cancelled: it goes on
 // when the model is destroyed (the key stays saved and, on success, the settings are applied), only
-// its messages are then shown nowhere. The run keeps its own copy of the AI service and reaches the
-// settings store weakly.
+// its messages are then shown nowhere. The run keeps its own copy of the AI service, reaches the
+// settings store weakly and the model through its ticket: its slot's token is never handed down.
 class AIStepModel final : public QObject
 {
     Q_OBJECT
@@ -78,14 +79,16 @@ Q_SIGNALS:
 
 private:
     void setPhase(Phase phase);
-    static QCoro::Task<void> run(QPointer<AIStepModel> self, AIService ai, QPointer<AISettingsStore> settings,
-                                 AIProviderKind provider, QString key);
+    // `model` is reached only while `ticket` is current.
+    static QCoro::Task<void> run(AIStepModel* model, OperationSlot::Ticket ticket, AIService ai,
+                                 QPointer<AISettingsStore> settings, AIProviderKind provider, QString key);
 
     AIService m_ai;
     QPointer<AISettingsStore> m_settings;
     AIProviderKind m_provider = AIProviderKind::anthropic;
     QString m_key;
     Phase m_phase;
+    OperationSlot m_run;
 };
 
 } // namespace Corvelle

@@ -1,4 +1,4 @@
-#include "Features/Onboarding/MailStepView.h"
+#include "Features/Onboarding/MailStep.h"
 
 #include "Features/Onboarding/OnboardingView.h"
 #include "Features/Shared/ActivityIndicator.h"

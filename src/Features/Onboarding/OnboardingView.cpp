@@ -1,8 +1,8 @@
 #include "Features/Onboarding/OnboardingView.h"
 
 #include "Core/Persistence/PreferencesStore.h"
-#include "Features/Onboarding/AIStepView.h"
-#include "Features/Onboarding/MailStepView.h"
+#include "Features/Onboarding/AIStep.h"
+#include "Features/Onboarding/MailStep.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/SheetHost.h"

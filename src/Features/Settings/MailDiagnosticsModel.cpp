@@ -198,10 +198,10 @@ void MailDiagnosticsModel::measureFolders()
     }
     setMeasuring(true);
     // The frame keeps itself alive until it ends (a discarded task is detached).
-    measure(QPointer<MailDiagnosticsModel>(this), *concrete);
+    measure(this, m_timing.start(), *concrete);
 }
 
-QCoro::Task<void> MailDiagnosticsModel::measure(QPointer<MailDiagnosticsModel> self,
+QCoro::Task<void> MailDiagnosticsModel::measure(MailDiagnosticsModel* model, OperationSlot::Ticket ticket,
                                                 AppleScriptCleanupService service)
 {
     FolderTiming::Measurement m;
@@ -223,10 +223,11 @@ QCoro::Task<void> MailDiagnosticsModel::measure(QPointer<MailDiagnosticsModel> s
     } catch (const std::exception& failure) {
         m.refusal = describe(failure);
     }
-    if (!self)
+    // No timing replaces one under way: a ticket no longer current means the model is gone.
+    if (!ticket.finish())
         co_return;
-    self->setBenchmark(FolderTiming::report(m));
-    self->setMeasuring(false);
+    model->setBenchmark(FolderTiming::report(m));
+    model->setMeasuring(false);
 }
 
 } // namespace Corvelle

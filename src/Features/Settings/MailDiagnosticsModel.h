@@ -1,11 +1,11 @@
 #pragma once
 
 #include "Core/Mail/MailTypes.h"
+#include "Core/Support/OperationSlot.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QUuid>
 #include <functional>
@@ -23,8 +23,9 @@ class MailCleanupService;
 // Main thread only. The four Mail actions are synchronous in-process exchanges with Mail (the caller
 // waits; a move waits for Mail's confirmation), so two of them never overlap. The timing is a task of
 // its own over child processes: the window stays responsive, the Mail actions stay usable meanwhile,
-// and it goes on when the model is destroyed (its result is then shown nowhere). Both services must
-// outlive the model; the timing keeps its own copy of the script-based service.
+// and it goes on when the model is destroyed (its result is then shown nowhere: it reaches the model
+// through its ticket, whose token it never hands down). Both services must outlive the model; the
+// timing keeps its own copy of the script-based service.
 class MailDiagnosticsModel final : public QObject
 {
     Q_OBJECT
@@ -96,7 +97,9 @@ private:
     void setAccounts(const QList<MailAccountInfo>& accounts);
     void setBenchmark(const QString& text);
     void setMeasuring(bool measuring);
-    static QCoro::Task<void> measure(QPointer<MailDiagnosticsModel> self, AppleScriptCleanupService service);
+    // `model` is reached only while `ticket` is current.
+    static QCoro::Task<void> measure(MailDiagnosticsModel* model, OperationSlot::Ticket ticket,
+                                     AppleScriptCleanupService service);
 
     MailIntegrationService& m_mail;
     MailCleanupService& m_cleanup;
@@ -108,6 +111,7 @@ private:
     QList<LogLine> m_log;
     std::optional<QString> m_benchmark;
     bool m_measuring = false;
+    OperationSlot m_timing;
 };
 
 } // namespace Corvelle

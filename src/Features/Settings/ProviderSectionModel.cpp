@@ -18,12 +18,9 @@ ProviderSectionModel::ProviderSectionModel(AIProviderKind kind, AIService ai, AI
                 &ProviderSectionModel::selectedModelChanged);
 }
 
-ProviderSectionModel::~ProviderSectionModel()
-{
-    // Both coroutines hold a guard on this model and end quietly at their next resumption.
-    m_listingStop.request_stop();
-    m_testStop.request_stop();
-}
+// The slots stop the listing and the test; every coroutine holds a ticket of its slot and ends quietly
+// at its next resumption.
+ProviderSectionModel::~ProviderSectionModel() = default;
 
 void ProviderSectionModel::setKeyDraft(const QString& draft)
 {
@@ -99,14 +96,11 @@ void ProviderSectionModel::appear()
 {
     if (m_released)
         return;
-    m_listingStop.request_stop();
-    m_listingStop = std::stop_source();
-    runAppear(m_listingStop.get_token());
+    runAppear(m_listing.start());
 }
 
-QCoro::Task<void> ProviderSectionModel::runAppear(std::stop_token stop)
+QCoro::Task<void> ProviderSectionModel::runAppear(OperationSlot::Ticket ticket)
 {
-    const QPointer<ProviderSectionModel> self(this);
     const AIService ai = m_ai;
     const AIProviderKind kind = m_kind;
     setKeyStoreCalls(m_keyStoreCalls + 1);
@@ -117,7 +111,8 @@ QCoro::Task<void> ProviderSectionModel::runAppear(std::stop_token stop)
     } catch (const std::exception& error) {
         failure = describe(error);
     }
-    if (!self)
+    // The key read is counted out and shown even when the listing was stopped meanwhile.
+    if (!ticket.slotAlive())
         co_return;
     setKeyStoreCalls(m_keyStoreCalls - 1);
     if (failure) {
@@ -126,33 +121,32 @@ QCoro::Task<void> ProviderSectionModel::runAppear(std::stop_token stop)
         co_return;
     }
     setHasKey(*stored);
-    if (!m_hasKey || !m_models.isEmpty() || stop.stop_requested())
+    if (!m_hasKey || !m_models.isEmpty() || !ticket.current())
         co_return;
-    runListing(stop);
+    runListing(std::move(ticket));
 }
 
 void ProviderSectionModel::disappear()
 {
-    m_listingStop.request_stop();
+    m_listing.stop();
 }
 
-QCoro::Task<void> ProviderSectionModel::runListing(std::stop_token stop)
+QCoro::Task<void> ProviderSectionModel::runListing(OperationSlot::Ticket ticket)
 {
-    const QPointer<ProviderSectionModel> self(this);
     const AIService ai = m_ai;
     const AIProviderKind kind = m_kind;
     QList<AIModelInfo> listed;
     bool listedOK = false;
     try {
         const auto resolved = co_await ai.resolveAsync(kind);
-        if (stop.stop_requested())
+        if (!ticket.current())
             co_return;
-        listed = co_await resolved.first->listModels(resolved.second, stop);
+        listed = co_await resolved.first->listModels(resolved.second, ticket.token());
         listedOK = true;
     } catch (const std::exception&) {
         // No key, a keychain error, the vendor's refusal, a cancellation: the section shows nothing.
     }
-    if (!self || !listedOK || stop.stop_requested())
+    if (!ticket.finish() || !listedOK)
         co_return;
     setModels(std::move(listed));
 }
@@ -161,12 +155,11 @@ void ProviderSectionModel::saveKey()
 {
     if (!canSave())
         return;
-    runSave(m_keyDraft);
+    runSave(m_keyDraft, m_keyChange.start());
 }
 
-QCoro::Task<void> ProviderSectionModel::runSave(QString draft)
+QCoro::Task<void> ProviderSectionModel::runSave(QString draft, OperationSlot::Ticket ticket)
 {
-    const QPointer<ProviderSectionModel> self(this);
     const AIService ai = m_ai;
     const AIProviderKind kind = m_kind;
     setKeyStoreCalls(m_keyStoreCalls + 1);
@@ -177,8 +170,9 @@ QCoro::Task<void> ProviderSectionModel::runSave(QString draft)
         // Never anywhere else: without a secret store the key is not kept at all.
         failure = describe(error);
     }
-    if (!self)
+    if (!ticket.slotAlive())
         co_return;
+    ticket.finish();
     setKeyStoreCalls(m_keyStoreCalls - 1);
     if (failure) {
         setStatus(ProviderStatus::failed(*failure));
@@ -194,15 +188,14 @@ void ProviderSectionModel::test()
     if (!canTest())
         return;
     setStatus(ProviderStatus::testing());
-    runTest(selectedModel(), m_testStop.get_token());
+    runTest(selectedModel(), m_test.start());
 }
 
-QCoro::Task<void> ProviderSectionModel::runTest(std::optional<QString> model, std::stop_token stop)
+QCoro::Task<void> ProviderSectionModel::runTest(std::optional<QString> model, OperationSlot::Ticket ticket)
 {
-    const QPointer<ProviderSectionModel> self(this);
     const AIService ai = m_ai;
     const AIProviderKind kind = m_kind;
-    ++m_runningTests;
+    const std::stop_token stop = ticket.token();
     QList<AIModelInfo> listed;
     std::optional<QString> failure;
     bool cancelled = false;
@@ -219,9 +212,10 @@ QCoro::Task<void> ProviderSectionModel::runTest(std::optional<QString> model, st
     } catch (const std::exception& error) {
         failure = describe(error);
     }
-    if (!self)
+    // Replaced by a later test, or the model is gone: the outcome goes nowhere.
+    if (!ticket.held())
         co_return;
-    --m_runningTests;
+    ticket.finish();
     if (!cancelled) {
         if (failure) {
             setStatus(ProviderStatus::failed(*failure));
@@ -232,7 +226,7 @@ QCoro::Task<void> ProviderSectionModel::runTest(std::optional<QString> model, st
         }
         Q_EMIT testFinished();
     }
-    if (m_released && m_runningTests == 0)
+    if (m_released)
         deleteLater();
 }
 
@@ -241,12 +235,11 @@ void ProviderSectionModel::deleteKey()
     setConfirmDelete(false);
     if (keyStoreBusy())
         return;
-    runDelete();
+    runDelete(m_keyChange.start());
 }
 
-QCoro::Task<void> ProviderSectionModel::runDelete()
+QCoro::Task<void> ProviderSectionModel::runDelete(OperationSlot::Ticket ticket)
 {
-    const QPointer<ProviderSectionModel> self(this);
     const AIService ai = m_ai;
     const AIProviderKind kind = m_kind;
     setKeyStoreCalls(m_keyStoreCalls + 1);
@@ -256,8 +249,9 @@ QCoro::Task<void> ProviderSectionModel::runDelete()
     } catch (const std::exception& error) {
         failure = describe(error);
     }
-    if (!self)
+    if (!ticket.slotAlive())
         co_return;
+    ticket.finish();
     setKeyStoreCalls(m_keyStoreCalls - 1);
     if (failure) {
         setStatus(ProviderStatus::failed(*failure));
@@ -273,8 +267,8 @@ void ProviderSectionModel::release()
     if (m_released)
         return;
     m_released = true;
-    m_listingStop.request_stop();
-    if (m_runningTests == 0)
+    m_listing.stop();
+    if (!m_test.running())
         deleteLater();
 }
 

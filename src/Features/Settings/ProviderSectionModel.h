@@ -2,13 +2,13 @@
 
 #include "Core/AI/AIService.h"
 #include "Core/AI/AITypes.h"
+#include "Core/Support/OperationSlot.h"
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <optional>
-#include <stop_token>
 
 namespace Corvelle {
 
@@ -152,11 +152,11 @@ private:
     void setStatus(ProviderStatus status);
     void setModels(QList<AIModelInfo> models);
     void setKeyStoreCalls(int calls);
-    QCoro::Task<void> runAppear(std::stop_token stop);
-    QCoro::Task<void> runSave(QString draft);
-    QCoro::Task<void> runDelete();
-    QCoro::Task<void> runListing(std::stop_token stop);
-    QCoro::Task<void> runTest(std::optional<QString> model, std::stop_token stop);
+    QCoro::Task<void> runAppear(OperationSlot::Ticket ticket);
+    QCoro::Task<void> runSave(QString draft, OperationSlot::Ticket ticket);
+    QCoro::Task<void> runDelete(OperationSlot::Ticket ticket);
+    QCoro::Task<void> runListing(OperationSlot::Ticket ticket);
+    QCoro::Task<void> runTest(std::optional<QString> model, OperationSlot::Ticket ticket);
 
     AIProviderKind m_kind;
     AIService m_ai;
@@ -167,11 +167,14 @@ private:
     QList<AIModelInfo> m_models;
     bool m_confirmDelete = false;
     bool m_released = false;
-    int m_runningTests = 0;
     int m_keyStoreCalls = 0;
-    std::stop_source m_listingStop;
-    // Stopped only when the model is deleted outright; release() lets a test run to its end.
-    std::stop_source m_testStop;
+    // The key read and model listing started by appear(); disappear() and release() stop it.
+    OperationSlot m_listing;
+    // The connection test; release() lets it run to its end, deleting the model stops it.
+    OperationSlot m_test;
+    // The save or deletion of the key (never two at once: each waits while the key store is busy).
+    // Key store calls are never stopped: a late answer only goes nowhere once the model is gone.
+    OperationSlot m_keyChange;
 };
 
 } // namespace Corvelle

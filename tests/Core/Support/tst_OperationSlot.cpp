@@ -49,11 +49,32 @@ private Q_SLOTS:
         QVERIFY(!idle.running());
     }
 
+    void interrupt_keepsTheOperationHeld()
+    {
+        OperationSlot slot;
+        const auto ticket = slot.start();
+        slot.interrupt();
+        QVERIFY(ticket.token().stop_requested());
+        QVERIFY(!ticket.current());
+        QVERIFY(ticket.held());
+        QVERIFY(slot.running());
+        // A later start or stop drops it.
+        const auto next = slot.start();
+        QVERIFY(!ticket.held());
+        QVERIFY(next.held());
+        slot.stop();
+        QVERIFY(!next.held());
+        QVERIFY(next.slotAlive());
+    }
+
     void ticket_outlivesItsSlot()
     {
         std::optional<OperationSlot> slot(std::in_place);
         const auto ticket = slot->start();
+        QVERIFY(ticket.slotAlive());
         slot.reset();
+        QVERIFY(!ticket.slotAlive());
+        QVERIFY(!ticket.held());
         QVERIFY(!ticket.current());
         QVERIFY(ticket.token().stop_requested());
         QVERIFY(!ticket.finish());
