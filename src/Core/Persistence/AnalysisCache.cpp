@@ -284,8 +284,49 @@ QString AnalysisCache::keyAccount()
 }
 
 AnalysisCache::AnalysisCache(QString directory, std::shared_ptr<SecretStore> secrets)
-    : m_filePath(QDir(directory).filePath(fileName())), m_secrets(std::move(secrets))
+    : m_filePath(QDir(directory).filePath(fileName())), m_secrets(std::move(secrets)),
+      m_worker(SecretWorker::make(m_secrets))
 {
+}
+
+QCoro::Task<void> AnalysisCache::ready(bool forWriting)
+{
+    // Not a coroutine itself: the running fetch owns the worker and the fetched key, not `this`.
+    if (!m_secrets->mayBlock())
+        return []() -> QCoro::Task<void> { co_return; }();
+    return fetch(m_fetched, m_worker, forWriting);
+}
+
+QCoro::Task<void> AnalysisCache::fetch(std::shared_ptr<Fetched> fetched, std::shared_ptr<SecretWorker> worker,
+                                       bool create)
+{
+    if (!fetched->lookup) {
+        KeyLookup lookup{KeyStatus::absent, {}};
+        try {
+            if (const std::optional<QString> stored = co_await worker->read(keyAccount())) {
+                if (auto key = decodeKey(*stored))
+                    lookup = {KeyStatus::found, *key};
+            }
+        } catch (...) {
+            // A keyring that fails is not a keyring without a key (the worker logged why).
+            lookup = {KeyStatus::readFailed, {}};
+        }
+        // Another fetch may have answered meanwhile: the first answer stands.
+        if (!fetched->lookup)
+            fetched->lookup = lookup;
+    }
+    if (!create || fetched->lookup->status != KeyStatus::absent)
+        co_return;
+    QByteArray key(kKeyBytes, Qt::Uninitialized);
+    if (RAND_bytes(bytes(key), kKeyBytes) != 1)
+        co_return;
+    try {
+        co_await worker->save(QString::fromLatin1(key.toBase64()), keyAccount());
+    } catch (...) {
+        co_return; // no key: nothing is written
+    }
+    if (fetched->lookup->status == KeyStatus::absent)
+        fetched->lookup = {KeyStatus::found, key};
 }
 
 std::unique_ptr<AnalysisCache> AnalysisCache::makeDefault()
@@ -360,6 +401,13 @@ void AnalysisCache::evictOldest()
 
 AnalysisCache::KeyLookup AnalysisCache::symmetricKey(bool create)
 {
+    if (m_secrets->mayBlock()) {
+        // Never asked from the window's thread: only what ready() fetched counts.
+        if (m_fetched->lookup)
+            return *m_fetched->lookup;
+        qCWarning(keyStoreLog) << "analysis cache used before its key was fetched: kept in memory only";
+        return {KeyStatus::readFailed, {}};
+    }
     std::optional<QString> stored;
     try {
         stored = m_secrets->read(keyAccount());
@@ -389,6 +437,12 @@ void AnalysisCache::load()
 {
     if (m_loaded)
         return;
+    if (m_secrets->mayBlock() && !m_fetched->lookup) {
+        // The key is not here yet: it is fetched off the window's thread from now on, and until it
+        // is the cache counts as empty and loads at its next use.
+        ready();
+        return;
+    }
     m_loaded = true;
 
     switch (fileState(m_filePath)) {

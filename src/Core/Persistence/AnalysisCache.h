@@ -2,8 +2,10 @@
 
 #include "Core/AI/FlowAnalysis.h"
 #include "Core/Security/SecretStore.h"
+#include "Core/Security/SecretWorker.h"
 
 #include <QByteArray>
+#include <QCoroTask>
 #include <QDateTime>
 #include <QHash>
 #include <QString>
@@ -20,8 +22,10 @@ namespace Corvelle {
 // as Base64 under "cache.analyses.key". At most 5000 entries, no expiry; the file is rewritten whole
 // at every store.
 //
-// Threading: GUI thread only, synchronous (file read, encryption and atomic write included). Nothing
-// throws: at worst the cache behaves as an empty one.
+// Threading: GUI thread only, synchronous (file read, encryption and atomic write included) except for
+// the secret store: a store that may block (the desktop keyring) is reached only through ready(), on
+// the key-store worker's thread within its time limit, and the synchronous calls use what it fetched.
+// Nothing throws: at worst the cache behaves as an empty one.
 //
 // Losing the cache costs the user money, so a keyring or file read that *fails* (as opposed to finding
 // nothing) never leads to a new key or a rewritten file: the cache then keeps what this process stores
@@ -50,6 +54,14 @@ public:
     // The application's cache: under tests a fresh temporary folder "brivane-tests-<UUID>" with an
     // in-memory key; otherwise the user's data folder with the key in the keyring. Touches nothing.
     static std::unique_ptr<AnalysisCache> makeDefault();
+
+    // Fetches the cache key from a store that may block, once, off the window's thread; with
+    // `forWriting`, also creates and saves a key when none is stored (the first write needs it).
+    // Callers await it before the calls below: until it has answered, lookups and counts start it
+    // and find the cache empty, and a store keeps its entry in memory only (nothing is replaced).
+    // Finished at once with a store that never blocks, which the calls below read in place. The
+    // task holds nothing of the cache, which may go meanwhile.
+    QCoro::Task<void> ready(bool forWriting = false);
 
     // The stored analysis for the content hash, whatever its age; nothing for an empty hash.
     std::optional<FlowAnalysis> analysis(const QString& contentHash);
@@ -93,8 +105,18 @@ private:
         QByteArray member;
     };
 
+    // What ready() fetched from a store that may block; shared with its task.
+    struct Fetched
+    {
+        std::optional<KeyLookup> lookup;
+    };
+    static QCoro::Task<void> fetch(std::shared_ptr<Fetched> fetched, std::shared_ptr<SecretWorker> worker,
+                                   bool create);
+
     QString m_filePath;
     std::shared_ptr<SecretStore> m_secrets;
+    std::shared_ptr<SecretWorker> m_worker;
+    std::shared_ptr<Fetched> m_fetched = std::make_shared<Fetched>();
     QHash<QString, Slot> m_entries;
     bool m_loaded = false;
     bool m_writingSuspended = false;

@@ -208,6 +208,10 @@ QCoro::Task<void> AnalysisModel::checkSetUp(QPointer<AnalysisModel> self, FlowCo
 {
     // A later preparation replaces this one; its answers are dropped.
     const auto current = [&] { return self && ctx.isAlive() && self->m_preparation == preparation; };
+    // The cache's key, from the key store's thread too.
+    co_await ctx.analysisCache->ready();
+    if (!current())
+        co_return;
     self->setFromCache(applyCached(ctx));
 
     if (pendingCount(*ctx.flowModel) == 0)
@@ -303,6 +307,11 @@ QCoro::Task<void> AnalysisModel::runBatches(QPointer<AnalysisModel> self, FlowCo
     // The run begins from the event loop, as a task of its own: start() returns before any call.
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     const auto current = [&] { return self && ctx.isAlive() && self->m_run == run; };
+    if (!current())
+        co_return;
+    // The results are written to the cache: its key, created when there is none yet, is settled
+    // before any call, off the window's thread.
+    co_await ctx.analysisCache->ready(true);
     if (!current())
         co_return;
 

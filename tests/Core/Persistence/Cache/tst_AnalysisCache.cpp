@@ -1,7 +1,10 @@
 #include "Core/Persistence/AnalysisCache.h"
+#include "Core/Security/KeychainService.h"
 #include "Core/Support/Errors.h"
 #include "Core/Support/Json.h"
+#include "support/AwaitTask.h"
 #include "support/FlakySecretStore.h"
+#include "support/HeldSecretStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -463,6 +466,48 @@ private Q_SLOTS:
         m_store->failReads = false;
         QVERIFY(!m_store->read(AnalysisCache::keyAccount()));
         QVERIFY(!QFile::exists(file()));
+    }
+
+    // A keyring that may block (an unlock prompt, a service that never answers) is asked only off the
+    // window's thread: the key comes through ready(), which creates it for the first write; a use
+    // before it answered finds nothing and waits for nothing. A keyring that refuses leaves the cache
+    // in memory only, with no key made and no file written.
+    void blockingKeyring_isAskedOnlyOffTheWindowsThread_data()
+    {
+        QTest::addColumn<std::optional<qint32>>("failure");
+        QTest::addRow("answers") << std::optional<qint32>();
+        QTest::addRow("locked") << std::optional(KeychainError::interactionNotAllowed);
+    }
+    void blockingKeyring_isAskedOnlyOffTheWindowsThread()
+    {
+        QFETCH(std::optional<qint32>, failure);
+        auto held = std::make_shared<Testing::HeldSecretStore>();
+        held->failure = failure;
+        const Testing::LetThroughLater rescue(held);
+        {
+            AnalysisCache first(folder(), held);
+            QCoro::Task<void> ready = first.ready(true);
+            QVERIFY(!ready.isReady());
+            QVERIFY(!first.analysis(QStringLiteral("h")));
+            QCOMPARE(first.count(), 0);
+            QTRY_VERIFY(held->started.load() >= 1);
+            QVERIFY(!held->ranOnTheMainThread);
+
+            held->letThrough();
+            QTRY_VERIFY(ready.isReady());
+            first.store(sample(), QStringLiteral("h"), at(1));
+            QCOMPARE(first.analysis(QStringLiteral("h")), std::optional(sample()));
+            QCOMPARE(first.isWritingSuspended(), failure.has_value());
+        }
+        QCOMPARE(QFile::exists(file()), !failure);
+        QCOMPARE(held->inner().read(AnalysisCache::keyAccount()).has_value(), !failure);
+        if (!failure) {
+            // A restart reads the key back through ready() and opens the file.
+            AnalysisCache second(folder(), held);
+            Testing::await(second.ready());
+            QCOMPARE(second.analysis(QStringLiteral("h")), std::optional(sample()));
+        }
+        QVERIFY(!held->ranOnTheMainThread);
     }
 
     void unreadableFile_isNeitherReplacedNorGivenANewKey()
