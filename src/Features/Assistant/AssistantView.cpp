@@ -8,16 +8,12 @@
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Marks.h"
-#include "Features/Shared/Notices.h"
-#include "Features/Shared/Theme.h"
+#include "Features/Shared/NoticeHost.h"
 #include "Features/Shared/ThinScroller.h"
 #include "Features/Shared/TokenLabel.h"
 #include "Features/Shared/ToolColumn.h"
 
-#include <QEasingCurve>
 #include <QHBoxLayout>
-#include <QPropertyAnimation>
-#include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -30,7 +26,6 @@ namespace {
 
 constexpr int kColumnWidth = 760;
 constexpr int kColumnSide = 24;
-constexpr int kNoticeBottom = 16;
 
 // A scroll area over the page background, its content stretched to the full width.
 QScrollArea* pageScroller(QWidget* content, QWidget* parent)
@@ -142,6 +137,7 @@ AssistantView::AssistantView(AssistantModel* model, AssistantContext context, QW
     m_columnLayout->addStretch(1);
     m_column = pageScroller(content, m_pages);
     m_pages->addWidget(m_column);
+    m_notices = new DS::NoticeHost(this);
 
     if (m_model) {
         connect(m_model, &AssistantModel::messageChanged, this, &AssistantView::refreshPage);
@@ -151,6 +147,11 @@ AssistantView::AssistantView(AssistantModel* model, AssistantContext context, QW
     refreshPage();
     refreshUsage();
     refreshNotice();
+}
+
+DS::DSNotice* AssistantView::notice() const
+{
+    return m_notices->notice();
 }
 
 int AssistantView::columnBottomPadding() const
@@ -173,56 +174,22 @@ void AssistantView::refreshUsage()
 
 void AssistantView::refreshNotice()
 {
-    // Later: the banner may be the one whose close button is being handled.
-    if (m_notice) {
-        m_notice->hide();
-        m_notice->deleteLater();
-        m_notice = nullptr;
-    }
     const std::optional<AssistantModel::Notice> notice = m_model ? m_model->notice() : std::nullopt;
     QMargins margins = m_columnLayout->contentsMargins();
     // Room under the column so that the banner never hides its end.
     margins.setBottom(notice ? 80 : 20);
     m_columnLayout->setContentsMargins(margins);
-    if (!notice)
+    if (!notice) {
+        m_notices->clear();
         return;
-    m_notice = new DS::DSNotice(
+    }
+    m_notices->show(
         notice->text, notice->isError,
         [model = m_model] {
             if (model)
                 model->setNotice(std::nullopt);
         },
-        this);
-    m_notice->setObjectName(QStringLiteral("assistantNotice"));
-    placeNotice();
-    m_notice->show();
-    m_notice->raise();
-    if (!DS::Theme::instance().reduceMotion()) {
-        // The banner comes up from the bottom edge.
-        auto* slide = new QPropertyAnimation(m_notice, "pos", m_notice);
-        slide->setDuration(200);
-        slide->setEasingCurve(QEasingCurve::OutCubic);
-        slide->setStartValue(QPoint(m_notice->x(), height()));
-        slide->setEndValue(m_notice->pos());
-        slide->start(QAbstractAnimation::DeleteWhenStopped);
-    }
-}
-
-void AssistantView::placeNotice()
-{
-    if (!m_notice)
-        return;
-    const int w = std::min(width(), m_notice->maximumWidth());
-    int h = m_notice->hasHeightForWidth() ? m_notice->heightForWidth(w) : -1;
-    if (h <= 0)
-        h = m_notice->sizeHint().height();
-    m_notice->setGeometry((width() - w) / 2, height() - h - kNoticeBottom, w, h);
-}
-
-void AssistantView::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    placeNotice();
+        QStringLiteral("assistantNotice"));
 }
 
 } // namespace Corvelle

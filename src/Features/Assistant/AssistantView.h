@@ -20,6 +20,7 @@ class ReplySection;
 
 namespace DS {
 class DSNotice;
+class NoticeHost;
 class TokenLabel;
 } // namespace DS
 
@@ -56,18 +57,14 @@ public:
     ReplySection* replySection() const { return m_reply; }
     DS::TokenLabel* usageLabel() const { return m_usage; }
     // The banner shown now; null without a notice.
-    DS::DSNotice* notice() const { return m_notice; }
+    DS::DSNotice* notice() const;
     // The free space kept under the column: 80 px while a notice shows, 20 px otherwise.
     int columnBottomPadding() const;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void refreshPage();
     void refreshNotice();
     void refreshUsage();
-    void placeNotice();
 
     QPointer<AssistantModel> m_model;
     AssistantContext m_context;
@@ -79,7 +76,7 @@ private:
     ClassificationSection* m_classification = nullptr;
     ReplySection* m_reply = nullptr;
     DS::TokenLabel* m_usage = nullptr;
-    DS::DSNotice* m_notice = nullptr;
+    DS::NoticeHost* m_notices = nullptr;
 };
 
 } // namespace Corvelle

@@ -5,15 +5,12 @@
 #include "Features/Cleanup/CleanupResultsView.h"
 #include "Features/Cleanup/CleanupScanningView.h"
 #include "Features/Cleanup/CleanupSetupPage.h"
-#include "Features/Shared/Notices.h"
+#include "Features/Shared/NoticeHost.h"
 #include "Features/Shared/Palette.h"
 #include "Features/Shared/SheetHost.h"
-#include "Features/Shared/Theme.h"
 
 #include <QPainter>
-#include <QPropertyAnimation>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace Corvelle {
@@ -35,6 +32,7 @@ CleanupView::CleanupView(CleanupModel* model, ContextProvider context, QWidget* 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_pages);
+    m_notices = new DS::NoticeHost(this);
 
     if (model) {
         connect(model, &CleanupModel::phaseChanged, this, &CleanupView::refreshPage);
@@ -48,7 +46,7 @@ CleanupView::CleanupView(CleanupModel* model, ContextProvider context, QWidget* 
 
 DS::DSNotice* CleanupView::notice() const
 {
-    return m_notice;
+    return m_notices->notice();
 }
 
 CleanupConfirmDialog* CleanupView::confirmation() const
@@ -69,25 +67,9 @@ void CleanupView::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), DS::Palette::background(this));
 }
 
-void CleanupView::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    if (m_notice)
-        m_notice->setGeometry(noticeGeometry());
-}
-
 int CleanupView::noticeBottomMargin() const
 {
     return m_model && m_model->phase().kind() == Kind::results ? 76 : 16;
-}
-
-QRect CleanupView::noticeGeometry() const
-{
-    if (!m_notice)
-        return {};
-    const int w = qMin(width(), m_notice->maximumWidth());
-    const int h = m_notice->hasHeightForWidth() ? m_notice->heightForWidth(w) : m_notice->sizeHint().height();
-    return QRect((width() - w) / 2, height() - noticeBottomMargin() - h, w, h);
 }
 
 void CleanupView::refreshPage()
@@ -108,64 +90,26 @@ void CleanupView::refreshPage()
         m_pages->setCurrentWidget(m_results);
         break;
     }
-    if (m_notice) {
-        // A banner set during a run slides towards the place of the phase it was set in: once the
-        // results show, it belongs above their action bar, also while it is still sliding.
-        const QRect target = noticeGeometry();
-        if (m_noticeEnter && m_noticeEnter->state() == QAbstractAnimation::Running) {
-            m_notice->resize(target.size());
-            m_noticeEnter->setEndValue(target.topLeft());
-        } else {
-            m_notice->setGeometry(target);
-        }
-        m_notice->raise();
-    }
+    // A banner set during a run slides towards the place of the phase it was set in: once the results
+    // show, it belongs above their action bar, also while it is still sliding.
+    m_notices->setBottomMargin(noticeBottomMargin());
 }
 
 void CleanupView::refreshNotice()
 {
-    if (m_notice) {
-        // The old banner leaves downwards and fades; a new one takes its place at once.
-        DS::DSNotice* old = m_notice;
-        m_notice = nullptr;
-        if (DS::Theme::instance().reduceMotion() || !isVisible()) {
-            // Later: the banner may be the one whose close button is being handled.
-            old->hide();
-            old->deleteLater();
-        } else {
-            auto* leave = new QPropertyAnimation(old, "pos", old);
-            leave->setDuration(200);
-            leave->setEasingCurve(QEasingCurve::OutCubic);
-            leave->setEndValue(QPoint(old->x(), height()));
-            connect(leave, &QAbstractAnimation::finished, old, &QObject::deleteLater);
-            leave->start();
-        }
-    }
-    if (!m_model || !m_model->notice())
+    if (!m_model || !m_model->notice()) {
+        m_notices->clear();
         return;
+    }
     const CleanupModel::Notice notice = *m_model->notice();
-    QPointer<CleanupModel> model = m_model;
-    m_notice = new DS::DSNotice(
+    m_notices->setBottomMargin(noticeBottomMargin());
+    m_notices->show(
         notice.text, notice.isError,
-        [model] {
+        [model = m_model] {
             if (model)
                 model->setNotice(std::nullopt);
         },
-        this);
-    m_notice->setObjectName(QStringLiteral("cleanupNotice"));
-    const QRect target = noticeGeometry();
-    m_notice->setGeometry(target);
-    m_notice->show();
-    m_notice->raise();
-    if (!DS::Theme::instance().reduceMotion() && isVisible()) {
-        auto* enter = new QPropertyAnimation(m_notice.data(), "pos", m_notice);
-        enter->setDuration(200);
-        enter->setEasingCurve(QEasingCurve::OutCubic);
-        enter->setStartValue(QPoint(target.x(), height()));
-        enter->setEndValue(target.topLeft());
-        m_noticeEnter = enter;
-        enter->start(QAbstractAnimation::DeleteWhenStopped);
-    }
+        QStringLiteral("cleanupNotice"));
 }
 
 void CleanupView::refreshConfirmation()

@@ -7,7 +7,6 @@
 #include <functional>
 
 class QStackedWidget;
-class QPropertyAnimation;
 
 namespace Corvelle {
 
@@ -18,7 +17,8 @@ class CleanupResultsView;
 class CleanupConfirmDialog;
 namespace DS {
 class DSNotice;
-}
+class NoticeHost;
+} // namespace DS
 
 // The clean-up screen: the set-up, scanning or results page according to the model's phase, the
 // model's notice as a banner over the bottom centre (76 px up on the results page, above its action
@@ -47,14 +47,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void refreshPage();
     void refreshNotice();
     void refreshConfirmation();
-    QRect noticeGeometry() const;
 
     QPointer<CleanupModel> m_model;
     ContextProvider m_context;
@@ -62,9 +60,7 @@ private:
     CleanupSetupPage* m_setup;
     CleanupScanningView* m_scanning;
     CleanupResultsView* m_results;
-    QPointer<DS::DSNotice> m_notice;
-    // The banner's entering slide while it runs.
-    QPointer<QPropertyAnimation> m_noticeEnter;
+    DS::NoticeHost* m_notices;
     QPointer<CleanupConfirmDialog> m_confirmation;
 };
 

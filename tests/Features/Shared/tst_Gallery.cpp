@@ -11,6 +11,7 @@
 #include "Features/Shared/Marks.h"
 #include "Features/Shared/MenuButtons.h"
 #include "Features/Shared/MenuStyle.h"
+#include "Features/Shared/NoticeHost.h"
 #include "Features/Shared/Notices.h"
 #include "Features/Shared/Palette.h"
 #include "Features/Shared/ProgressBar.h"
@@ -28,6 +29,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QPainter>
+#include <QPropertyAnimation>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -212,7 +214,57 @@ private Q_SLOTS:
         QVERIFY(window.grab().toImage().save(rendersFolder() + QStringLiteral("/gallery-sheet-") + suffix));
         sheet->reject();
         QTRY_VERIFY(!host);
+
+        // The notice host with an error banner at the bottom of the gallery, once it has come up.
+        auto* notices = new NoticeHost(&window, Space::l);
+        DSNotice* notice = notices->show(QStringLiteral("Mail ne répond pas."), true, {}, QStringLiteral("n"));
+        QTRY_COMPARE(notice->geometry(), notices->noticeGeometry());
+        QVERIFY(window.grab().toImage().save(rendersFolder() + QStringLiteral("/gallery-notice-") + suffix));
         setAppearance(Appearance::light);
+    }
+
+    // The host keeps its notice centred, `bottomMargin` above the bottom edge, through resizes and
+    // margin changes, also while it is still coming up; a replaced or cleared notice goes, with reduced
+    // motion only later (it may be the one whose close button is being handled).
+    void noticeHost_placesReplacesAndClears_data()
+    {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::addRow("animated") << false;
+        QTest::addRow("reduced motion") << true;
+    }
+    void noticeHost_placesReplacesAndClears()
+    {
+        QFETCH(bool, reduceMotion);
+        Theme::instance().setReduceMotion(reduceMotion);
+        const auto restore = qScopeGuard([] { Theme::instance().setReduceMotion(false); });
+        QWidget screen;
+        screen.resize(1000, 600);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        NoticeHost notices(&screen);
+        const auto bottomGap = [&] { return screen.height() - (notices.notice()->geometry().bottom() + 1); };
+        QPointer<DSNotice> first = notices.show(QStringLiteral("Fait."), false, {}, QStringLiteral("n"));
+        QCOMPARE(notices.notice(), first.data());
+        notices.setBottomMargin(76);
+        QTRY_COMPARE(bottomGap(), 76);
+        QCOMPARE(first->width(), DSNotice::maximumBoxWidth + 2 * DSNotice::sideMargin);
+        QCOMPARE(first->x(), (screen.width() - first->width()) / 2);
+        screen.resize(500, 700);
+        QTRY_COMPARE(bottomGap(), 76);
+        QCOMPARE(first->geometry().left(), 0);
+        QCOMPARE(first->width(), 500);
+
+        QPointer<DSNotice> second = notices.show(QStringLiteral("Erreur."), true, {}, QStringLiteral("n"));
+        QCOMPARE(notices.notice(), second.data());
+        QTRY_VERIFY(!first);
+        notices.clear();
+        QVERIFY(!notices.notice());
+        if (reduceMotion) {
+            QVERIFY(second);
+            QVERIFY(!second->isVisible());
+        }
+        QTRY_VERIFY(!second);
+        QVERIFY(screen.findChildren<QPropertyAnimation*>().isEmpty());
     }
 
     // One order for every confirmation: "Annuler" then the action at the right; the destructive action
