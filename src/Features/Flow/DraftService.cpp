@@ -88,7 +88,7 @@ void DraftService::generate(const FlowContext& ctx, const QStringList& ids, Repl
     FlowModel& flow = *ctx.flowModel;
     const std::optional<AISettingsStore::TaskModel> chosen =
         ctx.preferences->ai()->chosen(AISettingsStore::Task::writing);
-    if (!chosen || !ctx.ai->hasKey(chosen->provider)) {
+    if (!chosen) {
         const QString reason = noWritingSetupMessage();
         for (const QString& id : ids)
             flow.failProposal(batch, id, reason);
@@ -104,7 +104,31 @@ void DraftService::generate(const FlowContext& ctx, const QStringList& ids, Repl
     setup.tone = settings.defaultTone();
     setup.instructions = instructions(intent, flow.validatedSlots(), settings.writingInstructions());
     // The previous task is not cancelled: it runs on to its end, detached from its handle.
-    m_lastTask.emplace(run(ctx, ReplyService(*ctx.ai), std::move(setup), ids, batch, m_stop.get_token()));
+    m_lastTask.emplace(
+        runWithKey(ctx, ReplyService(*ctx.ai), std::move(setup), ids, batch, m_stop.get_token()));
+}
+
+QCoro::Task<void> DraftService::runWithKey(FlowContext ctx, ReplyService replies, Setup setup,
+                                           QStringList ids, quint64 batch, std::stop_token stop)
+{
+    // The key store is asked on its own thread, within its time limit. Without a key every proposal
+    // fails with the set-up text; a key store that fails is said in its own words. No vendor is asked.
+    std::optional<QString> failure;
+    try {
+        if (!co_await ctx.ai->hasKeyAsync(setup.provider))
+            failure = noWritingSetupMessage();
+    } catch (const std::exception& error) {
+        failure = describe(error);
+    }
+    if (!ctx.isAlive() || stop.stop_requested())
+        co_return;
+    if (failure) {
+        for (const QString& id : ids)
+            ctx.flowModel->failProposal(batch, id, *failure);
+        co_return;
+    }
+    co_await run(std::move(ctx), std::move(replies), std::move(setup), std::move(ids), batch,
+                 std::move(stop));
 }
 
 QCoro::Task<void> DraftService::run(FlowContext ctx, ReplyService replies, Setup setup, QStringList ids,

@@ -41,8 +41,10 @@ public:
     DraftService& operator=(const DraftService&) = delete;
 
     // Drafts the replies of the items `ids` (in that order) for the batch `batch` of the flow model.
-    // With no writing model or no key for the writing provider, every proposal fails at once with
-    // noWritingSetupMessage() and nothing is sent.
+    // With no writing model or no key for the writing provider, every proposal fails with
+    // noWritingSetupMessage() and nothing is sent; a key store that fails (locked, no answer within
+    // its time limit) fails them with its own text. The key is looked up on the key store's thread:
+    // the answer comes at once with a store that never blocks.
     void generate(const FlowContext& ctx, const QStringList& ids, ReplyIntent intent, quint64 batch);
 
     // Creates the reply draft of a validated proposal in Mail. Throws MailError: script(-1, …) when the
@@ -74,6 +76,9 @@ private:
         QString instructions;
     };
 
+    // Looks the key up, then runs the batch.
+    static QCoro::Task<void> runWithKey(FlowContext ctx, ReplyService replies, Setup setup, QStringList ids,
+                                        quint64 batch, std::stop_token stop);
     static QCoro::Task<void> run(FlowContext ctx, ReplyService replies, Setup setup, QStringList ids,
                                  quint64 batch, std::stop_token stop);
 

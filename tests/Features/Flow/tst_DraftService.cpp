@@ -1,8 +1,21 @@
 #include "Features/Flow/DraftService.h"
 
+#include "Core/AI/AIService.h"
+#include "Core/AI/AnthropicProvider.h"
+#include "Core/Mail/ReplyService.h"
+#include "Core/Persistence/PreferencesStore.h"
+#include "Core/Security/KeychainService.h"
+#include "Features/Flow/FlowModel.h"
+#include "FlowFixtures.h"
+#include "support/HeldSecretStore.h"
+#include "support/HeldTransport.h"
+#include "support/VendorAnswers.h"
+
 #include <QTest>
+#include <chrono>
 
 using namespace Corvelle;
+using Kind = ReplyProposal::Status::Kind;
 
 class TestDraftService : public QObject
 {
@@ -80,6 +93,84 @@ private Q_SLOTS:
         QCOMPARE(s.bodyWasTruncated, false);
         QCOMPARE(s.selectedCount, 1);
         QCOMPARE(s.replyTo, item.replyTo);
+    }
+
+    // The writing key is looked up on the key store's thread: the proposals stay generating while the
+    // keyring is asked (an unlock prompt), and its answer starts the drafting; a keyring that refuses
+    // or never answers fails every proposal with the key store's French words and no vendor is asked.
+    void generate_asksTheKeyStoreOffTheWindowsThread_data()
+    {
+        QTest::addColumn<bool>("keyStored");
+        QTest::addColumn<std::optional<qint32>>("failure");
+        QTest::addColumn<bool>("answers");
+        QTest::addColumn<QString>("reason"); // empty: the replies are drafted
+        const auto said = [](qint32 status) { return KeychainError(status).description(); };
+        QTest::addRow("key stored") << true << std::optional<qint32>() << true << QString();
+        QTest::addRow("no key") << false << std::optional<qint32>() << true
+                                << DraftService::noWritingSetupMessage();
+        QTest::addRow("keyring locked") << true << std::optional(KeychainError::interactionNotAllowed) << true
+                                        << said(KeychainError::interactionNotAllowed);
+        QTest::addRow("no answer") << true << std::optional<qint32>() << false
+                                   << said(KeychainError::timedOut);
+    }
+    void generate_asksTheKeyStoreOffTheWindowsThread()
+    {
+        QFETCH(bool, keyStored);
+        QFETCH(std::optional<qint32>, failure);
+        QFETCH(bool, answers);
+        QFETCH(QString, reason);
+        auto held = std::make_shared<Testing::HeldSecretStore>();
+        held->failure = failure;
+        if (keyStored)
+            held->inner().save(QStringLiteral("sk-ant"),
+                               AIProviderKinds::keyAccount(AIProviderKind::anthropic));
+        const Testing::LetThroughLater rescue(held);
+        auto vendor = std::make_shared<HeldTransport>([](const HTTPRequest&) {
+            HTTPResult result;
+            result.response.statusCode = 200;
+            result.body = VendorAnswers::anthropic(QStringLiteral("Bien reçu, merci."));
+            return result;
+        });
+        vendor->holding = false;
+        AIService ai(
+            {std::make_shared<AnthropicProvider>(vendor, QUrl(QStringLiteral("https://vendor.invalid/")))},
+            held, answers ? std::chrono::milliseconds(60000) : std::chrono::milliseconds(300));
+        ReplyService replies(ai);
+        InMemoryDefaults defaults;
+        QObject owner;
+        PreferencesStore preferences(defaults);
+        preferences.ai()->setProvider(AIProviderKind::anthropic, AISettingsStore::Task::writing);
+        FlowModel flow(
+            {FlowFixtures::realItem(QStringLiteral("a")), FlowFixtures::realItem(QStringLiteral("b"))});
+        DraftService drafts;
+        FlowContext ctx;
+        ctx.owner = &owner;
+        ctx.ai = &ai;
+        ctx.replies = &replies;
+        ctx.preferences = &preferences;
+        ctx.flowModel = &flow;
+        flow.setOnRealProposals(&owner, [&](const QStringList& ids, ReplyIntent intent, quint64 batch) {
+            drafts.generate(ctx, ids, intent, batch);
+        });
+
+        flow.prepare(flow.items(), ReplyIntent::acknowledge);
+        QCOMPARE(flow.proposals().size(), 2);
+        for (const ReplyProposal& p : flow.proposals())
+            QVERIFY(p.status.is(Kind::generating));
+        QVERIFY(drafts.isDrafting());
+        QTRY_COMPARE(held->started.load(), 1);
+        QVERIFY(!held->ranOnTheMainThread);
+
+        if (answers)
+            held->letThrough();
+        QTRY_VERIFY(!drafts.isDrafting());
+        for (const ReplyProposal& p : flow.proposals()) {
+            if (reason.isEmpty())
+                QVERIFY(p.status.is(Kind::toReview));
+            else
+                QCOMPARE(p.status, ReplyProposal::Status::failed(reason));
+        }
+        QCOMPARE(vendor->requests.size(), reason.isEmpty() ? 2 : 0);
     }
 };
 
