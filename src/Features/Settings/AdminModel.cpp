@@ -5,16 +5,13 @@
 #include "Core/Persistence/PreferencesStore.h"
 #include "Features/Flow/AnalysisModel.h"
 
+#include <QMap>
+
 namespace Corvelle {
 
 AdminModel::AdminModel(AdminContext ctx, std::function<QDateTime()> clock, QObject* parent)
     : QObject(parent), m_ctx(ctx), m_analysis(ctx.analysis), m_bench(ctx.bench), m_clock(std::move(clock))
 {
-    const AIService* ai = m_ctx.ai;
-    m_candidates = ClassificationBench::candidates([ai](AIProviderKind kind) { return ai->hasKey(kind); });
-    // The same read as the candidates' test: a key that cannot be read counts as none.
-    m_offersShortcut = ai->hasKey(AIProviderKind::anthropic);
-    m_cachedAnalyses = m_ctx.cache->count();
     m_stage = benchStage();
 
     for (auto signal : {&AnalysisModel::usagesChanged, &AnalysisModel::escalationsChanged,
@@ -26,6 +23,41 @@ AdminModel::AdminModel(AdminContext ctx, std::function<QDateTime()> clock, QObje
     connect(m_ctx.preferences, &PreferencesStore::analysisDailyLimitChanged, this, &AdminModel::costsChanged);
     connect(m_bench, &ClassificationBench::phaseChanged, this, &AdminModel::onPhaseChanged);
     connect(m_bench, &ClassificationBench::resultsChanged, this, &AdminModel::resultsChanged);
+    // The coroutine frame keeps itself alive until it ends (a discarded task is detached).
+    readKeysAndCache(QPointer<AdminModel>(this), *m_ctx.ai);
+}
+
+QCoro::Task<void> AdminModel::readKeysAndCache(QPointer<AdminModel> self, AIService ai)
+{
+    // One read per vendor, on the key store's thread; a key that cannot be read counts as none.
+    QMap<AIProviderKind, bool> keys;
+    for (AIProviderKind kind : {AIProviderKind::openAI, AIProviderKind::anthropic}) {
+        bool stored = false;
+        try {
+            stored = co_await ai.hasKeyAsync(kind);
+        } catch (const std::exception&) {
+            // Logged by the key store's worker.
+        }
+        keys.insert(kind, stored);
+    }
+    if (!self)
+        co_return;
+    self->m_candidates =
+        ClassificationBench::candidates([&keys](AIProviderKind kind) { return keys.value(kind); });
+    self->m_offersShortcut = keys.value(AIProviderKind::anthropic);
+    self->updateStage();
+    if (!self)
+        co_return;
+
+    AnalysisCache* cache = self->m_ctx.cache;
+    co_await cache->ready();
+    if (!self)
+        co_return;
+    const int count = cache->count();
+    if (count == self->m_cachedAnalyses)
+        co_return;
+    self->m_cachedAnalyses = count;
+    Q_EMIT self->cacheChanged();
 }
 
 QList<AdminPresentation::Row> AdminModel::costRows() const

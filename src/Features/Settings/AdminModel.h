@@ -1,10 +1,12 @@
 #pragma once
 
+#include "Core/AI/AIService.h"
 #include "Core/AI/BenchResult.h"
 #include "Core/AI/ClassificationBench.h"
 #include "Core/AI/FlowAnalysis.h"
 #include "Features/Settings/AdminPresentation.h"
 
+#include <QCoroTask>
 #include <QDateTime>
 #include <QList>
 #include <QObject>
@@ -14,7 +16,6 @@
 
 namespace Corvelle {
 
-class AIService;
 class AnalysisCache;
 class AnalysisModel;
 class PreferencesStore;
@@ -45,7 +46,9 @@ public:
     using BenchStage = AdminPresentation::BenchStage;
 
     // `clock` gives the time of the daily count; the system clock when empty. Reads the candidates,
-    // the shortcut's key and the cache's size once, as the page is built.
+    // the shortcut's key and the cache's size once, as the page is built, on the key store's thread:
+    // until the answers come (at once with a store that never blocks) the page offers no candidate
+    // and counts no cached analysis, then benchStageChanged and cacheChanged announce them.
     explicit AdminModel(AdminContext ctx, std::function<QDateTime()> clock = {}, QObject* parent = nullptr);
 
     // --- section 1, costs of the last analysis (costsChanged)
@@ -90,6 +93,7 @@ Q_SIGNALS:
     void resultsChanged();
 
 private:
+    static QCoro::Task<void> readKeysAndCache(QPointer<AdminModel> self, AIService ai);
     void setPending(std::optional<QList<AnalysisConfig>> pending);
     void onPhaseChanged();
     void updateStage();

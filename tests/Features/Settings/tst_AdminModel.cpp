@@ -1,5 +1,6 @@
 #include "AdminFixtures.h"
 #include "support/FlakySecretStore.h"
+#include "support/HeldSecretStore.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -89,6 +90,30 @@ private Q_SLOTS:
         QVERIFY(!unreadable.offersShortcut());
         QVERIFY(unreadable.candidates().isEmpty());
         QCOMPARE(unreadable.benchStage(), Stage::noKey);
+    }
+
+    // The keys are read on the key store's thread as the page is built: the page is there at once,
+    // with no candidate, while the keyring is asked (an unlock prompt), and the launch buttons come
+    // with the answer.
+    void keys_areReadOffTheWindowsThread()
+    {
+        auto held = std::make_shared<Testing::HeldSecretStore>();
+        held->inner().save(QStringLiteral("sk-ant-test"), QStringLiteral("apikey.anthropic"));
+        const Testing::LetThroughLater rescue(held);
+        Harness h(false, false, held);
+        AdminModel model(h.ctx());
+        QSignalSpy stages(&model, &AdminModel::benchStageChanged);
+        QVERIFY(model.candidates().isEmpty());
+        QCOMPARE(model.benchStage(), Stage::noKey);
+        QTRY_COMPARE(held->started.load(), 1);
+        QVERIFY(!held->ranOnTheMainThread);
+
+        held->letThrough();
+        QTRY_COMPARE(stages.size(), 1);
+        QCOMPARE(model.benchStage(), Stage::ready);
+        QCOMPARE(model.candidates().size(), 3);
+        QVERIFY(model.offersShortcut());
+        QVERIFY(!held->ranOnTheMainThread);
     }
 
     // Launch → confirmation → "Annuler" leaves no trace and sends nothing; the confirmation announces
