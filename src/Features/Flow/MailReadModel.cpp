@@ -2,6 +2,7 @@
 
 #include "Core/Mail/MailCleanupService.h"
 #include "Core/Mail/MailReadingService.h"
+#include "Core/Persistence/AnalysisCache.h"
 #include "Core/Persistence/PreferencesStore.h"
 #include "Core/Support/Errors.h"
 #include "Core/Support/Text.h"
@@ -161,6 +162,11 @@ QCoro::Task<void> MailReadModel::runRead(FlowContext context, QString account, Q
     } catch (const std::exception& error) {
         failure = Phase::failed(describe(error));
     }
+
+    // The cached analyses are restored below; a desktop keyring answers for the cache key on its own
+    // thread, so the key is fetched before (the window keeps running meanwhile).
+    if (!failure && context.analysisCache && ticket.current() && context.isAlive())
+        co_await context.analysisCache->ready();
 
     // A result that arrives after its generation moved on (a new read, a cancel, the model's end) is
     // dropped silently.
