@@ -3,6 +3,7 @@
 #include "Features/Assistant/AssistantModel.h"
 #include "Features/Assistant/AssistantPresentation.h"
 #include "Features/Shared/DSButton.h"
+#include "Features/Shared/Disclosure.h"
 #include "Features/Shared/DottedUnderline.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/MenuButtons.h"
@@ -74,10 +75,7 @@ MessageHeader::MessageHeader(AssistantModel* model, AssistantContext context, QW
     // 3. The disclosure, closed at first.
     auto* disclosureBlock = new QVBoxLayout;
     disclosureBlock->setSpacing(4);
-    auto* disclosure =
-        new DS::DSButton(tr("Message original"), DS::DSButtonStyle{DS::DSButtonKind::ghost, true}, this);
-    disclosure->setSymbol(QStringLiteral("chevron.right"));
-    disclosure->setCheckable(true);
+    auto* disclosure = new DS::Disclosure(tr("Message original"), this);
     disclosure->setObjectName(QStringLiteral("originalMessage"));
     m_disclosure = disclosure;
     m_body = selectable(new DS::TokenLabel(QString(), Token::text, DS::Font::body(), this));
@@ -139,8 +137,6 @@ void MessageHeader::refreshState()
 
 void MessageHeader::setOpen(bool open)
 {
-    static_cast<DS::DSButton*>(m_disclosure)
-        ->setSymbol(open ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"));
     m_body->setVisible(open);
 }
 

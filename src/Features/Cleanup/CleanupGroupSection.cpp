@@ -5,14 +5,13 @@
 #include "Features/Cleanup/CleanupRowDelegate.h"
 #include "Features/Cleanup/CleanupRowsModel.h"
 #include "Features/Shared/DSButton.h"
+#include "Features/Shared/Disclosure.h"
 #include "Features/Shared/DottedUnderline.h"
 #include "Features/Shared/Fonts.h"
-#include "Features/Shared/Icons.h"
 #include "Features/Shared/TokenLabel.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace Corvelle {
@@ -20,41 +19,6 @@ namespace Corvelle {
 namespace {
 
 using DS::Palette::Token;
-
-// The chevron that unfolds a group: 24 × 24, clickable over its whole square, pointing down while
-// the group is unfolded.
-class ExpandButton : public QAbstractButton
-{
-public:
-    explicit ExpandButton(QWidget* parent) : QAbstractButton(parent)
-    {
-        setFixedSize(24, 24);
-        setFocusPolicy(Qt::TabFocus);
-        setCursor(Qt::PointingHandCursor);
-    }
-    void setExpanded(bool expanded)
-    {
-        m_expanded = expanded;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (!isEnabled())
-            painter.setOpacity(0.5);
-        painter.translate(width() / 2.0, height() / 2.0);
-        if (m_expanded)
-            painter.rotate(90);
-        DS::Icons::paint(painter, QRectF(-7, -7, 14, 14), QStringLiteral("chevron.right"),
-                         DS::Palette::textSecondary(this));
-    }
-
-private:
-    bool m_expanded = false;
-};
 
 DS::DSButtonStyle smallStyle(DS::DSButtonKind kind)
 {
@@ -79,7 +43,8 @@ CleanupGroupSection::CleanupGroupSection(CleanupModel* model, CleanupGroup group
     auto* header = new QHBoxLayout(m_header);
     header->setContentsMargins(0, 12, 0, 12);
     header->setSpacing(12);
-    m_expand = new ExpandButton(m_header);
+    // The chevron that unfolds the group, pointing down while it is unfolded.
+    m_expand = new DS::Disclosure(QString(), m_header);
     m_expand->setObjectName(QStringLiteral("expandButton"));
     header->addWidget(m_expand, 0, Qt::AlignTop);
 
@@ -189,7 +154,7 @@ void CleanupGroupSection::refreshSelection()
 void CleanupGroupSection::refreshExpanded()
 {
     const bool expanded = m_model && m_model->expanded().contains(kind());
-    static_cast<ExpandButton*>(m_expand)->setExpanded(expanded);
+    static_cast<DS::Disclosure*>(m_expand)->setOpen(expanded);
     m_expand->setAccessibleName(CleanupPresentation::expandAccessibilityLabel(kind(), expanded));
     m_expand->setToolTip(m_expand->accessibleName());
     m_list->setVisible(expanded);

@@ -5,6 +5,7 @@
 #include "Features/Shared/ActivityIndicator.h"
 #include "Features/Shared/Box.h"
 #include "Features/Shared/DSButton.h"
+#include "Features/Shared/Disclosure.h"
 #include "Features/Shared/DottedUnderline.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Icons.h"
@@ -253,11 +254,8 @@ ReviewSheet::ReviewSheet(FlowModel* flow, QWidget* parent) : QDialog(parent), m_
         l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         editor->addWidget(l);
     }
-    m_disclosure = new DS::DSButton(tr("Message original"), DS::DSButtonStyle{DS::DSButtonKind::ghost, true},
-                                    m_editorPage);
+    m_disclosure = new DS::Disclosure(tr("Message original"), m_editorPage);
     m_disclosure->setObjectName(QStringLiteral("originalDisclosure"));
-    m_disclosure->setCheckable(true);
-    m_disclosure->setSymbol(QStringLiteral("chevron.right"));
     editor->addWidget(m_disclosure, 0, Qt::AlignLeft);
     auto* originalScroll = new OriginalScroll(m_editorPage);
     m_original = label(QString(), Token::text, DS::Font::secondary(), originalScroll, "originalBody");
@@ -268,10 +266,7 @@ ReviewSheet::ReviewSheet(FlowModel* flow, QWidget* parent) : QDialog(parent), m_
     originalScroll->setVisible(false);
     editor->addWidget(originalScroll);
     m_originalScroll = originalScroll;
-    connect(m_disclosure, &QAbstractButton::toggled, this, [this, originalScroll](bool open) {
-        m_disclosure->setSymbol(open ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"));
-        originalScroll->setVisible(open);
-    });
+    connect(m_disclosure, &QAbstractButton::toggled, originalScroll, &QWidget::setVisible);
 
     // Generating.
     m_generating = new QWidget(m_editorPage);

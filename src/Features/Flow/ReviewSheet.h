@@ -12,6 +12,7 @@ namespace Corvelle {
 
 namespace DS {
 class DSButton;
+class Disclosure;
 class DottedUnderlineLabel;
 class SimulatedBadge;
 class TokenLabel;
@@ -72,7 +73,7 @@ private:
     QWidget* m_editorPage = nullptr;
     DS::TokenLabel* m_recipient = nullptr;
     DS::TokenLabel* m_subject = nullptr;
-    DS::DSButton* m_disclosure = nullptr;
+    DS::Disclosure* m_disclosure = nullptr;
     DS::TokenLabel* m_original = nullptr;
     QScrollArea* m_originalScroll = nullptr; // holds m_original
     QWidget* m_generating = nullptr;

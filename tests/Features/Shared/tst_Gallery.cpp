@@ -5,6 +5,7 @@
 #include "Features/Shared/Box.h"
 #include "Features/Shared/ConfirmationSheet.h"
 #include "Features/Shared/DSButton.h"
+#include "Features/Shared/Disclosure.h"
 #include "Features/Shared/DottedUnderline.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/GroupedForm.h"
@@ -104,6 +105,13 @@ QWidget* gallery()
     row({new PriorityMark(PriorityLevel::critical, true), new PriorityMark(PriorityLevel::medium, true),
          new PriorityMark(PriorityLevel::low, true), new PriorityMark(PriorityLevel::unknown, true),
          new SimulatedBadge(QStringLiteral("Démo")), new ActivityIndicator(16)});
+    auto* openDisclosure = new Disclosure(QStringLiteral("Ouvert"));
+    openDisclosure->setOpen(true);
+    row({new Disclosure(QStringLiteral("Message original")), openDisclosure, new Disclosure, [] {
+             auto* bare = new Disclosure;
+             bare->setOpen(true);
+             return bare;
+         }()});
     row({new TokenLabel(QStringLiteral("Texte secondaire"), Palette::Token::textSecondary, Font::secondary()),
          new DottedUnderlineLabel(QStringLiteral("Avertissement souligné"), Font::secondary(),
                                   Palette::Token::textSecondary, Palette::Token::textSecondary)});
@@ -453,6 +461,22 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("%1 < %2").arg(menu->width()).arg(needed)));
         QCOMPARE(menu->font().family(), Font::body().family());
         menu->close();
+    }
+
+    // A disclosure is open while checked: a click opens it and reports it, the chevron turns down.
+    void disclosure_opensOnClickAndTurnsItsChevron()
+    {
+        Disclosure disclosure(QStringLiteral("Message original"));
+        QSignalSpy toggled(&disclosure, &QAbstractButton::toggled);
+        QVERIFY(!disclosure.isOpen());
+        QCOMPARE(disclosure.symbol(), QStringLiteral("chevron.right"));
+        QTest::mouseClick(&disclosure, Qt::LeftButton);
+        QVERIFY(disclosure.isOpen());
+        QCOMPARE(toggled.size(), 1);
+        QCOMPARE(disclosure.symbol(), QStringLiteral("chevron.down"));
+        disclosure.setOpen(false);
+        QCOMPARE(disclosure.symbol(), QStringLiteral("chevron.right"));
+        QCOMPARE(Disclosure().size(), QSize(24, 24));
     }
 
     void menu_keptInsideTheWindow_data()
