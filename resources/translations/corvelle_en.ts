@@ -310,6 +310,14 @@
         <source>L&apos;IA est facturée par %1, à part de l&apos;abonnement Brivane, sur le crédit que vous achetez. Classer 1 000 messages coûte moins de 1 $ ; un brouillon, 1 à 4 centimes. Quand le crédit est épuisé, Brivane vous le dit : rien n&apos;est perdu, il suffit de recharger. Brivane limite aussi l&apos;analyse à %2 messages par jour (Paramètres › Général).</source>
         <translation>AI is billed by %1, separately from the Brivane subscription, on the credit you buy. Classifying 1,000 messages costs less than $1; a draft, 1 to 4 cents. When the credit runs out, Brivane tells you: nothing is lost, just top up. Brivane also limits analysis to %2 messages a day (Settings › General).</translation>
     </message>
+    <message>
+        <source>La clé est enregistrée mais n&apos;a pas pu être relue dans le trousseau. %1</source>
+        <translation>The key is saved but could not be read back from the keyring. %1</translation>
+    </message>
+    <message>
+        <source>La clé n&apos;a pas été enregistrée. %1</source>
+        <translation>The key was not saved. %1</translation>
+    </message>
 </context>
 <context>
     <name>Corvelle::AdminPresentation</name>
@@ -1074,6 +1082,10 @@
 <context>
     <name>Corvelle::FlowModel</name>
     <message>
+        <source>création de brouillon indisponible</source>
+        <translation>draft creation unavailable</translation>
+    </message>
+    <message>
         <source>Message réel non analysé : lancez d&apos;abord l&apos;analyse IA</source>
         <translation>Real message not analysed: run the AI analysis first</translation>
     </message>
@@ -1093,25 +1105,9 @@
         <source>Rédaction IA indisponible</source>
         <translation>AI drafting unavailable</translation>
     </message>
-    <message>
-        <source>création de brouillon indisponible</source>
-        <translation>draft creation unavailable</translation>
-    </message>
 </context>
 <context>
     <name>Corvelle::FlowPresentation</name>
-    <message>
-        <source>%1 non analysé(s), %2 en échec : priorités inconnues</source>
-        <translation>%1 not analysed, %2 failed: priorities unknown</translation>
-    </message>
-    <message>
-        <source>%1 en échec d&apos;analyse : priorités inconnues</source>
-        <translation>%1 failed analysis: priorities unknown</translation>
-    </message>
-    <message>
-        <source>Analyse IA terminée : %1 analysé(s), %2 en échec — %3</source>
-        <translation>AI analysis finished: %1 analysed, %2 failed — %3</translation>
-    </message>
     <message>
         <source>Non analysé</source>
         <translation>Not analysed</translation>
@@ -1317,12 +1313,24 @@
         <translation>List up to date · loaded in %1 s</translation>
     </message>
     <message>
-        <source>Cocher %1</source>
-        <translation>Check %1</translation>
+        <source>%1 non analysé(s), %2 en échec : priorités inconnues</source>
+        <translation>%1 not analysed, %2 failed: priorities unknown</translation>
+    </message>
+    <message>
+        <source>%1 en échec d&apos;analyse : priorités inconnues</source>
+        <translation>%1 failed analysis: priorities unknown</translation>
+    </message>
+    <message>
+        <source>Analyse IA terminée : %1 analysé(s), %2 en échec — %3</source>
+        <translation>AI analysis finished: %1 analysed, %2 failed — %3</translation>
     </message>
     <message>
         <source>Décocher %1</source>
         <translation>Uncheck %1</translation>
+    </message>
+    <message>
+        <source>Cocher %1</source>
+        <translation>Check %1</translation>
     </message>
     <message>
         <source>Ouvre le message</source>
@@ -1993,10 +2001,6 @@
         <translation>Billing and credit</translation>
     </message>
     <message>
-        <source>Annuler</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
         <source>Supprimer</source>
         <translation>Delete</translation>
     </message>
@@ -2345,12 +2349,12 @@
 <context>
     <name>DraftService</name>
     <message>
-        <source>Aucune clé ou aucun modèle pour la rédaction. Paramètres › IA.</source>
-        <translation>No key or no model for writing. Settings › AI.</translation>
-    </message>
-    <message>
         <source>message sans identifiant : impossible de le retrouver dans Mail</source>
         <translation>message without an identifier: it cannot be found in Mail</translation>
+    </message>
+    <message>
+        <source>Aucune clé ou aucun modèle pour la rédaction. Paramètres › IA.</source>
+        <translation>No key or no model for writing. Settings › AI.</translation>
     </message>
 </context>
 <context>
@@ -2403,7 +2407,7 @@
     </message>
     <message>
         <source>Aucun trousseau n&apos;est disponible : le service des mots de passe du bureau (par exemple GNOME Trousseau ou KWallet) ne fonctionne pas. Démarrez-le ou ouvrez une session de bureau, puis réessayez.</source>
-        <translation>No keyring is available: the desktop's password service (for example GNOME Keyring or KWallet) is not running. Start it or open a desktop session, then try again.</translation>
+        <translation>No keyring is available: the desktop&apos;s password service (for example GNOME Keyring or KWallet) is not running. Start it or open a desktop session, then try again.</translation>
     </message>
     <message>
         <source>Le trousseau est verrouillé. Déverrouillez-le (souvent avec le mot de passe de votre session), puis réessayez.</source>
@@ -2411,7 +2415,7 @@
     </message>
     <message>
         <source>La demande du trousseau a été annulée. Réessayez et déverrouillez le trousseau quand il le demande.</source>
-        <translation>The keyring's request was cancelled. Try again and unlock the keyring when it asks.</translation>
+        <translation>The keyring&apos;s request was cancelled. Try again and unlock the keyring when it asks.</translation>
     </message>
     <message>
         <source>Le trousseau n&apos;a pas de trousseau par défaut où ranger la clé. Créez-en un ou choisissez-en un par défaut (par exemple dans « Mots de passe et clés »), puis réessayez.</source>
@@ -2978,14 +2982,6 @@
     <message>
         <source>En attente</source>
         <translation>Waiting</translation>
-    </message>
-    <message>
-        <source>La clé est enregistrée mais n&apos;a pas pu être relue dans le trousseau. %1</source>
-        <translation>The key is saved but could not be read back from the keyring. %1</translation>
-    </message>
-    <message>
-        <source>La clé n&apos;a pas été enregistrée. %1</source>
-        <translation>The key was not saved. %1</translation>
     </message>
     <message>
         <source>Traité</source>
