@@ -11,6 +11,7 @@
 #include "Core/AI/AIProviderKind.h"
 #include "Core/AI/AIService.h"
 #include "Core/AI/AnthropicProvider.h"
+#include "Core/AI/FlowAnalysisParser.h"
 #include "Core/AI/URLSessionTransport.h"
 #include "Core/Mail/AppleScriptCleanupService.h"
 #include "Core/Mail/AppleScriptReadingService.h"
@@ -36,6 +37,8 @@
 #include "support/ViewRenders.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -49,6 +52,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstdlib>
+#include <functional>
 #include <optional>
 
 using namespace Corvelle;
@@ -61,7 +66,7 @@ QString sourceDir()
 }
 
 // Runs xdotool with `arguments` and gives its standard output, trimmed; none when it failed.
-std::optional<QString> xdotool(const QStringList& arguments, int timeoutMs = 20000)
+std::optional<QString> xdotool(const QStringList& arguments, int timeoutMs = 60000)
 {
     QProcess process;
     process.start(QStringLiteral("xdotool"), arguments);
@@ -82,6 +87,10 @@ LoopbackHttpServer::Route analysisAnswer()
 
 const int kReadLimit = 10;
 
+// The limit of every wait for the application: a state reached late on a loaded machine is no
+// failure, one never reached is.
+const int kLongWait = 180000;
+
 } // namespace
 
 class JourneyTest : public QObject
@@ -93,7 +102,6 @@ class JourneyTest : public QObject
     QProcess m_app;
     QString m_window;
     QString m_requestLog;
-
     // A twin of the application's window, laid out in this process at the same size but never
     // mapped, over the same folder read: where a control sits in it is where it sits in the real
     // window.
@@ -148,19 +156,157 @@ class JourneyTest : public QObject
         clickScreen(windowOrigin(m_window) + widget->mapTo(m_twin.get(), local));
     }
 
-    // Clicks the sidebar row titled `title`.
-    void clickSidebarRow(const QString& title)
+    // Where the sidebar row titled `title` sits in the twin's sidebar, or none.
+    std::optional<QPoint> sidebarRow(const QString& title) const
     {
         QListView* list = m_twin->rootView()->sidebar()->list();
         QAbstractItemModel* model = list->model();
         for (int row = 0; row < model->rowCount(); ++row) {
             const QModelIndex index = model->index(row, 0);
-            if (index.data(Qt::DisplayRole).toString() == title) {
-                clickAt(list->viewport(), list->visualRect(index).center());
-                return;
+            if (index.data(Qt::DisplayRole).toString() == title)
+                return list->visualRect(index).center();
+        }
+        return std::nullopt;
+    }
+
+    // Clicks the sidebar row titled `title` in the real window and, with `alsoInTheTwin`, in the twin.
+    void clickSidebarRow(const QString& title, bool alsoInTheTwin = false)
+    {
+        const std::optional<QPoint> at = sidebarRow(title);
+        QVERIFY2(at, qPrintable(QStringLiteral("no sidebar row ") + title));
+        QWidget* viewport = m_twin->rootView()->sidebar()->list()->viewport();
+        clickAt(viewport, *at);
+        if (alsoInTheTwin)
+            QTest::mouseClick(viewport, Qt::LeftButton, {}, *at);
+    }
+
+    // The share of the pixels of `a` and `b` (same size) that differ by at most a few levels in each
+    // channel: a region the application painted like the twin is close to 1, another content far below.
+    static double likeness(const QImage& a, const QImage& b)
+    {
+        if (a.isNull() || a.size() != b.size())
+            return 0.0;
+        const QImage x = a.convertToFormat(QImage::Format_RGB32);
+        const QImage y = b.convertToFormat(QImage::Format_RGB32);
+        qint64 same = 0;
+        for (int row = 0; row < x.height(); ++row) {
+            const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+            const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+            for (int column = 0; column < x.width(); ++column) {
+                if (std::abs(qRed(p[column]) - qRed(q[column])) <= 8 &&
+                    std::abs(qGreen(p[column]) - qGreen(q[column])) <= 8 &&
+                    std::abs(qBlue(p[column]) - qBlue(q[column])) <= 8)
+                    ++same;
             }
         }
-        QFAIL(qPrintable(QStringLiteral("no sidebar row ") + title));
+        return double(same) / double(qint64(x.width()) * x.height());
+    }
+
+    // Where `widget` sits in its twin window `twinWindow`.
+    static QRect placeIn(QWidget* twinWindow, QWidget* widget)
+    {
+        return QRect(widget->mapTo(twinWindow, QPoint(0, 0)), widget->size());
+    }
+
+    // What the twin paints for `widget`, with its window active and inactive: the sidebar and the
+    // window's chrome dim their texts in an inactive window, and whether the real window is active
+    // depends on where the pointer last went.
+    static QList<QImage> twinLooks(QWidget* twinWindow, QWidget* widget)
+    {
+        QList<QImage> looks;
+        for (QWidget* active : {twinWindow, static_cast<QWidget*>(nullptr)}) {
+            QApplication::setActiveWindow(active);
+            looks.append(twinWindow->grab(placeIn(twinWindow, widget)).toImage());
+        }
+        return looks;
+    }
+
+    // What a wait on the real window last saw, for the failure message and the images left behind.
+    double m_lastLikeness = 0.0;
+    QImage m_lastShown;
+    QImage m_lastExpected;
+
+    // True when the real window `window` shows one of `looks` at `place` (in window coordinates). A
+    // state to wait for: it holds only once the application has laid out and painted that content,
+    // however long that takes.
+    bool realShows(const QString& window, const QRect& place, const QList<QImage>& looks)
+    {
+        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        m_lastShown = screen.copy(QRect(windowOrigin(window) + place.topLeft(), place.size()));
+        m_lastLikeness = 0.0;
+        for (const QImage& look : looks) {
+            const double found = likeness(m_lastShown, look);
+            if (found >= m_lastLikeness) {
+                m_lastLikeness = found;
+                m_lastExpected = look;
+            }
+        }
+        return m_lastLikeness >= 0.97;
+    }
+
+    // Waits for `condition`; when it never holds, leaves what the real window last showed beside
+    // what the twin shows in the build folder and says how alike they were.
+    bool waitFor(const std::function<bool()>& condition, const char* what)
+    {
+        m_lastLikeness = 0.0;
+        m_lastShown = m_lastExpected = QImage();
+        if (QTest::qWaitFor(condition, kLongWait))
+            return true;
+        const QString stem =
+            ViewRenders::folder() + QStringLiteral("/journey-failed-") + QString::fromUtf8(what);
+        m_lastShown.save(stem + QStringLiteral("-shown.png"));
+        m_lastExpected.save(stem + QStringLiteral("-twin.png"));
+        qWarning("%s: not reached, last likeness %.3f", what, m_lastLikeness);
+        return false;
+    }
+
+    // Waits for the real main window to carry the title `title`, as the window manager reads it.
+    bool waitForTitle(const QString& title)
+    {
+        QString shown;
+        const auto carries = [&] {
+            shown = xdotool({QStringLiteral("getwindowname"), m_window}).value_or(QString());
+            return shown == title;
+        };
+        if (QTest::qWaitFor(carries, kLongWait))
+            return true;
+        qWarning("the window is titled \"%s\", not \"%s\"", qPrintable(shown), qPrintable(title));
+        return false;
+    }
+
+    // A sheet of the twin as the real application should show it: drawn in its own window or inside
+    // the main window, at the same place, with the same content.
+    struct SheetLook
+    {
+        bool ownWindow = false;
+        QRect place; // in the coordinates of the window that shows it
+        QList<QImage> looks;
+    };
+    static SheetLook sheetLook(QWidget* twinSheet)
+    {
+        QWidget* top = twinSheet->window();
+        return {top == twinSheet, placeIn(top, twinSheet), twinLooks(top, twinSheet)};
+    }
+    // The real window that shows `sheet`, or "" while there is none.
+    QString sheetWindow(const SheetLook& sheet) { return sheet.ownWindow ? otherWindow() : m_window; }
+    bool realShowsSheet(const SheetLook& sheet)
+    {
+        const QString window = sheetWindow(sheet);
+        return !window.isEmpty() && realShows(window, sheet.place, sheet.looks);
+    }
+    bool realSheetGone(const SheetLook& sheet)
+    {
+        return sheet.ownWindow ? otherWindow().isEmpty() : !realShows(m_window, sheet.place, sheet.looks);
+    }
+
+    // The twin's dialog that shows, if any.
+    QDialog* visibleDialog() const
+    {
+        for (QDialog* dialog : m_twin->findChildren<QDialog*>()) {
+            if (dialog->isVisible())
+                return dialog;
+        }
+        return nullptr;
     }
 
     // Keys typed into the application's window.
@@ -170,10 +316,9 @@ class JourneyTest : public QObject
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys}));
     }
 
+    // The screen as it is now: each step first waits for the state it shows.
     QImage screenshot(const QString& name)
     {
-        // Lets the application paint what the last input changed.
-        QTest::qWait(400);
         const QImage image = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
         image.save(ViewRenders::folder() + QStringLiteral("/journey-") + name + QStringLiteral(".png"));
         return image;
@@ -197,7 +342,7 @@ private Q_SLOTS:
         seedEnv.insert(QStringLiteral("CORVELLE_MAIL_STORE"), store);
         seed.setProcessEnvironment(seedEnv);
         seed.start(QStringLiteral(CORVELLE_MAIL_TOOL), {QStringLiteral("seed")});
-        QVERIFY(seed.waitForFinished(60000) && seed.exitCode() == 0);
+        QVERIFY(seed.waitForFinished(kLongWait) && seed.exitCode() == 0);
 
         // The key of the provider, in the Secret Service the application will use.
         KeychainService keychain;
@@ -246,6 +391,13 @@ private Q_SLOTS:
             if (m_window.isEmpty())
                 QTest::qWait(250);
         }
+        if (m_window.isEmpty() && m_app.state() == QProcess::NotRunning) {
+            // `scripts/run` ended first: its build or the application failed, as its output says.
+            QFile log(path(QStringLiteral("run.log")));
+            QVERIFY(log.open(QIODevice::ReadOnly));
+            qWarning("scripts/run ended with %d; its output ends with:\n%s", m_app.exitCode(),
+                     log.readAll().right(4000).constData());
+        }
         QVERIFY2(!m_window.isEmpty(), "the main window never showed");
 
         DS::Font::registerFonts();
@@ -272,8 +424,17 @@ private Q_SLOTS:
         m_twin->setAttribute(Qt::WA_DontShowOnScreen);
         m_twin->resize(MainWindow::defaultSize());
         m_twin->show();
+        // The twin is painted active and inactive in turn, like the real window may be.
+        QApplication::setActiveWindow(m_twin.get());
+        QVERIFY(m_twin->isActiveWindow());
+        QApplication::setActiveWindow(nullptr);
+        QVERIFY(!m_twin->isActiveWindow());
+        // Only this run's failures leave images behind.
+        QDir renders(ViewRenders::folder());
+        for (const QString& stale : renders.entryList({QStringLiteral("journey-failed-*")}))
+            renders.remove(stale);
         QTRY_COMPARE_WITH_TIMEOUT(m_twinState->mailReadModel().phase().kind(),
-                                  MailReadModel::Phase::Kind::done, 60000);
+                                  MailReadModel::Phase::Kind::done, kLongWait);
         QCOMPARE(m_twinState->flowModel().items().size(), kReadLimit);
     }
 
@@ -286,11 +447,16 @@ private Q_SLOTS:
         }
     }
 
-    // The remembered folder is read again at start: the flow shows the store's messages.
+    // The remembered folder is read again at start: the flow shows the store's messages, and once
+    // the read has ended the status bar offers their analysis where the twin's does.
     void startsOnTheFlowAndReadsTheRememberedFolder()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_requestLog), 30000);
-        QTest::qWait(1000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_requestLog), kLongWait);
+        auto* twinBar = m_twin->findChild<MailReadStatusBar*>();
+        QVERIFY(twinBar && twinBar->analyseButton()->isVisible());
+        const QRect barPlace = placeIn(m_twin.get(), twinBar->analyseButton());
+        const QList<QImage> barLooks = twinLooks(m_twin.get(), twinBar->analyseButton());
+        QVERIFY(waitFor([&] { return realShows(m_window, barPlace, barLooks); }, "analyse-button"));
         QVERIFY(m_app.state() == QProcess::Running);
         const QImage shot = screenshot(QStringLiteral("1-flow"));
         QVERIFY(!shot.isNull());
@@ -304,43 +470,88 @@ private Q_SLOTS:
         QVERIFY(twinBar && twinBar->analyseButton()->isVisible());
         clickAt(twinBar->analyseButton(), twinBar->analyseButton()->rect().center());
 
-        // The twin's sheet gives where the start button sits in the real one.
+        // The twin's sheet gives where the start button sits in the real one; the twin declines.
         QTest::mouseClick(twinBar->analyseButton(), Qt::LeftButton);
         AnalysisConsentSheet* twinSheet = nullptr;
-        QTRY_VERIFY((twinSheet = m_twin->findChild<AnalysisConsentSheet*>()) != nullptr);
-        twinSheet->hide();
+        QTRY_VERIFY_WITH_TIMEOUT((twinSheet = m_twin->findChild<AnalysisConsentSheet*>()) != nullptr &&
+                                     twinSheet->isVisible(),
+                                 kLongWait);
+        const SheetLook sheet = sheetLook(twinSheet);
         const QPoint inSheet =
+            sheet.place.topLeft() +
             twinSheet->startButton()->mapTo(twinSheet, twinSheet->startButton()->rect().center());
+        twinSheet->reject();
 
-        QString sheetWindow;
-        QTRY_VERIFY_WITH_TIMEOUT(!(sheetWindow = otherWindow()).isEmpty(), 10000);
+        // The click goes to the start button once the sheet shows what the twin's shows.
+        QVERIFY(waitFor([&] { return realShowsSheet(sheet); }, "consent-sheet"));
         screenshot(QStringLiteral("2-consent"));
         QVERIFY(m_vendor.received.isEmpty());
-        clickScreen(windowOrigin(sheetWindow) + inSheet);
-        QTRY_COMPARE_WITH_TIMEOUT(m_vendor.received.size(), kReadLimit, 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(otherWindow().isEmpty(), 10000);
+        clickScreen(windowOrigin(sheetWindow(sheet)) + inSheet);
+        QTRY_COMPARE_WITH_TIMEOUT(m_vendor.received.size(), kReadLimit, kLongWait);
+        QTRY_VERIFY_WITH_TIMEOUT(realSheetGone(sheet), kLongWait);
+        // The twin takes the analysis the vendor gave every message, so that its sidebar, whose
+        // rows follow the analyses, stays where the real one is.
+        FlowModel& twinFlow = m_twinState->flowModel();
+        for (const WorkItem& item : twinFlow.items())
+            twinFlow.apply(FlowAnalysisParser::parse(VendorAnswers::analysisText(), item.body), item.id,
+                           item.contentHash);
+        QWidget* twinSidebar = m_twin->rootView()->sidebar();
+        const QRect sidebarPlace = placeIn(m_twin.get(), twinSidebar);
+        const QList<QImage> sidebarLooks = twinLooks(m_twin.get(), twinSidebar);
+        QVERIFY(waitFor([&] { return realShows(m_window, sidebarPlace, sidebarLooks); }, "analysed-sidebar"));
         screenshot(QStringLiteral("3-analysed"));
         for (const LoopbackHttpServer::Received& request : std::as_const(m_vendor.received))
             QCOMPARE(request.header("x-api-key"), QByteArray("sk-journey"));
     }
 
+    // The settings open as a sheet, the twin's shows where, and Escape closes it.
     void settingsOpenAndCloseFromTheKeyboard()
     {
+        QVERIFY(otherWindow().isEmpty());
+        m_twinState->setShowsSettings(true);
+        QDialog* twinSettings = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((twinSettings = visibleDialog()) != nullptr, kLongWait);
+        const SheetLook sheet = sheetLook(twinSettings);
+        m_twinState->setShowsSettings(false);
+        QTRY_VERIFY_WITH_TIMEOUT(visibleDialog() == nullptr, kLongWait);
+
         type(QStringLiteral("ctrl+comma"));
-        const QImage settings = screenshot(QStringLiteral("4-settings"));
+        QVERIFY(waitFor([&] { return realShowsSheet(sheet); }, "settings-sheet"));
+        screenshot(QStringLiteral("4-settings"));
         type(QStringLiteral("Escape"));
-        QVERIFY(screenshot(QStringLiteral("5-settings-closed")) != settings);
+        QTRY_VERIFY_WITH_TIMEOUT(realSheetGone(sheet), kLongWait);
+        screenshot(QStringLiteral("5-settings-closed"));
         QVERIFY(m_app.state() == QProcess::Running);
     }
 
+    // The sidebar's "Nettoyage" shows the clean-up screen, titled so, with the accounts it read from
+    // Mail: the real window shows what the twin's clean-up screen shows once it has read them. "À
+    // traiter" brings the flow back.
     void cleanupScreenOpensFromTheSidebar()
     {
-        const QImage flow = screenshot(QStringLiteral("6-flow"));
-        clickSidebarRow(QStringLiteral("Nettoyage"));
-        const QImage cleanup = screenshot(QStringLiteral("7-cleanup"));
-        QVERIFY2(cleanup != flow, "the clean-up screen did not show");
-        clickSidebarRow(QStringLiteral("À traiter"));
-        QVERIFY(screenshot(QStringLiteral("8-back-to-flow")) != cleanup);
+        QVERIFY(waitForTitle(m_twin->windowTitle()));
+        screenshot(QStringLiteral("6-flow"));
+        clickSidebarRow(QStringLiteral("Nettoyage"), true);
+        QCOMPARE(m_twin->windowTitle(), QStringLiteral("Nettoyage — Brivane"));
+        QVERIFY(waitForTitle(m_twin->windowTitle()));
+
+        auto* twinCleanup = m_twin->findChild<QWidget*>(QStringLiteral("cleanupScreen"));
+        QVERIFY(twinCleanup);
+        QCOMPARE(m_twin->rootView()->currentScreen(), twinCleanup);
+        auto* twinScan = twinCleanup->findChild<QWidget*>(QStringLiteral("scanButton"));
+        auto* twinAccount = twinCleanup->findChild<QWidget*>(QStringLiteral("accountPicker"));
+        QVERIFY(twinScan && twinAccount);
+        QTRY_VERIFY_WITH_TIMEOUT(twinAccount->isVisible() && twinScan->isEnabled(), kLongWait);
+        const QRect place = placeIn(m_twin.get(), twinCleanup);
+        const QList<QImage> cleanup = twinLooks(m_twin.get(), twinCleanup);
+        QVERIFY(waitFor([&] { return realShows(m_window, place, cleanup); }, "cleanup-screen"));
+        screenshot(QStringLiteral("7-cleanup"));
+
+        clickSidebarRow(QStringLiteral("À traiter"), true);
+        QVERIFY(m_twin->rootView()->currentScreen() != twinCleanup);
+        QVERIFY(waitForTitle(m_twin->windowTitle()));
+        QVERIFY(waitFor([&] { return !realShows(m_window, place, cleanup); }, "cleanup-gone"));
+        screenshot(QStringLiteral("8-back-to-flow"));
         QVERIFY(m_app.state() == QProcess::Running);
     }
 
@@ -348,7 +559,7 @@ private Q_SLOTS:
     void quitsFromTheKeyboard()
     {
         type(QStringLiteral("ctrl+q"));
-        QVERIFY(m_app.waitForFinished(20000));
+        QVERIFY(m_app.waitForFinished(kLongWait));
         QCOMPARE(m_app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(m_app.exitCode(), 0);
     }
