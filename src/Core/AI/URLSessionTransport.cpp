@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QCoroSignal>
+#include <QCoroTimer>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
@@ -179,14 +180,11 @@ QCoro::Task<HTTPResult> URLSessionTransport::send(HTTPRequest request, std::stop
         });
     });
 
-    // The reply may finish inside a call that aborts it (the cap above, the total time-out); the
-    // coroutine resumes from the event loop afterwards, never inside that call.
-    QTimer resume;
-    resume.setSingleShot(true);
-    resume.setInterval(0);
-    QObject::connect(raw, &QNetworkReply::finished, &resume, qOverload<>(&QTimer::start));
+    // The reply may finish inside a call that aborts it (the cap above, the total time-out): the
+    // coroutine waits one turn of the event loop before it goes on, never inside that call.
     if (!raw->isFinished())
-        co_await qCoro(&resume, &QTimer::timeout);
+        co_await qCoro(raw, &QNetworkReply::finished);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     total.stop();
 
     if (*why == AbortReason::cancelled || stop.stop_requested())
