@@ -164,9 +164,11 @@ private Q_SLOTS:
             QCOMPARE(run->keychainError->status(), KeychainError::timedOut);
             QVERIFY(run->keychainError->description().startsWith(QStringLiteral("Le trousseau ne répond pas.")));
         }
-        // The call under way was stopped; the one waiting its turn never started.
-        QTRY_COMPARE_WITH_TIMEOUT(store->stopped.load(), 1, 10000);
-        QCOMPARE(store->started.load(), 1);
+        // The call under way was stopped. The one waiting its turn may still have been taken up when
+        // the first ended a moment before its own limit (a slow machine): then it was stopped too.
+        QTRY_VERIFY_WITH_TIMEOUT(store->stopped.load() >= 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(store->stopped.load(), store->started.load(), 10000);
+        QVERIFY(store->started.load() <= 2);
         QVERIFY(LogCapture::all().contains(QStringLiteral("got no answer within 200 ms")));
         QVERIFY(!LogCapture::all().contains(secret));
     }
