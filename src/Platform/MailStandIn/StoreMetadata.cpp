@@ -1,0 +1,138 @@
+#include "Platform/MailStandIn/StoreMetadata.h"
+
+#include "Platform/MailStandIn/MailStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <algorithm>
+#include <functional>
+
+namespace Corvelle::MailStandIn::StoreMetadata {
+
+const QString storeFile = QStringLiteral("store.json");
+const QString selectionFile = QStringLiteral("selection.json");
+
+namespace {
+
+const QString idsFile = QStringLiteral("ids");
+
+} // namespace
+
+QJsonObject readJsonObject(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+void writeFileAtomically(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw StoreError(StoreError::Kind::io, QStringLiteral("cannot write ") + path);
+}
+
+namespace {
+
+// The highest message id any folder index of the store uses, and any id of the selection: the
+// directories are walked (never through a symbolic link, never into cur/, new/ or tmp/), which only
+// happens when the store's id counter is missing.
+qint64 highestIdInUse(const QString& root, const QString& metadataDir)
+{
+    qint64 top = 0;
+    const auto consider = [&top](const QByteArray& text) {
+        bool ok = false;
+        const qint64 id = text.trimmed().toLongLong(&ok);
+        if (ok)
+            top = std::max(top, id);
+    };
+    std::function<void(const QString&, int)> walk = [&](const QString& dir, int depth) {
+        QFile index(dir + QStringLiteral("/.corvelle-index"));
+        if (!QFileInfo(index.fileName()).isSymLink() && index.open(QIODevice::ReadOnly)) {
+            while (!index.atEnd()) {
+                const QByteArray line = index.readLine();
+                consider(line.left(line.indexOf('\t')));
+            }
+        }
+        if (depth > 64)
+            return;
+        const QStringList children =
+            QDir(dir).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+        for (const QString& child : children) {
+            const QString path = dir + QLatin1Char('/') + child;
+            if (child == QLatin1String("cur") || child == QLatin1String("new") ||
+                child == QLatin1String("tmp") || path == metadataDir)
+                continue;
+            walk(path, depth + 1);
+        }
+    };
+    walk(root, 0);
+    const QJsonObject selection = readJsonObject(metadataDir + QStringLiteral("/") + selectionFile);
+    QJsonArray all = selection.value(QStringLiteral("application")).toArray();
+    for (const QJsonValue& viewer : selection.value(QStringLiteral("viewers")).toArray()) {
+        for (const QJsonValue& v : viewer.toArray())
+            all.append(v);
+    }
+    for (const QJsonValue& v : all)
+        top = std::max(top, v.toInteger());
+    return top;
+}
+
+} // namespace
+
+StoreLock::StoreLock(const QString& metadataDir) : m_lock(metadataDir + QStringLiteral("/lock"))
+{
+    QDir().mkpath(metadataDir);
+    m_lock.setStaleLockTime(30000);
+    if (!m_lock.lock())
+        throw StoreError(StoreError::Kind::io, QStringLiteral("cannot lock the mail store"));
+}
+
+IdAllocator::IdAllocator(const QString& root, const QString& metadataDir)
+    : m_path(metadataDir + QStringLiteral("/") + idsFile)
+{
+    QFile file(m_path);
+    bool ok = false;
+    if (file.open(QIODevice::ReadOnly))
+        m_next = file.readAll().trimmed().toLongLong(&ok);
+    if (!ok || m_next < 1) {
+        m_next = highestIdInUse(root, metadataDir) + 1;
+        m_dirty = true;
+    }
+}
+
+qint64 IdAllocator::next()
+{
+    m_dirty = true;
+    return m_next++;
+}
+
+void IdAllocator::raiseAbove(qint64 id)
+{
+    if (id >= m_next) {
+        m_next = id + 1;
+        m_dirty = true;
+    }
+}
+
+void IdAllocator::commit()
+{
+    if (m_dirty)
+        writeFileAtomically(m_path, QByteArray::number(m_next) + '\n');
+    m_dirty = false;
+}
+
+// Loads a folder's index under the store's lock and brings it up to date, ids from `ids`.
+bool loadAndReconcile(MaildirIndex& index, IdAllocator& ids)
+{
+    index.load();
+    ids.raiseAbove(index.maxId());
+    return index.reconcile([&ids] { return ids.next(); });
+}
+
+} // namespace Corvelle::MailStandIn::StoreMetadata

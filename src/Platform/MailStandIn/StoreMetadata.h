@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Platform/MailStandIn/MaildirIndex.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QLockFile>
+#include <QString>
+
+// The store's own metadata beside its folders: the lock every change holds, the JSON files, and the
+// store-wide message ids. Used by MailStore only.
+namespace Corvelle::MailStandIn::StoreMetadata {
+
+extern const QString storeFile;
+extern const QString selectionFile;
+
+// The JSON object a file holds; empty when it cannot be read.
+QJsonObject readJsonObject(const QString& path);
+// Replaces the file in one step; a StoreError when it cannot.
+void writeFileAtomically(const QString& path, const QByteArray& bytes);
+
+// Holds the store's lock file for the life of the object.
+class StoreLock
+{
+public:
+    explicit StoreLock(const QString& metadataDir);
+
+private:
+    QLockFile m_lock;
+};
+
+// Hands out store-wide ids; the counter is written back before any index that uses them, so an
+// interrupted change can skip ids but never reuse one. Every new id is above every id in use: above the
+// indexes the change has loaded (raiseAbove), and, when the counter is missing or unreadable, above
+// every index of the store.
+class IdAllocator
+{
+public:
+    IdAllocator(const QString& root, const QString& metadataDir);
+    qint64 next();
+    void raiseAbove(qint64 id);
+    void commit();
+
+private:
+    QString m_path;
+    qint64 m_next = 1;
+    bool m_dirty = false;
+};
+
+// Loads a folder's index under the store's lock and brings it up to date, ids from `ids`.
+bool loadAndReconcile(MaildirIndex& index, IdAllocator& ids);
+
+} // namespace Corvelle::MailStandIn::StoreMetadata
