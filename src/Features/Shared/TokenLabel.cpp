@@ -25,6 +25,30 @@ void setWrappingSizePolicy(QLabel* label, QSizePolicy::Policy horizontal, QSizeP
     label->setSizePolicy(policy);
 }
 
+TokenLabel* label(const QString& text, Palette::Token token, const QFont& font, LabelTraits traits,
+                  QWidget* parent)
+{
+    auto* result = new TokenLabel(text, token, font, parent);
+    if (traits.testFlag(LabelTrait::wraps)) {
+        result->setWordWrap(true);
+        result->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        setWrappingSizePolicy(result, QSizePolicy::Preferred, QSizePolicy::Minimum);
+    }
+    if (traits.testFlag(LabelTrait::keyboardSelectable)) {
+        result->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        result->setCursor(Qt::IBeamCursor);
+    } else if (traits.testFlag(LabelTrait::selectable)) {
+        result->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        result->setCursor(Qt::IBeamCursor);
+    }
+    if (traits.testFlag(LabelTrait::cut)) {
+        result->setWordWrap(false);
+        result->setMinimumWidth(1);
+        result->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    return result;
+}
+
 void TokenLabel::setToken(Palette::Token token)
 {
     m_token = token;

@@ -36,6 +36,24 @@ private:
 // (the height of a narrow column), leaving its text centred in a box taller than it needs.
 void setWrappingSizePolicy(QLabel* label, QSizePolicy::Policy horizontal, QSizePolicy::Policy vertical);
 
+// What a label made by label() does beyond showing its text in a token colour and a font.
+enum class LabelTrait {
+    // Wraps its words, its text at the top left, its height taken for its width (and no taller).
+    wraps = 0x1,
+    // The user may select its text with the mouse; the pointer is an I-beam over it.
+    selectable = 0x2,
+    // As `selectable`, and from the keyboard once it has the focus.
+    keyboardSelectable = 0x4,
+    // One line that is cut rather than widening its column: names and addresses that are data.
+    cut = 0x8,
+};
+Q_DECLARE_FLAGS(LabelTraits, LabelTrait)
+Q_DECLARE_OPERATORS_FOR_FLAGS(LabelTraits)
+
+// The one way the screens make a text label: plain text in `token`'s colour, in `font`, with `traits`.
+TokenLabel* label(const QString& text, Palette::Token token, const QFont& font, LabelTraits traits = {},
+                  QWidget* parent = nullptr);
+
 // A symbol drawn at a fixed size in a token colour.
 class SymbolView : public QWidget
 {

@@ -112,6 +112,18 @@ QWidget* gallery()
              bare->setOpen(true);
              return bare;
          }()});
+    row({[] {
+             auto* wrapped = label(QStringLiteral("Un texte qui passe à la ligne dans une colonne étroite"),
+                                   Palette::Token::text, Font::body(), LabelTrait::wraps);
+             wrapped->setFixedWidth(150);
+             return wrapped;
+         }(),
+         [] {
+             auto* cut = label(QStringLiteral("adresse.tres.longue@exemple-de-domaine.fr"),
+                               Palette::Token::textTertiary, Font::caption(), LabelTrait::cut);
+             cut->setFixedWidth(120);
+             return cut;
+         }()});
     row({new TokenLabel(QStringLiteral("Texte secondaire"), Palette::Token::textSecondary, Font::secondary()),
          new DottedUnderlineLabel(QStringLiteral("Avertissement souligné"), Font::secondary(),
                                   Palette::Token::textSecondary, Palette::Token::textSecondary)});
@@ -417,6 +429,33 @@ private Q_SLOTS:
     }
 
     // The text field is as high as a regular button, rounded, with its text kept clear of the edge.
+    // A wrapping label is as tall as its text at the width it gets, never the height of its narrowest
+    // layout; a cut label never widens its column, whatever the length of its text.
+    void label_wrapsToItsWidthAndCutsData()
+    {
+        QWidget column;
+        auto* layout = new QVBoxLayout(&column);
+        layout->setContentsMargins(0, 0, 0, 0);
+        const QString longText = QStringLiteral("mot ").repeated(40).trimmed();
+        auto* wrapped = label(longText, Palette::Token::text, Font::body(), LabelTrait::wraps);
+        auto* cut = label(longText, Palette::Token::text, Font::body(), LabelTrait::cut | LabelTrait::selectable);
+        layout->addWidget(wrapped);
+        layout->addWidget(cut);
+        layout->addStretch();
+        column.resize(300, 600);
+        column.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&column));
+
+        const int line = wrapped->fontMetrics().lineSpacing();
+        QCOMPARE(wrapped->width(), 300);
+        QVERIFY(wrapped->height() > 2 * line);
+        QCOMPARE(wrapped->height(), wrapped->heightForWidth(300));
+        QVERIFY(column.minimumSizeHint().width() < 300);
+        QCOMPARE(cut->height(), cut->sizeHint().height());
+        QVERIFY(cut->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+        QCOMPARE(cut->textFormat(), Qt::PlainText);
+    }
+
     void textField_matchesTheButtonHeightWithInnerPadding()
     {
         QWidget host;
