@@ -53,13 +53,13 @@ void MainWindow::buildMenus()
                                                                     : QStringLiteral("flowMenu"));
         menus.insert(place, menu);
     }
-    // The window's undo history, as the original platform's Edit menu offers it.
+    // The window's undo history (moves of messages), in an Edit menu of its own.
     QMenu* edit = new QMenu(tr("Édition"), this);
     edit->setObjectName(QStringLiteral("editMenu"));
     QAction* undo = m_undo->createUndoAction(edit, tr("Annuler"));
     undo->setShortcut(QKeySequence::Undo);
     QAction* redo = m_undo->createRedoAction(edit, tr("Rétablir"));
-    // Shift+Ctrl+Z as on the original platform, beside the desktop's own redo keys.
+    // Shift+Ctrl+Z always redoes, whatever redo keys the desktop adds beside it.
     QList<QKeySequence> redoKeys{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)};
     for (const QKeySequence& key : QKeySequence::keyBindings(QKeySequence::Redo)) {
         if (!redoKeys.contains(key))
