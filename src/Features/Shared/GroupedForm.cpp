@@ -15,6 +15,11 @@ using Palette::Token;
 
 namespace {
 
+// Off the spacing scale: rows are 1 px apart, the room of the thin line drawn between them; a value row
+// keeps 9 px above and below its text, the row height the settings forms are laid out with.
+constexpr int rowSeparator = 1;
+constexpr int valueRowPadding = 9;
+
 // The rounded box of a section, with thin lines between its rows.
 class FormBox final : public QWidget
 {
@@ -56,7 +61,7 @@ FormSection::FormSection(const QString& title, QWidget* parent) : QWidget(parent
     m_box = new FormBox;
     m_rows = new QVBoxLayout(m_box);
     m_rows->setContentsMargins(Space::l, 0, Space::l, 0);
-    m_rows->setSpacing(1);
+    m_rows->setSpacing(rowSeparator);
     layout->addWidget(m_box);
     setAccessibleName(title);
 }
@@ -116,7 +121,7 @@ QList<QWidget*> FormSection::rows() const
 FormValueRow::FormValueRow(const QString& label, const QString& value, QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 9, 0, 9);
+    layout->setContentsMargins(0, valueRowPadding, 0, valueRowPadding);
     layout->setSpacing(Space::xl);
     m_label = new TokenLabel(label, Token::text, Font::body());
     layout->addWidget(m_label, 0, Qt::AlignLeft | Qt::AlignTop);

@@ -3,6 +3,7 @@
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Palette.h"
+#include "Features/Shared/Spacing.h"
 #include "Features/Shared/TokenLabel.h"
 
 #include <QClipboard>
@@ -18,6 +19,10 @@ using Palette::Token;
 
 namespace {
 
+// Off the spacing scale: the notice keeps 10 px above and below its content and between its text and
+// its button, so that a one-line text and the button sit in a box as tall as two lines of text.
+constexpr int noticeGap = 10;
+
 // The notice under a link that could not be opened: what happened, and the address to copy.
 class FailureNotice final : public QWidget
 {
@@ -28,8 +33,8 @@ public:
         setAttribute(Qt::WA_DeleteOnClose);
         setAttribute(Qt::WA_TranslucentBackground);
         auto* layout = new QHBoxLayout(this);
-        layout->setContentsMargins(12, 10, 12, 10);
-        layout->setSpacing(10);
+        layout->setContentsMargins(Space::l, noticeGap, Space::l, noticeGap);
+        layout->setSpacing(noticeGap);
         auto* text = new TokenLabel(LinkButton::failureText(url), Token::text, Font::secondary());
         text->setObjectName(QStringLiteral("text"));
         text->setWordWrap(true);

@@ -134,7 +134,7 @@ DSSplitButton::DSSplitButton(const QString& title, const QString& systemImage, b
         m_main = new PillHalf(shown, false, this);
         m_chevron = new PillHalf(QString(), true, this);
     } else {
-        // The 1-px gap between the halves shows what lies behind.
+        // The 1-px gap between the halves shows what lies behind (a hairline, off the spacing scale).
         row->setSpacing(1);
         auto* main = new DSButton(
             shown, DSButtonStyle{DSButtonKind::primary, isSmall, false, DSSegment::leading}, this);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Features/Shared/Spacing.h"
+
 #include <QProxyStyle>
 
 class QMenu;
@@ -24,7 +26,7 @@ public:
     explicit MenuStyle(QStyle* base = nullptr);
 
     static constexpr int radius = 8;
-    static constexpr int headerPadding = 12;
+    static constexpr int headerPadding = Space::l;
     static constexpr int headerHeight = 26;
 
     void polish(QWidget* widget) override;

@@ -4,6 +4,7 @@
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Localized.h"
 #include "Features/Shared/MenuButtons.h"
+#include "Features/Shared/Spacing.h"
 #include "Features/Shared/Theme.h"
 #include "Features/Shared/TokenLabel.h"
 
@@ -47,7 +48,7 @@ DSSectionHeader::DSSectionHeader(const QString& title, QWidget* trailing, QWidge
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    row->setSpacing(Space::m);
     // The row keeps its own width at the leading edge: only a trailing widget that expands (one
     // holding a stretch) takes the rest of the width offered.
     row->setAlignment(Qt::AlignLeft);
@@ -62,8 +63,8 @@ DSEmptyState::DSEmptyState(const QString& systemImage, const QString& title,
       m_title(new TokenLabel(localized(title), Token::textSecondary, Font::strong(), this))
 {
     auto* stack = new QVBoxLayout(this);
-    stack->setContentsMargins(24, 24, 24, 24);
-    stack->setSpacing(8);
+    stack->setContentsMargins(Space::page, Space::page, Space::page, Space::page);
+    stack->setSpacing(Space::m);
     stack->addStretch(1);
     stack->addWidget(m_symbol, 0, Qt::AlignHCenter);
     m_title->setAlignment(Qt::AlignHCenter);
@@ -94,8 +95,8 @@ DSNotice::DSNotice(const QString& text, bool isError, std::function<void()> dism
     m_text->setSizePolicy(textPolicy);
 
     auto* row = new QHBoxLayout(m_box);
-    row->setContentsMargins(12, 8, 12, 8);
-    row->setSpacing(8);
+    row->setContentsMargins(Space::l, Space::m, Space::l, Space::m);
+    row->setSpacing(Space::m);
     row->addWidget(m_icon, 0, Qt::AlignTop);
     row->addWidget(m_text, 1, Qt::AlignTop);
     // The text takes the free width, so the close button stays at the trailing end, 8 px or more away.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Features/Shared/Spacing.h"
+
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -58,7 +60,7 @@ public:
     DSIconButton* closeButton() const { return m_close; }
 
     static constexpr int maximumBoxWidth = 640;
-    static constexpr int sideMargin = 24;
+    static constexpr int sideMargin = Space::page;
 
 Q_SIGNALS:
     void dismissed();

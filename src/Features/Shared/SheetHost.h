@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Features/Shared/Spacing.h"
+
 #include <QDialog>
 #include <QObject>
 #include <QPointer>
@@ -42,7 +44,7 @@ class SheetHost final : public QWidget
 
 public:
     // Space kept between the frame and the window's edges; corner radius of the frame.
-    static constexpr int windowMargin = 16;
+    static constexpr int windowMargin = Space::xl;
     static constexpr int radius = 10;
 
     // Frames `sheet` over the window of `anchor` and opens it (QDialog::open(), window-modal).

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Features/Shared/Spacing.h"
+
 #include <QLineEdit>
 
 namespace Corvelle::DS {
@@ -17,7 +19,7 @@ public:
     explicit TextField(QWidget* parent = nullptr);
 
     static constexpr int fieldHeight = 28;
-    static constexpr int innerPadding = 8;
+    static constexpr int innerPadding = Space::m;
     static constexpr qreal cornerRadius = 6;
 
     QSize sizeHint() const override;
