@@ -19,8 +19,8 @@ using Palette::Token;
 
 namespace {
 
-// Off the spacing scale: the notice keeps 10 px above and below its content and between its text and
-// its button, so that a one-line text and the button sit in a box as tall as two lines of text.
+// Off the spacing scale: the notice floats over the page, so it keeps a little more room than a notice
+// laid in a page (Space::m): 10 px above and below its content and between its text and its button.
 constexpr int noticeGap = 10;
 
 // The notice under a link that could not be opened: what happened, and the address to copy.

@@ -1,10 +1,6 @@
 #pragma once
 
-#include "Features/Shared/Spacing.h"
-
 #include <QScrollArea>
-
-class QVBoxLayout;
 
 namespace Corvelle::DS {
 
@@ -36,35 +32,5 @@ private:
 ToolColumn* toolColumn(QWidget* content, QWidget* parent = nullptr);
 // `content` laid out as a tool column inside a centred frame at most `frameWidth` px wide.
 ToolColumn* centredToolColumn(QWidget* content, int frameWidth, QWidget* parent = nullptr);
-
-// The page layout of the screens that read as one centred column (the clean-up results, the
-// assistant's message page): a vertical scroll view, indicators as a tool column has them, around
-// `content` at most `maximumWidth` px wide, padded by `sidePadding` on each side and centred in the
-// page; the page's remaining height stays empty under the content. No padding above the content, none
-// under it until setBottomPadding().
-class PageColumn : public QScrollArea
-{
-    Q_OBJECT
-public:
-    static constexpr int sidePadding = Space::page;
-
-    // Takes ownership of `content`.
-    PageColumn(QWidget* content, int maximumWidth, QWidget* parent = nullptr);
-
-    QWidget* content() const { return m_content; }
-    int maximumContentWidth() const { return m_maximumWidth; }
-
-    // The free space kept under the content, inside the scrolled page.
-    int bottomPadding() const;
-    void setBottomPadding(int padding);
-
-private:
-    QWidget* m_content;
-    QVBoxLayout* m_padded;
-    int m_maximumWidth;
-};
-
-// The same, as a function: `content` laid out as a centred page column at most `maximumWidth` px wide.
-PageColumn* pageColumn(QWidget* content, int maximumWidth, QWidget* parent = nullptr);
 
 } // namespace Corvelle::DS
