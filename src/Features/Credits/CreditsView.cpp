@@ -3,6 +3,7 @@
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Palette.h"
+#include "Features/Shared/Spacing.h"
 #include "Features/Shared/TokenLabel.h"
 
 #include <QGuiApplication>
@@ -45,13 +46,10 @@ void WordmarkView::paintEvent(QPaintEvent*)
 
 namespace {
 
-DS::TokenLabel* selectable(const QString& text, Token token, const QFont& font)
-{
-    auto* label = new DS::TokenLabel(text, token, font);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setCursor(Qt::IBeamCursor);
-    return label;
-}
+// Off the spacing scale: the pane's side margins, wider than its top and bottom, and the room above the
+// closing sentence, which sets it apart from the credits.
+constexpr int sideMargin = 28;
+constexpr int closingGap = 32;
 
 QFont regularListTitle()
 {
@@ -82,13 +80,13 @@ CreditsView::CreditsView(const QString& versionLabel, QWidget* parent) : QWidget
 {
     setObjectName(QStringLiteral("creditsView"));
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(28, 24, 28, 24);
+    column->setContentsMargins(sideMargin, DS::Space::page, sideMargin, DS::Space::page);
     column->setSpacing(0);
     column->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     // 1. Identity
     auto* identity = new QHBoxLayout;
-    identity->setSpacing(12);
+    identity->setSpacing(DS::Space::l);
     auto* icon = new QLabel;
     icon->setObjectName(QStringLiteral("applicationIcon"));
     icon->setPixmap(applicationIcon(devicePixelRatioF()));
@@ -98,7 +96,8 @@ CreditsView::CreditsView(const QString& versionLabel, QWidget* parent) : QWidget
     icon->setAccessibleName(QString());
     icon->setAccessibleDescription(QString());
     identity->addWidget(icon, 0, Qt::AlignVCenter);
-    auto* name = selectable(QStringLiteral("Brivane"), Token::text, DS::Font::title());
+    auto* name =
+        DS::label(QStringLiteral("Brivane"), Token::text, DS::Font::title(), DS::LabelTrait::selectable);
     name->setObjectName(QStringLiteral("productName"));
     identity->addWidget(name, 0, Qt::AlignVCenter);
     identity->addStretch(1);
@@ -111,32 +110,35 @@ CreditsView::CreditsView(const QString& versionLabel, QWidget* parent) : QWidget
         column->addWidget(widget, 0, Qt::AlignLeft);
     };
     // 2. Tagline, never translated.
-    add(selectable(QStringLiteral("L'intelligence artificielle au cœur de votre messagerie."), Token::text,
-                   DS::Font::body()),
-        20, "tagline");
+    add(DS::label(QStringLiteral("L'intelligence artificielle au cœur de votre messagerie."), Token::text,
+                  DS::Font::body(), DS::LabelTrait::selectable),
+        DS::Space::xxl, "tagline");
     // 3–4. Credits
-    add(selectable(tr("Conception et réalisation"), Token::textTertiary, DS::Font::caption()), 24,
-        "creditsHeading");
-    add(selectable(creditName(), Token::text, regularListTitle()), 0, "creditName");
+    add(DS::label(tr("Conception et réalisation"), Token::textTertiary, DS::Font::caption(),
+                  DS::LabelTrait::selectable),
+        DS::Space::page, "creditsHeading");
+    add(DS::label(creditName(), Token::text, regularListTitle(), DS::LabelTrait::selectable), 0,
+        "creditName");
     // 5–6. Partner
-    add(selectable(tr("En partenariat avec"), Token::textTertiary, DS::Font::caption()), 24,
-        "partnerHeading");
-    add(new WordmarkView, 8, "partnerWordmark");
+    add(DS::label(tr("En partenariat avec"), Token::textTertiary, DS::Font::caption(),
+                  DS::LabelTrait::selectable),
+        DS::Space::page, "partnerHeading");
+    add(new WordmarkView, DS::Space::m, "partnerWordmark");
     // 7. Closing sentence, never translated.
-    add(selectable(QStringLiteral("Pensé pour simplifier. Conçu pour anticiper."), Token::textSecondary,
-                   DS::Font::body()),
-        32, "closingSentence");
+    add(DS::label(QStringLiteral("Pensé pour simplifier. Conçu pour anticiper."), Token::textSecondary,
+                  DS::Font::body(), DS::LabelTrait::selectable),
+        closingGap, "closingSentence");
     // 8. Legal line, ending with the version.
-    add(selectable(tr("© Lumeroc. Tous droits réservés.") + QLatin1Char(' ') + versionLabel,
-                   Token::textTertiary, DS::Font::secondary()),
-        4, "legalLine");
+    add(DS::label(tr("© Lumeroc. Tous droits réservés.") + QLatin1Char(' ') + versionLabel,
+                  Token::textTertiary, DS::Font::secondary(), DS::LabelTrait::selectable),
+        DS::Space::xs, "legalLine");
     // 9. The presentation again.
     DS::DSButtonStyle style;
     style.kind = DS::DSButtonKind::secondary;
     auto* again = new DS::DSButton(tr("Revoir la présentation"), style);
     again->setSymbol(QStringLiteral("sparkles"));
     connect(again, &QAbstractButton::clicked, this, &CreditsView::presentationRequested);
-    add(again, 24, "showPresentationButton");
+    add(again, DS::Space::page, "showPresentationButton");
     column->addStretch(1);
 }
 

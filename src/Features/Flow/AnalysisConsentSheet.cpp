@@ -5,6 +5,7 @@
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/SheetHost.h"
+#include "Features/Shared/Spacing.h"
 #include "Features/Shared/TokenLabel.h"
 
 #include <QGridLayout>
@@ -18,15 +19,8 @@ namespace {
 
 using DS::Palette::Token;
 
-DS::TokenLabel* wrapping(const QString& text, Token token, const QFont& font, QWidget* parent,
-                         const char* name = nullptr)
-{
-    auto* label = new DS::TokenLabel(text, token, font, parent);
-    label->setWordWrap(true);
-    if (name)
-        label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
+// The summary box's padding above and below its rows, between the xs and l steps.
+constexpr int summaryVerticalPadding = 10;
 
 // A note: its symbol on the first line, then the wrapping text.
 QWidget* note(const QString& symbol, const QString& text, const char* name, QWidget* parent)
@@ -35,9 +29,9 @@ QWidget* note(const QString& symbol, const QString& text, const char* name, QWid
     row->setObjectName(QString::fromLatin1(name));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
+    layout->setSpacing(DS::Space::s);
     layout->addWidget(new DS::SymbolView(symbol, Token::textSecondary, 13, row), 0, Qt::AlignTop);
-    layout->addWidget(wrapping(text, Token::textSecondary, DS::Font::meta(), row), 1);
+    layout->addWidget(DS::label(text, Token::textSecondary, DS::Font::meta(), DS::LabelTrait::wraps, row), 1);
     return row;
 }
 
@@ -54,20 +48,23 @@ AnalysisConsentSheet::AnalysisConsentSheet(AnalysisModel* analysis, AnalysisMode
     setFixedWidth(480);
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 16);
-    column->setSpacing(12);
+    column->setContentsMargins(DS::Space::sheet);
+    column->setSpacing(DS::Space::l);
+    auto* title = DS::label(FlowPresentation::consentTitle(n), Token::text, DS::Font::title(),
+                            DS::LabelTrait::wraps, this);
+    title->setObjectName(QStringLiteral("consentTitle"));
+    column->addWidget(title);
     column->addWidget(
-        wrapping(FlowPresentation::consentTitle(n), Token::text, DS::Font::title(), this, "consentTitle"));
-    column->addWidget(wrapping(tr("Pour chaque message, l'IA propose une catégorie, une priorité et l'action "
-                                  "attendue."),
-                               Token::textSecondary, DS::Font::secondary(), this));
+        DS::label(tr("Pour chaque message, l'IA propose une catégorie, une priorité et l'action "
+                     "attendue."),
+                  Token::textSecondary, DS::Font::secondary(), DS::LabelTrait::wraps, this));
 
     auto* box = new DS::Box(Token::raised, std::nullopt, this);
     box->setObjectName(QStringLiteral("consentSummary"));
     auto* grid = new QGridLayout(box);
-    grid->setContentsMargins(12, 10, 12, 10);
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(6);
+    grid->setContentsMargins(DS::Space::l, summaryVerticalPadding, DS::Space::l, summaryVerticalPadding);
+    grid->setHorizontalSpacing(DS::Space::m);
+    grid->setVerticalSpacing(DS::Space::s);
     grid->setColumnMinimumWidth(0, 84);
     grid->setColumnStretch(1, 1);
     const QList<QPair<QString, QString>> rows{
@@ -77,16 +74,18 @@ AnalysisConsentSheet::AnalysisConsentSheet(AnalysisModel* analysis, AnalysisMode
     };
     const char* names[] = {"consentMessages", "consentProvider", "consentData"};
     for (int row = 0; row < rows.size(); ++row) {
-        auto* title = new DS::TokenLabel(rows.at(row).first, Token::textTertiary, DS::Font::secondary(), box);
+        auto* title = DS::label(rows.at(row).first, Token::textTertiary, DS::Font::secondary(), {}, box);
         title->setFixedWidth(84);
         grid->addWidget(title, row, 0, Qt::AlignTop | Qt::AlignLeft);
-        grid->addWidget(wrapping(rows.at(row).second, Token::text, DS::Font::secondary(), box, names[row]),
-                        row, 1, Qt::AlignTop);
+        auto* value =
+            DS::label(rows.at(row).second, Token::text, DS::Font::secondary(), DS::LabelTrait::wraps, box);
+        value->setObjectName(QString::fromLatin1(names[row]));
+        grid->addWidget(value, row, 1, Qt::AlignTop);
     }
     column->addWidget(box);
 
     auto* notes = new QVBoxLayout;
-    notes->setSpacing(6);
+    notes->setSpacing(DS::Space::s);
     notes->addWidget(note(QStringLiteral("checkmark.shield"),
                           tr("Aucun e-mail n'est modifié, déplacé ou envoyé. Aucune réponse n'est rédigée."),
                           "noteNothingChanged", this));
@@ -107,7 +106,7 @@ AnalysisConsentSheet::AnalysisConsentSheet(AnalysisModel* analysis, AnalysisMode
     m_start->setSymbol(QStringLiteral("sparkles"));
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_start);
-    column->addSpacing(4);
+    column->addSpacing(DS::Space::xs);
     column->addLayout(buttons);
 
     connect(m_cancel, &QAbstractButton::clicked, this, &QDialog::reject);

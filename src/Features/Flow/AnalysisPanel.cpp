@@ -9,6 +9,7 @@
 #include "Features/Shared/Marks.h"
 #include "Features/Shared/MenuButtons.h"
 #include "Features/Shared/Notices.h"
+#include "Features/Shared/Spacing.h"
 #include "Features/Shared/TokenLabel.h"
 
 #include <QGridLayout>
@@ -25,13 +26,8 @@ namespace {
 
 using DS::Palette::Token;
 
-DS::TokenLabel* text(const QString& value, Token token, const QFont& font, QWidget* parent, bool wrap = true)
-{
-    auto* label = new DS::TokenLabel(value, token, font, parent);
-    label->setWordWrap(wrap);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return label;
-}
+// The panel's texts wrap in their cells and may be selected to be copied.
+constexpr DS::LabelTraits selectableText{DS::LabelTrait::wraps, DS::LabelTrait::selectable};
 
 QFont italicSecondary()
 {
@@ -137,8 +133,8 @@ AnalysisPanel::AnalysisPanel(FlowModel* flow, const WorkItem& item,
 void AnalysisPanel::buildPending(const std::function<void(QMenu*)>& fillPriorityMenu)
 {
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 16, 0, 16);
-    column->setSpacing(8);
+    column->setContentsMargins(0, DS::Space::xl, 0, DS::Space::xl);
+    column->setSpacing(DS::Space::m);
     column->addWidget(new DS::DSSectionHeader(tr("Analyse"), nullptr, this));
     auto* notice = DS::dsWarning(tr("Message lu dans Mail, pas encore analysé : priorité, action et dossier "
                                     "inconnus. Ne pas en déduire qu'il est peu urgent."),
@@ -146,9 +142,9 @@ void AnalysisPanel::buildPending(const std::function<void(QMenu*)>& fillPriority
     notice->setObjectName(QStringLiteral("pendingNotice"));
     column->addWidget(notice);
     column->addWidget(
-        text(tr("Lancez « Analyser… » au-dessus de la liste pour obtenir la priorité et l’action. "
-                "Vous pouvez déjà corriger la priorité, classer et mettre en attente."),
-             Token::textTertiary, DS::Font::secondary(), this));
+        DS::label(tr("Lancez « Analyser… » au-dessus de la liste pour obtenir la priorité et l’action. "
+                     "Vous pouvez déjà corriger la priorité, classer et mettre en attente."),
+                  Token::textTertiary, DS::Font::secondary(), selectableText, this));
     auto* row = new QHBoxLayout;
     auto* set = new DS::DSMenuButton(QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "Définir la priorité")),
                                      std::nullopt, DS::DSButtonKind::secondary, true, false, this);
@@ -163,21 +159,21 @@ void AnalysisPanel::buildGrid(const std::function<void(QMenu*)>& fillPriorityMen
 {
     const WorkItem& item = m_item;
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 16, 0, 16);
-    column->setSpacing(12);
+    column->setContentsMargins(0, DS::Space::xl, 0, DS::Space::xl);
+    column->setSpacing(DS::Space::l);
     QWidget* badge = nullptr;
     if (!item.isReal)
         badge = new DS::SimulatedBadge(QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "Simulée")), this);
     column->addWidget(new DS::DSSectionHeader(tr("Analyse"), badge, this));
 
     auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(12);
-    grid->setVerticalSpacing(8);
+    grid->setHorizontalSpacing(DS::Space::l);
+    grid->setVerticalSpacing(DS::Space::m);
     grid->setColumnMinimumWidth(0, 84);
     grid->setColumnStretch(1, 1);
     int row = 0;
     const auto addRow = [&](const QString& label, QWidget* value, QWidget* action) {
-        auto* title = new DS::TokenLabel(label, Token::textTertiary, DS::Font::body(), this);
+        auto* title = DS::label(label, Token::textTertiary, DS::Font::body(), {}, this);
         title->setFixedWidth(84);
         grid->addWidget(title, row, 0, Qt::AlignTop | Qt::AlignLeft);
         grid->addWidget(value, row, 1, Qt::AlignTop);
@@ -188,7 +184,7 @@ void AnalysisPanel::buildGrid(const std::function<void(QMenu*)>& fillPriorityMen
         auto* box = new QWidget(this);
         auto* v = new QVBoxLayout(box);
         v->setContentsMargins(0, 0, 0, 0);
-        v->setSpacing(2);
+        v->setSpacing(DS::Space::xxs);
         for (QWidget* part : parts) {
             // Wrapping texts take the cell's width; fixed-size marks keep their own.
             if (part)
@@ -198,13 +194,14 @@ void AnalysisPanel::buildGrid(const std::function<void(QMenu*)>& fillPriorityMen
     };
 
     // Priority
-    QWidget* explanation = item.urgencyReason.explanation.isEmpty()
-                               ? nullptr
-                               : text(item.urgencyReason.explanation, Token::text, DS::Font::body(), this);
+    QWidget* explanation =
+        item.urgencyReason.explanation.isEmpty()
+            ? nullptr
+            : DS::label(item.urgencyReason.explanation, Token::text, DS::Font::body(), selectableText, this);
     QWidget* quote = item.urgencyReason.sourceQuote.isEmpty()
                          ? nullptr
-                         : text(FlowPresentation::quoted(item.urgencyReason.sourceQuote),
-                                Token::textSecondary, italicSecondary(), this);
+                         : DS::label(FlowPresentation::quoted(item.urgencyReason.sourceQuote),
+                                     Token::textSecondary, italicSecondary(), selectableText, this);
     QWidget* correction = nullptr;
     if (item.urgencyCorrectedFrom) {
         auto* line =
@@ -223,13 +220,14 @@ void AnalysisPanel::buildGrid(const std::function<void(QMenu*)>& fillPriorityMen
     // Deadline
     if (item.deadline) {
         addRow(tr("Échéance"),
-               stack({text(item.deadline->label, Token::text, DS::Font::body(), this),
-                      text(FlowPresentation::quoted(item.deadline->sourceQuote), Token::textSecondary,
-                           italicSecondary(), this)}),
+               stack({DS::label(item.deadline->label, Token::text, DS::Font::body(), selectableText, this),
+                      DS::label(FlowPresentation::quoted(item.deadline->sourceQuote), Token::textSecondary,
+                                italicSecondary(), selectableText, this)}),
                nullptr);
     } else {
         addRow(tr("Échéance"),
-               text(tr("Non indiquée dans le message"), Token::textTertiary, DS::Font::body(), this),
+               DS::label(tr("Non indiquée dans le message"), Token::textTertiary, DS::Font::body(),
+                         selectableText, this),
                nullptr);
     }
 
@@ -245,10 +243,10 @@ void AnalysisPanel::buildGrid(const std::function<void(QMenu*)>& fillPriorityMen
     addRow(tr("Dossier"), dossierLine, dossierAction(m_flow, item, this));
 
     if (item.missingInfo)
-        addRow(
-            tr("À obtenir"),
-            text(FlowPresentation::capitalisedFirst(*item.missingInfo), Token::text, DS::Font::body(), this),
-            nullptr);
+        addRow(tr("À obtenir"),
+               DS::label(FlowPresentation::capitalisedFirst(*item.missingInfo), Token::text, DS::Font::body(),
+                         selectableText, this),
+               nullptr);
     if (item.uncertainty)
         addRow(
             tr("Doute"),
@@ -259,7 +257,8 @@ void AnalysisPanel::buildGrid(const std::function<void(QMenu*)>& fillPriorityMen
             tr("Échec"),
             DS::dsWarning(item.processing.reason(), QStringLiteral("xmark.octagon"), DS::Font::body(), this),
             nullptr);
-    auto* action = text(FlowPresentation::actionText(item), Token::text, DS::Font::body(), this);
+    auto* action =
+        DS::label(FlowPresentation::actionText(item), Token::text, DS::Font::body(), selectableText, this);
     action->setObjectName(QStringLiteral("actionText"));
     addRow(tr("Action"), action, nullptr);
     column->addLayout(grid);

@@ -7,6 +7,7 @@
 #include "Features/Shared/MenuButtons.h"
 #include "Features/Shared/TokenLabel.h"
 
+#include "Features/Shared/Spacing.h"
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
@@ -34,11 +35,11 @@ BulkBar::Layout BulkBar::buildLayout(bool wide)
     Layout layout;
     layout.row = new QWidget(this);
     auto* row = new QHBoxLayout(layout.row);
-    row->setContentsMargins(8, 0, 8, 0);
-    row->setSpacing(6);
+    row->setContentsMargins(DS::Space::m, 0, DS::Space::m, 0);
+    row->setSpacing(DS::Space::s);
 
-    layout.count = new DS::TokenLabel(QString(), DS::Palette::Token::text, DS::Font::strong(), layout.row);
-    layout.count->setContentsMargins(4, 0, 4, 0);
+    layout.count = DS::label(QString(), DS::Palette::Token::text, DS::Font::strong(), {}, layout.row);
+    layout.count->setContentsMargins(DS::Space::xs, 0, DS::Space::xs, 0);
     layout.count->setObjectName(QStringLiteral("bulkCount"));
     row->addWidget(layout.count);
 
@@ -90,7 +91,7 @@ BulkBar::Layout BulkBar::buildLayout(bool wide)
             m_flow->setSelection({});
     });
     row->addWidget(layout.more);
-    row->addSpacing(4);
+    row->addSpacing(DS::Space::xs);
     row->addStretch(1);
 
     auto* untick =

@@ -13,6 +13,7 @@
 #include "Features/Shared/TokenLabel.h"
 
 #include <QCoreApplication>
+#include "Features/Shared/Spacing.h"
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -86,16 +87,16 @@ SlotPromptDialog::SlotPromptDialog(const QString& slotText, QWidget* parent) : Q
     setWindowTitle(tr("Créneaux à proposer"));
     setWindowModality(Qt::WindowModal);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 16);
-    column->setSpacing(10);
+    // The prompt's blocks stand 10 px apart, between the m and l steps, as in the folder-reading sheet.
+    constexpr int blockSpacing = 10;
+    column->setContentsMargins(DS::Space::sheet);
+    column->setSpacing(blockSpacing);
     column->addWidget(
-        new DS::TokenLabel(tr("Créneaux à proposer"), DS::Palette::Token::text, DS::Font::title(), this));
-    auto* message =
-        new DS::TokenLabel(tr("Seuls les créneaux saisis ici apparaîtront. Laissé vide, un repère à "
-                              "compléter bloquera la validation."),
-                           DS::Palette::Token::textSecondary, DS::Font::secondary(), this);
-    message->setWordWrap(true);
-    column->addWidget(message);
+        DS::label(tr("Créneaux à proposer"), DS::Palette::Token::text, DS::Font::title(), {}, this));
+    column->addWidget(DS::label(tr("Seuls les créneaux saisis ici apparaîtront. Laissé vide, un repère à "
+                                   "compléter bloquera la validation."),
+                                DS::Palette::Token::textSecondary, DS::Font::secondary(),
+                                DS::LabelTrait::wraps, this));
     m_field = new QLineEdit(slotText, this);
     m_field->setObjectName(QStringLiteral("slotsField"));
     m_field->setPlaceholderText(tr("Par exemple : mardi 10 h ou mercredi 15 h"));

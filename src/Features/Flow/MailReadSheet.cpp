@@ -12,6 +12,7 @@
 #include "Features/Shared/Icons.h"
 #include "Features/Shared/MenuButtons.h"
 #include "Features/Shared/Notices.h"
+#include "Features/Shared/Spacing.h"
 #include "Features/Shared/Stepper.h"
 #include "Features/Shared/ThinScroller.h"
 #include "Features/Shared/TokenLabel.h"
@@ -30,21 +31,20 @@ namespace {
 
 using DS::Palette::Token;
 
-DS::TokenLabel* oneLine(const QString& text, Token token, const QFont& font, QWidget* parent)
-{
-    auto* label = new DS::TokenLabel(text, token, font, parent);
-    label->setMinimumWidth(1);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    return label;
-}
+// A section header's text starts where the folder symbols of the rows under it start, 10 px into a row.
+constexpr int folderHeaderInset = 10;
+// The sheet's blocks stand 10 px apart, between the m and l steps, and the folder list sits 1 px inside
+// its box's edge.
+constexpr int sheetSpacing = 10;
+constexpr int listBoxEdge = 1;
 
-// A section header: the title as it stands (account names and "Favoris" are never looked up), on the
-// opaque background.
-DS::TokenLabel* sectionHeader(const QString& title, QWidget* parent)
+// A section header of the folder list: the title as it stands (account names and "Favoris" are never
+// looked up), on the opaque background, so that the header pinned over the list hides the rows under it.
+DS::TokenLabel* folderSectionHeader(const QString& title, QWidget* parent)
 {
-    auto* header = oneLine(title, Token::textTertiary, DS::Font::caption(), parent);
+    auto* header = DS::label(title, Token::textTertiary, DS::Font::caption(), DS::LabelTrait::cut, parent);
     header->setObjectName(QStringLiteral("folderSectionHeader"));
-    header->setContentsMargins(10, 6, 10, 4);
+    header->setContentsMargins(folderHeaderInset, DS::Space::s, folderHeaderInset, DS::Space::xs);
     header->setAutoFillBackground(true);
     header->setBackgroundRole(QPalette::Window);
     return header;
@@ -183,7 +183,7 @@ FolderListView::FolderListView(QWidget* parent) : QScrollArea(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBar(new DS::ThinScroller(Qt::Vertical, this));
     viewport()->setAutoFillBackground(false);
-    m_pinned = sectionHeader(QString(), viewport());
+    m_pinned = folderSectionHeader(QString(), viewport());
     m_pinned->setObjectName(QStringLiteral("pinnedSectionHeader"));
     m_pinned->hide();
 }
@@ -273,17 +273,16 @@ MailReadSheet::MailReadSheet(MailReadModel* reading, PreferencesStore* preferenc
     setWindowTitle(tr("Lire un dossier de Mail"));
     setFixedWidth(560);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 16);
-    column->setSpacing(10);
+    column->setContentsMargins(DS::Space::sheet);
+    column->setSpacing(sheetSpacing);
     column->setSizeConstraint(QLayout::SetFixedSize);
 
-    auto* title = new DS::TokenLabel(tr("Lire un dossier de Mail"), Token::text, DS::Font::title(), this);
+    auto* title = DS::label(tr("Lire un dossier de Mail"), Token::text, DS::Font::title(), {}, this);
     column->addWidget(title);
-    auto* explanation = new DS::TokenLabel(tr("Lecture locale des messages les plus récents du dossier "
-                                              "choisi : expéditeur, objet, date et texte. "
-                                              "Rien ne part vers une IA, rien n'est modifié dans Mail."),
-                                           Token::textSecondary, DS::Font::secondary(), this);
-    explanation->setWordWrap(true);
+    auto* explanation = DS::label(tr("Lecture locale des messages les plus récents du dossier "
+                                     "choisi : expéditeur, objet, date et texte. "
+                                     "Rien ne part vers une IA, rien n'est modifié dans Mail."),
+                                  Token::textSecondary, DS::Font::secondary(), DS::LabelTrait::wraps, this);
     explanation->setFixedWidth(520);
     column->addWidget(explanation);
 
@@ -291,8 +290,8 @@ MailReadSheet::MailReadSheet(MailReadModel* reading, PreferencesStore* preferenc
     auto* search = new DS::Box(Token::raised, Token::lineStrong, this);
     search->setFixedSize(520, 28);
     auto* searchRow = new QHBoxLayout(search);
-    searchRow->setContentsMargins(8, 0, 4, 0);
-    searchRow->setSpacing(6);
+    searchRow->setContentsMargins(DS::Space::m, 0, DS::Space::xs, 0);
+    searchRow->setSpacing(DS::Space::s);
     searchRow->addWidget(
         new DS::SymbolView(QStringLiteral("magnifyingglass"), Token::textTertiary, 13, search));
     m_search = new QLineEdit(search);
@@ -317,7 +316,7 @@ MailReadSheet::MailReadSheet(MailReadModel* reading, PreferencesStore* preferenc
     auto* listBox = new DS::Box(std::nullopt, Token::line, this);
     listBox->setFixedSize(520, 300);
     auto* listLayout = new QVBoxLayout(listBox);
-    listLayout->setContentsMargins(1, 1, 1, 1);
+    listLayout->setContentsMargins(listBoxEdge, listBoxEdge, listBoxEdge, listBoxEdge);
     m_listArea = new QStackedWidget(listBox);
     m_loading =
         new DS::DSEmptyState(QStringLiteral("tray.2"),
@@ -343,7 +342,7 @@ MailReadSheet::MailReadSheet(MailReadModel* reading, PreferencesStore* preferenc
     m_status->setFixedWidth(520);
     auto* status = new QHBoxLayout(m_status);
     status->setContentsMargins(0, 0, 0, 0);
-    status->setSpacing(6);
+    status->setSpacing(DS::Space::s);
     m_statusError =
         DS::dsWarning(QString(), QStringLiteral("exclamationmark.triangle.fill"), DS::Font::meta(), m_status);
     m_statusError->setObjectName(QStringLiteral("listRefreshError"));
@@ -351,12 +350,12 @@ MailReadSheet::MailReadSheet(MailReadModel* reading, PreferencesStore* preferenc
     m_statusRefreshing = new QWidget(m_status);
     auto* refreshing = new QHBoxLayout(m_statusRefreshing);
     refreshing->setContentsMargins(0, 0, 0, 0);
-    refreshing->setSpacing(6);
+    refreshing->setSpacing(DS::Space::s);
     refreshing->addWidget(new DS::ActivityIndicator(10, m_statusRefreshing));
-    refreshing->addWidget(new DS::TokenLabel(tr("Mise à jour de la liste depuis Mail…"), Token::textTertiary,
-                                             DS::Font::meta(), m_statusRefreshing));
+    refreshing->addWidget(DS::label(tr("Mise à jour de la liste depuis Mail…"), Token::textTertiary,
+                                    DS::Font::meta(), {}, m_statusRefreshing));
     refreshing->addStretch(1);
-    m_statusDone = new DS::TokenLabel(QString(), Token::textTertiary, DS::Font::meta(), m_status);
+    m_statusDone = DS::label(QString(), Token::textTertiary, DS::Font::meta(), {}, m_status);
     m_statusDone->setObjectName(QStringLiteral("listDuration"));
     status->addWidget(m_statusError, 1);
     status->addWidget(m_statusRefreshing, 1);
@@ -365,9 +364,10 @@ MailReadSheet::MailReadSheet(MailReadModel* reading, PreferencesStore* preferenc
 
     // Choice and count.
     auto* choiceRow = new QHBoxLayout;
-    choiceRow->setSpacing(6);
+    choiceRow->setSpacing(DS::Space::s);
     m_choiceSymbol = new DS::SymbolView(QStringLiteral("circle.dashed"), Token::textTertiary, 13, this);
-    m_choiceText = oneLine(QString(), Token::textTertiary, DS::Font::secondary(), this);
+    m_choiceText =
+        DS::label(QString(), Token::textTertiary, DS::Font::secondary(), DS::LabelTrait::cut, this);
     m_choiceText->setObjectName(QStringLiteral("choiceText"));
     m_stepper = makeLimitStepper(this);
     choiceRow->addWidget(m_choiceSymbol);
@@ -397,7 +397,7 @@ MailReadSheet::MailReadSheet(MailReadModel* reading, PreferencesStore* preferenc
     buttons->addWidget(m_read);
     auto* buttonBox = new QWidget(this);
     buttonBox->setFixedWidth(520);
-    buttons->setContentsMargins(0, 6, 0, 0);
+    buttons->setContentsMargins(0, DS::Space::s, 0, 0);
     buttonBox->setLayout(buttons);
     column->addWidget(buttonBox);
 
@@ -500,7 +500,7 @@ void MailReadSheet::rebuildList()
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("folderRows"));
     auto* rows = new QVBoxLayout(content);
-    rows->setContentsMargins(4, 0, 4, 4);
+    rows->setContentsMargins(DS::Space::xs, 0, DS::Space::xs, DS::Space::xs);
     rows->setSpacing(0);
     QList<QWidget*> headers;
     const auto addRow = [&](const FolderChoice& folder, bool showsAccount) {
@@ -528,14 +528,14 @@ void MailReadSheet::rebuildList()
         rows->addWidget(row);
     };
     if (!favorites.isEmpty()) {
-        auto* header = sectionHeader(QStringLiteral("Favoris"), content);
+        auto* header = folderSectionHeader(QStringLiteral("Favoris"), content);
         headers.append(header);
         rows->addWidget(header);
         for (const FolderChoice& folder : favorites)
             addRow(folder, true);
     }
     for (const MailReadModel::FolderGroup& group : groups) {
-        auto* header = sectionHeader(MailReadModel::shownAccountName(group.account.name), content);
+        auto* header = folderSectionHeader(MailReadModel::shownAccountName(group.account.name), content);
         headers.append(header);
         rows->addWidget(header);
         for (const QString& mailbox : group.mailboxes)

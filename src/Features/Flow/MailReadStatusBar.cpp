@@ -29,15 +29,9 @@ DS::DSButton* smallButton(const QString& title, DS::DSButtonKind kind, const cha
     return button;
 }
 
-DS::TokenLabel* oneLine(Token token, const QFont& font, const char* name, QWidget* parent)
-{
-    auto* label = new DS::TokenLabel(QString(), token, font, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    // Folder and account names are data: one line, cut rather than widen the column.
-    label->setMinimumWidth(1);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    return label;
-}
+// The summary's lines stand 1 px apart and 3 px above the rows under it: tighter than the scale.
+constexpr int summaryLineSpacing = 1;
+constexpr int summaryBottomGap = 3;
 
 } // namespace
 
@@ -47,16 +41,19 @@ MailReadStatusBar::MailReadStatusBar(FlowModel* flow, MailReadModel* reading, An
 {
     setObjectName(QStringLiteral("mailReadStatusBar"));
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 8, 16, 8);
+    column->setContentsMargins(DS::Space::xl, DS::Space::m, DS::Space::xl, DS::Space::m);
     column->setSpacing(0);
 
     // Reading strip.
     m_readingStrip = new QWidget(this);
     auto* strip = new QVBoxLayout(m_readingStrip);
     strip->setContentsMargins(0, 0, 0, 0);
-    strip->setSpacing(4);
+    strip->setSpacing(DS::Space::xs);
     auto* readingRow = new QHBoxLayout;
-    m_readingText = oneLine(Token::textSecondary, DS::Font::secondary(), "readingText", m_readingStrip);
+    // Folder and account names are data: one line, cut rather than widen the column.
+    m_readingText = DS::label(QString(), Token::textSecondary, DS::Font::secondary(), DS::LabelTrait::cut,
+                              m_readingStrip);
+    m_readingText->setObjectName(QStringLiteral("readingText"));
     m_cancel = smallButton(tr("Annuler"), DS::DSButtonKind::ghost, "cancelRead", m_readingStrip);
     readingRow->addWidget(m_readingText, 1);
     readingRow->addWidget(m_cancel);
@@ -70,7 +67,7 @@ MailReadStatusBar::MailReadStatusBar(FlowModel* flow, MailReadModel* reading, An
     m_failureRow = new QWidget(this);
     auto* failure = new QHBoxLayout(m_failureRow);
     failure->setContentsMargins(0, 0, 0, 0);
-    failure->setSpacing(8);
+    failure->setSpacing(DS::Space::m);
     m_failureText = DS::dsWarning(QString(), QStringLiteral("exclamationmark.triangle.fill"),
                                   DS::Font::secondary(), m_failureRow);
     m_failureText->setObjectName(QStringLiteral("readFailure"));
@@ -83,23 +80,25 @@ MailReadStatusBar::MailReadStatusBar(FlowModel* flow, MailReadModel* reading, An
     m_summary = new QWidget(this);
     auto* summary = new QHBoxLayout(m_summary);
     summary->setContentsMargins(0, 0, 0, 0);
-    summary->setSpacing(8);
+    summary->setSpacing(DS::Space::m);
     auto* lines = new QVBoxLayout;
-    lines->setSpacing(1);
-    m_account = oneLine(Token::textTertiary, DS::Font::meta(), "summaryAccount", m_summary);
-    m_folder = oneLine(Token::text, DS::Font::secondary(), "summaryFolder", m_summary);
+    lines->setSpacing(summaryLineSpacing);
+    m_account = DS::label(QString(), Token::textTertiary, DS::Font::meta(), DS::LabelTrait::cut, m_summary);
+    m_account->setObjectName(QStringLiteral("summaryAccount"));
+    m_folder = DS::label(QString(), Token::text, DS::Font::secondary(), DS::LabelTrait::cut, m_summary);
+    m_folder->setObjectName(QStringLiteral("summaryFolder"));
     m_summaryLine = new DS::DottedUnderlineLabel(QString(), DS::Font::meta(), Token::textSecondary,
                                                  Token::textSecondary, m_summary);
     m_summaryLine->setObjectName(QStringLiteral("summaryLine"));
     lines->addWidget(m_account);
     lines->addWidget(m_folder);
     lines->addWidget(m_summaryLine);
-    lines->addSpacing(3);
+    lines->addSpacing(summaryBottomGap);
 
     m_setupRow = new QWidget(this);
     auto* setup = new QHBoxLayout(m_setupRow);
-    setup->setContentsMargins(0, 2, 0, 0);
-    setup->setSpacing(6);
+    setup->setContentsMargins(0, DS::Space::xxs, 0, 0);
+    setup->setSpacing(DS::Space::s);
     m_setupError = DS::dsWarning(QString(), QStringLiteral("exclamationmark.triangle.fill"),
                                  DS::Font::secondary(), m_setupRow);
     m_setupError->setObjectName(QStringLiteral("setupError"));
@@ -111,9 +110,11 @@ MailReadStatusBar::MailReadStatusBar(FlowModel* flow, MailReadModel* reading, An
     m_analysisRow = new QWidget(this);
     auto* analysisRow = new QHBoxLayout(m_analysisRow);
     analysisRow->setContentsMargins(0, 0, 0, 0);
-    analysisRow->setSpacing(6);
+    analysisRow->setSpacing(DS::Space::s);
     m_spinner = new DS::ActivityIndicator(12, m_analysisRow);
-    m_analysisText = new DS::TokenLabel(QString(), Token::textSecondary, DS::Font::meta(), m_analysisRow);
+    // Wraps, but stays centred on the spinner and the button beside it rather than taking the kit's top
+    // alignment: one line sits in the middle of the row.
+    m_analysisText = DS::label(QString(), Token::textSecondary, DS::Font::meta(), {}, m_analysisRow);
     m_analysisText->setObjectName(QStringLiteral("analysisLine"));
     m_analysisText->setWordWrap(true);
     m_analysisText->setMaximumHeight(2 * QFontMetrics(DS::Font::meta()).lineSpacing() + 2);

@@ -14,6 +14,7 @@
 #include "Features/Shared/Notices.h"
 #include "Features/Shared/Theme.h"
 #include "Features/Shared/ThinScroller.h"
+#include "Features/Shared/Spacing.h"
 #include "Features/Shared/TokenLabel.h"
 
 #include <QActionGroup>
@@ -87,12 +88,12 @@ private:
 class SegmentBar : public QWidget
 {
 public:
-    static constexpr int leftMargin = 12;
-    static constexpr int topMargin = 2;
-    static constexpr int rightMargin = 12;
-    static constexpr int bottomMargin = 8;
-    static constexpr int spacing = 2;
-    static constexpr int lineSpacing = 4;
+    static constexpr int leftMargin = DS::Space::l;
+    static constexpr int topMargin = DS::Space::xxs;
+    static constexpr int rightMargin = DS::Space::l;
+    static constexpr int bottomMargin = DS::Space::m;
+    static constexpr int spacing = DS::Space::xxs;
+    static constexpr int lineSpacing = DS::Space::xs;
     static constexpr int segmentHeight = 24;
 
     explicit SegmentBar(QWidget* parent) : QWidget(parent)
@@ -324,11 +325,11 @@ MessageListView::MessageListView(FlowModel* flow, FlowActions actions, QWidget* 
 
     auto* header = new QWidget(this);
     auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(16, 12, 12, 6);
-    headerRow->setSpacing(8);
-    m_title = new DS::TokenLabel(QString(), DS::Palette::Token::text, DS::Font::listTitle(), header);
+    headerRow->setContentsMargins(DS::Space::xl, DS::Space::l, DS::Space::l, DS::Space::s);
+    headerRow->setSpacing(DS::Space::m);
+    m_title = DS::label(QString(), DS::Palette::Token::text, DS::Font::listTitle(), {}, header);
     m_title->setObjectName(QStringLiteral("listTitle"));
-    m_count = new DS::TokenLabel(QString(), DS::Palette::Token::textTertiary, DS::Font::body(), header);
+    m_count = DS::label(QString(), DS::Palette::Token::textTertiary, DS::Font::body(), {}, header);
     m_count->setObjectName(QStringLiteral("listCount"));
     m_clear = new DS::DSButton(tr("Effacer les filtres"),
                                DS::DSButtonStyle{DS::DSButtonKind::ghost, true, false, DS::DSSegment::whole},

@@ -10,30 +10,32 @@
 #include "Features/Shared/Icons.h"
 #include "Features/Shared/Marks.h"
 
+#include "Features/Shared/Spacing.h"
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QHelpEvent>
-#include <QPointer>
-#include <QToolTip>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QPixmap>
 #include <QtMath>
+#include <QPointer>
+#include <QToolTip>
 
 namespace Corvelle {
 
 namespace {
 
-constexpr int leadingInset = 12;
-constexpr int trailingInset = 16;
+constexpr int leadingInset = DS::Space::l;
+constexpr int trailingInset = DS::Space::xl;
+// A row's lines stand 9 px from its top and bottom edges, between the m and l steps.
 constexpr int verticalInset = 9;
 constexpr int tickWidth = 16;
 constexpr int tickHeight = 18;
-constexpr int partSpacing = 8;
-constexpr int lineSpacing = 2;
-constexpr int minimumGap = 8;
+constexpr int partSpacing = DS::Space::m;
+constexpr int lineSpacing = DS::Space::xxs;
+constexpr int minimumGap = DS::Space::m;
 
 QFont mediumMeta()
 {

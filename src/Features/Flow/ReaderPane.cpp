@@ -10,6 +10,7 @@
 #include "Features/Shared/Notices.h"
 #include "Features/Shared/Theme.h"
 #include "Features/Shared/ThinScroller.h"
+#include "Features/Shared/Spacing.h"
 #include "Features/Shared/TokenLabel.h"
 
 #include <QActionGroup>
@@ -114,13 +115,6 @@ private:
     std::optional<QPair<qsizetype, qsizetype>> m_quote;
 };
 
-DS::TokenLabel* line(const QString& text, Token token, const QFont& font, QWidget* parent)
-{
-    auto* label = new DS::TokenLabel(text, token, font, parent);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return label;
-}
-
 } // namespace
 
 // --- action bar
@@ -146,7 +140,7 @@ ReaderActionBar::Row ReaderActionBar::build(ReaderLayout layout)
     r.row = new QWidget(this);
     auto* row = new QHBoxLayout(r.row);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    row->setSpacing(DS::Space::s);
 
     const QString menuTitle = m_flow ? FlowPresentation::replyMenuTitle(m_flow->batchIntent()) : QString();
     r.reply = new DS::DSSplitButton(titles.reply, QStringLiteral("sparkles"), false, true, menuTitle, r.row);
@@ -371,32 +365,35 @@ QWidget* ReaderPane::buildContent(const WorkItem& item)
 
     auto* header = new QWidget(content);
     auto* headerColumn = new QVBoxLayout(header);
-    headerColumn->setContentsMargins(20, 12, 20, 12);
-    headerColumn->setSpacing(12);
+    headerColumn->setContentsMargins(DS::Space::xxl, DS::Space::l, DS::Space::xxl, DS::Space::l);
+    headerColumn->setSpacing(DS::Space::l);
     m_bar = new ReaderActionBar(m_flow, item, m_actions, header);
     headerColumn->addWidget(m_bar);
     auto* titles = new QVBoxLayout;
-    titles->setSpacing(6);
-    auto* subject = line(item.subject, Token::text, DS::Font::title(), header);
+    titles->setSpacing(DS::Space::s);
+    auto* subject = DS::label(item.subject, Token::text, DS::Font::title(),
+                              DS::LabelTrait::wraps | DS::LabelTrait::selectable, header);
     subject->setObjectName(QStringLiteral("readerSubject"));
-    subject->setWordWrap(true);
     titles->addWidget(subject);
 
     // Sender line: name and address, the reply-to address when there is one, account, date and state.
     auto* sender = new QVBoxLayout;
-    sender->setSpacing(2);
+    sender->setSpacing(DS::Space::xxs);
     auto* nameRow = new QHBoxLayout;
-    nameRow->setSpacing(4);
-    nameRow->addWidget(line(item.senderName, Token::text, DS::Font::strong(), header));
-    nameRow->addWidget(line(QStringLiteral("<") + item.senderAddress + QStringLiteral(">"),
-                            Token::textSecondary, DS::Font::secondary(), header));
+    nameRow->setSpacing(DS::Space::xs);
+    nameRow->addWidget(
+        DS::label(item.senderName, Token::text, DS::Font::strong(), DS::LabelTrait::selectable, header));
+    nameRow->addWidget(DS::label(QStringLiteral("<") + item.senderAddress + QStringLiteral(">"),
+                                 Token::textSecondary, DS::Font::secondary(), DS::LabelTrait::selectable,
+                                 header));
     nameRow->addStretch(1);
     sender->addLayout(nameRow);
     if (!item.replyTo.isEmpty()) {
-        sender->addWidget(line(tr("Réponse adressée à %1").arg(item.replyTo), Token::textSecondary,
-                               DS::Font::secondary(), header));
+        sender->addWidget(DS::label(tr("Réponse adressée à %1").arg(item.replyTo), Token::textSecondary,
+                                    DS::Font::secondary(), DS::LabelTrait::selectable, header));
     }
-    auto* meta = line(FlowPresentation::readerMetaLine(item), Token::textTertiary, DS::Font::meta(), header);
+    auto* meta = DS::label(FlowPresentation::readerMetaLine(item), Token::textTertiary, DS::Font::meta(),
+                           DS::LabelTrait::selectable, header);
     meta->setObjectName(QStringLiteral("readerMeta"));
     sender->addWidget(meta);
     titles->addLayout(sender);
@@ -411,16 +408,16 @@ QWidget* ReaderPane::buildContent(const WorkItem& item)
     scroll->setVerticalScrollBar(new DS::ThinScroller(Qt::Vertical, scroll));
     auto* inner = new QWidget(scroll);
     auto* innerColumn = new QVBoxLayout(inner);
-    innerColumn->setContentsMargins(20, 0, 20, 0);
+    innerColumn->setContentsMargins(DS::Space::xxl, 0, DS::Space::xxl, 0);
     innerColumn->setSpacing(0);
     QPointer<FlowModel> flow(m_flow);
     innerColumn->addWidget(new AnalysisPanel(
         m_flow, item, [flow, item](QMenu* menu) { fillPriorityMenu(menu, flow, item); }, inner));
     innerColumn->addWidget(new DS::DSDivider(inner));
-    innerColumn->addSpacing(16);
+    innerColumn->addSpacing(DS::Space::xl);
     m_body = new BodyText(item, inner);
     innerColumn->addWidget(m_body, 0, Qt::AlignLeft);
-    innerColumn->addSpacing(16);
+    innerColumn->addSpacing(DS::Space::xl);
     innerColumn->addStretch(1);
     scroll->setWidget(inner);
     scroll->viewport()->setAutoFillBackground(false);

@@ -12,6 +12,7 @@
 #include "Features/Shared/Marks.h"
 #include "Features/Shared/Notices.h"
 #include "Features/Shared/ThinScroller.h"
+#include "Features/Shared/Spacing.h"
 #include "Features/Shared/TokenLabel.h"
 
 #include <QHBoxLayout>
@@ -86,14 +87,12 @@ private:
     bool m_current;
 };
 
-DS::TokenLabel* label(const QString& text, Token token, const QFont& font, QWidget* parent,
-                      const char* name = nullptr)
-{
-    auto* l = new DS::TokenLabel(text, token, font, parent);
-    if (name)
-        l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
+// Off the spacing scale: the header's controls and the editor's blocks stand 10 px apart, as the header
+// stands 10 px above the counts; the counts stand 14 px apart; an exclusion's subject 1 px above its reason.
+constexpr int blockSpacing = 10;
+constexpr int headerBottom = 10;
+constexpr int countSpacing = 14;
+constexpr int exclusionLineSpacing = 1;
 
 QFont mediumSecondary()
 {
@@ -105,7 +104,7 @@ QPlainTextEdit* boxedEditor(QWidget** box, const char* name, QWidget* parent)
 {
     auto* frame = new DS::Box(Token::raised, Token::lineStrong, parent);
     auto* layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(6, 4, 4, 4);
+    layout->setContentsMargins(DS::Space::s, DS::Space::xs, DS::Space::xs, DS::Space::xs);
     auto* editor = new QPlainTextEdit(frame);
     editor->setObjectName(QString::fromLatin1(name));
     editor->setFrameShape(QFrame::NoFrame);
@@ -179,9 +178,10 @@ ReviewSheet::ReviewSheet(FlowModel* flow, QWidget* parent) : QDialog(parent), m_
 
     // Header.
     auto* header = new QHBoxLayout;
-    header->setContentsMargins(20, 16, 20, 10);
-    header->setSpacing(10);
-    m_title = label(QString(), Token::text, DS::Font::listTitle(), this, "reviewTitle");
+    header->setContentsMargins(DS::Space::xxl, DS::Space::xl, DS::Space::xxl, headerBottom);
+    header->setSpacing(blockSpacing);
+    m_title = DS::label(QString(), Token::text, DS::Font::listTitle(), {}, this);
+    m_title->setObjectName(QStringLiteral("reviewTitle"));
     m_badge = new DS::SimulatedBadge(QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "Simulées")), this);
     m_badge->setObjectName(QStringLiteral("simulatedBadge"));
     m_close = new DS::DSButton(tr("Fermer"), DS::DSButtonStyle{DS::DSButtonKind::secondary}, this);
@@ -194,16 +194,27 @@ ReviewSheet::ReviewSheet(FlowModel* flow, QWidget* parent) : QDialog(parent), m_
 
     // Summary.
     auto* summary = new QHBoxLayout;
-    summary->setContentsMargins(20, 0, 20, 12);
-    summary->setSpacing(14);
-    m_ready = label(QString(), Token::ready, mediumSecondary(), this, "countReady");
-    m_remaining = label(QString(), Token::textSecondary, mediumSecondary(), this, "countRemaining");
-    m_skipped = label(QString(), Token::textSecondary, mediumSecondary(), this, "countSkipped");
-    m_failed = label(QString(), Token::critical, mediumSecondary(), this, "countFailed");
-    m_excluded = label(QString(), Token::textTertiary, mediumSecondary(), this, "countExcluded");
-    m_batchState = label(QString(), Token::textSecondary, DS::Font::caption(), this, "batchState");
-    for (QWidget* w : {m_ready, m_remaining, m_skipped, m_failed, m_excluded})
-        summary->addWidget(w);
+    summary->setContentsMargins(DS::Space::xxl, 0, DS::Space::xxl, DS::Space::l);
+    summary->setSpacing(countSpacing);
+    const struct
+    {
+        DS::TokenLabel** label;
+        Token token;
+        const char* name;
+    } counts[] = {
+        {&m_ready, Token::ready, "countReady"},
+        {&m_remaining, Token::textSecondary, "countRemaining"},
+        {&m_skipped, Token::textSecondary, "countSkipped"},
+        {&m_failed, Token::critical, "countFailed"},
+        {&m_excluded, Token::textTertiary, "countExcluded"},
+    };
+    for (const auto& count : counts) {
+        *count.label = DS::label(QString(), count.token, mediumSecondary(), {}, this);
+        (*count.label)->setObjectName(QString::fromLatin1(count.name));
+        summary->addWidget(*count.label);
+    }
+    m_batchState = DS::label(QString(), Token::textSecondary, DS::Font::caption(), {}, this);
+    m_batchState->setObjectName(QStringLiteral("batchState"));
     summary->addStretch(1);
     summary->addWidget(m_batchState);
     column->addLayout(summary);
@@ -244,24 +255,22 @@ ReviewSheet::ReviewSheet(FlowModel* flow, QWidget* parent) : QDialog(parent), m_
     m_editorPage = new QWidget(m_editorArea);
     m_editorPage->setObjectName(QStringLiteral("reviewEditor"));
     auto* editor = new QVBoxLayout(m_editorPage);
-    editor->setContentsMargins(20, 16, 20, 16);
-    editor->setSpacing(10);
-    m_recipient = label(QString(), Token::text, DS::Font::strong(), m_editorPage, "recipient");
+    editor->setContentsMargins(DS::Space::xxl, DS::Space::xl, DS::Space::xxl, DS::Space::xl);
+    editor->setSpacing(blockSpacing);
+    m_recipient = DS::label(QString(), Token::text, DS::Font::strong(), DS::LabelTrait::cut, m_editorPage);
+    m_recipient->setObjectName(QStringLiteral("recipient"));
     m_subject =
-        label(QString(), Token::textSecondary, DS::Font::secondary(), m_editorPage, "originalSubject");
-    for (DS::TokenLabel* l : {m_recipient, m_subject}) {
-        l->setMinimumWidth(1);
-        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        editor->addWidget(l);
-    }
+        DS::label(QString(), Token::textSecondary, DS::Font::secondary(), DS::LabelTrait::cut, m_editorPage);
+    m_subject->setObjectName(QStringLiteral("originalSubject"));
+    editor->addWidget(m_recipient);
+    editor->addWidget(m_subject);
     m_disclosure = new DS::Disclosure(tr("Message original"), m_editorPage);
     m_disclosure->setObjectName(QStringLiteral("originalDisclosure"));
     editor->addWidget(m_disclosure, 0, Qt::AlignLeft);
     auto* originalScroll = new OriginalScroll(m_editorPage);
-    m_original = label(QString(), Token::text, DS::Font::secondary(), originalScroll, "originalBody");
-    m_original->setWordWrap(true);
-    m_original->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_original->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_original = DS::label(QString(), Token::text, DS::Font::secondary(),
+                           DS::LabelTrait::wraps | DS::LabelTrait::keyboardSelectable, originalScroll);
+    m_original->setObjectName(QStringLiteral("originalBody"));
     originalScroll->setWidget(m_original);
     originalScroll->setVisible(false);
     editor->addWidget(originalScroll);
@@ -271,19 +280,19 @@ ReviewSheet::ReviewSheet(FlowModel* flow, QWidget* parent) : QDialog(parent), m_
     // Generating.
     m_generating = new QWidget(m_editorPage);
     auto* generating = new QHBoxLayout(m_generating);
-    generating->setContentsMargins(0, 4, 0, 0);
-    generating->setSpacing(8);
+    generating->setContentsMargins(0, DS::Space::xs, 0, 0);
+    generating->setSpacing(DS::Space::m);
     generating->addWidget(new DS::ActivityIndicator(14, m_generating));
-    generating->addWidget(
-        label(tr("L'IA rédige la réponse…"), Token::textSecondary, DS::Font::secondary(), m_generating));
+    generating->addWidget(DS::label(tr("L'IA rédige la réponse…"), Token::textSecondary,
+                                    DS::Font::secondary(), {}, m_generating));
     generating->addStretch(1);
     editor->addWidget(m_generating);
 
     // Failed: the reason, and under it the text the proposal kept, read-only but selectable.
     m_failure = new QWidget(m_editorPage);
     auto* failure = new QVBoxLayout(m_failure);
-    failure->setContentsMargins(0, 4, 0, 0);
-    failure->setSpacing(10);
+    failure->setContentsMargins(0, DS::Space::xs, 0, 0);
+    failure->setSpacing(blockSpacing);
     m_failureReason =
         DS::dsWarning(QString(), QStringLiteral("xmark.octagon"), DS::Font::secondary(), m_failure);
     m_failureReason->setObjectName(QStringLiteral("failureReason"));
@@ -297,8 +306,8 @@ ReviewSheet::ReviewSheet(FlowModel* flow, QWidget* parent) : QDialog(parent), m_
     // Review block.
     m_review = new QWidget(m_editorPage);
     auto* review = new QVBoxLayout(m_review);
-    review->setContentsMargins(0, 4, 0, 0);
-    review->setSpacing(8);
+    review->setContentsMargins(0, DS::Space::xs, 0, 0);
+    review->setSpacing(DS::Space::m);
     m_uncertainty =
         DS::dsWarning(QString(), QStringLiteral("questionmark.circle"), DS::Font::secondary(), m_review);
     m_uncertainty->setObjectName(QStringLiteral("uncertainty"));
@@ -315,9 +324,9 @@ ReviewSheet::ReviewSheet(FlowModel* flow, QWidget* parent) : QDialog(parent), m_
     m_placeholders->setObjectName(QStringLiteral("placeholderWarning"));
     review->addWidget(m_placeholders);
     auto* footer = new QHBoxLayout;
-    footer->setSpacing(8);
-    m_note = label(QString(), Token::textTertiary, DS::Font::meta(), m_review, "reviewNote");
-    m_note->setWordWrap(true);
+    footer->setSpacing(DS::Space::m);
+    m_note = DS::label(QString(), Token::textTertiary, DS::Font::meta(), DS::LabelTrait::wraps, m_review);
+    m_note->setObjectName(QStringLiteral("reviewNote"));
     m_skip = new DS::DSButton(tr("Passer"), DS::DSButtonStyle{DS::DSButtonKind::secondary}, m_review);
     m_skip->setObjectName(QStringLiteral("skipProposal"));
     m_validate = new DS::DSButton(tr("Valider"), DS::DSButtonStyle{DS::DSButtonKind::primary}, m_review);
@@ -416,8 +425,8 @@ void ReviewSheet::rebuildList()
     auto* list = new QWidget;
     list->setObjectName(QStringLiteral("proposalRows"));
     auto* rows = new QVBoxLayout(list);
-    rows->setContentsMargins(8, 8, 8, 8);
-    rows->setSpacing(2);
+    rows->setContentsMargins(DS::Space::m, DS::Space::m, DS::Space::m, DS::Space::m);
+    rows->setSpacing(DS::Space::xxs);
     for (int i = 0; i < proposals.size(); ++i) {
         auto* row = new ProposalRowButton(names.at(i), proposals.at(i).status.kind(),
                                           i == m_flow->reviewIndex(), list);
@@ -430,20 +439,19 @@ void ReviewSheet::rebuildList()
         rows->addWidget(row);
     }
     if (!m_flow->exclusions().isEmpty()) {
-        rows->addSpacing(12);
+        rows->addSpacing(DS::Space::l);
         rows->addWidget(new DS::DSSectionHeader(QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "Écartés")),
                                                 nullptr, list));
         for (const BatchExclusion& exclusion : m_flow->exclusions()) {
             auto* block = new QWidget(list);
             block->setObjectName(QStringLiteral("exclusion"));
             auto* v = new QVBoxLayout(block);
-            v->setContentsMargins(0, 4, 0, 4);
-            v->setSpacing(1);
-            auto* subject = label(exclusion.subject, Token::text, DS::Font::secondary(), block);
-            subject->setMinimumWidth(1);
-            subject->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            auto* reason = label(exclusion.reason, Token::textTertiary, DS::Font::meta(), block);
-            reason->setWordWrap(true);
+            v->setContentsMargins(0, DS::Space::xs, 0, DS::Space::xs);
+            v->setSpacing(exclusionLineSpacing);
+            auto* subject =
+                DS::label(exclusion.subject, Token::text, DS::Font::secondary(), DS::LabelTrait::cut, block);
+            auto* reason = DS::label(exclusion.reason, Token::textTertiary, DS::Font::meta(),
+                                     DS::LabelTrait::wraps, block);
             v->addWidget(subject);
             v->addWidget(reason);
             rows->addWidget(block);

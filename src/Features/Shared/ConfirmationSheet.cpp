@@ -18,7 +18,7 @@ ConfirmationSheet::ConfirmationSheet(const QString& title, const QString& messag
     setWindowTitle(title);
     setWindowModality(Qt::WindowModal);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(Space::xxl, Space::xxl, Space::xxl, Space::xl);
+    layout->setContentsMargins(Space::sheet);
     layout->setSpacing(Space::m);
     m_title = new TokenLabel(title, Palette::Token::text, Font::strong(), this);
     m_title->setObjectName(QStringLiteral("confirmationTitle"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMargins>
+
 namespace Corvelle::DS {
 
 // The spacing steps of the design system, in pixels, beside the colour tokens: the gaps and margins
@@ -23,6 +25,9 @@ inline constexpr int l = 12;
 inline constexpr int xl = 16;
 inline constexpr int xxl = 20;
 inline constexpr int page = 24;
+
+// The margins of a sheet's content: xxl around it, xl under its button row.
+inline constexpr QMargins sheet{xxl, xxl, xxl, xl};
 
 } // namespace Space
 } // namespace Corvelle::DS
