@@ -88,10 +88,6 @@
 <context>
     <name>AppDelegate</name>
     <message>
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
-    <message>
         <source>Une mise à la corbeille est en cours</source>
         <translation>Messages are being moved to the Trash</translation>
     </message>
@@ -1059,6 +1055,13 @@
     <message>
         <source>Revoir la présentation</source>
         <translation>Show the introduction again</translation>
+    </message>
+</context>
+<context>
+    <name>Corvelle::DS::AlertSheet</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>

@@ -1,10 +1,11 @@
 // The quit guard: every request to quit asks the blocker first.
 #include "App/AppDelegate.h"
 
+#include "Features/Shared/AlertSheet.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QMessageBox>
 
 namespace Corvelle {
 
@@ -16,18 +17,16 @@ AppDelegate::Blocker& blockerSlot()
     return blocker;
 }
 
-// An application-modal box opened without a nested event loop; it deletes itself when dismissed.
-QMessageBox* showAlert(const QString& message, const QString& informative)
+// The alert sheet over the main window, opened without a nested event loop; with no main window
+// shown, a window of its own. It deletes itself when dismissed.
+DS::AlertSheet* showAlert(const QString& message, const QString& informative)
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return nullptr;
-    auto* box = new QMessageBox(QMessageBox::Warning, message, message, QMessageBox::NoButton);
-    box->setInformativeText(informative);
-    box->addButton(QCoreApplication::translate("AppDelegate", "OK"), QMessageBox::AcceptRole);
-    box->setWindowModality(Qt::ApplicationModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
-    return box;
+    auto* sheet = new DS::AlertSheet(message, informative);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    DS::AlertSheet::present(sheet, DS::AlertSheet::applicationWindow());
+    return sheet;
 }
 
 } // namespace
@@ -37,11 +36,11 @@ AppDelegate::AppDelegate(QObject* parent)
 {
     // Dismissing the alert gives up the quit that it refused.
     m_presenter = [this](const QString& message, const QString& informative) {
-        QMessageBox* box = showAlert(message, informative);
-        m_alert = box;
-        if (box)
-            connect(box, &QDialog::finished, this, [this, box] {
-                if (m_alert == box)
+        DS::AlertSheet* sheet = showAlert(message, informative);
+        m_alert = sheet;
+        if (sheet)
+            connect(sheet, &QDialog::finished, this, [this, sheet] {
+                if (m_alert == sheet)
                     m_quitPending = false;
             });
     };
@@ -105,8 +104,8 @@ void AppDelegate::reconsiderQuit()
     m_quitPending = false;
     if (QObject* alert = m_alert.data()) {
         m_alert = nullptr;
-        if (auto* box = qobject_cast<QDialog*>(alert))
-            box->done(QDialog::Rejected);
+        if (auto* sheet = qobject_cast<QDialog*>(alert))
+            sheet->done(QDialog::Rejected);
         alert->deleteLater();
     }
     terminateNow();

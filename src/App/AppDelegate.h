@@ -75,7 +75,7 @@ private:
     bool m_terminating = false;
     // A quit was refused and its alert not dismissed yet.
     bool m_quitPending = false;
-    // The alert the default presenter shows, while it is open.
+    // The alert sheet the default presenter shows, while it is open.
     QPointer<QObject> m_alert;
 };
 

@@ -2,22 +2,24 @@
 #include "App/AppUpdater.h"
 
 #include "Core/Persistence/PreferencesStore.h"
+#include "Features/Shared/AlertSheet.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
 namespace Corvelle {
 
 namespace {
 
+// The answer as an alert sheet over the main window; with no main window shown, a window of its own
+// titled "Brivane".
 void showAnswer(const QString& message)
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
-    auto* box =
-        new QMessageBox(QMessageBox::Information, QStringLiteral("Brivane"), message, QMessageBox::Ok);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    auto* sheet = new DS::AlertSheet(message);
+    sheet->setWindowTitle(QStringLiteral("Brivane"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    DS::AlertSheet::present(sheet, DS::AlertSheet::applicationWindow());
 }
 
 } // namespace

@@ -37,7 +37,7 @@ public:
     void setAutomaticallyChecks(bool checks);
 
     // The user's check ("Rechercher les mises à jour…", "Rechercher maintenant"): the controller's answer
-    // is shown in a message box. Does nothing without a controller.
+    // is shown in an alert sheet over the main window. Does nothing without a controller.
     void checkForUpdates();
 
 Q_SIGNALS:

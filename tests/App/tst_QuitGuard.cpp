@@ -3,12 +3,15 @@
 #include "App/QuitSignals.h"
 #include "App/SingleInstance.h"
 #include "App/TrayController.h"
+#include "Features/Shared/AlertSheet.h"
+#include "Features/Shared/DSButton.h"
+#include "Features/Shared/SheetHost.h"
+#include "Features/Shared/TokenLabel.h"
 
 #include <QAction>
 #include <QLocalSocket>
+#include <QMainWindow>
 #include <QMenu>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -94,48 +97,72 @@ private Q_SLOTS:
 
     // A quit refused during a run goes on when the run ends, and its alert closes; a dismissed alert
     // gives the quit up, and a refused relaunch (which asks the guard, not to quit) never quits later.
+    // The alert is a sheet over the main window; with no main window to show it (none, or minimised),
+    // a window of its own.
     void quit_refusedDuringARun_goesOnWhenTheRunEnds_data()
     {
+        QTest::addColumn<QString>("window");
         QTest::addColumn<bool>("dismissFirst");
         QTest::addColumn<bool>("quits");
-        QTest::addRow("alert left open") << false << true;
-        QTest::addRow("alert dismissed") << true << false;
+        for (const char* window : {"shown", "none", "minimised"}) {
+            QTest::addRow("window %s, alert left open", window) << QString::fromLatin1(window) << false << true;
+            QTest::addRow("window %s, alert dismissed", window) << QString::fromLatin1(window) << true << false;
+        }
     }
     void quit_refusedDuringARun_goesOnWhenTheRunEnds()
     {
+        QFETCH(QString, window);
         QFETCH(bool, dismissFirst);
         QFETCH(bool, quits);
+        QMainWindow mainWindow;
+        mainWindow.resize(900, 600);
+        if (window == QLatin1String("shown")) {
+            mainWindow.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
+        } else if (window == QLatin1String("minimised")) {
+            mainWindow.showMinimized();
+        }
         AppDelegate delegate; // with its own alert
         int terminations = 0;
         delegate.setTerminateAction([&terminations] { ++terminations; });
         installTrashGuard();
         m_trashRunning = true;
-        const auto alert = [] {
-            for (QWidget* window : QApplication::topLevelWidgets())
-                if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible())
-                    return box;
-            return static_cast<QMessageBox*>(nullptr);
+        const auto alerts = [] {
+            QList<DS::AlertSheet*> shown;
+            for (QWidget* widget : QApplication::allWidgets())
+                if (auto* sheet = qobject_cast<DS::AlertSheet*>(widget); sheet && sheet->isVisible())
+                    shown.append(sheet);
+            return shown;
         };
+        const auto alert = [&alerts] { return alerts().value(0); };
         QVERIFY(!delegate.requestQuit());
         QTRY_VERIFY(alert());
-        QCOMPARE(alert()->text(), AppDelegate::alertMessage());
+        QCOMPARE(alert()->messageLabel()->text(), AppDelegate::alertMessage());
+        QCOMPARE(alert()->informativeLabel()->text(), AppDelegate::alertInformativeText());
+        QCOMPARE(alert()->okButton()->text(), QStringLiteral("OK"));
+        if (window == QLatin1String("shown")) {
+            QCOMPARE(DS::SheetHost::hostsOver(&mainWindow).size(), 1);
+            QCOMPARE(DS::SheetHost::of(alert()), DS::SheetHost::hostsOver(&mainWindow).first());
+        } else {
+            QVERIFY(!DS::SheetHost::of(alert()));
+            QVERIFY(alert()->isWindow());
+            QCOMPARE(alert()->windowModality(), Qt::ApplicationModal);
+        }
         // Another request while the alert is open shows no second one.
         QVERIFY(!delegate.requestQuit());
-        int boxes = 0;
-        for (QWidget* window : QApplication::topLevelWidgets())
-            boxes += qobject_cast<QMessageBox*>(window) && window->isVisible();
-        QCOMPARE(boxes, 1);
+        QCOMPARE(alerts().size(), 1);
         // Still running: nothing changes.
         delegate.reconsiderQuit();
         QCOMPARE(terminations, 0);
         QVERIFY(alert());
 
         if (dismissFirst)
-            alert()->buttons().first()->click();
+            QTest::mouseClick(alert()->okButton(), Qt::LeftButton);
         m_trashRunning = false;
         delegate.reconsiderQuit();
         QCOMPARE(terminations, quits ? 1 : 0);
         QTRY_VERIFY(!alert());
+        QTRY_VERIFY(DS::SheetHost::hostsOver(&mainWindow).isEmpty());
     }
 
     void relaunchRefused_neverQuitsWhenTheRunEnds()

@@ -2,6 +2,7 @@
 // both appearances into $CORVELLE_BINARY_DIR/ds-renders/ for a person to look at; plus the behaviour of
 // the newest controls (confirmation, progress bar, stepper, text field, menu style).
 #include "Features/Shared/ActivityIndicator.h"
+#include "Features/Shared/AlertSheet.h"
 #include "Features/Shared/Box.h"
 #include "Features/Shared/ConfirmationSheet.h"
 #include "Features/Shared/DSButton.h"
@@ -9,6 +10,7 @@
 #include "Features/Shared/DottedUnderline.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/GroupedForm.h"
+#include "Features/Shared/LinkButton.h"
 #include "Features/Shared/Marks.h"
 #include "Features/Shared/MenuButtons.h"
 #include "Features/Shared/MenuStyle.h"
@@ -22,6 +24,7 @@
 #include "Features/Shared/TextField.h"
 #include "Features/Shared/Theme.h"
 #include "Features/Shared/TokenLabel.h"
+#include "Features/Shared/ToolColumn.h"
 #include "RenderSupport.h"
 
 #include <QApplication>
@@ -127,6 +130,22 @@ QWidget* gallery()
     row({new TokenLabel(QStringLiteral("Texte secondaire"), Palette::Token::textSecondary, Font::secondary()),
          new DottedUnderlineLabel(QStringLiteral("Avertissement souligné"), Font::secondary(),
                                   Palette::Token::textSecondary, Palette::Token::textSecondary)});
+    // A link, symbols in token colours, and priority marks without their label.
+    row({new LinkButton(QStringLiteral("Ouvrir la console")),
+         new SymbolView(QStringLiteral("sparkles"), Palette::Token::accent, 16),
+         new SymbolView(QStringLiteral("tray"), Palette::Token::textSecondary, 16),
+         new PriorityMark(PriorityLevel::critical, false), new PriorityMark(PriorityLevel::low, false)});
+    // A tool column (its padding, its card at the leading edge) whose content outgrows it, so that its
+    // thin scroller shows; in an outline standing for the page.
+    row({[] {
+        auto* card = new Box(Palette::Token::raised, Palette::Token::line,
+                             label(QStringLiteral("Colonne d'outil"), Palette::Token::text, Font::body()),
+                             Space::l, Space::m);
+        card->setFixedSize(220, 100);
+        auto* page = new Box(std::nullopt, Palette::Token::line, toolColumn(card), Space::xxs, Space::xxs);
+        page->setFixedSize(420, 110);
+        return page;
+    }()});
     grid->addWidget(new DSSectionHeader(QStringLiteral("Progression et boîtes")));
     const auto bar = [](double value, int height) {
         auto* result = new ProgressBar(nullptr, height);
@@ -235,6 +254,17 @@ private Q_SLOTS:
         sheet->reject();
         QTRY_VERIFY(!host);
 
+        // The alert sheet over the gallery: its message, its informative text and "OK".
+        auto* alert = new AlertSheet(QStringLiteral("Une mise à la corbeille est en cours"),
+                                     QStringLiteral("Arrêtez le nettoyage après le lot en cours, puis quittez."));
+        alert->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<SheetHost> alertHost = AlertSheet::present(alert, &window);
+        QVERIFY(alertHost);
+        QCoreApplication::processEvents();
+        QVERIFY(window.grab().toImage().save(rendersFolder() + QStringLiteral("/gallery-alert-") + suffix));
+        alert->reject();
+        QTRY_VERIFY(!alertHost);
+
         // The notice host with an error banner at the bottom of the gallery, once it has come up.
         auto* notices = new NoticeHost(&window, Space::l);
         DSNotice* notice = notices->show(QStringLiteral("Mail ne répond pas."), true, {}, QStringLiteral("n"));
@@ -313,6 +343,54 @@ private Q_SLOTS:
         QCOMPARE(accepted.size(), 0);
         QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
         QCOMPARE(accepted.size(), 1);
+    }
+
+    // The alert: "OK" at the right takes the focus; Return closes nothing (no default button, as in the
+    // confirmation), "OK" and Escape close it. Over a window it is framed by the sheet host; with none, it
+    // is a window of its own, application-modal.
+    void alert_closesOnOkOrEscapeOnly_data()
+    {
+        QTest::addColumn<bool>("overWindow");
+        QTest::addColumn<bool>("byEscape");
+        QTest::addRow("over a window, OK") << true << false;
+        QTest::addRow("over a window, Escape") << true << true;
+        QTest::addRow("own window, OK") << false << false;
+        QTest::addRow("own window, Escape") << false << true;
+    }
+    void alert_closesOnOkOrEscapeOnly()
+    {
+        QFETCH(bool, overWindow);
+        QFETCH(bool, byEscape);
+        QMainWindow window;
+        window.resize(700, 500);
+        if (overWindow) {
+            window.show();
+            window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+        }
+        QCOMPARE(AlertSheet::applicationWindow(), overWindow ? &window : nullptr);
+        QPointer<AlertSheet> sheet = new AlertSheet(QStringLiteral("Vous avez la dernière version."));
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        QSignalSpy finished(sheet.data(), &QDialog::finished);
+        QCOMPARE(AlertSheet::present(sheet, AlertSheet::applicationWindow()) != nullptr, overWindow);
+        QCOMPARE(SheetHost::of(sheet) != nullptr, overWindow);
+        QCOMPARE(sheet->isWindow(), !overWindow);
+        if (!overWindow)
+            QCOMPARE(sheet->windowModality(), Qt::ApplicationModal);
+        QVERIFY(!sheet->informativeLabel()->isVisibleTo(sheet));
+        QCOMPARE(sheet->okButton()->text(), QStringLiteral("OK"));
+        QTRY_COMPARE(QApplication::focusWidget(), sheet->okButton());
+        QVERIFY(sheet->okButton()->geometry().right() > sheet->width() / 2);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+        QCOMPARE(finished.size(), 0);
+        if (byEscape)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(sheet->okButton(), Qt::LeftButton);
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().toInt(), byEscape ? int(QDialog::Rejected) : int(QDialog::Accepted));
+        QTRY_VERIFY(!sheet);
     }
 
     void destructiveLook_data()
