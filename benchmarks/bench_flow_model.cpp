@@ -5,7 +5,10 @@
 // merging a 10,000-message read into 10,000 items in 50 ms or less.
 
 #include "Core/Mail/ReadMessage.h"
+#include "Features/Flow/FlowFilters.h"
 #include "Features/Flow/FlowModel.h"
+#include "Features/Flow/FlowMoves.h"
+#include "Features/Flow/FlowSources.h"
 
 #include <QStringList>
 #include <QTimeZone>
@@ -64,7 +67,7 @@ QList<ReadMessage> generatedRead(int count, int variant, int churn = 100)
 // The items of a read, analysed the way a finished batch leaves them: every queue and level occurs.
 QList<WorkItem> analysedItems()
 {
-    QList<WorkItem> items = FlowModel::merge({}, generatedRead(flowSize, 0), readTime).items;
+    QList<WorkItem> items = FlowSources::merge({}, generatedRead(flowSize, 0), readTime).items;
     static const Urgency urgencies[] = {Urgency::now, Urgency::today, Urgency::planned, Urgency::unspecified};
     static const ExpectedAction actions[] = {ExpectedAction::reply, ExpectedAction::verify,
                                              ExpectedAction::none, ExpectedAction::call};
@@ -85,32 +88,32 @@ QList<WorkItem> analysedItems()
 // What the screens ask after a change: the list, the priority bar and every count of the sidebar.
 void refreshEverything(FlowModel& flow)
 {
-    benchmark::DoNotOptimize(flow.filteredItems(true));
+    benchmark::DoNotOptimize(flow.filters()->filteredItems(true));
     for (WorkQueue queue : WorkQueues::allCases())
-        benchmark::DoNotOptimize(flow.countInQueue(queue));
+        benchmark::DoNotOptimize(flow.filters()->countInQueue(queue));
     for (MailNature nature : MailNatures::allCases())
-        benchmark::DoNotOptimize(flow.countOfNature(nature));
-    benchmark::DoNotOptimize(flow.countAtLevel(std::nullopt));
+        benchmark::DoNotOptimize(flow.filters()->countOfNature(nature));
+    benchmark::DoNotOptimize(flow.filters()->countAtLevel(std::nullopt));
     for (PriorityLevel level : PriorityLevels::allCases())
-        benchmark::DoNotOptimize(flow.countAtLevel(level));
+        benchmark::DoNotOptimize(flow.filters()->countAtLevel(level));
 }
 
 // One item changes state and the search text changes: filter, search, order and counts all run again.
 void BM_FullRefresh(benchmark::State& state)
 {
     FlowModel flow(analysedItems());
-    flow.setQueue(WorkQueue::all);
+    flow.filters()->setQueue(WorkQueue::all);
     const QString moved = flow.items().at(flowSize / 2).id;
     const QString queries[] = {QStringLiteral("dupont"), QStringLiteral("ELEGANCE")};
     int turn = 0;
     refreshEverything(flow);
     for (auto _ : state) {
-        flow.move({moved}, turn % 2 ? WorkState::toDecide : WorkState::waiting);
-        flow.setSearchText(queries[turn % 2]);
+        flow.moves()->move({moved}, turn % 2 ? WorkState::toDecide : WorkState::waiting);
+        flow.filters()->setSearchText(queries[turn % 2]);
         refreshEverything(flow);
         ++turn;
     }
-    state.counters["shown"] = double(flow.filteredItems(true).size());
+    state.counters["shown"] = double(flow.filters()->filteredItems(true).size());
 }
 BENCHMARK(BM_FullRefresh)->Unit(benchmark::kMillisecond);
 
@@ -123,7 +126,7 @@ void BM_RefreshAfterReplacingItems(benchmark::State& state)
     for (WorkItem& w : b)
         w.id += QStringLiteral("-other");
     FlowModel flow(a);
-    flow.setSearchText(QStringLiteral("facture"));
+    flow.filters()->setSearchText(QStringLiteral("facture"));
     int turn = 0;
     for (auto _ : state) {
         flow.setItems(turn++ % 2 ? a : b);
@@ -140,20 +143,22 @@ void BM_MergeRead(benchmark::State& state)
     const int churn = int(state.range(0));
     const QList<ReadMessage> reads[] = {generatedRead(flowSize, 1, churn), generatedRead(flowSize, 2, churn)};
     FlowModel flow({});
-    flow.useMail(QStringLiteral("Agence"), QStringLiteral("INBOX"), generatedRead(flowSize, 0), readTime);
+    flow.sources()->useMail(QStringLiteral("Agence"), QStringLiteral("INBOX"), generatedRead(flowSize, 0),
+                            readTime);
     refreshEverything(flow);
     int turn = 0;
     for (auto _ : state) {
-        flow.useMail(QStringLiteral("Agence"), QStringLiteral("INBOX"), reads[turn++ % 2], readTime);
+        flow.sources()->useMail(QStringLiteral("Agence"), QStringLiteral("INBOX"), reads[turn++ % 2],
+                                readTime);
         // The screens read the flow after every read, as they do in the application (not timed).
         state.PauseTiming();
         refreshEverything(flow);
         state.ResumeTiming();
     }
-    state.counters["added"] = flow.lastMerge()->added;
-    state.counters["unchanged"] = flow.lastMerge()->unchanged;
-    state.counters["updated"] = flow.lastMerge()->updated;
-    state.counters["removed"] = flow.lastMerge()->removed;
+    state.counters["added"] = flow.sources()->lastMerge()->added;
+    state.counters["unchanged"] = flow.sources()->lastMerge()->unchanged;
+    state.counters["updated"] = flow.sources()->lastMerge()->updated;
+    state.counters["removed"] = flow.sources()->lastMerge()->removed;
 }
 BENCHMARK(BM_MergeRead)->Arg(100)->Arg(20)->Unit(benchmark::kMillisecond);
 

@@ -13,6 +13,7 @@
 #include "Features/Flow/CachedAnalyses.h"
 #include "Features/Flow/DemoMailbox.h"
 #include "Features/Flow/FlowModel.h"
+#include "Features/Flow/FlowSources.h"
 #include "Features/Flow/MailReadModel.h"
 #include "Platform/MailStandIn/MailStore.h"
 #include "Platform/MailStandIn/SampleStore.h"
@@ -169,7 +170,7 @@ void BM_modelWorkAfterTheRead(benchmark::State& state)
         state.PauseTiming();
         FlowModel flow(DemoMailbox::items());
         state.ResumeTiming();
-        flow.useMail(account, inbox, messages, QDateTime::currentDateTime());
+        flow.sources()->useMail(account, inbox, messages, QDateTime::currentDateTime());
         benchmark::DoNotOptimize(applyCachedAnalyses(flow, folder().cache));
         preferences.rememberLastRead({account, inbox}, newest);
     }

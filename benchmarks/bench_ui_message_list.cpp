@@ -5,6 +5,7 @@
 
 #include "Features/Flow/FlowListModel.h"
 #include "Features/Flow/FlowModel.h"
+#include "Features/Flow/FlowMoves.h"
 #include "Features/Flow/MessageListView.h"
 #include "Features/Shared/Fonts.h"
 
@@ -96,18 +97,18 @@ void BM_MessageList_ModelChange(benchmark::State& state)
     const QStringList ids{middle.data(FlowListModel::IdRole).toString()};
     if (ids.first().isEmpty())
         state.SkipWithError("no row in the middle of the page");
-    FlowModel::UndoToken token;
+    FlowMoves::UndoToken token;
     for (auto _ : state) {
         if (token.isEmpty()) {
-            token = s.flow.move(ids, WorkState::done);
+            token = s.flow.moves()->move(ids, WorkState::done);
         } else {
-            s.flow.restore(token);
+            s.flow.moves()->restore(token);
             token.clear();
         }
         s.frame();
     }
     if (!token.isEmpty())
-        s.flow.restore(token);
+        s.flow.moves()->restore(token);
     state.counters["rows"] = rows->model()->rowCount();
 }
 BENCHMARK(BM_MessageList_ModelChange)->Unit(benchmark::kMillisecond);

@@ -1083,33 +1083,6 @@
     </message>
 </context>
 <context>
-    <name>Corvelle::FlowModel</name>
-    <message>
-        <source>création de brouillon indisponible</source>
-        <translation>draft creation unavailable</translation>
-    </message>
-    <message>
-        <source>Message réel non analysé : lancez d&apos;abord l&apos;analyse IA</source>
-        <translation>Real message not analysed: run the AI analysis first</translation>
-    </message>
-    <message>
-        <source>Adresse sans réponse : rien à rédiger</source>
-        <translation>No-reply address: nothing to write</translation>
-    </message>
-    <message>
-        <source>Aucune action demandée</source>
-        <translation>No action requested</translation>
-    </message>
-    <message>
-        <source>Dossier ambigu : à confirmer d&apos;abord</source>
-        <translation>Ambiguous case: confirm it first</translation>
-    </message>
-    <message>
-        <source>Rédaction IA indisponible</source>
-        <translation>AI drafting unavailable</translation>
-    </message>
-</context>
-<context>
     <name>Corvelle::FlowPresentation</name>
     <message>
         <source>Non analysé</source>
@@ -1346,6 +1319,33 @@
     <message>
         <source>Cocher</source>
         <translation>Check</translation>
+    </message>
+</context>
+<context>
+    <name>Corvelle::FlowReplies</name>
+    <message>
+        <source>création de brouillon indisponible</source>
+        <translation>draft creation unavailable</translation>
+    </message>
+    <message>
+        <source>Message réel non analysé : lancez d&apos;abord l&apos;analyse IA</source>
+        <translation>Real message not analysed: run the AI analysis first</translation>
+    </message>
+    <message>
+        <source>Adresse sans réponse : rien à rédiger</source>
+        <translation>No-reply address: nothing to write</translation>
+    </message>
+    <message>
+        <source>Aucune action demandée</source>
+        <translation>No action requested</translation>
+    </message>
+    <message>
+        <source>Dossier ambigu : à confirmer d&apos;abord</source>
+        <translation>Ambiguous case: confirm it first</translation>
+    </message>
+    <message>
+        <source>Rédaction IA indisponible</source>
+        <translation>AI drafting unavailable</translation>
     </message>
 </context>
 <context>

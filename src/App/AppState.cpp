@@ -17,6 +17,7 @@
 #include "Features/Flow/DemoMailbox.h"
 #include "Features/Flow/DraftService.h"
 #include "Features/Flow/FlowModel.h"
+#include "Features/Flow/FlowReplies.h"
 #include "Features/Flow/MailReadModel.h"
 #include "Features/Shared/Theme.h"
 #include "Platform/MailStandIn/StandInScriptHost.h"
@@ -61,11 +62,11 @@ void AppState::connectReplyHooks()
 {
     // Bound to `m_alive`: the flow model, which the state owns, never keeps the state alive, and a
     // hook whose state is gone counts as absent.
-    m_flowModel->setOnRealProposals(m_alive.get(),
+    m_flowModel->replies()->setOnRealProposals(m_alive.get(),
                                     [this](const QStringList& ids, ReplyIntent intent, quint64 batch) {
                                         m_drafts->generate(flowContext(), ids, intent, batch);
                                     });
-    m_flowModel->setRealDraftCreator(m_alive.get(),
+    m_flowModel->replies()->setRealDraftCreator(m_alive.get(),
                                      [this](const ReplyProposal& proposal, const WorkItem& item) {
                                          m_drafts->create(flowContext(), proposal, item);
                                      });

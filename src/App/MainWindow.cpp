@@ -7,6 +7,8 @@
 #include "Core/Persistence/PreferencesStore.h"
 #include "Features/Cleanup/CleanupModel.h"
 #include "Features/Flow/FlowModel.h"
+#include "Features/Flow/FlowReplies.h"
+#include "Features/Flow/FlowSources.h"
 #include "Features/Flow/MailReadModel.h"
 #include "Features/Shared/Fonts.h"
 
@@ -34,8 +36,8 @@ MainWindow::MainWindow(AppState& state, AppDelegate& delegate, Options options, 
 
     menuBar()->setFont(DS::Font::body());
     buildMenus();
-    connect(&state.flowModel(), &FlowModel::sourceChanged, this, &MainWindow::refreshEnabled);
-    connect(&state.flowModel(), &FlowModel::isReviewingChanged, this, &MainWindow::refreshEnabled);
+    connect(state.flowModel().sources(), &FlowSources::sourceChanged, this, &MainWindow::refreshEnabled);
+    connect(state.flowModel().replies(), &FlowReplies::isReviewingChanged, this, &MainWindow::refreshEnabled);
     connect(&state.mailReadModel(), &MailReadModel::phaseChanged, this, &MainWindow::refreshEnabled);
     // A quit refused while messages were going to the trash goes on once the run has ended.
     connect(&state.cleanupModel(), &CleanupModel::phaseChanged, this, [this] { m_delegate.reconsiderQuit(); });
@@ -92,8 +94,8 @@ AppCommands::Conditions MainWindow::conditions() const
         return conditions;
     conditions.hasUpdateController = m_state->updater().controller() != nullptr;
     conditions.isReadingFolder = m_state->mailReadModel().phase().isReading();
-    conditions.sourceIsMail = m_state->flowModel().source().isMail();
-    conditions.isReviewing = m_state->flowModel().isReviewing();
+    conditions.sourceIsMail = m_state->flowModel().sources()->source().isMail();
+    conditions.isReviewing = m_state->flowModel().replies()->isReviewing();
     return conditions;
 }
 

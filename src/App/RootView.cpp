@@ -2,6 +2,7 @@
 
 #include "App/AppState.h"
 #include "Features/Cleanup/CleanupModel.h"
+#include "Features/Flow/FlowFilters.h"
 #include "Features/Flow/FlowModel.h"
 #include "Features/Flow/FlowWorkspaceView.h"
 #include "Features/Flow/MailReadModel.h"
@@ -10,8 +11,8 @@
 #include "Features/Settings/SidebarView.h"
 #include "Features/Shared/Notices.h"
 #include "Features/Shared/Palette.h"
-#include "Features/Shared/Theme.h"
 #include "Features/Shared/SheetHost.h"
+#include "Features/Shared/Theme.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -145,8 +146,8 @@ RootView::RootView(AppState& state, QUndoStack* undoStack, TrashRunProbe trashRu
     connect(m_navigation, &NavigationModel::destinationChanged, this, &RootView::destinationChanged);
     connect(m_navigation, &NavigationModel::sidebarShownChanged, this,
             [this] { m_sidebar->setVisible(m_navigation->sidebarShown()); });
-    connect(&flow, &FlowModel::queueChanged, this, &RootView::titleChanged);
-    connect(&flow, &FlowModel::natureFilterChanged, this, &RootView::titleChanged);
+    connect(flow.filters(), &FlowFilters::queueChanged, this, &RootView::titleChanged);
+    connect(flow.filters(), &FlowFilters::natureFilterChanged, this, &RootView::titleChanged);
     // Every compose request switches to the assistant, also one that repeats the previous intent; an
     // intent stored before this view existed does nothing.
     connect(&state, &AppState::lastExtensionIntentChanged, this, [this] {

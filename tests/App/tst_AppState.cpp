@@ -12,6 +12,8 @@
 #include "Features/Flow/AnalysisModel.h"
 #include "Features/Flow/DraftService.h"
 #include "Features/Flow/FlowModel.h"
+#include "Features/Flow/FlowReplies.h"
+#include "Features/Flow/FlowSources.h"
 #include "Features/Flow/MailReadModel.h"
 #include "Platform/MailStandIn/StandInScriptHost.h"
 #include "support/AwaitTask.h"
@@ -142,7 +144,7 @@ class TestAppState : public QObject
         const QList<ReadMessage> messages = Testing::await(
             m_state->reader().recentMessages(kAccount, kInbox, 50, 8000, {}, std::stop_token{}));
         FlowModel& flow = m_state->flowModel();
-        if (!flow.useMail(kAccount, kInbox, messages, QDateTime::currentDateTime()))
+        if (!flow.sources()->useMail(kAccount, kInbox, messages, QDateTime::currentDateTime()))
             return {};
         QHash<QString, QString> ids;
         for (const WorkItem& item : flow.items()) {
@@ -164,7 +166,7 @@ class TestAppState : public QObject
 
     std::optional<ReplyProposal> proposalOf(const QString& id) const
     {
-        for (const ReplyProposal& p : m_state->flowModel().proposals()) {
+        for (const ReplyProposal& p : m_state->flowModel().replies()->proposals()) {
             if (p.id == id)
                 return p;
         }
@@ -173,7 +175,7 @@ class TestAppState : public QObject
 
     bool nothingGenerating() const
     {
-        for (const ReplyProposal& p : m_state->flowModel().proposals()) {
+        for (const ReplyProposal& p : m_state->flowModel().replies()->proposals()) {
             if (p.status.is(Kind::generating))
                 return false;
         }
@@ -219,13 +221,13 @@ private Q_SLOTS:
     {
         const FlowModel& flow = m_state->flowModel();
         QCOMPARE(flow.items().size(), 50);
-        QVERIFY(flow.source().isDemo());
+        QVERIFY(flow.sources()->source().isDemo());
         QVERIFY(!m_state->lastExtensionIntent());
         QVERIFY(!m_state->showsReadSheet());
         QVERIFY(!m_state->showsOnboarding());
         QVERIFY(!m_state->showsSettings());
-        QVERIFY(flow.hasOnRealProposals());
-        QVERIFY(flow.hasRealDraftCreator());
+        QVERIFY(flow.replies()->hasOnRealProposals());
+        QVERIFY(flow.replies()->hasRealDraftCreator());
         QVERIFY(!m_state->drafts().isDrafting());
 
         const FlowContext ctx = m_state->flowContext();
@@ -265,7 +267,7 @@ private Q_SLOTS:
         QCOMPARE(state->flowModel().items().size(), 50);
         // Under tests the default cache is a fresh temporary one.
         QVERIFY(state->analysisCache().filePath().contains(QStringLiteral("brivane-tests-")));
-        QVERIFY(state->flowModel().hasRealDraftCreator());
+        QVERIFY(state->flowModel().replies()->hasRealDraftCreator());
     }
 
     void flags_announceOnlyRealChanges()
@@ -387,8 +389,8 @@ private Q_SLOTS:
         FlowModel& flow = m_state->flowModel();
         m_vendor->holding = true;
 
-        flow.prepare(flow.items(), ReplyIntent::acknowledge);
-        QCOMPARE(flow.proposals().size(), 3);
+        flow.replies()->prepare(flow.items(), ReplyIntent::acknowledge);
+        QCOMPARE(flow.replies()->proposals().size(), 3);
         QTRY_COMPARE(m_vendor->requests.size(), 1);
         // The second request starts only once the first text is handed back.
         for (int sent = 1; sent <= 3; ++sent) {
@@ -402,13 +404,13 @@ private Q_SLOTS:
         for (const HTTPRequest& r : std::as_const(m_vendor->requests))
             order << subjectOf(r);
         QStringList expected;
-        for (const ReplyProposal& p : flow.proposals())
+        for (const ReplyProposal& p : flow.replies()->proposals())
             expected << itemsOf({p.id}).first().subject;
         QCOMPARE(order, expected);
         QVERIFY(systemOf(m_vendor->requests.first())
                     .contains(QStringLiteral("Signe Claire.\nObjectif : accuser réception")));
 
-        for (const ReplyProposal& p : flow.proposals()) {
+        for (const ReplyProposal& p : flow.replies()->proposals()) {
             QVERIFY(p.status.is(Kind::toReview));
             QCOMPARE(p.text, replyText(itemsOf({p.id}).first().subject));
         }
@@ -416,8 +418,8 @@ private Q_SLOTS:
         // Validating creates each draft in Mail's store.
         QCOMPARE(draftsInStore(), 0);
         for (int i = 0; i < 3; ++i)
-            flow.validateCurrent();
-        QCOMPARE(flow.reviewSummary().validated, 3);
+            flow.replies()->validateCurrent();
+        QCOMPARE(flow.replies()->reviewSummary().validated, 3);
         QCOMPARE(draftsInStore(), 3);
         const QList<MailStandIn::MessageRecord> drafts = m_store->store().messages(kAccount, kDrafts);
         const QByteArray raw = m_store->store().rawMessage(kAccount, kDrafts, drafts.first());
@@ -430,9 +432,9 @@ private Q_SLOTS:
     {
         const QHash<QString, QString> ids = readInbox();
         FlowModel& flow = m_state->flowModel();
-        flow.prepare(flow.items(), ReplyIntent::followUp);
-        QCOMPARE(flow.proposals().size(), 3);
-        for (const ReplyProposal& p : flow.proposals())
+        flow.replies()->prepare(flow.items(), ReplyIntent::followUp);
+        QCOMPARE(flow.replies()->proposals().size(), 3);
+        for (const ReplyProposal& p : flow.replies()->proposals())
             QCOMPARE(p.status, ReplyProposal::Status::failed(QStringLiteral(
                                    "Aucune clé ou aucun modèle pour la rédaction. Paramètres › IA.")));
         QVERIFY(m_vendor->requests.isEmpty());
@@ -446,9 +448,9 @@ private Q_SLOTS:
         m_state->preferences().ai()->setWritingInstructions(QStringLiteral("Vouvoie."));
         readInbox();
         FlowModel& flow = m_state->flowModel();
-        flow.setValidatedSlots(QStringLiteral("  jeudi 9 h ou vendredi 15 h \n"));
-        flow.prepare(flow.items(), ReplyIntent::proposeSlots);
-        QCOMPARE(flow.proposals().size(), 3);
+        flow.replies()->setValidatedSlots(QStringLiteral("  jeudi 9 h ou vendredi 15 h \n"));
+        flow.replies()->prepare(flow.items(), ReplyIntent::proposeSlots);
+        QCOMPARE(flow.replies()->proposals().size(), 3);
         QTRY_VERIFY(nothingGenerating());
         QCOMPARE(m_vendor->requests.size(), 3);
         for (const HTTPRequest& request : std::as_const(m_vendor->requests)) {
@@ -458,7 +460,7 @@ private Q_SLOTS:
                      qPrintable(system));
             QVERIFY(!system.contains(QStringLiteral("[créneaux à préciser]")));
         }
-        for (const ReplyProposal& p : flow.proposals())
+        for (const ReplyProposal& p : flow.replies()->proposals())
             QVERIFY(p.status.is(Kind::toReview));
     }
 
@@ -469,7 +471,7 @@ private Q_SLOTS:
         addMessage(QStringLiteral("blank"), QStringLiteral("m5@client.example"), 400);
         const QHash<QString, QString> ids = readInbox();
         FlowModel& flow = m_state->flowModel();
-        flow.prepare(flow.items(), ReplyIntent::acknowledge);
+        flow.replies()->prepare(flow.items(), ReplyIntent::acknowledge);
         QTRY_VERIFY(nothingGenerating());
         QCOMPARE(m_vendor->requests.size(), 5);
         const ReplyProposal failed = *proposalOf(ids.value(QStringLiteral("Serveur en panne")));
@@ -505,14 +507,14 @@ private Q_SLOTS:
             }
             flow.setItems(items);
         }
-        flow.prepare({item}, ReplyIntent::acknowledge);
+        flow.replies()->prepare({item}, ReplyIntent::acknowledge);
         QTRY_VERIFY(nothingGenerating());
         if (!withoutMessageID) {
             const QList<MailStandIn::MessageRecord> inbox = m_store->store().messages(kAccount, kInbox);
             for (const MailStandIn::MessageRecord& r : inbox)
                 m_store->store().deleteMessages(kAccount, kInbox, {r.id});
         }
-        flow.validateCurrent();
+        flow.replies()->validateCurrent();
         const ReplyProposal p = *proposalOf(item.id);
         const QString expected =
             withoutMessageID ? MailError::script(-1, DraftService::missingMessageIDMessage()).description()
@@ -534,17 +536,17 @@ private Q_SLOTS:
         FlowModel& flow = m_state->flowModel();
         const QString devis = ids.value(QStringLiteral("Devis cuisine"));
         m_vendor->holding = true;
-        flow.prepare(flow.items(), ReplyIntent::acknowledge);
-        QCOMPARE(flow.proposals().size(), 3);
+        flow.replies()->prepare(flow.items(), ReplyIntent::acknowledge);
+        QCOMPARE(flow.replies()->proposals().size(), 3);
         QTRY_COMPARE(m_vendor->inFlight, 1);
 
-        flow.setReviewing(false);
+        flow.replies()->setReviewing(false);
         QTRY_COMPARE(m_vendor->inFlight, 0);
         QTRY_VERIFY(!m_state->drafts().isDrafting());
         QCOMPARE(m_vendor->requests.size(), 1);
 
         // A new batch for one message: one request, and its text lands.
-        flow.prepare(itemsOf({devis}), ReplyIntent::acknowledge);
+        flow.replies()->prepare(itemsOf({devis}), ReplyIntent::acknowledge);
         QTRY_COMPARE(m_vendor->inFlight, 1);
         m_vendor->holding = false;
         m_vendor->releaseAll();
@@ -560,14 +562,14 @@ private Q_SLOTS:
         const QHash<QString, QString> ids = readInbox();
         FlowModel& flow = m_state->flowModel();
         m_vendor->holding = true;
-        flow.prepare(flow.items(), ReplyIntent::proposeSlots);
+        flow.replies()->prepare(flow.items(), ReplyIntent::proposeSlots);
         QTRY_COMPARE(m_vendor->requests.size(), 1);
-        const QString first = flow.proposals().at(0).id;
-        const QString second = flow.proposals().at(1).id;
-        const QString third = flow.proposals().at(2).id;
+        const QString first = flow.replies()->proposals().at(0).id;
+        const QString second = flow.replies()->proposals().at(1).id;
+        const QString third = flow.replies()->proposals().at(2).id;
 
         // Settings changed mid-batch reach no request still to come.
-        flow.setValidatedSlots(QStringLiteral("  mardi 10 h  "));
+        flow.replies()->setValidatedSlots(QStringLiteral("  mardi 10 h  "));
         m_state->preferences().ai()->setWritingInstructions(QStringLiteral("Tutoie."));
         QList<WorkItem> remaining;
         for (const WorkItem& w : flow.items()) {
@@ -607,8 +609,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(reading.phase().kind(), MailReadModel::Phase::Kind::done, 60000);
         QVERIFY(phases.first().isReading());
         QCOMPARE(reading.phase().count(), 8);
-        QCOMPARE(flow.lastMerge()->added, 8);
-        QVERIFY(!flow.source().isDemo());
+        QCOMPARE(flow.sources()->lastMerge()->added, 8);
+        QVERIFY(!flow.sources()->source().isDemo());
         QCOMPARE(m_state->preferences().lastReadFolder()->folder, (FolderChoice{kAccount, kInbox}));
 
         // Consent data and the daily limit: 7 of the 8 today.
@@ -649,18 +651,18 @@ private Q_SLOTS:
         // Re-read: nothing changed, the analyses stay.
         reading.reread(m_state->flowContext());
         QTRY_COMPARE_WITH_TIMEOUT(reading.phase().kind(), MailReadModel::Phase::Kind::done, 60000);
-        QCOMPARE(flow.lastMerge()->unchanged, 8);
+        QCOMPARE(flow.sources()->lastMerge()->unchanged, 8);
         for (const WorkItem& item : itemsOf(analysed))
             QCOMPARE(item.summary, QStringLiteral("Résumé de ") + item.subject);
 
         // Draft the replies of the analysed items and create them in Mail.
-        flow.prepare(itemsOf(analysed), ReplyIntent::acknowledge);
-        QCOMPARE(flow.proposals().size(), 3);
+        flow.replies()->prepare(itemsOf(analysed), ReplyIntent::acknowledge);
+        QCOMPARE(flow.replies()->proposals().size(), 3);
         QTRY_VERIFY(nothingGenerating());
         QCOMPARE(m_vendor->requests.size(), sent + 3);
         for (int i = 0; i < 3; ++i)
-            flow.validateCurrent();
-        QCOMPARE(flow.reviewSummary().validated, 3);
+            flow.replies()->validateCurrent();
+        QCOMPARE(flow.replies()->reviewSummary().validated, 3);
         QCOMPARE(draftsInStore(), 3);
 
         // Next launch: the remembered folder is read again and the cached analyses come back.
@@ -695,7 +697,7 @@ private Q_SLOTS:
         QVERIFY(m_state->analysisModel().request());
         m_state->analysisModel().start(m_state->flowContext(), *m_state->analysisModel().request());
         QTRY_COMPARE(m_vendor->inFlight, 1);
-        flow.prepare(flow.items(), ReplyIntent::acknowledge);
+        flow.replies()->prepare(flow.items(), ReplyIntent::acknowledge);
         QTRY_COMPARE(m_vendor->inFlight, 2);
 
         m_state.reset();
@@ -712,7 +714,7 @@ private Q_SLOTS:
         readInbox();
         FlowModel& flow = m_state->flowModel();
         m_vendor->holding = true;
-        flow.prepare(flow.items(), ReplyIntent::acknowledge);
+        flow.replies()->prepare(flow.items(), ReplyIntent::acknowledge);
         QTRY_COMPARE(m_vendor->inFlight, 1);
         m_state.reset();
         // The request in flight is stopped and nothing reaches the destroyed flow model.

@@ -15,7 +15,9 @@
 #include "Core/Persistence/PreferencesStore.h"
 #include "Features/Flow/AnalysisConsentSheet.h"
 #include "Features/Flow/AnalysisModel.h"
+#include "Features/Flow/FlowFilters.h"
 #include "Features/Flow/FlowModel.h"
+#include "Features/Flow/FlowReplies.h"
 #include "Features/Flow/FlowWorkspaceView.h"
 #include "Features/Flow/MailReadModel.h"
 #include "Features/Flow/MailReadSheet.h"
@@ -197,14 +199,14 @@ private Q_SLOTS:
         // 3. Filter: the search narrows the list to one row.
         MessageRowsView* rows = workspace->list()->rows();
         QCOMPARE(rows->model()->rowCount(), 3);
-        flow.setSearchText(QStringLiteral("devis"));
+        flow.filters()->setSearchText(QStringLiteral("devis"));
         QCOMPARE(rows->model()->rowCount(), 1);
-        flow.setSearchText(QString());
+        flow.filters()->setSearchText(QString());
         QCOMPARE(rows->model()->rowCount(), 3);
 
         // 4. Move with undo: E on the focused row, then Ctrl+Z's undo step.
-        const QString facture = flow.filteredItems(true).at(1).id;
-        flow.setFocusedID(facture);
+        const QString facture = flow.filters()->filteredItems(true).at(1).id;
+        flow.filters()->setFocusedID(facture);
         rows->setFocus();
         QTest::keyClick(rows, Qt::Key_E);
         QCOMPARE(rows->model()->rowCount(), 2);
@@ -214,22 +216,22 @@ private Q_SLOTS:
 
         // 5. Prepare replies for two ticked messages: the review sheet opens and the model drafts them.
         vendor.setRoute(kMessagesPath, vendorAnswer(QStringLiteral("Bonjour,\nc'est bien noté.\nClaire")));
-        const QList<WorkItem> shown = flow.filteredItems(true);
+        const QList<WorkItem> shown = flow.filters()->filteredItems(true);
         for (int i : {0, 2}) {
-            flow.setFocusedID(shown.at(i).id);
+            flow.filters()->setFocusedID(shown.at(i).id);
             QTest::keyClick(rows, Qt::Key_X);
         }
-        QCOMPARE(flow.checkedVisible().size(), 2);
+        QCOMPARE(flow.filters()->checkedVisible().size(), 2);
         const QStringList answered{shown.at(0).id, shown.at(2).id};
         workspace->list()->actions().requestReplies(ReplyIntent::acknowledge);
-        QVERIFY(flow.isReviewing());
+        QVERIFY(flow.replies()->isReviewing());
         auto* review = qobject_cast<ReviewSheet*>(workspace->reviewSheet());
         QVERIFY(review);
         QTRY_VERIFY_WITH_TIMEOUT(review->editor()->isVisible(), 60000);
-        QTRY_COMPARE_WITH_TIMEOUT(flow.reviewSummary().remaining, 2, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(flow.replies()->reviewSummary().remaining, 2, 60000);
         QVERIFY(QTest::qWaitFor(
             [&] {
-                for (const ReplyProposal& p : flow.proposals()) {
+                for (const ReplyProposal& p : flow.replies()->proposals()) {
                     if (p.status.is(ReplyProposal::Status::Kind::generating))
                         return false;
                 }
@@ -242,11 +244,11 @@ private Q_SLOTS:
         review->editor()->setFocus();
         review->editor()->moveCursor(QTextCursor::End);
         QTest::keyClicks(review->editor(), QStringLiteral(" Merci beaucoup"));
-        QVERIFY(flow.currentProposal()->text.endsWith(QStringLiteral("Claire Merci beaucoup")));
+        QVERIFY(flow.replies()->currentProposal()->text.endsWith(QStringLiteral("Claire Merci beaucoup")));
         QTest::keyClick(review->editor(), Qt::Key_Return, Qt::ControlModifier);
-        QCOMPARE(flow.reviewSummary().validated, 1);
+        QCOMPARE(flow.replies()->reviewSummary().validated, 1);
         QTest::mouseClick(review->validateButton(), Qt::LeftButton);
-        QCOMPARE(flow.reviewSummary().validated, 2);
+        QCOMPARE(flow.replies()->reviewSummary().validated, 2);
         QVERIFY(review->findChild<DS::TokenLabel*>(QStringLiteral("batchState"))->text() ==
                 QStringLiteral("Lot terminé"));
         const QList<MailStandIn::MessageRecord> drafts = mail.store().messages(kAccount, kDrafts);
@@ -261,7 +263,7 @@ private Q_SLOTS:
 
         // Closing the sheet ends the review; the vendor saw three analyses and two drafts, nothing else.
         QTest::keyClick(review, Qt::Key_Escape);
-        QVERIFY(!flow.isReviewing());
+        QVERIFY(!flow.replies()->isReviewing());
         QCOMPARE(vendor.received.size(), 5);
     }
 };

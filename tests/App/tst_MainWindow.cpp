@@ -8,7 +8,10 @@
 #include "Core/Persistence/FolderChoice.h"
 #include "Core/Persistence/InterfaceLanguage.h"
 #include "Core/Persistence/PreferencesStore.h"
+#include "Features/Flow/FlowFilters.h"
 #include "Features/Flow/FlowModel.h"
+#include "Features/Flow/FlowReplies.h"
+#include "Features/Flow/FlowSources.h"
 #include "Features/Flow/MailReadModel.h"
 #include "Features/Settings/MainToolBar.h"
 #include "Features/Settings/NavigationModel.h"
@@ -237,16 +240,16 @@ private Q_SLOTS:
         QVERIFY(f.state->preferences().lastReadFolder());
         QAction* demo = f.window->action(Id::backToDemo);
         QVERIFY(!demo->isEnabled());
-        QVERIFY(
-            f.flow.useMail(QStringLiteral("Acc"), QStringLiteral("INBOX"), {}, QDateTime::currentDateTime()));
+        QVERIFY(f.flow.sources()->useMail(QStringLiteral("Acc"), QStringLiteral("INBOX"), {},
+                                          QDateTime::currentDateTime()));
         QVERIFY(demo->isEnabled());
-        f.flow.setReviewing(true);
+        f.flow.replies()->setReviewing(true);
         QVERIFY(!demo->isEnabled());
-        f.flow.setReviewing(false);
+        f.flow.replies()->setReviewing(false);
         QVERIFY(demo->isEnabled());
 
         demo->trigger();
-        QVERIFY(f.flow.source().isDemo());
+        QVERIFY(f.flow.sources()->source().isDemo());
         QVERIFY(!demo->isEnabled());
         // The next launch stays on the demonstration.
         QVERIFY(!f.state->preferences().lastReadFolder());
@@ -292,14 +295,14 @@ private Q_SLOTS:
         QVERIFY(!titles.isEmpty());
         // The navigation title is shown in the window's title bar.
         QCOMPARE(f.window->windowTitle(), title + QStringLiteral(" — Brivane"));
-        QCOMPARE(f.flow.queue(), queue);
-        QCOMPARE(f.flow.natureFilter(), nature);
+        QCOMPARE(f.flow.filters()->queue(), queue);
+        QCOMPARE(f.flow.filters()->natureFilter(), nature);
 
         // Back to a queue: the flow with that queue and no nature filter.
         root->navigation()->setDestination(Destination::ofQueue(WorkQueue::done));
         QCOMPARE(root->currentScreen()->objectName(), QStringLiteral("flowScreen"));
-        QCOMPARE(f.flow.queue(), WorkQueue::done);
-        QCOMPARE(f.flow.natureFilter(), std::optional<MailNature>());
+        QCOMPARE(f.flow.filters()->queue(), WorkQueue::done);
+        QCOMPARE(f.flow.filters()->natureFilter(), std::optional<MailNature>());
     }
 
     void root_hidesTheSidebarUnder960()
@@ -456,7 +459,7 @@ private Q_SLOTS:
 
         // The read fails in this test's empty Mail: the demonstration's title comes back.
         QTRY_VERIFY_WITH_TIMEOUT(!reading.phase().isReading(), 30000);
-        QVERIFY(f.flow.source().isDemo());
+        QVERIFY(f.flow.sources()->source().isDemo());
         QCOMPARE(source->accessibleName(), QStringLiteral("Démo · données fictives"));
         QTRY_COMPARE(source->width(), demoWidth);
     }
@@ -505,7 +508,7 @@ private Q_SLOTS:
             QVERIFY(f.showActive());
             QVERIFY(!f.state->showsOnboarding());
             // Nothing remembered: the flow stays on the demonstration.
-            QVERIFY(f.flow.source().isDemo());
+            QVERIFY(f.flow.sources()->source().isDemo());
         }
     }
 

@@ -4,10 +4,11 @@
 #include "Core/Models/PriorityLevel.h"
 #include "Core/Models/WorkItemVocabulary.h"
 #include "Core/Models/WorkQueue.h"
-#include "Features/Flow/FlowModel.h"
-#include "Features/Flow/FlowSheetPresentation.h"
 #include "Core/Persistence/InterfaceLanguage.h"
 #include "Core/Persistence/PreferencesStore.h"
+#include "Features/Flow/FlowModel.h"
+#include "Features/Flow/FlowReplies.h"
+#include "Features/Flow/FlowSheetPresentation.h"
 
 #include <QRegularExpression>
 #include <QTranslator>
@@ -164,10 +165,10 @@ private Q_SLOTS:
         for (Kind kind : {Kind::generating, Kind::toReview, Kind::validated, Kind::skipped, Kind::failed})
             FlowPresentation::statusLabel(kind);
         FlowModel flow(oneItemPerExclusion());
-        flow.prepare(flow.items(), ReplyIntent::acknowledge);
+        flow.replies()->prepare(flow.items(), ReplyIntent::acknowledge);
         QCoreApplication::removeTranslator(&recorder);
 
-        QCOMPARE(flow.exclusions().size(), 5);
+        QCOMPARE(flow.replies()->exclusions().size(), 5);
         QStringList faults;
         for (const Entry& entry : recorder.seen()) {
             if (english.translate(entry.context.toUtf8().constData(), entry.source.toUtf8().constData())
@@ -176,7 +177,8 @@ private Q_SLOTS:
         }
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("no English entry for\n") %
                                               faults.join(QLatin1Char('\n'))));
-        QCOMPARE(flow.exclusions().at(2).reason, english.translate("Corvelle::FlowModel", "Aucune action demandée"));
+        QCOMPARE(flow.replies()->exclusions().at(2).reason,
+                 english.translate("Corvelle::FlowReplies", "Aucune action demandée"));
     }
 
     void compiledTable_isEmbedded()

@@ -41,20 +41,15 @@ struct AnalysisModel::Run
     AnalysisModel::Request request;
     FlowAnalysisService service;
     QDateTime startedAt;
-    // Stopped by cancel() and by the model's destruction; every call of the run listens to it.
-    std::stop_source stop;
     // The reasons of the calls that failed, in the order they failed.
     QStringList failures;
 };
 
 AnalysisModel::AnalysisModel(QObject* parent) : QObject(parent) {}
 
-AnalysisModel::~AnalysisModel()
-{
-    // The calls in flight are aborted; their coroutines find the model gone and drop their results.
-    if (m_run)
-        m_run->stop.request_stop();
-}
+// The slots stop their operations: the calls in flight are aborted, and their coroutines find their
+// tickets no longer held and drop their results.
+AnalysisModel::~AnalysisModel() = default;
 
 // --- observed state
 
@@ -200,26 +195,25 @@ void AnalysisModel::prepare(const FlowContext& ctx)
 {
     setSetupError(std::nullopt);
     // The coroutine frame keeps itself alive until it ends (a discarded task is detached).
-    checkSetUp(QPointer<AnalysisModel>(this), ctx, ++m_preparation);
+    checkSetUp(ctx, m_preparation.start());
 }
 
-QCoro::Task<void> AnalysisModel::checkSetUp(QPointer<AnalysisModel> self, FlowContext ctx,
-                                            quint64 preparation)
+QCoro::Task<void> AnalysisModel::checkSetUp(FlowContext ctx, OperationSlot::Ticket ticket)
 {
     // A later preparation replaces this one; its answers are dropped.
-    const auto current = [&] { return self && ctx.isAlive() && self->m_preparation == preparation; };
+    const auto current = [&] { return ticket.current() && ctx.isAlive(); };
     // The cache's key, from the key store's thread too.
     co_await ctx.analysisCache->ready();
     if (!current())
         co_return;
-    self->setFromCache(applyCached(ctx));
+    setFromCache(applyCached(ctx));
 
     if (pendingCount(*ctx.flowModel) == 0)
         co_return;
 
     const std::optional<AnalysisConfig> settings = config(ctx);
     if (!settings) {
-        self->setSetupError(tr("Aucun modèle choisi pour l'analyse. Paramètres › IA."));
+        setSetupError(tr("Aucun modèle choisi pour l'analyse. Paramètres › IA."));
         co_return;
     }
     // The key store is asked on its own thread; a failure is said as the key store says it, before
@@ -234,12 +228,12 @@ QCoro::Task<void> AnalysisModel::checkSetUp(QPointer<AnalysisModel> self, FlowCo
     if (!current())
         co_return;
     if (keyStoreFailure) {
-        self->setSetupError(*keyStoreFailure);
+        setSetupError(*keyStoreFailure);
         co_return;
     }
     if (!hasKey) {
-        self->setSetupError(tr("Aucune clé %1 enregistrée. Paramètres › IA.")
-                                .arg(AIProviderKinds::displayName(settings->provider)));
+        setSetupError(tr("Aucune clé %1 enregistrée. Paramètres › IA.")
+                          .arg(AIProviderKinds::displayName(settings->provider)));
         co_return;
     }
     // The flow as it stands once the key store answered.
@@ -248,11 +242,11 @@ QCoro::Task<void> AnalysisModel::checkSetUp(QPointer<AnalysisModel> self, FlowCo
         co_return;
 
     const int limit = ctx.preferences->analysisDailyLimit();
-    const qint64 quota = qint64(limit) - ctx.preferences->analysesToday(self->now());
+    const qint64 quota = qint64(limit) - ctx.preferences->analysesToday(now());
     if (quota <= 0) {
-        self->setSetupError(tr("Limite du jour atteinte (%1 messages analysés). L'analyse reprendra demain ; "
-                               "la limite se règle dans Paramètres › Général.")
-                                .arg(limit));
+        setSetupError(tr("Limite du jour atteinte (%1 messages analysés). L'analyse reprendra demain ; "
+                         "la limite se règle dans Paramètres › Général.")
+                          .arg(limit));
         co_return;
     }
 
@@ -273,7 +267,7 @@ QCoro::Task<void> AnalysisModel::checkSetUp(QPointer<AnalysisModel> self, FlowCo
     request.estimate = AnalysisEstimate::make(taken, AIPricing::price(settings->provider, settings->model),
                                               settings->maxBodyCharacters);
     request.limitNote = note;
-    self->setRequest(std::move(request));
+    setRequest(std::move(request));
 }
 
 void AnalysisModel::start(const FlowContext& ctx, Request request)
@@ -285,28 +279,31 @@ void AnalysisModel::start(const FlowContext& ctx, Request request)
     setEscalations(0);
 
     const int total = int(request.ids.size());
-    m_run = std::make_shared<Run>(Run{std::move(request), FlowAnalysisService(*ctx.ai), now(), {}, {}});
+    auto run = std::make_shared<Run>(Run{std::move(request), FlowAnalysisService(*ctx.ai), now(), {}});
     setPhase(Phase::running(0, total));
     // The coroutine frame keeps itself alive until it ends (a discarded task is detached).
-    runBatches(QPointer<AnalysisModel>(this), ctx, m_run);
+    runBatches(ctx, std::move(run), m_running.start());
 }
 
 void AnalysisModel::cancel()
 {
-    if (!m_phase.isRunning() || !m_run)
+    if (!m_phase.isRunning() || !m_running.running())
         return;
-    // The transports abort from the event loop (see Cancellation.h): nothing resumes in here.
-    m_run->stop.request_stop();
+    // The run winds down and reports how far it got. The transports abort from the event loop (see
+    // Cancellation.h): nothing resumes in here.
+    m_running.interrupt();
 }
 
 // --- the run
 
-QCoro::Task<void> AnalysisModel::runBatches(QPointer<AnalysisModel> self, FlowContext ctx,
-                                            std::shared_ptr<Run> run)
+QCoro::Task<void> AnalysisModel::runBatches(FlowContext ctx, std::shared_ptr<Run> run,
+                                            OperationSlot::Ticket ticket)
 {
     // The run begins from the event loop, as a task of its own: start() returns before any call.
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-    const auto current = [&] { return self && ctx.isAlive() && self->m_run == run; };
+    // Still the model's run, also once cancel() asked it to wind down: it then reports how far it got.
+    const auto current = [&] { return ticket.held() && ctx.isAlive(); };
+    const std::stop_token stop = ticket.token();
     if (!current())
         co_return;
     // The results are written to the cache: its key, created when there is none yet, is settled
@@ -320,7 +317,7 @@ QCoro::Task<void> AnalysisModel::runBatches(QPointer<AnalysisModel> self, FlowCo
     int analysed = 0;
     int failed = 0;
     int done = 0;
-    for (int first = 0; first < total && !run->stop.stop_requested(); first += batchSize) {
+    for (int first = 0; first < total && !stop.stop_requested(); first += batchSize) {
         const int end = std::min(first + batchSize, total);
         std::vector<QCoro::Task<std::optional<bool>>> calls;
         for (int i = first; i < end; ++i) {
@@ -329,9 +326,9 @@ QCoro::Task<void> AnalysisModel::runBatches(QPointer<AnalysisModel> self, FlowCo
             if (!item)
                 continue;
             // Counted when sent, once; given back only when the call never reached the provider.
-            const QDateTime sentAt = self->now();
+            const QDateTime sentAt = now();
             ctx.preferences->recordAnalyses(1, sentAt);
-            calls.push_back(analyseOne(self, ctx, run, std::move(*item), sentAt));
+            calls.push_back(analyseOne(ctx, run, std::move(*item), sentAt, ticket));
             if (!current())
                 co_return;
         }
@@ -344,24 +341,24 @@ QCoro::Task<void> AnalysisModel::runBatches(QPointer<AnalysisModel> self, FlowCo
             if (written)
                 ++(*written ? analysed : failed);
             done = std::min(done + 1, total);
-            self->setPhase(Phase::running(done, total));
+            setPhase(Phase::running(done, total));
         }
     }
 
-    self->setLastDuration(double(run->startedAt.msecsTo(self->now())) / 1000.0);
+    setLastDuration(double(run->startedAt.msecsTo(now())) / 1000.0);
     // One reason shared by every failure is worth saying once, above the items that carry it.
     std::optional<QString> cause;
     if (failed > 0 && run->failures.size() == failed &&
         std::all_of(run->failures.cbegin(), run->failures.cend(),
                     [&run](const QString& reason) { return reason == run->failures.first(); }))
         cause = run->failures.first();
-    self->setPhase(run->stop.stop_requested() ? Phase::cancelled(analysed)
-                                              : Phase::finished(analysed, failed, cause));
+    ticket.finish();
+    setPhase(stop.stop_requested() ? Phase::cancelled(analysed) : Phase::finished(analysed, failed, cause));
 }
 
-QCoro::Task<std::optional<bool>> AnalysisModel::analyseOne(QPointer<AnalysisModel> self, FlowContext ctx,
-                                                           std::shared_ptr<Run> run, WorkItem item,
-                                                           QDateTime sentAt)
+QCoro::Task<std::optional<bool>> AnalysisModel::analyseOne(FlowContext ctx, std::shared_ptr<Run> run,
+                                                           WorkItem item, QDateTime sentAt,
+                                                           OperationSlot::Ticket ticket)
 {
     const QString id = item.id;
     // The hash of the content sent: the result is cached under it and applied only to that content.
@@ -370,13 +367,13 @@ QCoro::Task<std::optional<bool>> AnalysisModel::analyseOne(QPointer<AnalysisMode
     bool reachedProvider = true;
     try {
         const AnalysisOutcome outcome =
-            co_await run->service.analyse(std::move(item), run->request.config, run->stop.get_token());
-        if (!self || !ctx.isAlive())
+            co_await run->service.analyse(std::move(item), run->request.config, ticket.token());
+        if (!ticket.held() || !ctx.isAlive())
             co_return std::nullopt;
-        self->add(outcome.usages);
+        add(outcome.usages);
         if (outcome.escalated)
-            self->setEscalations(self->m_escalations + 1);
-        ctx.analysisCache->store(outcome.analysis, hash, self->now());
+            setEscalations(m_escalations + 1);
+        ctx.analysisCache->store(outcome.analysis, hash, now());
         co_return ctx.flowModel->apply(outcome.analysis, id, hash);
     } catch (const Cancelled&) {
         co_return std::nullopt;
@@ -392,7 +389,7 @@ QCoro::Task<std::optional<bool>> AnalysisModel::analyseOne(QPointer<AnalysisMode
     if (!reachedProvider)
         ctx.preferences->withdrawAnalysis(sentAt);
     // A stopped call may end with whatever error its abort caused: after a stop nothing is a failure.
-    if (run->stop.stop_requested() || !self)
+    if (ticket.token().stop_requested() || !ticket.held())
         co_return std::nullopt;
     ctx.flowModel->markAnalysisFailed(id, *failure);
     run->failures.append(*failure);

@@ -4,6 +4,7 @@
 #include "Core/AI/FlowAnalysis.h"
 #include "Core/AI/ModelUsage.h"
 #include "Core/Models/WorkItem.h"
+#include "Core/Support/OperationSlot.h"
 #include "Features/Flow/FlowContext.h"
 
 #include <QCoroTask>
@@ -15,7 +16,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <stop_token>
 
 namespace Corvelle {
 
@@ -29,10 +29,11 @@ class FlowAnalysisService;
 //
 // Threading: the model and everything it starts live on the main thread; no call blocks on the network.
 //
-// Lifetime: operations take the application state's FlowContext and keep a copy of it. A run checks,
-// after every suspension, that both the state (`FlowContext::isAlive`) and this model still exist and
-// touches nothing once either is gone. Destroying the model stops its run: the calls in flight are
-// aborted and their results dropped.
+// Lifetime: operations take the application state's FlowContext and keep a copy of it. The check of
+// the set-up and the run are the operations of two slots; each checks, after every suspension, that
+// the state (`FlowContext::isAlive`) still exists and that its ticket still holds, and touches nothing
+// once either is gone. Destroying the model stops both: the calls in flight are aborted and their
+// results dropped.
 //
 // Daily limit: every message handed to the analysis counts one unit for the day, at the moment it is
 // sent, whatever comes of the call (success, failure or stop), and only once; the unit is given back
@@ -186,12 +187,10 @@ private:
     void add(const QList<ModelUsage>& usages);
     QDateTime now() const;
 
-    static QCoro::Task<void> checkSetUp(QPointer<AnalysisModel> self, FlowContext ctx, quint64 preparation);
-    static QCoro::Task<void> runBatches(QPointer<AnalysisModel> self, FlowContext ctx,
-                                        std::shared_ptr<Run> run);
-    static QCoro::Task<std::optional<bool>> analyseOne(QPointer<AnalysisModel> self, FlowContext ctx,
-                                                       std::shared_ptr<Run> run, WorkItem item,
-                                                       QDateTime sentAt);
+    QCoro::Task<void> checkSetUp(FlowContext ctx, OperationSlot::Ticket ticket);
+    QCoro::Task<void> runBatches(FlowContext ctx, std::shared_ptr<Run> run, OperationSlot::Ticket ticket);
+    QCoro::Task<std::optional<bool>> analyseOne(FlowContext ctx, std::shared_ptr<Run> run, WorkItem item,
+                                                QDateTime sentAt, OperationSlot::Ticket ticket);
 
     Phase m_phase;
     std::optional<Request> m_request;
@@ -201,10 +200,10 @@ private:
     int m_escalations = 0;
     std::optional<double> m_lastDuration;
     std::function<QDateTime()> m_clock;
-    // The serial of the last prepare(): an earlier one still waiting on the key store is dropped.
-    quint64 m_preparation = 0;
-    // The running (or last) run; its stop source aborts every call of its current batch.
-    std::shared_ptr<Run> m_run;
+    // The check of the last prepare(): an earlier one still waiting on the key store is dropped.
+    OperationSlot m_preparation;
+    // The run; cancel() interrupts it (its calls are aborted, it still reports how far it got).
+    OperationSlot m_running;
 };
 
 } // namespace Corvelle

@@ -1,7 +1,9 @@
 #include "Features/Flow/BulkBar.h"
 
+#include "Features/Flow/FlowFilters.h"
 #include "Features/Flow/FlowModel.h"
 #include "Features/Flow/FlowPresentation.h"
+#include "Features/Flow/FlowReplies.h"
 #include "Features/Shared/ButtonStyle.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/MenuButtons.h"
@@ -22,11 +24,13 @@ BulkBar::BulkBar(FlowModel* flow, FlowActions actions, QWidget* parent)
     setFixedHeight(barHeight);
     m_wide = buildLayout(true);
     m_compact = buildLayout(false);
+    connect(flow, &FlowModel::itemsChanged, this, &BulkBar::refresh);
+    connect(flow->replies(), &FlowReplies::batchIntentChanged, this, &BulkBar::refresh);
     for (auto signal :
-         {&FlowModel::selectionChanged, &FlowModel::itemsChanged, &FlowModel::batchIntentChanged,
-          &FlowModel::queueChanged, &FlowModel::natureFilterChanged, &FlowModel::actionFilterChanged,
-          &FlowModel::priorityFilterChanged, &FlowModel::dossierFilterChanged, &FlowModel::searchTextChanged})
-        connect(flow, signal, this, &BulkBar::refresh);
+         {&FlowFilters::selectionChanged, &FlowFilters::queueChanged, &FlowFilters::natureFilterChanged,
+          &FlowFilters::actionFilterChanged, &FlowFilters::priorityFilterChanged,
+          &FlowFilters::dossierFilterChanged, &FlowFilters::searchTextChanged})
+        connect(flow->filters(), signal, this, &BulkBar::refresh);
     refresh();
 }
 
@@ -55,7 +59,7 @@ BulkBar::Layout BulkBar::buildLayout(bool wide)
     }
     connect(layout.reply, &DS::DSSplitButton::triggered, this, [this] {
         if (m_flow)
-            m_actions.requestReplies(m_flow->batchIntent());
+            m_actions.requestReplies(m_flow->replies()->batchIntent());
     });
     row->addWidget(layout.reply);
 
@@ -81,14 +85,14 @@ BulkBar::Layout BulkBar::buildLayout(bool wide)
     layout.more->menu()->addAction(tr("Tout cocher dans la vue"), this, [this] {
         if (!m_flow)
             return;
-        QSet<QString> ids = m_flow->selection();
-        for (const WorkItem& item : m_flow->filteredItems(true))
+        QSet<QString> ids = m_flow->filters()->selection();
+        for (const WorkItem& item : m_flow->filters()->filteredItems(true))
             ids.insert(item.id);
-        m_flow->setSelection(ids);
+        m_flow->filters()->setSelection(ids);
     });
     layout.more->menu()->addAction(tr("Tout décocher"), this, [this] {
         if (m_flow)
-            m_flow->setSelection({});
+            m_flow->filters()->setSelection({});
     });
     row->addWidget(layout.more);
     row->addSpacing(DS::Space::xs);
@@ -100,7 +104,7 @@ BulkBar::Layout BulkBar::buildLayout(bool wide)
     untick->setObjectName(QStringLiteral("bulkUntick"));
     connect(untick, &QAbstractButton::clicked, this, [this] {
         if (m_flow)
-            m_flow->setSelection({});
+            m_flow->filters()->setSelection({});
     });
     layout.untick = untick;
     row->addWidget(untick);
@@ -112,7 +116,7 @@ QStringList BulkBar::tickedIds() const
     QStringList ids;
     if (!m_flow)
         return ids;
-    for (const WorkItem& item : m_flow->checkedVisible())
+    for (const WorkItem& item : m_flow->filters()->checkedVisible())
         ids << item.id;
     return ids;
 }
@@ -121,8 +125,8 @@ void BulkBar::refresh()
 {
     if (!m_flow)
         return;
-    const int count = int(m_flow->checkedVisible().size());
-    const QString menuTitle = FlowPresentation::replyMenuTitle(m_flow->batchIntent());
+    const int count = int(m_flow->filters()->checkedVisible().size());
+    const QString menuTitle = FlowPresentation::replyMenuTitle(m_flow->replies()->batchIntent());
     for (Layout* layout : {&m_wide, &m_compact}) {
         layout->count->setText(FlowPresentation::bulkCountText(count, layout == &m_wide));
         QAbstractButton* chevron = layout->reply->menuButton();

@@ -7,17 +7,12 @@
 #include "Core/Support/Errors.h"
 #include "Core/Support/Text.h"
 #include "Features/Flow/FlowModel.h"
+#include "Features/Flow/FlowReplies.h"
 
 #include <QCoreApplication>
-#include <QPointer>
 #include <QScopeGuard>
 
 namespace Corvelle {
-
-DraftService::~DraftService()
-{
-    m_stop.request_stop();
-}
 
 QString DraftService::noWritingSetupMessage()
 {
@@ -78,7 +73,7 @@ MailMessageSnapshot DraftService::snapshot(const WorkItem& item)
 
 bool DraftService::isDrafting() const
 {
-    return m_lastTask && !m_lastTask->isReady();
+    return m_drafting.running();
 }
 
 void DraftService::generate(const FlowContext& ctx, const QStringList& ids, ReplyIntent intent, quint64 batch)
@@ -91,7 +86,7 @@ void DraftService::generate(const FlowContext& ctx, const QStringList& ids, Repl
     if (!chosen) {
         const QString reason = noWritingSetupMessage();
         for (const QString& id : ids)
-            flow.failProposal(batch, id, reason);
+            flow.replies()->failProposal(batch, id, reason);
         return;
     }
 
@@ -102,15 +97,18 @@ void DraftService::generate(const FlowContext& ctx, const QStringList& ids, Repl
     setup.provider = chosen->provider;
     setup.model = chosen->model;
     setup.tone = settings.defaultTone();
-    setup.instructions = instructions(intent, flow.validatedSlots(), settings.writingInstructions());
-    // The previous task is not cancelled: it runs on to its end, detached from its handle.
-    m_lastTask.emplace(
-        runWithKey(ctx, ReplyService(*ctx.ai), std::move(setup), ids, batch, m_stop.get_token()));
+    setup.instructions =
+        instructions(intent, flow.replies()->validatedSlots(), settings.writingInstructions());
+    // A run still going belongs to a batch already closed (a batch is prepared only once the review
+    // before it is closed): it stops. The task runs on by itself, checking its ticket.
+    runWithKey(ctx, ReplyService(*ctx.ai), std::move(setup), ids, batch, m_drafting.start());
 }
 
 QCoro::Task<void> DraftService::runWithKey(FlowContext ctx, ReplyService replies, Setup setup,
-                                           QStringList ids, quint64 batch, std::stop_token stop)
+                                           QStringList ids, quint64 batch, OperationSlot::Ticket ticket)
 {
+    // The run has ended whichever way the task ends; nothing when a later run replaced it.
+    const auto ended = qScopeGuard([ticket] { ticket.finish(); });
     // The key store is asked on its own thread, within its time limit. Without a key every proposal
     // fails with the set-up text; a key store that fails is said in its own words. No vendor is asked.
     std::optional<QString> failure;
@@ -120,35 +118,31 @@ QCoro::Task<void> DraftService::runWithKey(FlowContext ctx, ReplyService replies
     } catch (const std::exception& error) {
         failure = describe(error);
     }
-    if (!ctx.isAlive() || stop.stop_requested())
+    if (!ctx.isAlive() || !ticket.current())
         co_return;
     if (failure) {
         for (const QString& id : ids)
-            ctx.flowModel->failProposal(batch, id, *failure);
+            ctx.flowModel->replies()->failProposal(batch, id, *failure);
         co_return;
     }
     co_await run(std::move(ctx), std::move(replies), std::move(setup), std::move(ids), batch,
-                 std::move(stop));
+                 std::move(ticket));
 }
 
 QCoro::Task<void> DraftService::run(FlowContext ctx, ReplyService replies, Setup setup, QStringList ids,
-                                    quint64 batch, std::stop_token serviceStop)
+                                    quint64 batch, OperationSlot::Ticket ticket)
 {
-    // The run's own stop: the service going, or its batch closing. Every request listens to it.
+    // The run's own stop: the service going or starting another run, or its batch closing (the
+    // review closed, a new batch, the flow model gone). Every request listens to it.
     std::stop_source own;
-    std::stop_callback onServiceStop(serviceStop, [&own] { own.request_stop(); });
+    std::stop_callback onServiceStop(ticket.token(), [&own] { own.request_stop(); });
+    std::stop_callback onBatchStop(ctx.flowModel->replies()->batchToken(batch),
+                                   [&own] { own.request_stop(); });
     const std::stop_token stop = own.get_token();
-    const QPointer<FlowModel> flow(ctx.flowModel);
-    const QMetaObject::Connection watch =
-        QObject::connect(flow, &FlowModel::isReviewingChanged, flow, [flow, batch, &own] {
-            if (!flow->isBatchOpen(batch))
-                own.request_stop();
-        });
-    // Ends the watch whichever way the run ends; the flow model may be gone by then.
-    const auto unwatch = qScopeGuard([watch] { QObject::disconnect(watch); });
 
     for (const QString& id : ids) {
-        if (!ctx.isAlive() || stop.stop_requested() || !flow || !flow->isBatchOpen(batch))
+        // Not stopped: the flow model, whose end stops its batch, is still there.
+        if (!ctx.isAlive() || stop.stop_requested())
             co_return;
         const QList<WorkItem>& items = ctx.flowModel->items();
         const auto found =
@@ -173,9 +167,9 @@ QCoro::Task<void> DraftService::run(FlowContext ctx, ReplyService replies, Setup
         if (!ctx.isAlive() || stop.stop_requested())
             co_return;
         if (text)
-            ctx.flowModel->fillProposal(batch, id, *text);
+            ctx.flowModel->replies()->fillProposal(batch, id, *text);
         else
-            ctx.flowModel->failProposal(batch, id, *failure);
+            ctx.flowModel->replies()->failProposal(batch, id, *failure);
     }
 }
 
@@ -185,7 +179,7 @@ void DraftService::create(const FlowContext& ctx, const ReplyProposal& proposal,
         throw MailError::script(-1, missingMessageIDMessage());
     if (!ctx.isAlive() || !ctx.mail)
         throw MailError::script(
-            -1, QCoreApplication::translate("Corvelle::FlowModel", "création de brouillon indisponible"));
+            -1, QCoreApplication::translate("Corvelle::FlowReplies", "création de brouillon indisponible"));
     ctx.mail->createReplyDraft(snapshot(item), proposal.text, false);
 }
 

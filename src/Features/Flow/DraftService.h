@@ -5,13 +5,13 @@
 #include "Core/Mail/MailTypes.h"
 #include "Core/Models/FlowRecords.h"
 #include "Core/Models/WorkItem.h"
+#include "Core/Support/OperationSlot.h"
 #include "Features/Flow/FlowContext.h"
 
 #include <QCoroTask>
 #include <QString>
 #include <QStringList>
 #include <optional>
-#include <stop_token>
 
 namespace Corvelle {
 
@@ -23,19 +23,20 @@ class ReplyService;
 //
 // Threading: main thread only. generate() returns at once; its task runs on the main thread, leaves
 // it only while a key is resolved and the model answers, and hands each text back through
-// FlowModel::fillProposal / failProposal with the batch serial it was given. One request of a batch is
-// in flight at a time. A run ends as soon as its batch is no longer open (FlowModel::isBatchOpen: the
-// review closed, or a new batch replaced it): its request in flight is aborted and no further request
-// is sent, since every answer would be thrown away.
+// FlowReplies::fillProposal / failProposal with the batch serial it was given. One request of a batch
+// is in flight at a time. A run ends as soon as its batch is no longer open (FlowReplies::batchToken:
+// the review closed, a new batch replaced it, or the flow model went): its request in flight is
+// aborted and no further request is sent, since every answer would be thrown away.
 //
-// Lifetime: a running task keeps its own copy of the context, of the reply service and of the
-// settings it started with, and checks the context's owner after every suspension. Destroying the
-// service stops the requests of its tasks in flight (they end as cancelled and report nothing).
+// Lifetime: the drafting run is the one operation of the service's slot: a new generate() stops the
+// run before it, and destroying the service stops its requests in flight (the run ends as cancelled
+// and reports nothing). A running task keeps its own copy of the context, of the reply service and of
+// the settings it started with, and checks the context's owner and its ticket after every suspension.
 class DraftService
 {
 public:
     DraftService() = default;
-    ~DraftService();
+    ~DraftService() = default;
 
     DraftService(const DraftService&) = delete;
     DraftService& operator=(const DraftService&) = delete;
@@ -64,7 +65,7 @@ public:
     // "message sans identifiant : impossible de le retrouver dans Mail"
     static QString missingMessageIDMessage();
 
-    // True while the most recent drafting task has not ended.
+    // True while the drafting run has not ended.
     bool isDrafting() const;
 
 private:
@@ -78,14 +79,12 @@ private:
 
     // Looks the key up, then runs the batch.
     static QCoro::Task<void> runWithKey(FlowContext ctx, ReplyService replies, Setup setup, QStringList ids,
-                                        quint64 batch, std::stop_token stop);
+                                        quint64 batch, OperationSlot::Ticket ticket);
     static QCoro::Task<void> run(FlowContext ctx, ReplyService replies, Setup setup, QStringList ids,
-                                 quint64 batch, std::stop_token stop);
+                                 quint64 batch, OperationSlot::Ticket ticket);
 
-    // The handle of the most recent drafting task; an earlier one runs on detached.
-    std::optional<QCoro::Task<void>> m_lastTask;
-    // Stopped when the service goes, so no request outlives it.
-    std::stop_source m_stop;
+    // The drafting run; stopped when the service goes, so no request outlives it.
+    OperationSlot m_drafting;
 };
 
 } // namespace Corvelle

@@ -1,5 +1,6 @@
 #include "Features/Flow/FlowListModel.h"
 
+#include "Features/Flow/FlowFilters.h"
 #include "Features/Flow/FlowModel.h"
 #include "Features/Flow/FlowPresentation.h"
 
@@ -10,12 +11,13 @@ namespace Corvelle {
 
 FlowListModel::FlowListModel(FlowModel* flow, QObject* parent) : QAbstractListModel(parent), m_flow(flow)
 {
-    m_rows = flow->filteredItems(true);
-    for (auto signal : {&FlowModel::itemsChanged, &FlowModel::queueChanged, &FlowModel::natureFilterChanged,
-                        &FlowModel::actionFilterChanged, &FlowModel::priorityFilterChanged,
-                        &FlowModel::dossierFilterChanged, &FlowModel::searchTextChanged})
-        connect(flow, signal, this, &FlowListModel::sync);
-    connect(flow, &FlowModel::selectionChanged, this, &FlowListModel::syncChecks);
+    m_rows = flow->filters()->filteredItems(true);
+    connect(flow, &FlowModel::itemsChanged, this, &FlowListModel::sync);
+    for (auto signal : {&FlowFilters::queueChanged, &FlowFilters::natureFilterChanged,
+                        &FlowFilters::actionFilterChanged, &FlowFilters::priorityFilterChanged,
+                        &FlowFilters::dossierFilterChanged, &FlowFilters::searchTextChanged})
+        connect(flow->filters(), signal, this, &FlowListModel::sync);
+    connect(flow->filters(), &FlowFilters::selectionChanged, this, &FlowListModel::syncChecks);
 }
 
 int FlowListModel::rowCount(const QModelIndex& parent) const
@@ -39,7 +41,7 @@ QVariant FlowListModel::data(const QModelIndex& index, int role) const
     case ItemRole:
         return QVariant::fromValue(item);
     case CheckedRole:
-        return m_flow && m_flow->selection().contains(item.id);
+        return m_flow && m_flow->filters()->selection().contains(item.id);
     default:
         return {};
     }
@@ -77,7 +79,7 @@ void FlowListModel::sync()
 {
     if (!m_flow)
         return;
-    const QList<WorkItem> target = m_flow->filteredItems(true);
+    const QList<WorkItem> target = m_flow->filters()->filteredItems(true);
 
     QHash<QString, int> targetIndex;
     targetIndex.reserve(target.size());

@@ -197,10 +197,10 @@ QString placeholderLine(const QString& text)
 bool canValidate(const ReplyProposal& proposal, bool stale)
 {
     return proposal.status.is(ReplyProposal::Status::Kind::toReview) && !stale &&
-           !FlowModel::hasPlaceholder(proposal.text);
+           !FlowReplies::hasPlaceholder(proposal.text);
 }
 
-bool batchFinished(const FlowModel::ReviewSummary& summary)
+bool batchFinished(const FlowReplies::ReviewSummary& summary)
 {
     return summary.failed == 0 && summary.remaining == 0;
 }

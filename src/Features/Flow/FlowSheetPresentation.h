@@ -7,6 +7,7 @@
 #include "Core/Persistence/FolderChoice.h"
 #include "Features/Flow/AnalysisModel.h"
 #include "Features/Flow/FlowModel.h"
+#include "Features/Flow/FlowReplies.h"
 #include "Features/Flow/MailReadModel.h"
 
 #include <QList>
@@ -61,7 +62,7 @@ QString placeholderLine(const QString& text);
 // "Valider" is offered for a proposal to review that is not stale and has no placeholder left.
 bool canValidate(const ReplyProposal& proposal, bool stale);
 // "Lot terminé" when nothing remains and nothing failed.
-bool batchFinished(const FlowModel::ReviewSummary& summary);
+bool batchFinished(const FlowReplies::ReviewSummary& summary);
 // The footer note for a real or a demonstration item.
 QString reviewNote(bool isReal);
 

@@ -1,10 +1,13 @@
 #include "Features/Flow/FlowWorkspaceView.h"
 
 #include "Core/Persistence/PreferencesStore.h"
+#include "Features/Flow/FlowFilters.h"
 #include "Features/Flow/FlowModel.h"
+#include "Features/Flow/FlowMoves.h"
 #include "Features/Flow/FlowPresentation.h"
-#include "Features/Flow/MoveUndoStep.h"
+#include "Features/Flow/FlowReplies.h"
 #include "Features/Flow/MessageListView.h"
+#include "Features/Flow/MoveUndoStep.h"
 #include "Features/Flow/ReaderPane.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
@@ -157,14 +160,14 @@ FlowWorkspaceView::FlowWorkspaceView(FlowModel* flow, PreferencesStore* preferen
     // However the sheet closes, the review ends; the workspace never starts one. The review ending
     // elsewhere (a folder switch, the model) closes the sheet.
     DS::SheetBinding::Spec review;
-    review.wanted = [this] { return m_flow && m_flow->isReviewing() && m_parts.makeReviewSheet; };
+    review.wanted = [this] { return m_flow && m_flow->replies()->isReviewing() && m_parts.makeReviewSheet; };
     review.build = [this](QWidget*) { return m_parts.makeReviewSheet(this); };
     review.lower = [this] {
         if (m_flow)
-            m_flow->setReviewing(false);
+            m_flow->replies()->setReviewing(false);
     };
     m_review = new DS::SheetBinding(this, std::move(review));
-    m_review->watch(flow, &FlowModel::isReviewingChanged);
+    m_review->watch(flow->replies(), &FlowReplies::isReviewingChanged);
 }
 
 QDialog* FlowWorkspaceView::reviewSheet() const
@@ -181,7 +184,7 @@ void FlowWorkspaceView::request(ReplyIntent intent, const std::optional<QString>
         run(intent, std::nullopt);
         return;
     }
-    m_slotsDraft = m_flow->validatedSlots();
+    m_slotsDraft = m_flow->replies()->validatedSlots();
     if (m_slotPrompt)
         m_slotPrompt->deleteLater();
     auto* prompt = new SlotPromptDialog(m_slotsDraft, this);
@@ -202,21 +205,21 @@ void FlowWorkspaceView::run(ReplyIntent intent, const std::optional<QString>& sl
     if (!m_flow)
         return;
     if (slotText)
-        m_flow->setValidatedSlots(*slotText);
-    if (m_flow->batchIntent() != intent)
-        m_flow->setBatchIntent(intent);
+        m_flow->replies()->setValidatedSlots(*slotText);
+    if (m_flow->replies()->batchIntent() != intent)
+        m_flow->replies()->setBatchIntent(intent);
     const std::optional<QString> single = std::exchange(m_pendingSingleID, std::nullopt);
     if (single)
-        m_flow->prepareReply(*single, intent);
+        m_flow->replies()->prepareReply(*single, intent);
     else
-        m_flow->prepare(m_flow->checkedVisible(), intent);
+        m_flow->replies()->prepare(m_flow->filters()->checkedVisible(), intent);
 }
 
 void FlowWorkspaceView::move(const QStringList& ids, WorkState state)
 {
     if (!m_flow)
         return;
-    FlowModel::UndoToken token = m_flow->move(ids, state);
+    FlowMoves::UndoToken token = m_flow->moves()->move(ids, state);
     const QString name = state == WorkState::done ? tr("Marquer traité") : tr("Changer d'état");
     MoveUndoStep::push(m_undo, m_flow, std::move(token), name);
 }

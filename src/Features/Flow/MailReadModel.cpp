@@ -8,6 +8,8 @@
 #include "Core/Support/Text.h"
 #include "Features/Flow/CachedAnalyses.h"
 #include "Features/Flow/FlowModel.h"
+#include "Features/Flow/FlowReplies.h"
+#include "Features/Flow/FlowSources.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -88,7 +90,7 @@ void MailReadModel::read(FlowContext context)
         return;
     if (!context.isAlive() || !context.flowModel || !context.reader)
         return;
-    if (context.flowModel->isReviewing()) {
+    if (context.flowModel->replies()->isReviewing()) {
         setPhase(Phase::failed(reviewOpenMessage()));
         return;
     }
@@ -105,8 +107,8 @@ void MailReadModel::reread(FlowContext context)
         return;
     // The folder the user sees, not the one last chosen: after a cancelled read of another folder the
     // chosen one differs, and reading it would drop the shown folder's work.
-    if (context.isAlive() && context.flowModel && context.flowModel->source().isMail()) {
-        const FlowSource& source = context.flowModel->source();
+    if (context.isAlive() && context.flowModel && context.flowModel->sources()->source().isMail()) {
+        const FlowSource& source = context.flowModel->sources()->source();
         setAccount(source.account());
         setMailbox(source.mailbox());
     }
@@ -126,10 +128,10 @@ void MailReadModel::useDemo(const FlowContext& context)
     if (!context.isAlive() || !context.flowModel)
         return;
     FlowModel& flow = *context.flowModel;
-    if (!flow.source().isMail() || flow.isReviewing())
+    if (!flow.sources()->source().isMail() || flow.replies()->isReviewing())
         return;
     cancel();
-    flow.useDemo();
+    flow.sources()->useDemo();
     if (context.preferences)
         context.preferences->forgetLastRead();
 }
@@ -178,7 +180,7 @@ QCoro::Task<void> MailReadModel::runRead(FlowContext context, QString account, Q
     }
 
     FlowModel& flow = *context.flowModel;
-    if (!flow.useMail(account, mailbox, messages, QDateTime::currentDateTime())) {
+    if (!flow.sources()->useMail(account, mailbox, messages, QDateTime::currentDateTime())) {
         // The review was opened while reading.
         setPhase(Phase::failed(reviewOpenMessage()));
         co_return;
@@ -245,7 +247,7 @@ void MailReadModel::resumeLastFolder(FlowContext context)
 {
     if (!context.isAlive() || !context.flowModel || !context.preferences)
         return;
-    if (!context.flowModel->source().isDemo() || m_phase.isReading())
+    if (!context.flowModel->sources()->source().isDemo() || m_phase.isReading())
         return;
     const std::optional<PreferencesStore::LastRead> last = context.preferences->lastReadFolder();
     if (!last)

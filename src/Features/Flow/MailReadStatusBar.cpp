@@ -3,13 +3,14 @@
 #include "Features/Flow/AnalysisModel.h"
 #include "Features/Flow/FlowModel.h"
 #include "Features/Flow/FlowSheetPresentation.h"
-#include "Features/Shared/ProgressBar.h"
-#include "Features/Shared/Spacing.h"
+#include "Features/Flow/FlowSources.h"
 #include "Features/Flow/MailReadModel.h"
 #include "Features/Shared/ActivityIndicator.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/DottedUnderline.h"
 #include "Features/Shared/Fonts.h"
+#include "Features/Shared/ProgressBar.h"
+#include "Features/Shared/Spacing.h"
 #include "Features/Shared/TokenLabel.h"
 
 #include <QHBoxLayout>
@@ -161,9 +162,9 @@ MailReadStatusBar::MailReadStatusBar(FlowModel* flow, MailReadModel* reading, An
     });
 
     if (m_flow) {
-        for (auto signal :
-             {&FlowModel::itemsChanged, &FlowModel::sourceChanged, &FlowModel::lastMergeChanged})
-            connect(m_flow, signal, this, &MailReadStatusBar::refresh);
+        connect(m_flow, &FlowModel::itemsChanged, this, &MailReadStatusBar::refresh);
+        for (auto signal : {&FlowSources::sourceChanged, &FlowSources::lastMergeChanged})
+            connect(m_flow->sources(), signal, this, &MailReadStatusBar::refresh);
     }
     if (m_reading) {
         connect(m_reading, &MailReadModel::phaseChanged, this, &MailReadStatusBar::refresh);
@@ -184,7 +185,7 @@ void MailReadStatusBar::refresh()
         return;
     }
     const MailReadModel::Phase& phase = m_reading->phase();
-    const FlowSource& source = m_flow->source();
+    const FlowSource& source = m_flow->sources()->source();
     const StatusContent content = FlowPresentation::statusContent(phase, source);
     m_readingStrip->setVisible(content == StatusContent::reading);
     m_failureRow->setVisible(content == StatusContent::failure);
@@ -209,7 +210,8 @@ void MailReadStatusBar::refresh()
         m_account->setText(MailReadModel::shownAccountName(source.account()));
         m_folder->setText(FlowPresentation::folderLine(source.mailbox(), int(m_flow->items().size()),
                                                        FlowPresentation::doneTime(phase)));
-        m_summaryLine->setText(FlowPresentation::summaryLine(m_flow->items(), m_flow->lastMerge()));
+        m_summaryLine->setText(
+            FlowPresentation::summaryLine(m_flow->items(), m_flow->sources()->lastMerge()));
         const AnalysisModel::Phase& analysis = m_analysis->phase();
         const std::optional<QString>& setupError = m_analysis->setupError();
         m_setupRow->setVisible(setupError.has_value());

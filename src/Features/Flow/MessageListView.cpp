@@ -1,9 +1,11 @@
 #include "Features/Flow/MessageListView.h"
 
 #include "Features/Flow/BulkBar.h"
+#include "Features/Flow/FlowFilters.h"
 #include "Features/Flow/FlowListModel.h"
 #include "Features/Flow/FlowModel.h"
 #include "Features/Flow/FlowPresentation.h"
+#include "Features/Flow/FlowReplies.h"
 #include "Features/Flow/MessageRow.h"
 #include "Features/Flow/PriorityBarLayout.h"
 #include "Features/Shared/ActionText.h"
@@ -12,9 +14,9 @@
 #include "Features/Shared/Marks.h"
 #include "Features/Shared/MenuButtons.h"
 #include "Features/Shared/Notices.h"
+#include "Features/Shared/Spacing.h"
 #include "Features/Shared/Theme.h"
 #include "Features/Shared/ThinScroller.h"
-#include "Features/Shared/Spacing.h"
 #include "Features/Shared/TokenLabel.h"
 
 #include <QActionGroup>
@@ -185,10 +187,10 @@ MessageRowsView::MessageRowsView(MessageListView* owner, FlowModel* flow, QWidge
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_MacShowFocusRect, false);
     // Focus lives in the flow model; the view only repaints and scrolls when it moves.
-    connect(flow, &FlowModel::focusedIDChanged, this, [this] {
+    connect(flow->filters(), &FlowFilters::focusedIDChanged, this, [this] {
         viewport()->update();
-        if (m_flow && m_flow->focusedID()) {
-            const int row = m_list->rowOf(*m_flow->focusedID());
+        if (m_flow && m_flow->filters()->focusedID()) {
+            const int row = m_list->rowOf(*m_flow->filters()->focusedID());
             if (row >= 0)
                 scrollTo(m_list->index(row), QAbstractItemView::EnsureVisible);
         }
@@ -247,7 +249,7 @@ void MessageRowsView::mousePressEvent(QMouseEvent* event)
         if (MessageRow::tickRect(visualRect(index)).contains(event->position().toPoint()))
             m_pressOnTick = true;
         else
-            m_flow->setFocusedID(id);
+            m_flow->filters()->setFocusedID(id);
     }
     event->accept();
 }
@@ -264,9 +266,9 @@ void MessageRowsView::mouseMoveEvent(QMouseEvent* event)
     if (row < 0)
         return;
     const WorkItem item = m_list->itemAt(row);
-    const bool ticked = m_flow->selection().contains(item.id);
+    const bool ticked = m_flow->filters()->selection().contains(item.id);
     const QString title =
-        FlowPresentation::dragPreviewTitle(item, ticked, int(m_flow->checkedVisible().size()));
+        FlowPresentation::dragPreviewTitle(item, ticked, int(m_flow->filters()->checkedVisible().size()));
     auto* drag = new QDrag(this);
     drag->setMimeData(MessageRow::dragData(item));
     drag->setPixmap(MessageRow::dragPreview(title, this));
@@ -279,7 +281,7 @@ void MessageRowsView::mouseReleaseEvent(QMouseEvent* event)
         const QModelIndex index = indexAt(event->position().toPoint());
         if (index.isValid() && m_list->itemAt(index.row()).id == m_pressID &&
             MessageRow::tickRect(visualRect(index)).contains(event->position().toPoint()))
-            m_flow->toggleSelection(m_pressID);
+            m_flow->filters()->toggleSelection(m_pressID);
     }
     m_pressOnTick = false;
     m_pressID.clear();
@@ -348,9 +350,9 @@ MessageListView::MessageListView(FlowModel* flow, FlowActions actions, QWidget* 
     connect(m_clear, &QAbstractButton::clicked, this, [this] {
         if (!m_flow)
             return;
-        m_flow->setActionFilter(std::nullopt);
-        m_flow->setDossierFilter(std::nullopt);
-        m_flow->setSearchText(QString());
+        m_flow->filters()->setActionFilter(std::nullopt);
+        m_flow->filters()->setDossierFilter(std::nullopt);
+        m_flow->filters()->setSearchText(QString());
     });
     connect(m_filter->menu(), &QMenu::aboutToShow, this, &MessageListView::fillFilterMenu);
     fillFilterMenu();
@@ -380,11 +382,12 @@ MessageListView::MessageListView(FlowModel* flow, FlowActions actions, QWidget* 
         }
     });
 
+    connect(flow, &FlowModel::itemsChanged, this, &MessageListView::refresh);
     for (auto signal :
-         {&FlowModel::itemsChanged, &FlowModel::queueChanged, &FlowModel::natureFilterChanged,
-          &FlowModel::actionFilterChanged, &FlowModel::priorityFilterChanged,
-          &FlowModel::dossierFilterChanged, &FlowModel::searchTextChanged, &FlowModel::selectionChanged})
-        connect(flow, signal, this, &MessageListView::refresh);
+         {&FlowFilters::queueChanged, &FlowFilters::natureFilterChanged, &FlowFilters::actionFilterChanged,
+          &FlowFilters::priorityFilterChanged, &FlowFilters::dossierFilterChanged,
+          &FlowFilters::searchTextChanged, &FlowFilters::selectionChanged})
+        connect(flow->filters(), signal, this, &MessageListView::refresh);
     setAutoFillBackground(false);
     refresh();
 }
@@ -405,9 +408,10 @@ void MessageListView::refresh()
     if (!m_flow)
         return;
     const int shown = m_rows->listModel()->rowCount();
-    m_title->setText(FlowPresentation::listTitle(m_flow->queue(), m_flow->natureFilter()));
+    const FlowFilters& filters = *m_flow->filters();
+    m_title->setText(FlowPresentation::listTitle(filters.queue(), filters.natureFilter()));
     m_count->setText(QString::number(shown));
-    m_clear->setVisible(m_flow->actionFilter() || m_flow->dossierFilter() || !m_flow->searchText().isEmpty());
+    m_clear->setVisible(filters.actionFilter() || filters.dossierFilter() || !filters.searchText().isEmpty());
     rebuildSegments();
     if (shown == 0) {
         rebuildEmptyState();
@@ -421,16 +425,16 @@ void MessageListView::refresh()
 void MessageListView::rebuildSegments()
 {
     QList<QAbstractButton*> segments;
-    const std::optional<PriorityLevel> filter = m_flow->priorityFilter();
+    const std::optional<PriorityLevel> filter = m_flow->filters()->priorityFilter();
     auto* all = new PrioritySegment(std::nullopt, tr("Toutes"), !filter, m_segments);
     all->setObjectName(QStringLiteral("segment-all"));
     all->setAccessibleName(tr("Toutes les priorités"));
     connect(all, &QAbstractButton::clicked, this, [this] {
         if (m_flow)
-            m_flow->setPriorityFilter(std::nullopt);
+            m_flow->filters()->setPriorityFilter(std::nullopt);
     });
     segments.append(all);
-    const auto count = [this](PriorityLevel level) { return m_flow->countAtLevel(level); };
+    const auto count = [this](PriorityLevel level) { return m_flow->filters()->countAtLevel(level); };
     for (PriorityLevel level : FlowPresentation::shownLevels(count, filter)) {
         const int n = count(level);
         auto* segment =
@@ -439,7 +443,7 @@ void MessageListView::rebuildSegments()
         segment->setAccessibleName(FlowPresentation::segmentAccessibleLabel(level, n));
         connect(segment, &QAbstractButton::clicked, this, [this, level] {
             if (m_flow)
-                m_flow->setPriorityFilter(level);
+                m_flow->filters()->setPriorityFilter(level);
         });
         segments.append(segment);
     }
@@ -448,7 +452,7 @@ void MessageListView::rebuildSegments()
 
 void MessageListView::rebuildEmptyState()
 {
-    const bool filtered = m_flow->hasFilters();
+    const bool filtered = m_flow->filters()->hasFilters();
     if (m_empty && filtered == m_emptyFiltered)
         return;
     if (m_empty) {
@@ -479,10 +483,10 @@ void MessageListView::fillFilterMenu()
     const auto addAction = [&](const QString& text, std::optional<ExpectedAction> value) {
         QAction* a = actions->addAction(text, this, [this, value] {
             if (m_flow)
-                m_flow->setActionFilter(value);
+                m_flow->filters()->setActionFilter(value);
         });
         a->setCheckable(true);
-        a->setChecked(m_flow->actionFilter() == value);
+        a->setChecked(m_flow->filters()->actionFilter() == value);
         actionGroup->addAction(a);
     };
     addAction(tr("Toutes les actions"), std::nullopt);
@@ -494,14 +498,14 @@ void MessageListView::fillFilterMenu()
     const auto addDossier = [&](const QString& text, std::optional<QString> value) {
         QAction* a = dossiers->addAction(text, this, [this, value] {
             if (m_flow)
-                m_flow->setDossierFilter(value);
+                m_flow->filters()->setDossierFilter(value);
         });
         a->setCheckable(true);
-        a->setChecked(m_flow->dossierFilter() == value);
+        a->setChecked(m_flow->filters()->dossierFilter() == value);
         dossierGroup->addAction(a);
     };
     addDossier(tr("Tous les dossiers"), std::nullopt);
-    for (const QString& name : m_flow->dossiers())
+    for (const QString& name : m_flow->filters()->dossiers())
         addDossier(DS::actionText(name), name);
 }
 
@@ -518,28 +522,29 @@ bool MessageListView::handleKey(int qtKey, const QString& text, Qt::KeyboardModi
     visible.reserve(list->rowCount());
     for (int row = 0; row < list->rowCount(); ++row)
         visible << list->itemAt(row).id;
+    const FlowFilters& filters = *m_flow->filters();
     const auto outcome =
-        FlowPresentation::listKeyOutcome(key, visible, m_flow->focusedID(), !m_flow->selection().isEmpty());
+        FlowPresentation::listKeyOutcome(key, visible, filters.focusedID(), !filters.selection().isEmpty());
     using Kind = FlowPresentation::ListKeyOutcome::Kind;
     switch (outcome.kind) {
     case Kind::ignored:
         return false;
     case Kind::focus:
-        m_flow->setFocusedID(outcome.id);
+        m_flow->filters()->setFocusedID(outcome.id);
         // Brought into view also when the focus did not change (the last row at the bottom edge).
         m_rows->scrollTo(list->index(list->rowOf(outcome.id)), QAbstractItemView::EnsureVisible);
         return true;
     case Kind::toggle:
-        m_flow->toggleSelection(outcome.id);
+        m_flow->filters()->toggleSelection(outcome.id);
         return true;
     case Kind::move:
         m_actions.moveTo({outcome.id}, outcome.state);
         return true;
     case Kind::request:
-        m_actions.requestReply(m_flow->batchIntent(), outcome.id);
+        m_actions.requestReply(m_flow->replies()->batchIntent(), outcome.id);
         return true;
     case Kind::clearSelection:
-        m_flow->setSelection({});
+        m_flow->filters()->setSelection({});
         return true;
     }
     return false;
@@ -561,7 +566,7 @@ void MessageListView::placeBulkBar(const QRect& rect)
 
 void MessageListView::updateBulkBar(bool animated)
 {
-    const bool wanted = m_flow && !m_flow->checkedVisible().isEmpty();
+    const bool wanted = m_flow && !m_flow->filters()->checkedVisible().isEmpty();
     m_rows->setBottomSpace(wanted ? 60 : 0);
     if (wanted == m_bulkShown) {
         if (m_slide->state() != QAbstractAnimation::Running)

@@ -1,5 +1,6 @@
 #include "Features/Flow/MessageRow.h"
 
+#include "Features/Flow/FlowFilters.h"
 #include "Features/Flow/FlowListModel.h"
 #include "Features/Flow/FlowModel.h"
 #include "Features/Flow/FlowPresentation.h"
@@ -110,8 +111,8 @@ void MessageRow::paint(QPainter* p, const QStyleOptionViewItem& option, const QM
     const WorkItem& item = list->itemAt(index.row());
     const QWidget* widget = option.widget;
     const QRect r = option.rect;
-    const bool focused = m_flow->focusedID() == item.id;
-    const bool ticked = m_flow->selection().contains(item.id);
+    const bool focused = m_flow->filters()->focusedID() == item.id;
+    const bool ticked = m_flow->filters()->selection().contains(item.id);
     const bool hovered = option.state.testFlag(QStyle::State_MouseOver);
 
     p->save();
@@ -204,11 +205,11 @@ void MessageRow::fillContextMenu(QMenu* menu, FlowModel* flow, const WorkItem& i
                                     [actions, id] { actions.moveTo({id}, WorkState::waiting); });
     hold->setEnabled(item.state != WorkState::waiting);
     menu->addSeparator();
-    const bool ticked = flow->selection().contains(id);
+    const bool ticked = flow->filters()->selection().contains(id);
     QPointer<FlowModel> guard(flow);
     menu->addAction(ticked ? tr("Décocher") : tr("Cocher"), menu, [guard, id] {
         if (guard)
-            guard->toggleSelection(id);
+            guard->filters()->toggleSelection(id);
     });
 }
 
@@ -252,7 +253,7 @@ bool MessageRow::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QSt
         QToolTip::hideText();
         return true;
     }
-    const bool ticked = m_flow->selection().contains(list->itemAt(index.row()).id);
+    const bool ticked = m_flow->filters()->selection().contains(list->itemAt(index.row()).id);
     QToolTip::showText(event->globalPos(), FlowPresentation::tickHelp(ticked), view, tickRect(option.rect));
     return true;
 }
@@ -266,7 +267,7 @@ struct RowRef
     QString id;
 
     int row() const { return view && view->listModel() ? view->listModel()->rowOf(id) : -1; }
-    bool ticked() const { return view && view->flow() && view->flow()->selection().contains(id); }
+    bool ticked() const { return view && view->flow() && view->flow()->filters()->selection().contains(id); }
     QRect rowRect() const
     {
         const int r = row();
@@ -278,7 +279,7 @@ struct RowRef
     void toggle() const
     {
         if (view && view->flow() && row() >= 0)
-            view->flow()->toggleSelection(id);
+            view->flow()->filters()->toggleSelection(id);
     }
 };
 
@@ -383,7 +384,8 @@ public:
     {
         QAccessible::State s;
         s.focusable = true;
-        s.focused = m_ref.view && m_ref.view->flow() && m_ref.view->flow()->focusedID() == m_ref.id;
+        s.focused =
+            m_ref.view && m_ref.view->flow() && m_ref.view->flow()->filters()->focusedID() == m_ref.id;
         return s;
     }
     void* interface_cast(QAccessible::InterfaceType type) override

@@ -4,7 +4,7 @@
 
 namespace Corvelle {
 
-MoveUndoStep::MoveUndoStep(FlowModel* flow, FlowModel::UndoToken token, const QString& name)
+MoveUndoStep::MoveUndoStep(FlowModel* flow, FlowMoves::UndoToken token, const QString& name)
     : QUndoCommand(name), m_flow(flow), m_token(std::move(token))
 {
 }
@@ -12,11 +12,11 @@ MoveUndoStep::MoveUndoStep(FlowModel* flow, FlowModel::UndoToken token, const QS
 void MoveUndoStep::undo()
 {
     if (m_flow)
-        m_flow->restore(m_token);
+        m_flow->moves()->restore(m_token);
     setObsolete(true);
 }
 
-void MoveUndoStep::push(QUndoStack* stack, FlowModel* flow, FlowModel::UndoToken token, const QString& name)
+void MoveUndoStep::push(QUndoStack* stack, FlowModel* flow, FlowMoves::UndoToken token, const QString& name)
 {
     if (!stack || token.isEmpty())
         return;

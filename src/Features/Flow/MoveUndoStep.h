@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Features/Flow/FlowModel.h"
+#include "Features/Flow/FlowMoves.h"
 
 #include <QPointer>
 #include <QString>
@@ -12,21 +13,21 @@ namespace Corvelle {
 
 // The undo step of a move of work items, whichever way the move was made (the list, the reader, a
 // drop on the sidebar). The move happens before the step is pushed; undoing gives every changed item
-// its earlier state back through FlowModel::restore, and the undone step leaves the stack: a move
+// its earlier state back through FlowMoves::restore, and the undone step leaves the stack: a move
 // registers no redo.
 class MoveUndoStep : public QUndoCommand
 {
 public:
-    MoveUndoStep(FlowModel* flow, FlowModel::UndoToken token, const QString& name);
+    MoveUndoStep(FlowModel* flow, FlowMoves::UndoToken token, const QString& name);
     void redo() override {}
     void undo() override;
 
     // Pushes the step of a move onto `stack`; nothing for an empty token or without a stack.
-    static void push(QUndoStack* stack, FlowModel* flow, FlowModel::UndoToken token, const QString& name);
+    static void push(QUndoStack* stack, FlowModel* flow, FlowMoves::UndoToken token, const QString& name);
 
 private:
     QPointer<FlowModel> m_flow;
-    FlowModel::UndoToken m_token;
+    FlowMoves::UndoToken m_token;
 };
 
 } // namespace Corvelle

@@ -1,16 +1,18 @@
 #include "Features/Flow/ReaderPane.h"
 
 #include "Features/Flow/AnalysisPanel.h"
+#include "Features/Flow/FlowFilters.h"
 #include "Features/Flow/FlowModel.h"
+#include "Features/Flow/FlowReplies.h"
 #include "Features/Shared/ActionText.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Marks.h"
 #include "Features/Shared/MenuButtons.h"
 #include "Features/Shared/Notices.h"
+#include "Features/Shared/Spacing.h"
 #include "Features/Shared/Theme.h"
 #include "Features/Shared/ThinScroller.h"
-#include "Features/Shared/Spacing.h"
 #include "Features/Shared/TokenLabel.h"
 
 #include <QActionGroup>
@@ -142,7 +144,8 @@ ReaderActionBar::Row ReaderActionBar::build(ReaderLayout layout)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(DS::Space::s);
 
-    const QString menuTitle = m_flow ? FlowPresentation::replyMenuTitle(m_flow->batchIntent()) : QString();
+    const QString menuTitle =
+        m_flow ? FlowPresentation::replyMenuTitle(m_flow->replies()->batchIntent()) : QString();
     r.reply = new DS::DSSplitButton(titles.reply, QStringLiteral("sparkles"), false, true, menuTitle, r.row);
     r.reply->setObjectName(QStringLiteral("readerReply"));
     r.reply->setPillShowsSymbol(true);
@@ -155,7 +158,7 @@ ReaderActionBar::Row ReaderActionBar::build(ReaderLayout layout)
     connect(r.reply, &DS::DSSplitButton::triggered, r.row, [guard, actions, id] {
         // The type remembered at the moment of the click.
         if (guard)
-            actions.requestReply(guard->batchIntent(), id);
+            actions.requestReply(guard->replies()->batchIntent(), id);
     });
     if (m_item.processing.isNotAnalysed()) {
         r.reply->setEnabled(false);
@@ -319,11 +322,13 @@ ReaderPane::ReaderPane(FlowModel* flow, FlowActions actions, QWidget* parent)
         tr("Sa priorité, la raison de cette priorité et l'action proposée s'affichent ici."), this);
     m_empty->setObjectName(QStringLiteral("readerEmpty"));
     m_stack->addWidget(m_empty);
+    connect(flow, &FlowModel::itemsChanged, this, &ReaderPane::refresh);
+    connect(flow->replies(), &FlowReplies::batchIntentChanged, this, &ReaderPane::refresh);
     for (auto signal :
-         {&FlowModel::focusedIDChanged, &FlowModel::itemsChanged, &FlowModel::batchIntentChanged,
-          &FlowModel::queueChanged, &FlowModel::natureFilterChanged, &FlowModel::actionFilterChanged,
-          &FlowModel::priorityFilterChanged, &FlowModel::dossierFilterChanged, &FlowModel::searchTextChanged})
-        connect(flow, signal, this, &ReaderPane::refresh);
+         {&FlowFilters::focusedIDChanged, &FlowFilters::queueChanged, &FlowFilters::natureFilterChanged,
+          &FlowFilters::actionFilterChanged, &FlowFilters::priorityFilterChanged,
+          &FlowFilters::dossierFilterChanged, &FlowFilters::searchTextChanged})
+        connect(flow->filters(), signal, this, &ReaderPane::refresh);
     refresh();
 }
 
@@ -331,11 +336,12 @@ void ReaderPane::refresh()
 {
     // While the list shows no message (an empty queue, filters that match nothing) the reader is
     // empty as well; the focus is kept and comes back with the messages.
-    const bool listShowsNothing = m_flow && m_flow->countAtLevel(m_flow->priorityFilter()) == 0;
+    const bool listShowsNothing =
+        m_flow && m_flow->filters()->countAtLevel(m_flow->filters()->priorityFilter()) == 0;
     const std::optional<WorkItem> item =
-        m_flow && !listShowsNothing ? m_flow->focused() : std::nullopt;
+        m_flow && !listShowsNothing ? m_flow->filters()->focused() : std::nullopt;
     const std::optional<ReplyIntent> intent =
-        m_flow ? std::optional<ReplyIntent>(m_flow->batchIntent()) : std::nullopt;
+        m_flow ? std::optional<ReplyIntent>(m_flow->replies()->batchIntent()) : std::nullopt;
     if (item == m_item && intent == m_intent && (m_content || !item))
         return;
     m_item = item;

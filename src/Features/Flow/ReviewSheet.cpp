@@ -1,6 +1,7 @@
 #include "Features/Flow/ReviewSheet.h"
 
 #include "Features/Flow/FlowModel.h"
+#include "Features/Flow/FlowReplies.h"
 #include "Features/Flow/FlowSheetPresentation.h"
 #include "Features/Shared/ActivityIndicator.h"
 #include "Features/Shared/Box.h"
@@ -11,8 +12,8 @@
 #include "Features/Shared/Icons.h"
 #include "Features/Shared/Marks.h"
 #include "Features/Shared/Notices.h"
-#include "Features/Shared/ThinScroller.h"
 #include "Features/Shared/Spacing.h"
+#include "Features/Shared/ThinScroller.h"
 #include "Features/Shared/TokenLabel.h"
 
 #include <QHBoxLayout>
@@ -345,7 +346,7 @@ ReviewSheet::ReviewSheet(FlowModel* flow, QWidget* parent) : QDialog(parent), m_
     connect(m_close, &QAbstractButton::clicked, this, &QDialog::reject);
     connect(m_skip, &QAbstractButton::clicked, this, [this] {
         if (m_flow)
-            m_flow->skipCurrent();
+            m_flow->replies()->skipCurrent();
     });
     connect(m_validate, &QAbstractButton::clicked, this, &ReviewSheet::validate);
     // The portable form of Command-Return; the keypad's Enter as well.
@@ -359,14 +360,14 @@ ReviewSheet::ReviewSheet(FlowModel* flow, QWidget* parent) : QDialog(parent), m_
     }
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_syncing && m_flow)
-            m_flow->updateCurrentText(m_editor->toPlainText());
+            m_flow->replies()->updateCurrentText(m_editor->toPlainText());
     });
 
     if (m_flow) {
-        for (auto signal :
-             {&FlowModel::proposalsChanged, &FlowModel::exclusionsChanged, &FlowModel::reviewIndexChanged,
-              &FlowModel::itemsChanged, &FlowModel::batchIntentChanged})
-            connect(m_flow, signal, this, &ReviewSheet::refresh);
+        connect(m_flow, &FlowModel::itemsChanged, this, &ReviewSheet::refresh);
+        for (auto signal : {&FlowReplies::proposalsChanged, &FlowReplies::exclusionsChanged,
+                            &FlowReplies::reviewIndexChanged, &FlowReplies::batchIntentChanged})
+            connect(m_flow->replies(), signal, this, &ReviewSheet::refresh);
     }
     refresh();
 }
@@ -374,19 +375,20 @@ ReviewSheet::ReviewSheet(FlowModel* flow, QWidget* parent) : QDialog(parent), m_
 void ReviewSheet::validate()
 {
     if (m_flow)
-        m_flow->validateCurrent();
+        m_flow->replies()->validateCurrent();
 }
 
 void ReviewSheet::refresh()
 {
     if (!m_flow)
         return;
-    const QList<ReplyProposal>& proposals = m_flow->proposals();
+    const QList<ReplyProposal>& proposals = m_flow->replies()->proposals();
     m_title->setText(
-        FlowPresentation::reviewTitle(FlowPresentation::reviewIntent(proposals, m_flow->batchIntent())));
+        FlowPresentation::reviewTitle(
+            FlowPresentation::reviewIntent(proposals, m_flow->replies()->batchIntent())));
     m_badge->setVisible(FlowPresentation::reviewIsSimulated(proposals, m_flow->items()));
 
-    const FlowModel::ReviewSummary summary = m_flow->reviewSummary();
+    const FlowReplies::ReviewSummary summary = m_flow->replies()->reviewSummary();
     m_ready->setText(tr("%1 prêt(s)").arg(summary.validated));
     m_remaining->setText(tr("%1 à revoir").arg(summary.remaining));
     m_skipped->setText(tr("%1 passé(s)").arg(summary.skipped));
@@ -406,16 +408,16 @@ void ReviewSheet::rebuildList()
 {
     // A few rows at most: rebuilt whole when what they show changes (not on every keystroke in the
     // editor), the scroll position kept.
-    const QList<ReplyProposal>& proposals = m_flow->proposals();
+    const QList<ReplyProposal>& proposals = m_flow->replies()->proposals();
     QStringList names;
     QStringList key;
     for (int i = 0; i < proposals.size(); ++i) {
         names.append(FlowPresentation::proposalName(proposals.at(i), m_flow->items()));
         key.append(names.constLast() + QLatin1Char('\x1f') +
                    QString::number(int(proposals.at(i).status.kind())) +
-                   (i == m_flow->reviewIndex() ? QStringLiteral("\x1f*") : QString()));
+                   (i == m_flow->replies()->reviewIndex() ? QStringLiteral("\x1f*") : QString()));
     }
-    for (const BatchExclusion& exclusion : m_flow->exclusions())
+    for (const BatchExclusion& exclusion : m_flow->replies()->exclusions())
         key.append(QStringLiteral("\x1e") + exclusion.subject + QLatin1Char('\x1f') + exclusion.reason);
     if (m_list && key == m_listKey)
         return;
@@ -429,20 +431,20 @@ void ReviewSheet::rebuildList()
     rows->setSpacing(DS::Space::xxs);
     for (int i = 0; i < proposals.size(); ++i) {
         auto* row = new ProposalRowButton(names.at(i), proposals.at(i).status.kind(),
-                                          i == m_flow->reviewIndex(), list);
+                                          i == m_flow->replies()->reviewIndex(), list);
         row->setObjectName(QStringLiteral("proposalRow"));
         QPointer<FlowModel> flow(m_flow);
         connect(row, &QAbstractButton::clicked, this, [flow, i] {
             if (flow)
-                flow->goTo(i);
+                flow->replies()->goTo(i);
         });
         rows->addWidget(row);
     }
-    if (!m_flow->exclusions().isEmpty()) {
+    if (!m_flow->replies()->exclusions().isEmpty()) {
         rows->addSpacing(DS::Space::l);
         rows->addWidget(new DS::DSSectionHeader(QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "Écartés")),
                                                 nullptr, list));
-        for (const BatchExclusion& exclusion : m_flow->exclusions()) {
+        for (const BatchExclusion& exclusion : m_flow->replies()->exclusions()) {
             auto* block = new QWidget(list);
             block->setObjectName(QStringLiteral("exclusion"));
             auto* v = new QVBoxLayout(block);
@@ -469,7 +471,7 @@ void ReviewSheet::rebuildList()
 
 void ReviewSheet::refreshEditor()
 {
-    const std::optional<ReplyProposal> proposal = m_flow->currentProposal();
+    const std::optional<ReplyProposal> proposal = m_flow->replies()->currentProposal();
     const WorkItem* item = nullptr;
     if (proposal) {
         for (const WorkItem& w : m_flow->items()) {
@@ -480,7 +482,7 @@ void ReviewSheet::refreshEditor()
         }
     }
     if (!proposal || !item) {
-        m_editorArea->setCurrentWidget(m_flow->exclusions().isEmpty() ? m_empty : m_emptyWithNote);
+        m_editorArea->setCurrentWidget(m_flow->replies()->exclusions().isEmpty() ? m_empty : m_emptyWithNote);
         return;
     }
     m_editorArea->setCurrentWidget(m_editorPage);
@@ -519,7 +521,7 @@ void ReviewSheet::refreshEditor()
     const bool editable = kind == Kind::toReview;
     m_editor->setEnabled(editable);
     m_editor->setAccessibleName(tr("Texte de la réponse à %1").arg(item->senderName));
-    const bool stale = m_flow->isStale(*proposal);
+    const bool stale = m_flow->replies()->isStale(*proposal);
     m_stale->setVisible(stale);
     const QString placeholders = FlowPresentation::placeholderLine(proposal->text);
     m_placeholders->setVisible(!placeholders.isEmpty());

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "Features/Settings/MailDiagnosticsModel.h"
-#include "Features/Shared/ScrollingPage.h"
+
+#include <QScrollArea>
 
 class QCheckBox;
 class QComboBox;
@@ -19,7 +20,7 @@ class TokenLabel;
 // buttons each run one Mail operation for real (accounts, reading the selection, moving it, a test
 // reply draft) and journal the outcome, plus the timing of the folder listings. Its state is its
 // model's, built with the pane and gone with it; a timing under way goes on without it.
-class MailDiagnosticsView final : public DS::ScrollingPage
+class MailDiagnosticsView final : public QScrollArea
 {
     Q_OBJECT
 

@@ -1,12 +1,12 @@
 #include "Features/Settings/MainToolBar.h"
 
+#include "Features/Flow/FlowFilters.h"
 #include "Features/Flow/FlowModel.h"
 #include "Features/Settings/ChromeSymbolButton.h"
 #include "Features/Settings/NavigationModel.h"
 #include "Features/Settings/SourceMenuButton.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
-#include "Features/Shared/Spacing.h"
 #include "Features/Shared/Theme.h"
 #include "Features/Shared/TokenLabel.h"
 
@@ -21,12 +21,6 @@ namespace Corvelle {
 using DS::Palette::Token;
 
 // --- search field
-
-namespace {
-// The glass and the clear button sit 10 px in from the field's ends: off the spacing scale, the
-// field's own inset (its corners are rounded by 8 px).
-constexpr int searchInset = 10;
-} // namespace
 
 FlowSearchField::FlowSearchField(FlowModel* flow, QWidget* parent) : QWidget(parent), m_flow(flow)
 {
@@ -48,25 +42,25 @@ FlowSearchField::FlowSearchField(FlowModel* flow, QWidget* parent) : QWidget(par
     m_clear->setFocusPolicy(Qt::NoFocus);
 
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(searchInset, 0, searchInset, 0);
-    layout->setSpacing(DS::Space::s);
+    layout->setContentsMargins(10, 0, 10, 0);
+    layout->setSpacing(6);
     layout->addWidget(glass, 0, Qt::AlignVCenter);
     layout->addWidget(m_edit, 1, Qt::AlignVCenter);
     layout->addWidget(m_clear, 0, Qt::AlignVCenter);
 
     if (m_flow)
-        m_edit->setText(m_flow->searchText());
+        m_edit->setText(m_flow->filters()->searchText());
     m_clear->setVisible(!m_edit->text().isEmpty());
     connect(m_edit, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_clear->setVisible(!text.isEmpty());
         if (m_flow)
-            m_flow->setSearchText(text);
+            m_flow->filters()->setSearchText(text);
     });
     connect(m_clear, &QAbstractButton::clicked, this, [this] { m_edit->clear(); });
     if (m_flow) {
-        connect(m_flow, &FlowModel::searchTextChanged, this, [this] {
-            if (m_edit->text() != m_flow->searchText())
-                m_edit->setText(m_flow->searchText());
+        connect(m_flow->filters(), &FlowFilters::searchTextChanged, this, [this] {
+            if (m_edit->text() != m_flow->filters()->searchText())
+                m_edit->setText(m_flow->filters()->searchText());
         });
     }
 
@@ -137,8 +131,8 @@ MainToolBar::MainToolBar(NavigationModel* navigation, FlowModel* flow, Preferenc
     m_search = new FlowSearchField(flow, this);
 
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(DS::Space::l, 0, DS::Space::l, 0);
-    layout->setSpacing(DS::Space::m);
+    layout->setContentsMargins(12, 0, 12, 0);
+    layout->setSpacing(8);
     layout->addWidget(m_toggle, 0, Qt::AlignVCenter);
     layout->addWidget(m_source, 0, Qt::AlignVCenter);
     layout->addWidget(m_assistant, 0, Qt::AlignVCenter);

@@ -1,5 +1,6 @@
 #include "Features/Settings/NavigationModel.h"
 
+#include "Features/Flow/FlowFilters.h"
 #include "Features/Flow/FlowModel.h"
 
 #include <QCoreApplication>
@@ -85,12 +86,12 @@ void NavigationModel::apply(const std::optional<Destination>& destination, FlowM
         return;
     switch (destination->kind()) {
     case Destination::Kind::queue:
-        flow.setNatureFilter(std::nullopt);
-        flow.setQueue(destination->queue());
+        flow.filters()->setNatureFilter(std::nullopt);
+        flow.filters()->setQueue(destination->queue());
         break;
     case Destination::Kind::nature:
-        flow.setQueue(WorkQueue::all);
-        flow.setNatureFilter(destination->nature());
+        flow.filters()->setQueue(WorkQueue::all);
+        flow.filters()->setNatureFilter(destination->nature());
         break;
     case Destination::Kind::cleanup:
     case Destination::Kind::assistant:

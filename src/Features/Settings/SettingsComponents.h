@@ -1,7 +1,6 @@
 #pragma once
 
-#include "Features/Shared/ScrollingPage.h"
-
+#include <QScrollArea>
 #include <QWidget>
 
 class QVBoxLayout;
@@ -16,10 +15,10 @@ class TokenLabel;
 // controls a page puts into its rows do the work. Texts arrive already translated, but for the page's
 // title, a key of the "Localizable" table looked up when the page is built.
 
-// A whole page: a scrolling page (thin scroll bar) holding the title (medium 17, text colour, 12 px
-// below it) over the page's content, with 28 px left and right and 24 px above and below, at the full
-// width offered and aligned to the leading edge.
-class SettingsPage : public DS::ScrollingPage
+// A whole page: a vertically scrolling column (thin scroll bar) holding the title (medium 17, text
+// colour, 12 px below it) over the page's content, with 28 px left and right and 24 px above and
+// below, at the full width offered and aligned to the leading edge.
+class SettingsPage : public QScrollArea
 {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "Features/Settings/SidebarModel.h"
 
 #include "Core/Support/Text.h"
+#include "Features/Flow/FlowFilters.h"
 
 #include <QCoreApplication>
 #include <pwd.h>
@@ -110,9 +111,9 @@ int SidebarModel::countOf(const Entry& entry) const
         return 0;
     switch (entry.kind) {
     case RowKind::queue:
-        return m_flow->countInQueue(entry.destination->queue());
+        return m_flow->filters()->countInQueue(entry.destination->queue());
     case RowKind::nature:
-        return m_flow->countOfNature(entry.destination->nature());
+        return m_flow->filters()->countOfNature(entry.destination->nature());
     case RowKind::header:
     case RowKind::tool:
         break;
@@ -289,19 +290,19 @@ std::optional<SidebarModel::DropOutcome> SidebarModel::drop(FlowModel& flow, con
     if (!target || ids.isEmpty())
         return std::nullopt;
     QStringList moving;
-    if (flow.selection().contains(ids.first())) {
-        for (const WorkItem& item : flow.checkedVisible())
+    if (flow.filters()->selection().contains(ids.first())) {
+        for (const WorkItem& item : flow.filters()->checkedVisible())
             moving.append(item.id);
     } else {
         moving = ids;
     }
-    FlowModel::UndoToken previous = flow.move(moving, *target);
+    FlowMoves::UndoToken previous = flow.moves()->move(moving, *target);
     if (previous.isEmpty())
         return std::nullopt;
-    QSet<QString> selection = flow.selection();
+    QSet<QString> selection = flow.filters()->selection();
     for (const QString& id : std::as_const(moving))
         selection.remove(id);
-    flow.setSelection(selection);
+    flow.filters()->setSelection(selection);
     return DropOutcome{std::move(previous), *target, undoName(queue)};
 }
 

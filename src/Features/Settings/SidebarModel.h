@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Features/Flow/FlowModel.h"
+#include "Features/Flow/FlowMoves.h"
 #include "Features/Settings/NavigationModel.h"
 
 #include <QAbstractListModel>
@@ -46,7 +47,7 @@ public:
     // What a successful drop did: the previous states (for the undo step) and the step's name.
     struct DropOutcome
     {
-        FlowModel::UndoToken previous;
+        FlowMoves::UndoToken previous;
         WorkState target = WorkState::toDecide;
         QString undoName;
     };
@@ -83,8 +84,8 @@ public:
     static std::optional<DropOutcome> drop(FlowModel& flow, const QStringList& ids, WorkQueue queue);
 
 Q_SIGNALS:
-    // A drop changed states; the window registers an undo step that calls FlowModel::restore.
-    void moved(const QString& undoName, const Corvelle::FlowModel::UndoToken& previous,
+    // A drop changed states; the window registers an undo step that calls FlowMoves::restore.
+    void moved(const QString& undoName, const Corvelle::FlowMoves::UndoToken& previous,
                Corvelle::WorkState target);
 
 private:

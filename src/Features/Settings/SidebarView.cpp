@@ -5,7 +5,6 @@
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Icons.h"
-#include "Features/Shared/Spacing.h"
 #include "Features/Shared/Theme.h"
 
 #include <QDragMoveEvent>
@@ -173,8 +172,8 @@ SidebarFooterView::SidebarFooterView(QWidget* parent)
     m_gear->setAccessibleName(tr("Paramètres"));
     m_gear->setToolTip(tr("Paramètres (⌘,)"));
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(DS::Space::xl, DS::Space::l, DS::Space::xl, DS::Space::l);
-    layout->setSpacing(DS::Space::m);
+    layout->setContentsMargins(16, 12, 16, 12);
+    layout->setSpacing(8);
     layout->addStretch(1);
     layout->addWidget(m_gear);
     connect(m_gear, &QAbstractButton::clicked, this, &SidebarFooterView::settingsRequested);
@@ -414,7 +413,7 @@ void SidebarView::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), DS::Palette::color(Token::sidebar, this));
 }
 
-void SidebarView::moved(const QString& name, const FlowModel::UndoToken& previous, WorkState target)
+void SidebarView::moved(const QString& name, const FlowMoves::UndoToken& previous, WorkState target)
 {
     // The same step as a move from the list or the reader: undo only.
     Q_UNUSED(target);

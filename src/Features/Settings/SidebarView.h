@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Features/Flow/FlowModel.h"
+#include "Features/Flow/FlowMoves.h"
 #include "Features/Settings/SidebarModel.h"
 #include "Features/Shared/Palette.h"
-#include "Features/Shared/Spacing.h"
 
 #include <QListView>
 #include <QStyledItemDelegate>
@@ -26,8 +26,8 @@ DS::Palette::Token secondaryText(bool inactive);
 DS::Palette::Token footerText(bool inactive);
 
 inline constexpr int rowHeight = 30;
-inline constexpr int rowSpacing = DS::Space::xxs;
-inline constexpr int columnPadding = DS::Space::m;
+inline constexpr int rowSpacing = 2;
+inline constexpr int columnPadding = 8;
 
 // Whether rows lie below what a list shows, scrolled to `value` of a range ending at `maximum`: then its
 // bottom edge fades into the backdrop over `fadeHeight`, the sign that the list scrolls (it has no
@@ -144,7 +144,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void moved(const QString& name, const FlowModel::UndoToken& previous, WorkState target);
+    void moved(const QString& name, const FlowMoves::UndoToken& previous, WorkState target);
 
     QPointer<FlowModel> m_flow;
     QPointer<QUndoStack> m_undoStack;

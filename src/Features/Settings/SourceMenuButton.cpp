@@ -1,7 +1,10 @@
 #include "Features/Settings/SourceMenuButton.h"
 
 #include "Core/Persistence/PreferencesStore.h"
+#include "Features/Flow/FlowFilters.h"
 #include "Features/Flow/FlowModel.h"
+#include "Features/Flow/FlowReplies.h"
+#include "Features/Flow/FlowSources.h"
 #include "Features/Settings/ChromeSymbolButton.h"
 #include "Features/Shared/ActionText.h"
 #include "Features/Shared/DSButton.h"
@@ -41,9 +44,9 @@ SourceMenuButton::SourceMenuButton(FlowModel* flow, PreferencesStore* preference
     m_menu->setObjectName(QStringLiteral("sourceMenu"));
     connect(this, &QAbstractButton::clicked, this, &SourceMenuButton::showMenu);
     if (m_flow) {
-        connect(m_flow, &FlowModel::sourceChanged, this, &SourceMenuButton::refresh);
-        connect(m_flow, &FlowModel::isReviewingChanged, this, &SourceMenuButton::refresh);
-        connect(m_flow, &FlowModel::focusedIDChanged, this, &SourceMenuButton::refresh);
+        connect(m_flow->sources(), &FlowSources::sourceChanged, this, &SourceMenuButton::refresh);
+        connect(m_flow->replies(), &FlowReplies::isReviewingChanged, this, &SourceMenuButton::refresh);
+        connect(m_flow->filters(), &FlowFilters::focusedIDChanged, this, &SourceMenuButton::refresh);
     }
     if (m_preferences)
         connect(m_preferences, &PreferencesStore::favoriteFoldersChanged, this, &SourceMenuButton::refresh);

@@ -1,7 +1,10 @@
 #include "Features/Settings/SourceMenuModel.h"
 
 #include "Core/Persistence/PreferencesStore.h"
+#include "Features/Flow/FlowFilters.h"
 #include "Features/Flow/FlowModel.h"
+#include "Features/Flow/FlowReplies.h"
+#include "Features/Flow/FlowSources.h"
 #include "Features/Flow/MailReadModel.h"
 
 #include <QCoreApplication>
@@ -114,9 +117,9 @@ State currentState(const FlowModel& flow, const PreferencesStore* preferences,
                    const FolderReadingActions& reading)
 {
     State state;
-    state.source = flow.source();
-    state.isReviewing = flow.isReviewing();
-    state.hasFocusedItem = flow.focusedID().has_value();
+    state.source = flow.sources()->source();
+    state.isReviewing = flow.replies()->isReviewing();
+    state.hasFocusedItem = flow.filters()->focusedID().has_value();
     state.isReading = reading.isReading();
     state.readingMailbox = reading.mailbox();
     if (preferences)
@@ -129,7 +132,7 @@ void perform(const Entry& entry, const State& state, FlowModel& flow, Preference
 {
     switch (entry.action) {
     case Action::useDemo:
-        flow.useDemo();
+        flow.sources()->useDemo();
         if (preferences) {
             preferences->defaults().remove(kLastReadFolder);
             preferences->defaults().remove(kLastReadLimit);
@@ -157,11 +160,11 @@ void perform(const Entry& entry, const State& state, FlowModel& flow, Preference
         return;
     }
     case Action::simulateNewMessage:
-        if (flow.focusedID())
-            flow.simulateNewMessage(*flow.focusedID());
+        if (flow.filters()->focusedID())
+            flow.sources()->simulateNewMessage(*flow.filters()->focusedID());
         return;
     case Action::resetDemo:
-        flow.resetDemo();
+        flow.sources()->resetDemo();
         return;
     }
 }

@@ -9,6 +9,7 @@
 #include "Core/Security/KeychainService.h"
 #include "Core/Security/SecretStore.h"
 #include "Features/Flow/AnalysisModel.h"
+#include "Features/Flow/FlowFilters.h"
 #include "Features/Flow/FlowModel.h"
 #include "support/HeldSecretStore.h"
 #include "support/HeldTransport.h"
@@ -661,7 +662,7 @@ private Q_SLOTS:
         QList<WorkItem> items = pendingItems(2);
         items[0].subject = kFailMarker;
         Harness h(items);
-        const int toVerify = h.flow->countInQueue(WorkQueue::toVerify);
+        const int toVerify = h.flow->filters()->countInQueue(WorkQueue::toVerify);
         h.model->start(h.ctx(), h.prepared());
         QTRY_COMPARE_WITH_TIMEOUT(h.held().inFlight, 2, 5000);
         h.held().release(1); // the 503, queued ahead of the abort the stop posts
@@ -671,7 +672,7 @@ private Q_SLOTS:
         QCOMPARE(h.model->phase(), Phase::cancelled(0));
         QCOMPARE(h.item(1).processing, ProcessingStatus::notAnalysed());
         QCOMPARE(h.item(2).processing, ProcessingStatus::notAnalysed());
-        QCOMPARE(h.flow->countInQueue(WorkQueue::toVerify), toVerify);
+        QCOMPARE(h.flow->filters()->countInQueue(WorkQueue::toVerify), toVerify);
         QCOMPARE(h.today(), 2);
     }
 

@@ -6,6 +6,7 @@
 #include "Core/Persistence/PreferencesStore.h"
 #include "Core/Security/KeychainService.h"
 #include "Features/Flow/FlowModel.h"
+#include "Features/Flow/FlowReplies.h"
 #include "FlowFixtures.h"
 #include "support/HeldSecretStore.h"
 #include "support/HeldTransport.h"
@@ -149,13 +150,14 @@ private Q_SLOTS:
         ctx.replies = &replies;
         ctx.preferences = &preferences;
         ctx.flowModel = &flow;
-        flow.setOnRealProposals(&owner, [&](const QStringList& ids, ReplyIntent intent, quint64 batch) {
-            drafts.generate(ctx, ids, intent, batch);
-        });
+        flow.replies()->setOnRealProposals(&owner,
+                                           [&](const QStringList& ids, ReplyIntent intent, quint64 batch) {
+                                               drafts.generate(ctx, ids, intent, batch);
+                                           });
 
-        flow.prepare(flow.items(), ReplyIntent::acknowledge);
-        QCOMPARE(flow.proposals().size(), 2);
-        for (const ReplyProposal& p : flow.proposals())
+        flow.replies()->prepare(flow.items(), ReplyIntent::acknowledge);
+        QCOMPARE(flow.replies()->proposals().size(), 2);
+        for (const ReplyProposal& p : flow.replies()->proposals())
             QVERIFY(p.status.is(Kind::generating));
         QVERIFY(drafts.isDrafting());
         QTRY_COMPARE(held->started.load(), 1);
@@ -164,7 +166,7 @@ private Q_SLOTS:
         if (answers)
             held->letThrough();
         QTRY_VERIFY(!drafts.isDrafting());
-        for (const ReplyProposal& p : flow.proposals()) {
+        for (const ReplyProposal& p : flow.replies()->proposals()) {
             if (reason.isEmpty())
                 QVERIFY(p.status.is(Kind::toReview));
             else

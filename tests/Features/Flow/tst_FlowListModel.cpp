@@ -1,5 +1,8 @@
+#include "Features/Flow/FlowFilters.h"
 #include "Features/Flow/FlowListModel.h"
 #include "Features/Flow/FlowModel.h"
+#include "Features/Flow/FlowMoves.h"
+#include "Features/Flow/FlowSources.h"
 #include "FlowFixtures.h"
 
 #include <QAbstractItemModelTester>
@@ -23,7 +26,7 @@ QStringList rows(const FlowListModel& list)
 QStringList visible(const FlowModel& flow)
 {
     QStringList out;
-    for (const WorkItem& w : flow.filteredItems(true))
+    for (const WorkItem& w : flow.filters()->filteredItems(true))
         out << w.id;
     return out;
 }
@@ -75,7 +78,7 @@ private Q_SLOTS:
         RowOps ops(&list);
         QCOMPARE(rows(list), visible(flow));
 
-        flow.move({QStringLiteral("i005"), QStringLiteral("i017")}, WorkState::done);
+        flow.moves()->move({QStringLiteral("i005"), QStringLiteral("i017")}, WorkState::done);
         QCOMPARE(rows(list), visible(flow));
         QCOMPARE(ops.removed.count(), 2);
 
@@ -84,20 +87,20 @@ private Q_SLOTS:
         QCOMPARE(ops.moved.count(), 1);
         QCOMPARE(ops.changed.count(), 1);
 
-        flow.setSearchText(QStringLiteral("sender i01"));
+        flow.filters()->setSearchText(QStringLiteral("sender i01"));
         QCOMPARE(rows(list), visible(flow));
-        flow.setSearchText({});
+        flow.filters()->setSearchText({});
         QCOMPARE(rows(list), visible(flow));
-        flow.setPriorityFilter(PriorityLevel::critical);
+        flow.filters()->setPriorityFilter(PriorityLevel::critical);
         QCOMPARE(rows(list), visible(flow));
-        flow.setPriorityFilter(std::nullopt);
-        flow.restore({{QStringLiteral("i005"), WorkState::toDecide}});
+        flow.filters()->setPriorityFilter(std::nullopt);
+        flow.moves()->restore({{QStringLiteral("i005"), WorkState::toDecide}});
         QCOMPARE(rows(list), visible(flow));
         QCOMPARE(ops.reset.count(), 0);
 
         // A tick changes the checked role only.
         ops.changed.clear();
-        flow.toggleSelection(QStringLiteral("i000"));
+        flow.filters()->toggleSelection(QStringLiteral("i000"));
         QCOMPARE(ops.changed.count(), 1);
         QVERIFY(
             list.data(list.index(list.rowOf(QStringLiteral("i000"))), FlowListModel::CheckedRole).toBool());
@@ -122,11 +125,11 @@ private Q_SLOTS:
                 flow.correctUrgency(id, urgencies[random.bounded(4)]);
                 break;
             case 1:
-                flow.move({id}, states[random.bounded(3)]);
+                flow.moves()->move({id}, states[random.bounded(3)]);
                 break;
             default:
-                flow.setSearchText(random.bounded(2) ? QStringLiteral("i0%1").arg(random.bounded(6))
-                                                     : QString());
+                flow.filters()->setSearchText(
+                    random.bounded(2) ? QStringLiteral("i0%1").arg(random.bounded(6)) : QString());
                 break;
             }
             const QStringList after = visible(flow);
@@ -161,7 +164,7 @@ private Q_SLOTS:
         QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
         const auto atLevel = [&flow](PriorityLevel level) {
             QStringList out;
-            for (const WorkItem& w : flow.filteredItems(false)) {
+            for (const WorkItem& w : flow.filters()->filteredItems(false)) {
                 if (w.priorityLevel() == level)
                     out << w.id;
             }
@@ -169,9 +172,9 @@ private Q_SLOTS:
         };
         QVERIFY(!atLevel(from).isEmpty() && !atLevel(to).isEmpty());
 
-        flow.setPriorityFilter(from);
+        flow.filters()->setPriorityFilter(from);
         QCOMPARE(rows(list), atLevel(from));
-        flow.setPriorityFilter(to);
+        flow.filters()->setPriorityFilter(to);
         QCOMPARE(rows(list), atLevel(to));
         QCOMPARE(visible(flow), atLevel(to));
     }
@@ -185,14 +188,15 @@ private Q_SLOTS:
         const QDateTime now = at(10, 9);
 
         // The demonstration's rows are all replaced by the folder's: one reset.
-        QVERIFY(flow.useMail(QStringLiteral("Acc"), QStringLiteral("INBOX"),
-                             {message("m1"), message("m2"), message("m3")}, now));
+        QVERIFY(flow.sources()->useMail(QStringLiteral("Acc"), QStringLiteral("INBOX"),
+                                        {message("m1"), message("m2"), message("m3")}, now));
         QCOMPARE(rows(list), visible(flow));
         QCOMPARE(ops.reset.count(), 1);
 
         // A re-read with one message gone, one changed and one new: rows removed, changed, inserted.
-        QVERIFY(flow.useMail(QStringLiteral("Acc"), QStringLiteral("INBOX"),
-                             {message("m1"), message("m3", QStringLiteral("changed")), message("m4")}, now));
+        QVERIFY(flow.sources()->useMail(
+            QStringLiteral("Acc"), QStringLiteral("INBOX"),
+            {message("m1"), message("m3", QStringLiteral("changed")), message("m4")}, now));
         QCOMPARE(rows(list), visible(flow));
         QCOMPARE(ops.reset.count(), 1);
         QCOMPARE(ops.removed.count(), 1);
@@ -200,7 +204,7 @@ private Q_SLOTS:
         QVERIFY(ops.changed.count() >= 1);
 
         // An empty read empties the list by removal.
-        QVERIFY(flow.useMail(QStringLiteral("Acc"), QStringLiteral("INBOX"), {}, now));
+        QVERIFY(flow.sources()->useMail(QStringLiteral("Acc"), QStringLiteral("INBOX"), {}, now));
         QCOMPARE(list.rowCount(), 0);
         QCOMPARE(ops.reset.count(), 1);
     }

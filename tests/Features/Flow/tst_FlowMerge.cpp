@@ -1,5 +1,9 @@
 #include "Features/Flow/DemoMailbox.h"
+#include "Features/Flow/FlowFilters.h"
 #include "Features/Flow/FlowModel.h"
+#include "Features/Flow/FlowMoves.h"
+#include "Features/Flow/FlowReplies.h"
+#include "Features/Flow/FlowSources.h"
 #include "FlowFixtures.h"
 
 #include <QSignalSpy>
@@ -35,7 +39,7 @@ private Q_SLOTS:
     {
         const QDateTime now = at(10, 9);
         // Earlier read: m1, m2, m3 (+ a duplicate id among the previous items).
-        auto first = FlowModel::merge({}, {message("m1"), message("m2"), message("m3")}, now);
+        auto first = FlowSources::merge({}, {message("m1"), message("m2"), message("m3")}, now);
         QCOMPARE(first.report, (MergeReport{3, 0, 0, 0}));
         QList<WorkItem> previous = first.items;
         previous[0].state = WorkState::waiting;
@@ -48,7 +52,7 @@ private Q_SLOTS:
         previous.append(previous[2]);
 
         // New read: m1 unchanged, m2 changed body, m3 gone, m4 new, m4 repeated.
-        const auto second = FlowModel::merge(
+        const auto second = FlowSources::merge(
             previous,
             {message("m1"), message("m2", QStringLiteral("New body")), message("m4"), message("m4")},
             now.addSecs(60));
@@ -67,12 +71,12 @@ private Q_SLOTS:
         // A changed message keeps a waiting state.
         QList<WorkItem> waiting = second.items;
         waiting[1].state = WorkState::waiting;
-        const auto third = FlowModel::merge(waiting, {message("m2", QStringLiteral("Third body"))}, now);
+        const auto third = FlowSources::merge(waiting, {message("m2", QStringLiteral("Third body"))}, now);
         QCOMPARE(third.items.at(0).state, WorkState::waiting);
         QCOMPARE(third.items.at(0).threadVersion, 3);
         QCOMPARE(third.report, (MergeReport{0, 0, 1, 2}));
 
-        const auto empty = FlowModel::merge(waiting, {}, now);
+        const auto empty = FlowSources::merge(waiting, {}, now);
         QVERIFY(empty.items.isEmpty());
         QCOMPARE(empty.report, (MergeReport{0, 0, 0, 3}));
     }
@@ -81,14 +85,14 @@ private Q_SLOTS:
     void merge_reReadRecomputesReceivedLabelOnly()
     {
         const QDateTime firstRead = at(10, 18);
-        const auto first = FlowModel::merge({}, {message("m1", QStringLiteral("Hello"), 3600)}, firstRead);
+        const auto first = FlowSources::merge({}, {message("m1", QStringLiteral("Hello"), 3600)}, firstRead);
         QVERIFY(first.items.at(0).receivedLabel.startsWith(QStringLiteral("Aujourd'hui")));
         QList<WorkItem> previous = first.items;
         previous[0].state = WorkState::done;
 
         ReadMessage again = message("m1", QStringLiteral("Hello"), 3600 + 86400);
         again.readAt = firstRead.addDays(1);
-        const auto second = FlowModel::merge(previous, {again}, firstRead.addDays(1));
+        const auto second = FlowSources::merge(previous, {again}, firstRead.addDays(1));
         QCOMPARE(second.report.unchanged, 1);
         WorkItem expected = previous.at(0);
         expected.receivedLabel = QStringLiteral("Hier, 17 h 00");
@@ -98,7 +102,7 @@ private Q_SLOTS:
         QList<WorkItem> undated = first.items;
         undated[0].receivedAt.reset();
         undated[0].receivedLabel = QStringLiteral("Date inconnue");
-        QCOMPARE(FlowModel::merge(undated, {again}, firstRead.addDays(3)).items.at(0), undated.at(0));
+        QCOMPARE(FlowSources::merge(undated, {again}, firstRead.addDays(3)).items.at(0), undated.at(0));
     }
 
     // A sender may reuse the Message-ID of a message of the thread: both messages are in the folder and
@@ -113,12 +117,12 @@ private Q_SLOTS:
         reuse.sender = QStringLiteral("Intrus <intrus@ailleurs.example>");
         reuse.replyTo = QStringLiteral("intrus@ailleurs.example");
 
-        const auto first = FlowModel::merge({}, {original, message("m2")}, now);
+        const auto first = FlowSources::merge({}, {original, message("m2")}, now);
         QList<WorkItem> previous = first.items;
         previous[0].state = WorkState::waiting;
 
         // The reuse arrives and is read first (the newest).
-        const auto second = FlowModel::merge(previous, {reuse, original, message("m2"), original}, now);
+        const auto second = FlowSources::merge(previous, {reuse, original, message("m2"), original}, now);
         QCOMPARE(second.report, (MergeReport{1, 2, 0, 0}));
         QCOMPARE(second.items.size(), 3);
         QCOMPARE(second.items.at(0).id, idOf(QStringLiteral("m1|id-2")));
@@ -127,13 +131,13 @@ private Q_SLOTS:
         QCOMPARE(second.items.at(1), previous.at(0));
 
         // Read again, in either order: every item keeps its key.
-        const auto third = FlowModel::merge(second.items, {original, message("m2"), reuse}, now);
+        const auto third = FlowSources::merge(second.items, {original, message("m2"), reuse}, now);
         QCOMPARE(third.report, (MergeReport{0, 3, 0, 0}));
         QCOMPARE(find(third.items, idOf(QStringLiteral("m1")))->state, WorkState::waiting);
         QCOMPARE(*find(third.items, idOf(QStringLiteral("m1|id-2"))), second.items.at(0));
 
         // The reuse deleted: only its item leaves.
-        const auto fourth = FlowModel::merge(third.items, {original, message("m2")}, now);
+        const auto fourth = FlowSources::merge(third.items, {original, message("m2")}, now);
         QCOMPARE(fourth.report, (MergeReport{0, 2, 0, 1}));
         QCOMPARE(fourth.items.at(0), previous.at(0));
     }
@@ -141,53 +145,54 @@ private Q_SLOTS:
     void useMail_parksBothWays()
     {
         FlowModel flow(DemoMailbox::items());
-        QSignalSpy source(&flow, &FlowModel::sourceChanged);
-        QSignalSpy merge(&flow, &FlowModel::lastMergeChanged);
-        flow.move({QStringLiteral("demo-01")}, WorkState::done);
+        QSignalSpy source(flow.sources(), &FlowSources::sourceChanged);
+        QSignalSpy merge(flow.sources(), &FlowSources::lastMergeChanged);
+        flow.moves()->move({QStringLiteral("demo-01")}, WorkState::done);
         const QList<WorkItem> demoAsLeft = flow.items();
-        flow.setQueue(WorkQueue::done);
-        flow.toggleSelection(QStringLiteral("demo-01"));
-        flow.setSearchText(QStringLiteral("kept"));
+        flow.filters()->setQueue(WorkQueue::done);
+        flow.filters()->toggleSelection(QStringLiteral("demo-01"));
+        flow.filters()->setSearchText(QStringLiteral("kept"));
 
         const QDateTime now = at(10, 9);
-        QVERIFY(flow.useMail(QStringLiteral("Acc"), QStringLiteral("INBOX"), {message("m1"), message("m2")},
-                             now));
-        QCOMPARE(flow.source(), FlowSource::mail(QStringLiteral("Acc"), QStringLiteral("INBOX")));
-        QCOMPARE(flow.parkedDemoItems(), std::optional(demoAsLeft));
-        QCOMPARE(flow.lastMerge(), std::optional(MergeReport{2, 0, 0, 0}));
-        QCOMPARE(flow.queue(), WorkQueue::toProcess); // transient state cleared, search kept
-        QVERIFY(flow.selection().isEmpty());
-        QCOMPARE(flow.searchText(), QStringLiteral("kept"));
+        QVERIFY(flow.sources()->useMail(QStringLiteral("Acc"), QStringLiteral("INBOX"),
+                                        {message("m1"), message("m2")}, now));
+        QCOMPARE(flow.sources()->source(), FlowSource::mail(QStringLiteral("Acc"), QStringLiteral("INBOX")));
+        QCOMPARE(flow.sources()->parkedDemoItems(), std::optional(demoAsLeft));
+        QCOMPARE(flow.sources()->lastMerge(), std::optional(MergeReport{2, 0, 0, 0}));
+        QCOMPARE(flow.filters()->queue(), WorkQueue::toProcess); // transient state cleared, search kept
+        QVERIFY(flow.filters()->selection().isEmpty());
+        QCOMPARE(flow.filters()->searchText(), QStringLiteral("kept"));
         QCOMPARE(source.count(), 1);
         QCOMPARE(merge.count(), 1);
 
-        flow.move({idOf(QStringLiteral("m1"))}, WorkState::waiting);
-        flow.useDemo();
+        flow.moves()->move({idOf(QStringLiteral("m1"))}, WorkState::waiting);
+        flow.sources()->useDemo();
         QCOMPARE(flow.items(), demoAsLeft);
-        QCOMPARE(flow.parkedMailItems().size(), 2);
+        QCOMPARE(flow.sources()->parkedMailItems().size(), 2);
 
         // Demonstration -> F again: starts from the parked Mail items, so the state survives.
-        QVERIFY(flow.useMail(QStringLiteral("Acc"), QStringLiteral("INBOX"), {message("m1"), message("m2")},
-                             now));
-        QCOMPARE(flow.lastMerge(), std::optional(MergeReport{0, 2, 0, 0}));
+        QVERIFY(flow.sources()->useMail(QStringLiteral("Acc"), QStringLiteral("INBOX"),
+                                        {message("m1"), message("m2")}, now));
+        QCOMPARE(flow.sources()->lastMerge(), std::optional(MergeReport{0, 2, 0, 0}));
         QCOMPARE(find(flow.items(), idOf(QStringLiteral("m1")))->state, WorkState::waiting);
 
         // Re-read of the folder shown: the selection is pruned, not cleared.
-        flow.setSearchText({});
-        flow.toggleSelection(idOf(QStringLiteral("m2")));
-        flow.toggleSelection(idOf(QStringLiteral("m1"))); // not visible in toProcess (waiting)
-        QVERIFY(flow.useMail(QStringLiteral("Acc"), QStringLiteral("INBOX"), {message("m1"), message("m2")},
-                             now));
-        QCOMPARE(flow.selection(), QSet<QString>{idOf(QStringLiteral("m2"))});
+        flow.filters()->setSearchText({});
+        flow.filters()->toggleSelection(idOf(QStringLiteral("m2")));
+        flow.filters()->toggleSelection(idOf(QStringLiteral("m1"))); // not visible in toProcess (waiting)
+        QVERIFY(flow.sources()->useMail(QStringLiteral("Acc"), QStringLiteral("INBOX"),
+                                        {message("m1"), message("m2")}, now));
+        QCOMPARE(flow.filters()->selection(), QSet<QString>{idOf(QStringLiteral("m2"))});
 
         // Another folder drops F's items for good.
         ReadMessage other = message("o1");
         other.mailbox = QStringLiteral("Archive");
-        QVERIFY(flow.useMail(QStringLiteral("Acc"), QStringLiteral("Archive"), {other}, now));
+        QVERIFY(flow.sources()->useMail(QStringLiteral("Acc"), QStringLiteral("Archive"), {other}, now));
         QCOMPARE(flow.items().size(), 1);
-        QVERIFY(flow.selection().isEmpty());
-        QVERIFY(flow.useMail(QStringLiteral("Acc"), QStringLiteral("INBOX"), {message("m1")}, now));
-        QCOMPARE(flow.lastMerge(), std::optional(MergeReport{1, 0, 0, 0}));
+        QVERIFY(flow.filters()->selection().isEmpty());
+        QVERIFY(
+            flow.sources()->useMail(QStringLiteral("Acc"), QStringLiteral("INBOX"), {message("m1")}, now));
+        QCOMPARE(flow.sources()->lastMerge(), std::optional(MergeReport{1, 0, 0, 0}));
     }
 
     // Folders are told apart by account and path together: another account's folder of the same
@@ -204,40 +209,43 @@ private Q_SLOTS:
         QFETCH(bool, throughTheDemo);
         const QDateTime now = at(10, 9);
         FlowModel flow(DemoMailbox::items());
-        QVERIFY(flow.useMail(QStringLiteral("Acc"), QStringLiteral("INBOX"),
-                             {message("m1"), message("m2"), message("m3")}, now));
+        QVERIFY(flow.sources()->useMail(QStringLiteral("Acc"), QStringLiteral("INBOX"),
+                                        {message("m1"), message("m2"), message("m3")}, now));
         if (throughTheDemo)
-            flow.useDemo();
+            flow.sources()->useDemo();
 
         ReadMessage other = message("o1");
         other.account = QStringLiteral("Perso");
-        QVERIFY(flow.useMail(QStringLiteral("Perso"), QStringLiteral("INBOX"), {other}, now));
-        QCOMPARE(flow.lastMerge(), std::optional(MergeReport{1, 0, 0, 0}));
+        QVERIFY(flow.sources()->useMail(QStringLiteral("Perso"), QStringLiteral("INBOX"), {other}, now));
+        QCOMPARE(flow.sources()->lastMerge(), std::optional(MergeReport{1, 0, 0, 0}));
         QCOMPARE(flow.items().size(), 1);
         QCOMPARE(flow.items().at(0).id, QStringLiteral("mail:Perso|INBOX|o1"));
-        QCOMPARE(flow.source(), FlowSource::mail(QStringLiteral("Perso"), QStringLiteral("INBOX")));
+        QCOMPARE(flow.sources()->source(),
+                 FlowSource::mail(QStringLiteral("Perso"), QStringLiteral("INBOX")));
     }
 
     void useMail_refusedWhileReviewing()
     {
         FlowModel flow(DemoMailbox::items());
-        flow.prepareReply(QStringLiteral("demo-01"), ReplyIntent::acknowledge);
-        QVERIFY(flow.isReviewing());
+        flow.replies()->prepareReply(QStringLiteral("demo-01"), ReplyIntent::acknowledge);
+        QVERIFY(flow.replies()->isReviewing());
         const QList<WorkItem> before = flow.items();
         QSignalSpy items(&flow, &FlowModel::itemsChanged);
-        QVERIFY(!flow.useMail(QStringLiteral("Acc"), QStringLiteral("INBOX"), {message("m1")}, at(10, 9)));
+        QVERIFY(!flow.sources()->useMail(QStringLiteral("Acc"), QStringLiteral("INBOX"), {message("m1")},
+                                         at(10, 9)));
         QCOMPARE(flow.items(), before);
-        QVERIFY(flow.source().isDemo());
-        QCOMPARE(flow.lastMerge(), std::nullopt);
-        QCOMPARE(flow.parkedDemoItems(), std::nullopt);
+        QVERIFY(flow.sources()->source().isDemo());
+        QCOMPARE(flow.sources()->lastMerge(), std::nullopt);
+        QCOMPARE(flow.sources()->parkedDemoItems(), std::nullopt);
         QCOMPARE(items.count(), 0);
-        flow.setReviewing(false);
-        QVERIFY(flow.useMail(QStringLiteral("Acc"), QStringLiteral("INBOX"), {message("m1")}, at(10, 9)));
-        flow.prepareReply(QStringLiteral("mail:Acc|INBOX|m1"),
-                          ReplyIntent::acknowledge); // excluded: unanalysed
-        QVERIFY(flow.isReviewing());
-        flow.useDemo(); // refused while reviewing
-        QVERIFY(flow.source().isMail());
+        flow.replies()->setReviewing(false);
+        QVERIFY(flow.sources()->useMail(QStringLiteral("Acc"), QStringLiteral("INBOX"), {message("m1")},
+                                        at(10, 9)));
+        flow.replies()->prepareReply(QStringLiteral("mail:Acc|INBOX|m1"),
+                                     ReplyIntent::acknowledge); // excluded: unanalysed
+        QVERIFY(flow.replies()->isReviewing());
+        flow.sources()->useDemo(); // refused while reviewing
+        QVERIFY(flow.sources()->source().isMail());
     }
 };
 

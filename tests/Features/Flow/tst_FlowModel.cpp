@@ -1,5 +1,9 @@
 #include "Features/Flow/DemoMailbox.h"
+#include "Features/Flow/FlowFilters.h"
 #include "Features/Flow/FlowModel.h"
+#include "Features/Flow/FlowMoves.h"
+#include "Features/Flow/FlowReplies.h"
+#include "Features/Flow/FlowSources.h"
 #include "FlowFixtures.h"
 
 #include <QSignalSpy>
@@ -99,18 +103,18 @@ private Q_SLOTS:
         QFETCH(QString, search);
         QFETCH(QStringList, expected);
         FlowModel flow(mixed());
-        flow.setQueue(queue);
-        flow.setNatureFilter(nature);
-        flow.setActionFilter(action);
-        flow.setPriorityFilter(level);
-        flow.setDossierFilter(dossier);
-        flow.setSearchText(search);
-        QCOMPARE(ids(flow.filteredItems(true)), expected);
+        flow.filters()->setQueue(queue);
+        flow.filters()->setNatureFilter(nature);
+        flow.filters()->setActionFilter(action);
+        flow.filters()->setPriorityFilter(level);
+        flow.filters()->setDossierFilter(dossier);
+        flow.filters()->setSearchText(search);
+        QCOMPARE(ids(flow.filters()->filteredItems(true)), expected);
         // The priority bar's list ignores only the level filter.
-        flow.setPriorityFilter(std::nullopt);
-        const QStringList withoutLevel = ids(flow.filteredItems(true));
-        flow.setPriorityFilter(level);
-        QCOMPARE(ids(flow.filteredItems(false)), withoutLevel);
+        flow.filters()->setPriorityFilter(std::nullopt);
+        const QStringList withoutLevel = ids(flow.filters()->filteredItems(true));
+        flow.filters()->setPriorityFilter(level);
+        QCOMPARE(ids(flow.filters()->filteredItems(false)), withoutLevel);
     }
 
     void search_data()
@@ -138,10 +142,10 @@ private Q_SLOTS:
         // b's candidate written decomposed: "Re\u0301sidence".
         items[3].dossier.candidates[0] = QStringLiteral("Re\u0301sidence Les Pins");
         FlowModel flow(items);
-        flow.setQueue(WorkQueue::all);
-        flow.setSearchText(query);
-        QCOMPARE(ids(flow.filteredItems(true)), expected);
-        QCOMPARE(flow.hasFilters(), !query.isEmpty());
+        flow.filters()->setQueue(WorkQueue::all);
+        flow.filters()->setSearchText(query);
+        QCOMPARE(ids(flow.filters()->filteredItems(true)), expected);
+        QCOMPARE(flow.filters()->hasFilters(), !query.isEmpty());
     }
 
     void order_urgencyThenDateThenId()
@@ -156,91 +160,94 @@ private Q_SLOTS:
         FlowModel flow({item(QStringLiteral("demo-02"), Urgency::today), sameB, early,
                         item(QStringLiteral("demo-01"), Urgency::today),
                         item(QStringLiteral("z"), Urgency::now), late, sameA});
-        QCOMPARE(ids(flow.filteredItems(true)), (list({"z", "m2", "m1", "demo-01", "demo-02", "s1", "s2"})));
+        QCOMPARE(ids(flow.filters()->filteredItems(true)),
+                 (list({"z", "m2", "m1", "demo-01", "demo-02", "s1", "s2"})));
     }
 
     void selection_prunedByFilters_andSignalsOnlyOnChange()
     {
         FlowModel flow(mixed());
-        QSignalSpy selection(&flow, &FlowModel::selectionChanged);
-        QSignalSpy queue(&flow, &FlowModel::queueChanged);
-        flow.toggleSelection(QStringLiteral("a"));
-        flow.toggleSelection(QStringLiteral("c"));
+        QSignalSpy selection(flow.filters(), &FlowFilters::selectionChanged);
+        QSignalSpy queue(flow.filters(), &FlowFilters::queueChanged);
+        flow.filters()->toggleSelection(QStringLiteral("a"));
+        flow.filters()->toggleSelection(QStringLiteral("c"));
         QCOMPARE(selection.count(), 2);
-        QCOMPARE(ids(flow.checkedVisible()), (list({"a", "c"})));
+        QCOMPARE(ids(flow.filters()->checkedVisible()), (list({"a", "c"})));
 
-        flow.setQueue(WorkQueue::toProcess); // same queue: no queue signal, still prunes (nothing to prune)
+        flow.filters()->setQueue(
+            WorkQueue::toProcess); // same queue: no queue signal, still prunes (nothing to prune)
         QCOMPARE(queue.count(), 0);
         QCOMPARE(selection.count(), 2);
 
-        flow.setQueue(WorkQueue::priority);
+        flow.filters()->setQueue(WorkQueue::priority);
         QCOMPARE(queue.count(), 1);
-        QCOMPARE(flow.selection(), QSet<QString>{QStringLiteral("a")});
+        QCOMPARE(flow.filters()->selection(), QSet<QString>{QStringLiteral("a")});
         QCOMPARE(selection.count(), 3);
 
         // Setting the same queue again prunes a tick made invisible by an item change.
-        flow.toggleSelection(QStringLiteral("c")); // c is not visible here but may be ticked
-        flow.setQueue(WorkQueue::priority);
-        QCOMPARE(flow.selection(), QSet<QString>{QStringLiteral("a")});
+        flow.filters()->toggleSelection(QStringLiteral("c")); // c is not visible here but may be ticked
+        flow.filters()->setQueue(WorkQueue::priority);
+        QCOMPARE(flow.filters()->selection(), QSet<QString>{QStringLiteral("a")});
         QCOMPARE(queue.count(), 1);
 
-        flow.setSelection(flow.selection()); // equal set: nobody notified
+        flow.filters()->setSelection(flow.filters()->selection()); // equal set: nobody notified
         QCOMPARE(selection.count(), 5);
-        flow.toggleSelection(QStringLiteral("a"));
-        QVERIFY(flow.selection().isEmpty());
+        flow.filters()->toggleSelection(QStringLiteral("a"));
+        QVERIFY(flow.filters()->selection().isEmpty());
     }
 
     void setters_notifyOnlyOnRealChange()
     {
         FlowModel flow(mixed());
-        QSignalSpy search(&flow, &FlowModel::searchTextChanged);
-        QSignalSpy intent(&flow, &FlowModel::batchIntentChanged);
-        QSignalSpy focus(&flow, &FlowModel::focusedIDChanged);
+        QSignalSpy search(flow.filters(), &FlowFilters::searchTextChanged);
+        QSignalSpy intent(flow.replies(), &FlowReplies::batchIntentChanged);
+        QSignalSpy focus(flow.filters(), &FlowFilters::focusedIDChanged);
         QSignalSpy items(&flow, &FlowModel::itemsChanged);
-        QSignalSpy nature(&flow, &FlowModel::natureFilterChanged);
-        flow.setSearchText(QStringLiteral("x"));
-        flow.setSearchText(QStringLiteral("x"));
-        flow.setBatchIntent(ReplyIntent::acknowledge);
-        flow.setBatchIntent(ReplyIntent::followUp);
-        flow.setFocusedID(QStringLiteral("a"));
-        flow.setFocusedID(QStringLiteral("a"));
+        QSignalSpy nature(flow.filters(), &FlowFilters::natureFilterChanged);
+        flow.filters()->setSearchText(QStringLiteral("x"));
+        flow.filters()->setSearchText(QStringLiteral("x"));
+        flow.replies()->setBatchIntent(ReplyIntent::acknowledge);
+        flow.replies()->setBatchIntent(ReplyIntent::followUp);
+        flow.filters()->setFocusedID(QStringLiteral("a"));
+        flow.filters()->setFocusedID(QStringLiteral("a"));
         flow.setItems(flow.items());
-        flow.setNatureFilter(std::nullopt);
+        flow.filters()->setNatureFilter(std::nullopt);
         QCOMPARE(search.count(), 1);
         QCOMPARE(intent.count(), 1);
         QCOMPARE(focus.count(), 1);
         QCOMPARE(items.count(), 0);
         QCOMPARE(nature.count(), 0);
-        QCOMPARE(flow.focused()->id, QStringLiteral("a"));
-        flow.setFocusedID(QStringLiteral("gone"));
-        QVERIFY(!flow.focused());
+        QCOMPARE(flow.filters()->focused()->id, QStringLiteral("a"));
+        flow.filters()->setFocusedID(QStringLiteral("gone"));
+        QVERIFY(!flow.filters()->focused());
     }
 
     void move_tokenHoldsOnlyRealChanges_andRestoreSkipsGoneItems()
     {
         FlowModel flow(mixed());
         QSignalSpy items(&flow, &FlowModel::itemsChanged);
-        const auto token = flow.move(
+        const auto token = flow.moves()->move(
             {QStringLiteral("a"), QStringLiteral("unknown"), QStringLiteral("e"), QStringLiteral("a")},
             WorkState::done);
-        QCOMPARE(token, (FlowModel::UndoToken{{QStringLiteral("a"), WorkState::toDecide}}));
+        QCOMPARE(token, (FlowMoves::UndoToken{{QStringLiteral("a"), WorkState::toDecide}}));
         QCOMPARE(items.count(), 1);
-        QCOMPARE(flow.countInQueue(WorkQueue::done), 2);
+        QCOMPARE(flow.filters()->countInQueue(WorkQueue::done), 2);
 
-        QVERIFY(flow.move({QStringLiteral("e")}, WorkState::done).isEmpty());
-        QVERIFY(flow.move({}, WorkState::waiting).isEmpty());
+        QVERIFY(flow.moves()->move({QStringLiteral("e")}, WorkState::done).isEmpty());
+        QVERIFY(flow.moves()->move({}, WorkState::waiting).isEmpty());
         QCOMPARE(items.count(), 1);
 
-        flow.restore(token);
+        flow.moves()->restore(token);
         QCOMPARE(flow.items().at(4).state, WorkState::toDecide);
         QCOMPARE(flow.items().at(0).state, WorkState::done); // e untouched
         QCOMPARE(items.count(), 2);
 
-        const auto second = flow.move({QStringLiteral("b"), QStringLiteral("c")}, WorkState::waiting);
+        const auto second =
+            flow.moves()->move({QStringLiteral("b"), QStringLiteral("c")}, WorkState::waiting);
         QList<WorkItem> remaining = flow.items();
         remaining.removeAt(3); // b leaves the flow (a folder read)
         flow.setItems(remaining);
-        flow.restore(second);
+        flow.moves()->restore(second);
         QCOMPARE(flow.items().size(), 4);
         QCOMPARE(flow.items().at(2).state, WorkState::toDecide);
     }
@@ -265,47 +272,47 @@ private Q_SLOTS:
         fresh.processing = ProcessingStatus::notAnalysed();
         fresh.urgency = Urgency::unspecified;
         flow.setItems({fresh});
-        QCOMPARE(flow.countInQueue(WorkQueue::priority), 0);
+        QCOMPARE(flow.filters()->countInQueue(WorkQueue::priority), 0);
         flow.correctUrgency(QStringLiteral("f"), Urgency::now);
-        QCOMPARE(flow.countInQueue(WorkQueue::priority), 1);
-        flow.setQueue(WorkQueue::all);
-        QCOMPARE(flow.countAtLevel(PriorityLevel::critical), 1);
+        QCOMPARE(flow.filters()->countInQueue(WorkQueue::priority), 1);
+        flow.filters()->setQueue(WorkQueue::all);
+        QCOMPARE(flow.filters()->countAtLevel(PriorityLevel::critical), 1);
     }
 
     void confirmDossier_onlyACandidate()
     {
         FlowModel flow(mixed());
-        flow.setQueue(WorkQueue::toVerify);
-        QCOMPARE(ids(flow.filteredItems(true)), list({"b"}));
+        flow.filters()->setQueue(WorkQueue::toVerify);
+        QCOMPARE(ids(flow.filters()->filteredItems(true)), list({"b"}));
         flow.confirmDossier(QStringLiteral("b"), QStringLiteral("Elsewhere"));
         QCOMPARE(flow.items().at(3).dossier.confirmed, std::nullopt);
         flow.confirmDossier(QStringLiteral("b"), QStringLiteral("Quai Sud"));
         QCOMPARE(flow.items().at(3).dossier.confirmed, std::optional(QStringLiteral("Quai Sud")));
-        QVERIFY(flow.filteredItems(true).isEmpty());
-        QCOMPARE(flow.dossiers(), (list({"Quai Sud"})));
+        QVERIFY(flow.filters()->filteredItems(true).isEmpty());
+        QCOMPARE(flow.filters()->dossiers(), (list({"Quai Sud"})));
     }
 
     void counts_threeKinds()
     {
         FlowModel flow(mixed());
-        QCOMPARE(flow.countInQueue(WorkQueue::all), 5);
-        QCOMPARE(flow.countInQueue(WorkQueue::toProcess), 3);
-        QCOMPARE(flow.countInQueue(WorkQueue::noAction), 1);
-        QCOMPARE(flow.countInQueue(WorkQueue::done), 1);
-        QCOMPARE(flow.countOfNature(MailNature::invoice), 3); // the done one included
-        QCOMPARE(flow.countOfNature(MailNature::document), 0);
-        flow.setPriorityFilter(PriorityLevel::critical); // ignored by the level counts
-        QCOMPARE(flow.countAtLevel(std::nullopt), 3);
-        QCOMPARE(flow.countAtLevel(PriorityLevel::critical), 1);
-        QCOMPARE(flow.countAtLevel(PriorityLevel::medium), 1);
-        QCOMPARE(flow.countAtLevel(PriorityLevel::low), 1);
-        flow.setSearchText(QStringLiteral("sender a"));
-        QCOMPARE(flow.countAtLevel(std::nullopt), 1);
-        QCOMPARE(flow.countInQueue(WorkQueue::toProcess), 3); // queue counts ignore the search
+        QCOMPARE(flow.filters()->countInQueue(WorkQueue::all), 5);
+        QCOMPARE(flow.filters()->countInQueue(WorkQueue::toProcess), 3);
+        QCOMPARE(flow.filters()->countInQueue(WorkQueue::noAction), 1);
+        QCOMPARE(flow.filters()->countInQueue(WorkQueue::done), 1);
+        QCOMPARE(flow.filters()->countOfNature(MailNature::invoice), 3); // the done one included
+        QCOMPARE(flow.filters()->countOfNature(MailNature::document), 0);
+        flow.filters()->setPriorityFilter(PriorityLevel::critical); // ignored by the level counts
+        QCOMPARE(flow.filters()->countAtLevel(std::nullopt), 3);
+        QCOMPARE(flow.filters()->countAtLevel(PriorityLevel::critical), 1);
+        QCOMPARE(flow.filters()->countAtLevel(PriorityLevel::medium), 1);
+        QCOMPARE(flow.filters()->countAtLevel(PriorityLevel::low), 1);
+        flow.filters()->setSearchText(QStringLiteral("sender a"));
+        QCOMPARE(flow.filters()->countAtLevel(std::nullopt), 1);
+        QCOMPARE(flow.filters()->countInQueue(WorkQueue::toProcess), 3); // queue counts ignore the search
         // Counts follow item changes.
-        flow.move({QStringLiteral("b")}, WorkState::done);
-        QCOMPARE(flow.countInQueue(WorkQueue::done), 2);
-        QCOMPARE(flow.countInQueue(WorkQueue::toProcess), 2);
+        flow.moves()->move({QStringLiteral("b")}, WorkState::done);
+        QCOMPARE(flow.filters()->countInQueue(WorkQueue::done), 2);
+        QCOMPARE(flow.filters()->countInQueue(WorkQueue::toProcess), 2);
     }
 
     void apply_andMarkFailed()
@@ -328,7 +335,7 @@ private Q_SLOTS:
         QCOMPARE(after.nature, MailNature::invoice);
         QCOMPARE(after.summary, QStringLiteral("Facture"));
         QVERIFY(after.processing.isAnalysed());
-        QCOMPARE(flow.countInQueue(WorkQueue::toVerify), 1);
+        QCOMPARE(flow.filters()->countInQueue(WorkQueue::toVerify), 1);
 
         QSignalSpy items(&flow, &FlowModel::itemsChanged);
         flow.markAnalysisFailed(QStringLiteral("nobody"), QStringLiteral("x"));
@@ -347,88 +354,88 @@ private Q_SLOTS:
             {WorkQueue::toVerify, 5},   {WorkQueue::draftsReady, 0}, {WorkQueue::waiting, 4},
             {WorkQueue::noAction, 11},  {WorkQueue::done, 3},        {WorkQueue::all, 50}};
         for (const auto& [queue, count] : queues)
-            QCOMPARE(flow.countInQueue(queue), count);
-        QCOMPARE(flow.countOfNature(MailNature::clientRequest), 21);
-        flow.setQueue(WorkQueue::all);
-        QCOMPARE(flow.countAtLevel(PriorityLevel::critical), 3);
-        QCOMPARE(flow.countAtLevel(PriorityLevel::medium), 10);
-        QCOMPARE(flow.countAtLevel(PriorityLevel::low), 37);
-        QCOMPARE(flow.countAtLevel(PriorityLevel::unknown), 0);
+            QCOMPARE(flow.filters()->countInQueue(queue), count);
+        QCOMPARE(flow.filters()->countOfNature(MailNature::clientRequest), 21);
+        flow.filters()->setQueue(WorkQueue::all);
+        QCOMPARE(flow.filters()->countAtLevel(PriorityLevel::critical), 3);
+        QCOMPARE(flow.filters()->countAtLevel(PriorityLevel::medium), 10);
+        QCOMPARE(flow.filters()->countAtLevel(PriorityLevel::low), 37);
+        QCOMPARE(flow.filters()->countAtLevel(PriorityLevel::unknown), 0);
     }
 
     void demoSource_resetAndSwitch()
     {
         FlowModel flow({item(QStringLiteral("demo-01"))});
-        QSignalSpy source(&flow, &FlowModel::sourceChanged);
-        flow.useDemo(); // already on the demonstration
+        QSignalSpy source(flow.sources(), &FlowSources::sourceChanged);
+        flow.sources()->useDemo(); // already on the demonstration
         QCOMPARE(source.count(), 0);
         QCOMPARE(flow.items().size(), 1);
 
-        flow.setQueue(WorkQueue::all);
-        flow.setSearchText(QStringLiteral("kept"));
-        flow.setValidatedSlots(QStringLiteral("lundi"));
-        flow.setFocusedID(QStringLiteral("demo-01"));
-        flow.resetDemo();
+        flow.filters()->setQueue(WorkQueue::all);
+        flow.filters()->setSearchText(QStringLiteral("kept"));
+        flow.replies()->setValidatedSlots(QStringLiteral("lundi"));
+        flow.filters()->setFocusedID(QStringLiteral("demo-01"));
+        flow.sources()->resetDemo();
         QCOMPARE(flow.items(), DemoMailbox::items());
-        QCOMPARE(flow.focusedID(), std::nullopt);
-        QVERIFY(flow.validatedSlots().isEmpty());
-        QCOMPARE(flow.queue(), WorkQueue::all); // queue and search stay
-        QCOMPARE(flow.searchText(), QStringLiteral("kept"));
+        QCOMPARE(flow.filters()->focusedID(), std::nullopt);
+        QVERIFY(flow.replies()->validatedSlots().isEmpty());
+        QCOMPARE(flow.filters()->queue(), WorkQueue::all); // queue and search stay
+        QCOMPARE(flow.filters()->searchText(), QStringLiteral("kept"));
     }
 
     // Leaving a folder for the demonstration starts it without the folder's ticks, focus and queue.
     void useDemo_clearsTicksFocusAndQueue()
     {
         FlowModel flow(DemoMailbox::items());
-        QVERIFY(flow.useMail(QStringLiteral("Acc"), QStringLiteral("INBOX"), {message("m1"), message("m2")},
-                             at(10, 9)));
+        QVERIFY(flow.sources()->useMail(QStringLiteral("Acc"), QStringLiteral("INBOX"),
+                                        {message("m1"), message("m2")}, at(10, 9)));
         const QString m1 = QStringLiteral("mail:Acc|INBOX|m1");
-        flow.setQueue(WorkQueue::all);
-        flow.setNatureFilter(MailNature::unclassified);
-        flow.toggleSelection(m1);
-        flow.setFocusedID(m1);
-        QCOMPARE(flow.selection(), QSet<QString>{m1});
-        QCOMPARE(flow.focusedID(), std::optional(m1));
+        flow.filters()->setQueue(WorkQueue::all);
+        flow.filters()->setNatureFilter(MailNature::unclassified);
+        flow.filters()->toggleSelection(m1);
+        flow.filters()->setFocusedID(m1);
+        QCOMPARE(flow.filters()->selection(), QSet<QString>{m1});
+        QCOMPARE(flow.filters()->focusedID(), std::optional(m1));
 
-        flow.useDemo();
-        QVERIFY(flow.source().isDemo());
-        QVERIFY(flow.selection().isEmpty());
-        QCOMPARE(flow.focusedID(), std::nullopt);
-        QCOMPARE(flow.queue(), WorkQueue::toProcess);
-        QCOMPARE(flow.natureFilter(), std::nullopt);
+        flow.sources()->useDemo();
+        QVERIFY(flow.sources()->source().isDemo());
+        QVERIFY(flow.filters()->selection().isEmpty());
+        QCOMPARE(flow.filters()->focusedID(), std::nullopt);
+        QCOMPARE(flow.filters()->queue(), WorkQueue::toProcess);
+        QCOMPARE(flow.filters()->natureFilter(), std::nullopt);
     }
 
     // The reset is the demonstration's own: with a folder shown it changes nothing.
     void resetDemo_whileAFolderIsShown_leavesItsItems()
     {
         FlowModel flow(DemoMailbox::items());
-        QVERIFY(flow.useMail(QStringLiteral("Acc"), QStringLiteral("INBOX"), {message("m1"), message("m2")},
-                             at(10, 9)));
+        QVERIFY(flow.sources()->useMail(QStringLiteral("Acc"), QStringLiteral("INBOX"),
+                                        {message("m1"), message("m2")}, at(10, 9)));
         const QString m1 = QStringLiteral("mail:Acc|INBOX|m1");
-        flow.move({m1}, WorkState::waiting);
-        flow.setFocusedID(m1);
+        flow.moves()->move({m1}, WorkState::waiting);
+        flow.filters()->setFocusedID(m1);
         const QList<WorkItem> folder = flow.items();
         QSignalSpy items(&flow, &FlowModel::itemsChanged);
 
-        flow.resetDemo();
+        flow.sources()->resetDemo();
         QCOMPARE(flow.items(), folder);
         QCOMPARE(items.count(), 0);
-        QCOMPARE(flow.source(), FlowSource::mail(QStringLiteral("Acc"), QStringLiteral("INBOX")));
-        QCOMPARE(flow.focusedID(), std::optional(m1));
+        QCOMPARE(flow.sources()->source(), FlowSource::mail(QStringLiteral("Acc"), QStringLiteral("INBOX")));
+        QCOMPARE(flow.filters()->focusedID(), std::optional(m1));
     }
 
     // A reset while the review of demonstration replies is open closes it with its batch.
     void resetDemo_closesAnOpenReview()
     {
         FlowModel flow(DemoMailbox::items());
-        flow.prepareReply(QStringLiteral("demo-01"), ReplyIntent::acknowledge);
-        QVERIFY(flow.isReviewing());
-        QVERIFY(!flow.proposals().isEmpty() || !flow.exclusions().isEmpty());
+        flow.replies()->prepareReply(QStringLiteral("demo-01"), ReplyIntent::acknowledge);
+        QVERIFY(flow.replies()->isReviewing());
+        QVERIFY(!flow.replies()->proposals().isEmpty() || !flow.replies()->exclusions().isEmpty());
 
-        flow.resetDemo();
-        QVERIFY(!flow.isReviewing());
-        QVERIFY(flow.proposals().isEmpty());
-        QVERIFY(flow.exclusions().isEmpty());
+        flow.sources()->resetDemo();
+        QVERIFY(!flow.replies()->isReviewing());
+        QVERIFY(flow.replies()->proposals().isEmpty());
+        QVERIFY(flow.replies()->exclusions().isEmpty());
         QCOMPARE(flow.items(), DemoMailbox::items());
     }
 };

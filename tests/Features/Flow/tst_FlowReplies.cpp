@@ -1,6 +1,9 @@
 #include "Core/Mail/MailTypes.h"
 #include "Features/Flow/DraftSimulator.h"
+#include "Features/Flow/FlowFilters.h"
 #include "Features/Flow/FlowModel.h"
+#include "Features/Flow/FlowReplies.h"
+#include "Features/Flow/FlowSources.h"
 #include "FlowFixtures.h"
 
 #include <QSignalSpy>
@@ -27,16 +30,17 @@ struct Drafting
     QList<HookCall> calls;
     void install(FlowModel& flow, QObject* context)
     {
-        flow.setOnRealProposals(context, [this](const QStringList& ids, ReplyIntent intent, quint64 batch) {
-            calls.append({ids, intent, batch});
-        });
+        flow.replies()->setOnRealProposals(context,
+                                           [this](const QStringList& ids, ReplyIntent intent, quint64 batch) {
+                                               calls.append({ids, intent, batch});
+                                           });
     }
 };
 
 QStringList proposalIDs(const FlowModel& flow)
 {
     QStringList out;
-    for (const ReplyProposal& p : flow.proposals())
+    for (const ReplyProposal& p : flow.replies()->proposals())
         out << p.id;
     return out;
 }
@@ -68,36 +72,37 @@ private Q_SLOTS:
         demo.senderName.clear();
 
         FlowModel flow({});
-        flow.prepare({demo, real, failed, ambiguous, noAction, portal, noReply, unanalysedNoReply},
-                     ReplyIntent::acknowledge);
+        flow.replies()->prepare({demo, real, failed, ambiguous, noAction, portal, noReply, unanalysedNoReply},
+                                ReplyIntent::acknowledge);
         // No hook: the real analysed item is left out.
-        QCOMPARE(flow.exclusions().size(), 5);
+        QCOMPARE(flow.replies()->exclusions().size(), 5);
         const QStringList reasons =
             list({"Message réel non analysé : lancez d'abord l'analyse IA",
                   "Adresse sans réponse : rien à rédiger", "Aucune action demandée",
                   "Dossier ambigu : à confirmer d'abord", "Rédaction IA indisponible"});
-        QCOMPARE(flow.exclusions().at(0),
+        QCOMPARE(flow.replies()->exclusions().at(0),
                  (BatchExclusion{QStringLiteral("a1"), unanalysedNoReply.subject, reasons.at(0)}));
-        QCOMPARE(flow.exclusions().at(1).reason, reasons.at(1));
-        QCOMPARE(flow.exclusions().at(2).reason, reasons.at(2));
-        QCOMPARE(flow.exclusions().at(3).reason, reasons.at(3));
-        QCOMPARE(flow.exclusions().at(4).id, QStringLiteral("a7"));
-        QCOMPARE(flow.exclusions().at(4).reason, reasons.at(4));
+        QCOMPARE(flow.replies()->exclusions().at(1).reason, reasons.at(1));
+        QCOMPARE(flow.replies()->exclusions().at(2).reason, reasons.at(2));
+        QCOMPARE(flow.replies()->exclusions().at(3).reason, reasons.at(3));
+        QCOMPARE(flow.replies()->exclusions().at(4).id, QStringLiteral("a7"));
+        QCOMPARE(flow.replies()->exclusions().at(4).reason, reasons.at(4));
         QCOMPARE(proposalIDs(flow), (list({"a3", "a6", "a8"})));
-        const ReplyProposal& viaPortal = flow.proposals().at(0);
+        const ReplyProposal& viaPortal = flow.replies()->proposals().at(0);
         QCOMPARE(viaPortal.recipient, portal.replyTo);
         QCOMPARE(viaPortal.status, ReplyProposal::Status::toReview());
         QCOMPARE(viaPortal.text, DraftSimulator::draft(ReplyIntent::acknowledge, portal, QString()));
-        QCOMPARE(flow.proposals().at(1).status, ReplyProposal::Status::failed(QStringLiteral("Trop long")));
-        QCOMPARE(flow.proposals().at(2).recipient, demo.senderAddress);
-        QCOMPARE(flow.reviewIndex(), 0);
-        QVERIFY(flow.isReviewing());
-        QCOMPARE(flow.reviewSummary(), (FlowModel::ReviewSummary{0, 0, 1, 2, 5}));
+        QCOMPARE(flow.replies()->proposals().at(1).status,
+                 ReplyProposal::Status::failed(QStringLiteral("Trop long")));
+        QCOMPARE(flow.replies()->proposals().at(2).recipient, demo.senderAddress);
+        QCOMPARE(flow.replies()->reviewIndex(), 0);
+        QVERIFY(flow.replies()->isReviewing());
+        QCOMPARE(flow.replies()->reviewSummary(), (FlowReplies::ReviewSummary{0, 0, 1, 2, 5}));
 
         // While the review is open nothing changes.
-        const auto proposals = flow.proposals();
-        flow.prepare({real}, ReplyIntent::followUp);
-        QCOMPARE(flow.proposals(), proposals);
+        const auto proposals = flow.replies()->proposals();
+        flow.replies()->prepare({real}, ReplyIntent::followUp);
+        QCOMPARE(flow.replies()->proposals(), proposals);
     }
 
     void prepare_realItemsGoToTheHookOnce_andEmptyBatchClosesReview()
@@ -107,20 +112,20 @@ private Q_SLOTS:
         FlowModel flow(
             {realItem(QStringLiteral("r2")), realItem(QStringLiteral("r1")), item(QStringLiteral("d1"))});
         drafting.install(flow, &context);
-        flow.prepare(flow.items(), ReplyIntent::followUp);
+        flow.replies()->prepare(flow.items(), ReplyIntent::followUp);
         QCOMPARE(drafting.calls.size(), 1);
         QCOMPARE(drafting.calls.at(0).ids, (list({"r1", "r2"})));
         QCOMPARE(drafting.calls.at(0).intent, ReplyIntent::followUp);
-        QCOMPARE(drafting.calls.at(0).batch, flow.currentBatch());
-        QCOMPARE(flow.proposals().at(0).status,
+        QCOMPARE(drafting.calls.at(0).batch, flow.replies()->currentBatch());
+        QCOMPARE(flow.replies()->proposals().at(0).status,
                  ReplyProposal::Status::toReview()); // d1, a demonstration item
-        QCOMPARE(flow.proposals().at(1).status, ReplyProposal::Status::generating());
-        QCOMPARE(flow.proposals().at(1).recipient, QStringLiteral("Sender r1 <r1@example.com>"));
+        QCOMPARE(flow.replies()->proposals().at(1).status, ReplyProposal::Status::generating());
+        QCOMPARE(flow.replies()->proposals().at(1).recipient, QStringLiteral("Sender r1 <r1@example.com>"));
 
-        flow.setReviewing(false);
-        flow.prepare({}, ReplyIntent::acknowledge);
-        QVERIFY(!flow.isReviewing());
-        QVERIFY(flow.proposals().isEmpty());
+        flow.replies()->setReviewing(false);
+        flow.replies()->prepare({}, ReplyIntent::acknowledge);
+        QVERIFY(!flow.replies()->isReviewing());
+        QVERIFY(flow.replies()->proposals().isEmpty());
         QCOMPARE(drafting.calls.size(), 1);
     }
 
@@ -131,32 +136,64 @@ private Q_SLOTS:
         Drafting drafting;
         FlowModel flow({realItem(QStringLiteral("r1")), realItem(QStringLiteral("r2"))});
         drafting.install(flow, &context);
-        flow.prepare(flow.items(), ReplyIntent::acknowledge);
+        flow.replies()->prepare(flow.items(), ReplyIntent::acknowledge);
         const quint64 first = drafting.calls.last().batch;
-        flow.setReviewing(false);
-        flow.prepare(flow.items(), ReplyIntent::requestDocument);
+        flow.replies()->setReviewing(false);
+        flow.replies()->prepare(flow.items(), ReplyIntent::requestDocument);
         const quint64 second = drafting.calls.last().batch;
         QVERIFY(first != second);
 
-        QSignalSpy proposals(&flow, &FlowModel::proposalsChanged);
-        flow.fillProposal(first, QStringLiteral("r1"), QStringLiteral("accusé de réception"));
-        flow.failProposal(first, QStringLiteral("r2"), QStringLiteral("old failure"));
+        QSignalSpy proposals(flow.replies(), &FlowReplies::proposalsChanged);
+        flow.replies()->fillProposal(first, QStringLiteral("r1"), QStringLiteral("accusé de réception"));
+        flow.replies()->failProposal(first, QStringLiteral("r2"), QStringLiteral("old failure"));
         QCOMPARE(proposals.count(), 0);
-        QCOMPARE(flow.proposals().at(0).status, ReplyProposal::Status::generating());
-        QCOMPARE(flow.proposals().at(1).status, ReplyProposal::Status::generating());
+        QCOMPARE(flow.replies()->proposals().at(0).status, ReplyProposal::Status::generating());
+        QCOMPARE(flow.replies()->proposals().at(1).status, ReplyProposal::Status::generating());
 
-        flow.fillProposal(second, QStringLiteral("r1"), QStringLiteral("Merci d'envoyer la pièce."));
-        flow.failProposal(second, QStringLiteral("r2"), QStringLiteral("Clé refusée"));
-        QCOMPARE(flow.proposals().at(0).text, QStringLiteral("Merci d'envoyer la pièce."));
-        QCOMPARE(flow.proposals().at(0).status, ReplyProposal::Status::toReview());
-        QCOMPARE(flow.proposals().at(1).status, ReplyProposal::Status::failed(QStringLiteral("Clé refusée")));
+        flow.replies()->fillProposal(second, QStringLiteral("r1"),
+                                     QStringLiteral("Merci d'envoyer la pièce."));
+        flow.replies()->failProposal(second, QStringLiteral("r2"), QStringLiteral("Clé refusée"));
+        QCOMPARE(flow.replies()->proposals().at(0).text, QStringLiteral("Merci d'envoyer la pièce."));
+        QCOMPARE(flow.replies()->proposals().at(0).status, ReplyProposal::Status::toReview());
+        QCOMPARE(flow.replies()->proposals().at(1).status,
+                 ReplyProposal::Status::failed(QStringLiteral("Clé refusée")));
         QCOMPARE(proposals.count(), 2);
 
         // A late text for a skipped proposal of the current batch is dropped too.
-        flow.goTo(0);
-        flow.skipCurrent();
-        flow.fillProposal(second, QStringLiteral("r1"), QStringLiteral("late"));
-        QCOMPARE(flow.proposals().at(0).status, ReplyProposal::Status::skipped());
+        flow.replies()->goTo(0);
+        flow.replies()->skipCurrent();
+        flow.replies()->fillProposal(second, QStringLiteral("r1"), QStringLiteral("late"));
+        QCOMPARE(flow.replies()->proposals().at(0).status, ReplyProposal::Status::skipped());
+    }
+
+    // The drafting requests of a batch listen to its token. It is stopped for any batch but the
+    // current one, and stops when the review closes or the flow model goes; a text already on its way
+    // for the closed batch still lands until the next batch.
+    void batchToken_stopsOnceTheBatchsTextsAreNoLongerWanted()
+    {
+        QObject context;
+        Drafting drafting;
+        auto flow = std::make_unique<FlowModel>(QList<WorkItem>{realItem(QStringLiteral("r1"))});
+        drafting.install(*flow, &context);
+        FlowReplies& replies = *flow->replies();
+        QVERIFY(replies.batchToken(replies.currentBatch()).stop_requested());
+
+        replies.prepare(flow->items(), ReplyIntent::acknowledge);
+        const quint64 first = drafting.calls.last().batch;
+        const std::stop_token token = replies.batchToken(first);
+        QVERIFY(!token.stop_requested());
+        QVERIFY(replies.batchToken(first - 1).stop_requested());
+        replies.setReviewing(false);
+        QVERIFY(token.stop_requested());
+        replies.fillProposal(first, QStringLiteral("r1"), QStringLiteral("Bien reçu."));
+        QCOMPARE(replies.proposals().at(0).status, ReplyProposal::Status::toReview());
+
+        replies.prepare(flow->items(), ReplyIntent::followUp);
+        const std::stop_token next = replies.batchToken(drafting.calls.last().batch);
+        QVERIFY(!next.stop_requested());
+        QVERIFY(replies.batchToken(first).stop_requested());
+        flow.reset();
+        QVERIFY(next.stop_requested());
     }
 
     void validate_refusals_data()
@@ -175,13 +212,13 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(bool, validates);
         FlowModel flow({item(QStringLiteral("d1"))});
-        flow.setSelection({QStringLiteral("d1")});
-        flow.prepare(flow.items(), ReplyIntent::proposeSlots);
-        flow.updateCurrentText(text);
-        flow.validateCurrent();
-        QCOMPARE(flow.currentProposal()->status.is(Kind::validated), validates);
+        flow.filters()->setSelection({QStringLiteral("d1")});
+        flow.replies()->prepare(flow.items(), ReplyIntent::proposeSlots);
+        flow.replies()->updateCurrentText(text);
+        flow.replies()->validateCurrent();
+        QCOMPARE(flow.replies()->currentProposal()->status.is(Kind::validated), validates);
         QCOMPARE(flow.items().at(0).state, validates ? WorkState::draftReady : WorkState::toDecide);
-        QCOMPARE(flow.selection().isEmpty(), validates);
+        QCOMPARE(flow.filters()->selection().isEmpty(), validates);
     }
 
     void validate_staleOrGeneratingDoesNothing()
@@ -190,17 +227,17 @@ private Q_SLOTS:
         Drafting drafting;
         FlowModel flow({item(QStringLiteral("d1")), realItem(QStringLiteral("r1"))});
         drafting.install(flow, &context);
-        flow.prepare(flow.items(), ReplyIntent::acknowledge);
+        flow.replies()->prepare(flow.items(), ReplyIntent::acknowledge);
         QCOMPARE(proposalIDs(flow), (list({"d1", "r1"})));
-        flow.goTo(1);
-        flow.validateCurrent(); // generating
-        QCOMPARE(flow.currentProposal()->status, ReplyProposal::Status::generating());
+        flow.replies()->goTo(1);
+        flow.replies()->validateCurrent(); // generating
+        QCOMPARE(flow.replies()->currentProposal()->status, ReplyProposal::Status::generating());
 
-        flow.goTo(0);
-        flow.simulateNewMessage(QStringLiteral("d1"));
-        QVERIFY(flow.isStale(*flow.currentProposal()));
-        flow.validateCurrent();
-        QCOMPARE(flow.currentProposal()->status, ReplyProposal::Status::toReview());
+        flow.replies()->goTo(0);
+        flow.sources()->simulateNewMessage(QStringLiteral("d1"));
+        QVERIFY(flow.replies()->isStale(*flow.replies()->currentProposal()));
+        flow.replies()->validateCurrent();
+        QCOMPARE(flow.replies()->currentProposal()->status, ReplyProposal::Status::toReview());
         QCOMPARE(flow.items().at(0).state, WorkState::toDecide);
     }
 
@@ -223,30 +260,31 @@ private Q_SLOTS:
         Drafting calls;
         FlowModel flow({realItem(QStringLiteral("r1"))});
         calls.install(flow, &drafting);
-        flow.prepare(flow.items(), ReplyIntent::acknowledge);
-        flow.fillProposal(flow.currentBatch(), QStringLiteral("r1"), QStringLiteral("Texte du modèle"));
-        flow.updateCurrentText(QStringLiteral("Texte corrigé par l'utilisateur"));
-        flow.setSelection({QStringLiteral("r1")});
+        flow.replies()->prepare(flow.items(), ReplyIntent::acknowledge);
+        flow.replies()->fillProposal(flow.replies()->currentBatch(), QStringLiteral("r1"),
+                                     QStringLiteral("Texte du modèle"));
+        flow.replies()->updateCurrentText(QStringLiteral("Texte corrigé par l'utilisateur"));
+        flow.filters()->setSelection({QStringLiteral("r1")});
 
         int created = 0;
         auto owner = std::make_unique<QObject>();
         if (hook == 1) {
-            flow.setRealDraftCreator(owner.get(),
-                                     [&created](const ReplyProposal&, const WorkItem&) { ++created; });
+            flow.replies()->setRealDraftCreator(
+                owner.get(), [&created](const ReplyProposal&, const WorkItem&) { ++created; });
             owner.reset();
         } else if (hook == 2) {
-            flow.setRealDraftCreator(owner.get(), [](const ReplyProposal&, const WorkItem&) {
+            flow.replies()->setRealDraftCreator(owner.get(), [](const ReplyProposal&, const WorkItem&) {
                 throw MailError::mailNotRunning();
             });
         }
-        flow.validateCurrent();
+        flow.replies()->validateCurrent();
         QCOMPARE(created, 0);
-        const ReplyProposal& proposal = flow.proposals().at(0);
+        const ReplyProposal& proposal = flow.replies()->proposals().at(0);
         QCOMPARE(proposal.status, ReplyProposal::Status::failed(reason));
         QCOMPARE(proposal.text, QStringLiteral("Texte corrigé par l'utilisateur"));
         QCOMPARE(flow.items().at(0).state, WorkState::toDecide);
-        QCOMPARE(flow.selection(), QSet<QString>{QStringLiteral("r1")});
-        QCOMPARE(flow.reviewSummary().failed, 1);
+        QCOMPARE(flow.filters()->selection(), QSet<QString>{QStringLiteral("r1")});
+        QCOMPARE(flow.replies()->reviewSummary().failed, 1);
     }
 
     void validate_realItem_createsDraft()
@@ -256,69 +294,70 @@ private Q_SLOTS:
         FlowModel flow({realItem(QStringLiteral("r1"))});
         calls.install(flow, &context);
         QList<QPair<ReplyProposal, WorkItem>> created;
-        flow.setRealDraftCreator(&context, [&created](const ReplyProposal& p, const WorkItem& w) {
+        flow.replies()->setRealDraftCreator(&context, [&created](const ReplyProposal& p, const WorkItem& w) {
             created.append({p, w});
         });
-        flow.prepare(flow.items(), ReplyIntent::acknowledge);
-        flow.fillProposal(flow.currentBatch(), QStringLiteral("r1"), QStringLiteral("Merci."));
-        flow.validateCurrent();
+        flow.replies()->prepare(flow.items(), ReplyIntent::acknowledge);
+        flow.replies()->fillProposal(flow.replies()->currentBatch(), QStringLiteral("r1"),
+                                     QStringLiteral("Merci."));
+        flow.replies()->validateCurrent();
         QCOMPARE(created.size(), 1);
         QCOMPARE(created.at(0).first.text, QStringLiteral("Merci."));
         QCOMPARE(created.at(0).second.id, QStringLiteral("r1"));
         QCOMPARE(flow.items().at(0).state, WorkState::draftReady);
-        QCOMPARE(flow.currentProposal()->status, ReplyProposal::Status::validated());
+        QCOMPARE(flow.replies()->currentProposal()->status, ReplyProposal::Status::validated());
     }
 
     void advance_andGoTo()
     {
         FlowModel flow({item(QStringLiteral("p0")), item(QStringLiteral("p1")), item(QStringLiteral("p2")),
                         item(QStringLiteral("p3"))});
-        flow.prepare(flow.items(), ReplyIntent::acknowledge);
+        flow.replies()->prepare(flow.items(), ReplyIntent::acknowledge);
         // Validating 1 moves to 2; skipping 3 moves back to 0; with nothing left the index stays.
-        flow.goTo(1);
-        flow.validateCurrent();
-        QCOMPARE(flow.reviewIndex(), 2);
-        flow.goTo(3);
-        flow.skipCurrent();
-        QCOMPARE(flow.reviewIndex(), 0);
-        flow.validateCurrent();
-        QCOMPARE(flow.reviewIndex(), 2);
-        flow.validateCurrent();
-        QCOMPARE(flow.reviewIndex(), 2);
-        QCOMPARE(flow.reviewSummary(), (FlowModel::ReviewSummary{3, 1, 0, 0, 0}));
+        flow.replies()->goTo(1);
+        flow.replies()->validateCurrent();
+        QCOMPARE(flow.replies()->reviewIndex(), 2);
+        flow.replies()->goTo(3);
+        flow.replies()->skipCurrent();
+        QCOMPARE(flow.replies()->reviewIndex(), 0);
+        flow.replies()->validateCurrent();
+        QCOMPARE(flow.replies()->reviewIndex(), 2);
+        flow.replies()->validateCurrent();
+        QCOMPARE(flow.replies()->reviewIndex(), 2);
+        QCOMPARE(flow.replies()->reviewSummary(), (FlowReplies::ReviewSummary{3, 1, 0, 0, 0}));
 
-        QSignalSpy index(&flow, &FlowModel::reviewIndexChanged);
-        flow.goTo(-1);
-        flow.goTo(4);
-        flow.goTo(2);
+        QSignalSpy index(flow.replies(), &FlowReplies::reviewIndexChanged);
+        flow.replies()->goTo(-1);
+        flow.replies()->goTo(4);
+        flow.replies()->goTo(2);
         QCOMPARE(index.count(), 0);
-        flow.goTo(3); // any status may be made current
+        flow.replies()->goTo(3); // any status may be made current
         QCOMPARE(index.count(), 1);
-        flow.skipCurrent(); // skipped already: nothing
-        QCOMPARE(flow.currentProposal()->status, ReplyProposal::Status::skipped());
+        flow.replies()->skipCurrent(); // skipped already: nothing
+        QCOMPARE(flow.replies()->currentProposal()->status, ReplyProposal::Status::skipped());
     }
 
     void simulateNewMessage_reopensProposalsAsStale()
     {
         WorkItem w = item(QStringLiteral("d1"));
         FlowModel flow({w});
-        flow.prepare(flow.items(), ReplyIntent::acknowledge);
-        flow.validateCurrent();
+        flow.replies()->prepare(flow.items(), ReplyIntent::acknowledge);
+        flow.replies()->validateCurrent();
         QCOMPARE(flow.items().at(0).state, WorkState::draftReady);
-        flow.simulateNewMessage(QStringLiteral("d1"));
+        flow.sources()->simulateNewMessage(QStringLiteral("d1"));
         QCOMPARE(flow.items().at(0).state, WorkState::toDecide);
         QCOMPARE(flow.items().at(0).threadVersion, 2);
-        QCOMPARE(flow.proposals().at(0).status, ReplyProposal::Status::toReview());
-        QVERIFY(flow.isStale(flow.proposals().at(0)));
+        QCOMPARE(flow.replies()->proposals().at(0).status, ReplyProposal::Status::toReview());
+        QVERIFY(flow.replies()->isStale(flow.replies()->proposals().at(0)));
 
         // An id the flow does not hold changes nothing and announces nothing.
         const QList<WorkItem> items = flow.items();
-        const QList<ReplyProposal> proposals = flow.proposals();
+        const QList<ReplyProposal> proposals = flow.replies()->proposals();
         QSignalSpy itemsChanged(&flow, &FlowModel::itemsChanged);
-        QSignalSpy proposalsChanged(&flow, &FlowModel::proposalsChanged);
-        flow.simulateNewMessage(QStringLiteral("unknown"));
+        QSignalSpy proposalsChanged(flow.replies(), &FlowReplies::proposalsChanged);
+        flow.sources()->simulateNewMessage(QStringLiteral("unknown"));
         QCOMPARE(flow.items(), items);
-        QCOMPARE(flow.proposals(), proposals);
+        QCOMPARE(flow.replies()->proposals(), proposals);
         QCOMPARE(itemsChanged.count(), 0);
         QCOMPARE(proposalsChanged.count(), 0);
     }
@@ -331,25 +370,25 @@ private Q_SLOTS:
         Drafting drafting;
         FlowModel flow({realItem(QStringLiteral("r1")), realItem(QStringLiteral("r2"))});
         drafting.install(flow, &context);
-        flow.prepare(flow.items(), ReplyIntent::acknowledge);
-        const quint64 batch = flow.currentBatch();
+        flow.replies()->prepare(flow.items(), ReplyIntent::acknowledge);
+        const quint64 batch = flow.replies()->currentBatch();
         QCOMPARE(proposalIDs(flow), (list({"r1", "r2"})));
-        flow.fillProposal(batch, QStringLiteral("r1"), QStringLiteral("Bien reçu."));
-        flow.goTo(0);
-        flow.skipCurrent();
-        QCOMPARE(flow.proposals().at(0).status, ReplyProposal::Status::skipped());
+        flow.replies()->fillProposal(batch, QStringLiteral("r1"), QStringLiteral("Bien reçu."));
+        flow.replies()->goTo(0);
+        flow.replies()->skipCurrent();
+        QCOMPARE(flow.replies()->proposals().at(0).status, ReplyProposal::Status::skipped());
 
-        QSignalSpy proposals(&flow, &FlowModel::proposalsChanged);
-        flow.failProposal(batch, QStringLiteral("r1"), QStringLiteral("Délai dépassé"));
-        QCOMPARE(flow.proposals().at(0).status, ReplyProposal::Status::skipped());
-        QCOMPARE(flow.proposals().at(0).text, QStringLiteral("Bien reçu."));
+        QSignalSpy proposals(flow.replies(), &FlowReplies::proposalsChanged);
+        flow.replies()->failProposal(batch, QStringLiteral("r1"), QStringLiteral("Délai dépassé"));
+        QCOMPARE(flow.replies()->proposals().at(0).status, ReplyProposal::Status::skipped());
+        QCOMPARE(flow.replies()->proposals().at(0).text, QStringLiteral("Bien reçu."));
         QCOMPARE(proposals.count(), 0);
-        QCOMPARE(flow.reviewSummary().skipped, 1);
+        QCOMPARE(flow.replies()->reviewSummary().skipped, 1);
 
-        flow.failProposal(batch, QStringLiteral("r2"), QStringLiteral("Délai dépassé"));
-        QCOMPARE(flow.proposals().at(1).status,
+        flow.replies()->failProposal(batch, QStringLiteral("r2"), QStringLiteral("Délai dépassé"));
+        QCOMPARE(flow.replies()->proposals().at(1).status,
                  ReplyProposal::Status::failed(QStringLiteral("Délai dépassé")));
-        QCOMPARE(flow.proposals().at(0).status, ReplyProposal::Status::skipped());
+        QCOMPARE(flow.replies()->proposals().at(0).status, ReplyProposal::Status::skipped());
     }
 };
 

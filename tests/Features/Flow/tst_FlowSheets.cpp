@@ -8,6 +8,8 @@
 #include "Features/Flow/AnalysisConsentSheet.h"
 #include "Features/Flow/AnalysisModel.h"
 #include "Features/Flow/FlowModel.h"
+#include "Features/Flow/FlowReplies.h"
+#include "Features/Flow/FlowSources.h"
 #include "Features/Flow/FlowWorkspaceView.h"
 #include "Features/Flow/MailReadModel.h"
 #include "Features/Flow/MailReadStatusBar.h"
@@ -130,7 +132,7 @@ private Q_SLOTS:
     void review_demoBatch_keysAndCounts()
     {
         FlowModel flow(reviewItems());
-        flow.prepare({*find(flow, "a"), *find(flow, "b")}, ReplyIntent::acknowledge);
+        flow.replies()->prepare({*find(flow, "a"), *find(flow, "b")}, ReplyIntent::acknowledge);
         SheetHost host;
         auto* sheet = new ReviewSheet(&flow, &host.window);
         QVERIFY(host.open(sheet));
@@ -148,32 +150,32 @@ private Q_SLOTS:
         const QPointer<QWidget> rows = sheet->findChild<QWidget*>(QStringLiteral("proposalRows"));
         sheet->editor()->setFocus();
         sheet->editor()->moveCursor(QTextCursor::End);
-        const QString before = flow.currentProposal()->text;
+        const QString before = flow.replies()->currentProposal()->text;
         QTest::keyClick(sheet->editor(), Qt::Key_Return);
-        QCOMPARE(flow.currentProposal()->text, before + QLatin1Char('\n'));
+        QCOMPARE(flow.replies()->currentProposal()->text, before + QLatin1Char('\n'));
         QCOMPARE(sheet->findChildren<QWidget*>(QStringLiteral("proposalRows")), QList<QWidget*>{rows.data()});
-        QCOMPARE(flow.reviewSummary().validated, 0);
+        QCOMPARE(flow.replies()->reviewSummary().validated, 0);
         QTest::keyClick(sheet, Qt::Key_Return);
-        QCOMPARE(flow.reviewSummary().validated, 0);
+        QCOMPARE(flow.replies()->reviewSummary().validated, 0);
 
         // Ctrl+Return validates only while "Valider" is enabled.
-        flow.updateCurrentText(QStringLiteral("Bonjour [Prénom],"));
+        flow.replies()->updateCurrentText(QStringLiteral("Bonjour [Prénom],"));
         QVERIFY(!sheet->validateButton()->isEnabled());
         QCOMPARE(labelText(sheet, "placeholderWarning"), QStringLiteral("À compléter : [Prénom]"));
         QTest::keyClick(sheet->editor(), Qt::Key_Return, Qt::ControlModifier);
-        QCOMPARE(flow.reviewSummary().validated, 0);
-        flow.updateCurrentText(QStringLiteral("Bonjour Anne,"));
+        QCOMPARE(flow.replies()->reviewSummary().validated, 0);
+        flow.replies()->updateCurrentText(QStringLiteral("Bonjour Anne,"));
         QVERIFY(sheet->validateButton()->isEnabled());
         QTest::keyClick(sheet->editor(), Qt::Key_Return, Qt::ControlModifier);
-        QCOMPARE(flow.reviewSummary().validated, 1);
+        QCOMPARE(flow.replies()->reviewSummary().validated, 1);
         QCOMPARE(labelText(sheet, "countReady"), QStringLiteral("1 prêt(s)"));
         QTRY_VERIFY(!rows); // a state changed: the rows were rebuilt
         // The validated one, shown again: disabled editor and buttons.
-        flow.goTo(0);
+        flow.replies()->goTo(0);
         QVERIFY(!sheet->editor()->isEnabled());
         QVERIFY(!sheet->skipButton()->isEnabled());
         QVERIFY(!sheet->validateButton()->isEnabled());
-        flow.goTo(1);
+        flow.replies()->goTo(1);
         QTest::mouseClick(sheet->skipButton(), Qt::LeftButton);
         QCOMPARE(labelText(sheet, "batchState"), QStringLiteral("Lot terminé"));
 
@@ -189,9 +191,10 @@ private Q_SLOTS:
     {
         FlowModel flow(reviewItems());
         quint64 batch = 0;
-        flow.setOnRealProposals(nullptr,
-                                [&](const QStringList&, ReplyIntent, quint64 serial) { batch = serial; });
-        flow.prepare({*find(flow, "r1"), *find(flow, "r2"), *find(flow, "x")}, ReplyIntent::acknowledge);
+        flow.replies()->setOnRealProposals(
+            nullptr, [&](const QStringList&, ReplyIntent, quint64 serial) { batch = serial; });
+        flow.replies()->prepare({*find(flow, "r1"), *find(flow, "r2"), *find(flow, "x")},
+                                ReplyIntent::acknowledge);
         SheetHost host;
         auto* sheet = new ReviewSheet(&flow, &host.window);
         QVERIFY(host.open(sheet));
@@ -201,7 +204,7 @@ private Q_SLOTS:
         QVERIFY(!sheet->editor()->isVisible());
         QVERIFY(!sheet->validateButton()->isVisible());
 
-        flow.fillProposal(batch, QStringLiteral("r1"), QStringLiteral("Bonjour, c'est noté."));
+        flow.replies()->fillProposal(batch, QStringLiteral("r1"), QStringLiteral("Bonjour, c'est noté."));
         QVERIFY(sheet->editor()->isVisible());
         QCOMPARE(sheet->editor()->toPlainText(), QStringLiteral("Bonjour, c'est noté."));
         QCOMPARE(labelText(sheet, "uncertainty"),
@@ -216,7 +219,7 @@ private Q_SLOTS:
         // No draft creator: the validation fails; the text stays readable and selectable.
         sheet->editor()->setPlainText(QStringLiteral("Bonjour, c'est noté. À lundi."));
         QTest::keyClick(sheet->editor(), Qt::Key_Return, Qt::ControlModifier);
-        QCOMPARE(flow.proposals().at(0).status.kind(), Kind::failed);
+        QCOMPARE(flow.replies()->proposals().at(0).status.kind(), Kind::failed);
         QVERIFY(sheet->failedText()->isVisible());
         QVERIFY(sheet->failedText()->isReadOnly());
         QVERIFY(sheet->failedText()->textInteractionFlags() & Qt::TextSelectableByMouse);
@@ -232,8 +235,8 @@ private Q_SLOTS:
         ViewRenders::save(sheet, QStringLiteral("review-sheet-failed"));
 
         // A drafting failure has no text: the reason alone.
-        flow.failProposal(batch, QStringLiteral("r2"), QStringLiteral("Le modèle ne répond pas."));
-        flow.goTo(1);
+        flow.replies()->failProposal(batch, QStringLiteral("r2"), QStringLiteral("Le modèle ne répond pas."));
+        flow.replies()->goTo(1);
         QCOMPARE(labelText(sheet, "failureReason"), QStringLiteral("Le modèle ne répond pas."));
         QVERIFY(!sheet->failedText()->isVisibleTo(sheet));
     }
@@ -241,17 +244,17 @@ private Q_SLOTS:
     void review_staleProposal_blocksValidateButNotSkip()
     {
         FlowModel flow(reviewItems());
-        flow.prepare({*find(flow, "a")}, ReplyIntent::acknowledge);
+        flow.replies()->prepare({*find(flow, "a")}, ReplyIntent::acknowledge);
         SheetHost host;
         auto* sheet = new ReviewSheet(&flow, &host.window);
         QVERIFY(host.open(sheet));
         QVERIFY(sheet->validateButton()->isEnabled());
-        flow.simulateNewMessage(QStringLiteral("a"));
+        flow.sources()->simulateNewMessage(QStringLiteral("a"));
         QVERIFY(!labelText(sheet, "staleWarning").isEmpty());
         QVERIFY(!sheet->validateButton()->isEnabled());
         QVERIFY(sheet->skipButton()->isEnabled());
         QTest::keyClick(sheet->editor(), Qt::Key_Return, Qt::ControlModifier);
-        QCOMPARE(flow.reviewSummary().validated, 0);
+        QCOMPARE(flow.replies()->reviewSummary().validated, 0);
     }
 
     // A long original opened under "Message original" scrolls to its last line: nothing of it is cut,
@@ -264,7 +267,7 @@ private Q_SLOTS:
             lines << QStringLiteral("Ligne %1 du message d'origine.").arg(i);
         items[0].body = lines.join(QLatin1Char('\n'));
         FlowModel flow(items);
-        flow.prepare({*find(flow, "a")}, ReplyIntent::acknowledge);
+        flow.replies()->prepare({*find(flow, "a")}, ReplyIntent::acknowledge);
         SheetHost host;
         auto* sheet = new ReviewSheet(&flow, &host.window);
         QVERIFY(host.open(sheet));
@@ -291,8 +294,8 @@ private Q_SLOTS:
     void review_onlyExclusions_showsTheEmptyStateWithItsNote()
     {
         FlowModel flow(reviewItems());
-        flow.setBatchIntent(ReplyIntent::followUp);
-        flow.prepare({*find(flow, "x")}, ReplyIntent::followUp);
+        flow.replies()->setBatchIntent(ReplyIntent::followUp);
+        flow.replies()->prepare({*find(flow, "x")}, ReplyIntent::followUp);
         SheetHost host;
         auto* sheet = new ReviewSheet(&flow, &host.window);
         QVERIFY(host.open(sheet));
@@ -317,18 +320,18 @@ private Q_SLOTS:
         workspace.show();
         QVERIFY(QTest::qWaitForWindowExposed(&workspace));
         workspace.request(ReplyIntent::acknowledge, QStringLiteral("a"));
-        QVERIFY(flow.isReviewing());
+        QVERIFY(flow.replies()->isReviewing());
         QPointer<QDialog> sheet = workspace.reviewSheet();
         QVERIFY(sheet);
         QTest::keyClick(sheet, Qt::Key_Escape);
-        QVERIFY(!flow.isReviewing());
+        QVERIFY(!flow.replies()->isReviewing());
         QTRY_VERIFY(!sheet);
-        QCOMPARE(flow.proposals().size(), 1); // the batch stays
+        QCOMPARE(flow.replies()->proposals().size(), 1); // the batch stays
 
         workspace.request(ReplyIntent::acknowledge, QStringLiteral("b"));
         sheet = workspace.reviewSheet();
         QVERIFY(sheet);
-        flow.setReviewing(false);
+        flow.replies()->setReviewing(false);
         QTRY_VERIFY(!sheet);
     }
 
@@ -410,7 +413,7 @@ private Q_SLOTS:
 
         // A Mail folder read.
         QList<ReadMessage> messages{message("m1"), message("m2"), message("m3")};
-        QVERIFY(flow.useMail(QString(), QStringLiteral("Clients"), messages, at(3, 9)));
+        QVERIFY(flow.sources()->useMail(QString(), QStringLiteral("Clients"), messages, at(3, 9)));
         QVERIFY(bar->isVisible());
         QCOMPARE(labelText(bar, "summaryAccount"), QStringLiteral("Sur mon Mac"));
         QCOMPARE(labelText(bar, "summaryFolder"), QStringLiteral("Clients · 3 messages"));
@@ -454,7 +457,7 @@ private Q_SLOTS:
         delete second;
 
         // Reading over the demonstration: the strip with its progress; "Annuler" brings the empty strip back.
-        flow.useDemo();
+        flow.sources()->useDemo();
         HangingReader reader;
         FlowContext context;
         context.owner = &window;
@@ -476,7 +479,7 @@ private Q_SLOTS:
         QVERIFY(!bar->isVisible());
 
         // A refused read shows the failure row with "Réessayer", also over the demonstration.
-        flow.prepare({*find(flow, "a")}, ReplyIntent::acknowledge);
+        flow.replies()->prepare({*find(flow, "a")}, ReplyIntent::acknowledge);
         reading.read(context);
         QCOMPARE(reading.phase().kind(), MailReadModel::Phase::Kind::failed);
         QVERIFY(bar->isVisible());

@@ -1,7 +1,9 @@
 #include "Core/Persistence/Defaults.h"
 #include "Core/Persistence/PreferencesStore.h"
 #include "Features/Flow/DemoMailbox.h"
+#include "Features/Flow/FlowFilters.h"
 #include "Features/Flow/FlowModel.h"
+#include "Features/Flow/FlowReplies.h"
 #include "Features/Flow/FlowWorkspaceView.h"
 #include "Features/Flow/MessageListView.h"
 #include "Features/Shared/Fonts.h"
@@ -110,7 +112,7 @@ private Q_SLOTS:
         items[1].state = WorkState::waiting;
         Fixture f(items);
         QVERIFY(f.ok);
-        f.flow.setQueue(WorkQueue::all);
+        f.flow.filters()->setQueue(WorkQueue::all);
         f.workspace->actions().moveTo({QStringLiteral("a"), QStringLiteral("b")}, WorkState::done);
         QCOMPARE(f.undo.count(), 1);
         QCOMPARE(f.undo.undoText(), QStringLiteral("Marquer traité"));
@@ -129,7 +131,7 @@ private Q_SLOTS:
     {
         Fixture f(sample());
         QVERIFY(f.ok);
-        f.flow.setFocusedID(QStringLiteral("b"));
+        f.flow.filters()->setFocusedID(QStringLiteral("b"));
         QTest::keyClick(f.workspace->list()->rows(), Qt::Key_E);
         QCOMPARE(f.stateOf("b"), WorkState::done);
         QCOMPARE(f.undo.undoText(), QStringLiteral("Marquer traité"));
@@ -139,8 +141,8 @@ private Q_SLOTS:
     {
         Fixture f(sample());
         QVERIFY(f.ok);
-        f.flow.setValidatedSlots(QStringLiteral("mardi 10 h"));
-        f.flow.setSelection({QStringLiteral("a")});
+        f.flow.replies()->setValidatedSlots(QStringLiteral("mardi 10 h"));
+        f.flow.filters()->setSelection({QStringLiteral("a")});
         f.workspace->request(ReplyIntent::proposeSlots, std::nullopt);
         SlotPromptDialog* prompt = f.workspace->slotPrompt();
         QVERIFY(prompt);
@@ -151,29 +153,29 @@ private Q_SLOTS:
         QVERIFY(prompt->isVisible());
         QTest::keyClick(prompt->field(), Qt::Key_Escape);
         QTRY_VERIFY(!f.workspace->slotPrompt());
-        QCOMPARE(f.flow.validatedSlots(), QStringLiteral("mardi 10 h"));
-        QCOMPARE(f.flow.batchIntent(), ReplyIntent::acknowledge);
-        QVERIFY(!f.flow.isReviewing());
+        QCOMPARE(f.flow.replies()->validatedSlots(), QStringLiteral("mardi 10 h"));
+        QCOMPARE(f.flow.replies()->batchIntent(), ReplyIntent::acknowledge);
+        QVERIFY(!f.flow.replies()->isReviewing());
     }
 
     void slotRequest_prepareWithAnEmptyField()
     {
         Fixture f(sample());
         QVERIFY(f.ok);
-        f.flow.setValidatedSlots(QStringLiteral("mardi 10 h"));
-        f.flow.setSelection({QStringLiteral("a")});
+        f.flow.replies()->setValidatedSlots(QStringLiteral("mardi 10 h"));
+        f.flow.filters()->setSelection({QStringLiteral("a")});
         f.workspace->request(ReplyIntent::proposeSlots,
                              QStringLiteral("c")); // one message: the ticks are ignored
         SlotPromptDialog* prompt = f.workspace->slotPrompt();
         QVERIFY(prompt);
         prompt->field()->clear();
         QTest::mouseClick(prompt->prepareButton(), Qt::LeftButton);
-        QCOMPARE(f.flow.validatedSlots(), QString());
-        QCOMPARE(f.flow.batchIntent(), ReplyIntent::proposeSlots);
-        QVERIFY(f.flow.isReviewing());
-        QCOMPARE(f.flow.proposals().size() + f.flow.exclusions().size(), 1);
-        QCOMPARE(f.flow.proposals().isEmpty() ? f.flow.exclusions().first().id
-                                              : f.flow.proposals().first().id,
+        QCOMPARE(f.flow.replies()->validatedSlots(), QString());
+        QCOMPARE(f.flow.replies()->batchIntent(), ReplyIntent::proposeSlots);
+        QVERIFY(f.flow.replies()->isReviewing());
+        QCOMPARE(f.flow.replies()->proposals().size() + f.flow.replies()->exclusions().size(), 1);
+        QCOMPARE(f.flow.replies()->proposals().isEmpty() ? f.flow.replies()->exclusions().first().id
+                                                         : f.flow.replies()->proposals().first().id,
                  QStringLiteral("c"));
     }
 
@@ -187,14 +189,14 @@ private Q_SLOTS:
         };
         Fixture f(sample(), 1000, parts);
         QVERIFY(f.ok);
-        f.flow.setSelection({QStringLiteral("a"), QStringLiteral("b")});
+        f.flow.filters()->setSelection({QStringLiteral("a"), QStringLiteral("b")});
         f.workspace->request(ReplyIntent::acknowledge, std::nullopt);
-        QVERIFY(f.flow.isReviewing());
+        QVERIFY(f.flow.replies()->isReviewing());
         QPointer<QDialog> sheet = f.workspace->reviewSheet();
         QVERIFY(sheet);
         QTRY_VERIFY(sheet->isVisible());
         sheet->reject();
-        QVERIFY(!f.flow.isReviewing());
+        QVERIFY(!f.flow.replies()->isReviewing());
         QTRY_VERIFY(!sheet);
     }
 
@@ -210,9 +212,9 @@ private Q_SLOTS:
         ViewRenders::setAppearance(appearance);
         Fixture f(DemoMailbox::items(), 1100);
         QVERIFY(f.ok);
-        f.flow.setFocusedID(f.flow.filteredItems(true).at(0).id);
+        f.flow.filters()->setFocusedID(f.flow.filters()->filteredItems(true).at(0).id);
         ViewRenders::save(f.workspace.get(), QStringLiteral("flow-workspace"));
-        f.workspace->request(ReplyIntent::proposeSlots, f.flow.filteredItems(true).at(0).id);
+        f.workspace->request(ReplyIntent::proposeSlots, f.flow.filters()->filteredItems(true).at(0).id);
         QVERIFY(f.workspace->slotPrompt());
         QTRY_VERIFY(f.workspace->slotPrompt()->isVisible());
         ViewRenders::save(f.workspace->slotPrompt(), QStringLiteral("slot-prompt"));

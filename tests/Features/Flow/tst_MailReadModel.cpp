@@ -7,6 +7,9 @@
 #include "Core/Security/SecretStore.h"
 #include "Features/Flow/DemoMailbox.h"
 #include "Features/Flow/FlowModel.h"
+#include "Features/Flow/FlowMoves.h"
+#include "Features/Flow/FlowReplies.h"
+#include "Features/Flow/FlowSources.h"
 #include "Features/Flow/MailReadModel.h"
 #include "FlowFixtures.h"
 #include "support/AwaitTask.h"
@@ -243,10 +246,10 @@ void TestMailReadModel::read_reportsProgressMergesAndRemembersTheFolder()
     QCOMPARE(done.count(), 10);
     QVERIFY(done.at() >= before && done.at() <= after);
 
-    QCOMPARE(state.flow.source(), FlowSource::mail(travail, inbox));
+    QCOMPARE(state.flow.sources()->source(), FlowSource::mail(travail, inbox));
     QCOMPARE(state.flow.items().size(), 10);
     QVERIFY(allFrom(state.flow, inbox));
-    QCOMPARE(state.flow.lastMerge(), (MergeReport{10, 0, 0, 0}));
+    QCOMPARE(state.flow.sources()->lastMerge(), (MergeReport{10, 0, 0, 0}));
     QCOMPARE(state.preferences.lastReadFolder(), (PreferencesStore::LastRead{{travail, inbox}, 10}));
 }
 
@@ -310,7 +313,7 @@ void TestMailReadModel::read_appliesCachedAnalyses_andReReadKeepsThem()
         Fixture::received(Fixture::message(QStringLiteral("Nouveau"), QStringLiteral("new@x")), 10));
     state.model.read(state.context());
     WAIT_FOR_END(state);
-    QCOMPARE(state.flow.lastMerge(), (MergeReport{1, 4, 0, 1}));
+    QCOMPARE(state.flow.sources()->lastMerge(), (MergeReport{1, 4, 0, 1}));
     QCOMPARE(analysed(), QStringList{known.identity()});
 }
 
@@ -352,17 +355,17 @@ void TestMailReadModel::read_refusedWhileTheReviewIsOpen()
     const QList<WorkItem> demo = state.flow.items();
 
     if (!openedDuringTheRead)
-        state.flow.setReviewing(true);
+        state.flow.replies()->setReviewing(true);
     state.model.read(state.context());
     if (openedDuringTheRead) {
         QVERIFY(state.model.phase().isReading());
-        state.flow.setReviewing(true);
+        state.flow.replies()->setReviewing(true);
     }
     WAIT_FOR_END(state);
 
     QCOMPARE(state.model.phase(), Phase::failed(MailReadModel::reviewOpenMessage()));
     QCOMPARE(state.reader.calls->started, openedDuringTheRead ? 1 : 0);
-    QVERIFY(state.flow.source().isDemo());
+    QVERIFY(state.flow.sources()->source().isDemo());
     QCOMPARE(state.flow.items(), demo);
     QVERIFY(!state.preferences.lastReadFolder());
 }
@@ -391,7 +394,7 @@ void TestMailReadModel::read_failure_showsTheMailErrorAndLeavesTheFlow()
     state.model.read(state.context());
     WAIT_FOR_END(state);
     QCOMPARE(state.model.phase(), Phase::failed(shown));
-    QVERIFY(state.flow.source().isDemo());
+    QVERIFY(state.flow.sources()->source().isDemo());
     QVERIFY(!state.preferences.lastReadFolder());
 }
 
@@ -419,7 +422,7 @@ void TestMailReadModel::cancel_showsCancelledAndNoError()
     QTRY_COMPARE_WITH_TIMEOUT(state.reader.calls->finished, 1, deadline);
     QCoreApplication::processEvents();
     QCOMPARE(phases, (QList<Phase>{Phase::reading(0), Phase::cancelled()}));
-    QVERIFY(state.flow.source().isDemo());
+    QVERIFY(state.flow.sources()->source().isDemo());
     QVERIFY(!state.preferences.lastReadFolder());
 
     // A later read starts afresh.
@@ -440,7 +443,7 @@ void TestMailReadModel::useDemo_duringARead_stopsItAndTheDemonstrationStays()
     state.choose(inbox, 10);
     state.model.read(state.context());
     WAIT_FOR_END(state);
-    QCOMPARE(state.flow.source(), FlowSource::mail(travail, inbox));
+    QCOMPARE(state.flow.sources()->source(), FlowSource::mail(travail, inbox));
     QVERIFY(state.preferences.lastReadFolder());
 
     delayPrograms(mail, 300);
@@ -449,13 +452,13 @@ void TestMailReadModel::useDemo_duringARead_stopsItAndTheDemonstrationStays()
     state.model.read(state.context());
     QTRY_COMPARE_WITH_TIMEOUT(state.reader.calls->started, 2, deadline);
     state.model.useDemo(state.context());
-    QVERIFY(state.flow.source().isDemo());
+    QVERIFY(state.flow.sources()->source().isDemo());
     QCOMPARE(state.model.phase(), Phase::cancelled());
     QVERIFY(!state.preferences.lastReadFolder());
 
     QTRY_COMPARE_WITH_TIMEOUT(state.reader.calls->finished, 2, deadline);
     QCoreApplication::processEvents();
-    QVERIFY(state.flow.source().isDemo());
+    QVERIFY(state.flow.sources()->source().isDemo());
     QCOMPARE(state.flow.items(), DemoMailbox::items());
     QVERIFY(!state.preferences.lastReadFolder());
     QCOMPARE(state.model.phase(), Phase::cancelled());
@@ -492,12 +495,12 @@ void TestMailReadModel::staleResult_isDroppedSilently()
     if (newReadAfterCancel) {
         QCOMPARE(state.model.phase().kind(), Phase::Kind::done);
         QCOMPARE(state.model.phase().count(), 6);
-        QCOMPARE(state.flow.source(), FlowSource::mail(travail, inbox));
+        QCOMPARE(state.flow.sources()->source(), FlowSource::mail(travail, inbox));
         QVERIFY(allFrom(state.flow, inbox));
         QCOMPARE(state.preferences.lastReadFolder()->folder, (FolderChoice{travail, inbox}));
     } else {
         QCOMPARE(state.model.phase(), Phase::cancelled());
-        QVERIFY(state.flow.source().isDemo());
+        QVERIFY(state.flow.sources()->source().isDemo());
         QVERIFY(!state.preferences.lastReadFolder());
     }
 }
@@ -512,7 +515,7 @@ void TestMailReadModel::reread_readsTheShownFolderNotTheLastChosen()
     state.model.read(state.context());
     WAIT_FOR_END(state);
     const QString worked = state.flow.items().first().id;
-    state.flow.setState(worked, WorkState::waiting);
+    state.flow.moves()->setState(worked, WorkState::waiting);
 
     // The user starts reading another folder and stops.
     mail.setProgramFaults(QJsonObject{{QStringLiteral("*"), QJsonObject{{QStringLiteral("hang"), true}}}});
@@ -529,8 +532,8 @@ void TestMailReadModel::reread_readsTheShownFolderNotTheLastChosen()
     WAIT_FOR_END(state);
     QCOMPARE(state.model.phase().kind(), Phase::Kind::done);
     QCOMPARE(state.model.phase().count(), 8);
-    QCOMPARE(state.flow.source(), FlowSource::mail(travail, inbox));
-    QCOMPARE(state.flow.lastMerge(), (MergeReport{3, 5, 0, 0}));
+    QCOMPARE(state.flow.sources()->source(), FlowSource::mail(travail, inbox));
+    QCOMPARE(state.flow.sources()->lastMerge(), (MergeReport{3, 5, 0, 0}));
     const auto it = std::find_if(state.flow.items().cbegin(), state.flow.items().cend(),
                                  [&](const WorkItem& w) { return w.id == worked; });
     QVERIFY(it != state.flow.items().cend());
@@ -578,7 +581,7 @@ void TestMailReadModel::resumeLastFolder()
     QCOMPARE(state.model.limit(), MailReadModel::maximumLimit);
     WAIT_FOR_END(state);
     QCOMPARE(state.model.phase().count(), expectedCount);
-    QCOMPARE(state.flow.source(), FlowSource::mail(travail, remembered));
+    QCOMPARE(state.flow.sources()->source(), FlowSource::mail(travail, remembered));
 }
 
 void TestMailReadModel::loadAccounts_listsAndCaches()

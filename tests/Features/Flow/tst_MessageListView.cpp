@@ -1,8 +1,11 @@
 #include "Features/Flow/BulkBar.h"
 #include "Features/Flow/DemoMailbox.h"
+#include "Features/Flow/FlowFilters.h"
 #include "Features/Flow/FlowListModel.h"
 #include "Features/Flow/FlowModel.h"
+#include "Features/Flow/FlowMoves.h"
 #include "Features/Flow/FlowPresentation.h"
+#include "Features/Flow/FlowReplies.h"
 #include "Features/Flow/MessageListView.h"
 #include "Features/Flow/MessageRow.h"
 #include "Features/Flow/PriorityBarLayout.h"
@@ -44,7 +47,7 @@ struct Recorder
         a.move = [this](const QStringList& ids, WorkState state) {
             moves.append({ids, state});
             if (flow)
-                flow->move(ids, state);
+                flow->moves()->move(ids, state);
         };
         return a;
     }
@@ -123,13 +126,13 @@ private Q_SLOTS:
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy resets(f.list->rows()->model(), &QAbstractItemModel::modelReset);
         const int before = f.list->rows()->model()->rowCount();
-        QCOMPARE(before, int(f.flow.filteredItems(true).size()));
+        QCOMPARE(before, int(f.flow.filters()->filteredItems(true).size()));
         f.list->rows()->verticalScrollBar()->setValue(200);
-        const QString first = f.flow.filteredItems(true).first().id;
-        f.flow.move({first}, WorkState::done);
+        const QString first = f.flow.filters()->filteredItems(true).first().id;
+        f.flow.moves()->move({first}, WorkState::done);
         QCOMPARE(f.list->rows()->model()->rowCount(), before - 1);
-        f.flow.setPriorityFilter(PriorityLevel::critical);
-        f.flow.setPriorityFilter(std::nullopt);
+        f.flow.filters()->setPriorityFilter(PriorityLevel::critical);
+        f.flow.filters()->setPriorityFilter(std::nullopt);
         QCOMPARE(resets.count(), 0);
         QCOMPARE(f.list->findChild<DS::TokenLabel*>(QStringLiteral("listCount"))->text(),
                  QString::number(before - 1));
@@ -140,16 +143,16 @@ private Q_SLOTS:
         Fixture f(sample());
         QVERIFY(f.ok);
         f.key(Qt::Key_K); // nothing focused: the first, whatever the direction
-        QCOMPARE(f.flow.focusedID(), std::optional(QStringLiteral("a")));
+        QCOMPARE(f.flow.filters()->focusedID(), std::optional(QStringLiteral("a")));
         f.key(Qt::Key_J);
         f.key(Qt::Key_Down);
-        QCOMPARE(f.flow.focusedID(), std::optional(QStringLiteral("c")));
+        QCOMPARE(f.flow.filters()->focusedID(), std::optional(QStringLiteral("c")));
         f.key(Qt::Key_J); // stays on the last
-        QCOMPARE(f.flow.focusedID(), std::optional(QStringLiteral("c")));
+        QCOMPARE(f.flow.filters()->focusedID(), std::optional(QStringLiteral("c")));
         f.key(Qt::Key_Up);
-        QCOMPARE(f.flow.focusedID(), std::optional(QStringLiteral("b")));
+        QCOMPARE(f.flow.filters()->focusedID(), std::optional(QStringLiteral("b")));
         QTest::keyClick(f.list->rows(), 'J'); // a capital is not a command
-        QCOMPARE(f.flow.focusedID(), std::optional(QStringLiteral("b")));
+        QCOMPARE(f.flow.filters()->focusedID(), std::optional(QStringLiteral("b")));
     }
 
     void keys_actOnTheFocusedMessage()
@@ -161,26 +164,26 @@ private Q_SLOTS:
             f.key(k);
         QVERIFY(f.recorder.moves.isEmpty());
         QVERIFY(f.recorder.requests.isEmpty());
-        QVERIFY(f.flow.selection().isEmpty());
+        QVERIFY(f.flow.filters()->selection().isEmpty());
 
-        f.flow.setFocusedID(QStringLiteral("b"));
+        f.flow.filters()->setFocusedID(QStringLiteral("b"));
         f.key(Qt::Key_X);
-        QCOMPARE(f.flow.selection(), QSet<QString>{QStringLiteral("b")});
+        QCOMPARE(f.flow.filters()->selection(), QSet<QString>{QStringLiteral("b")});
         QVERIFY(f.list->showsBulkBar());
         f.key(Qt::Key_Return); // Return does nothing in the list
-        QCOMPARE(f.flow.selection(), QSet<QString>{QStringLiteral("b")});
+        QCOMPARE(f.flow.filters()->selection(), QSet<QString>{QStringLiteral("b")});
         QVERIFY(f.recorder.moves.isEmpty());
         f.key(Qt::Key_Escape);
-        QVERIFY(f.flow.selection().isEmpty());
+        QVERIFY(f.flow.filters()->selection().isEmpty());
         QVERIFY(!f.list->showsBulkBar());
 
-        f.flow.setBatchIntent(ReplyIntent::followUp);
+        f.flow.replies()->setBatchIntent(ReplyIntent::followUp);
         f.key(Qt::Key_R);
         QCOMPARE(f.recorder.requests.size(), 1);
         QCOMPARE(f.recorder.requests.first().first, ReplyIntent::followUp);
         QCOMPARE(f.recorder.requests.first().second, std::optional(QStringLiteral("b")));
         f.key(Qt::Key_H);
-        f.flow.setFocusedID(QStringLiteral("a"));
+        f.flow.filters()->setFocusedID(QStringLiteral("a"));
         f.key(Qt::Key_E);
         QCOMPARE(f.recorder.moves.size(), 2);
         QCOMPARE(f.recorder.moves.at(0), qMakePair(QStringList{QStringLiteral("b")}, WorkState::waiting));
@@ -202,11 +205,11 @@ private Q_SLOTS:
         QVERIFY(f.ok);
         QWidget* viewport = f.list->rows()->viewport();
         QTest::mouseClick(viewport, Qt::LeftButton, {}, f.rowPoint(1, true));
-        QCOMPARE(f.flow.selection(), QSet<QString>{QStringLiteral("b")});
-        QVERIFY(!f.flow.focusedID());
+        QCOMPARE(f.flow.filters()->selection(), QSet<QString>{QStringLiteral("b")});
+        QVERIFY(!f.flow.filters()->focusedID());
         QTest::mouseClick(viewport, Qt::LeftButton, {}, f.rowPoint(2, false));
-        QCOMPARE(f.flow.focusedID(), std::optional(QStringLiteral("c")));
-        QCOMPARE(f.flow.selection().size(), 1);
+        QCOMPARE(f.flow.filters()->focusedID(), std::optional(QStringLiteral("c")));
+        QCOMPARE(f.flow.filters()->selection().size(), 1);
     }
 
     // The tick box ticks when the click ends on it, not at the press: a drag that starts there has
@@ -217,13 +220,13 @@ private Q_SLOTS:
         QVERIFY(f.ok);
         QWidget* viewport = f.list->rows()->viewport();
         QTest::mousePress(viewport, Qt::LeftButton, {}, f.rowPoint(1, true));
-        QVERIFY(f.flow.selection().isEmpty());
+        QVERIFY(f.flow.filters()->selection().isEmpty());
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, f.rowPoint(1, true));
-        QCOMPARE(f.flow.selection(), QSet<QString>{QStringLiteral("b")});
+        QCOMPARE(f.flow.filters()->selection(), QSet<QString>{QStringLiteral("b")});
         // Released elsewhere: nothing changes.
         QTest::mousePress(viewport, Qt::LeftButton, {}, f.rowPoint(1, true));
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, f.rowPoint(2, true));
-        QCOMPARE(f.flow.selection(), QSet<QString>{QStringLiteral("b")});
+        QCOMPARE(f.flow.filters()->selection(), QSet<QString>{QStringLiteral("b")});
     }
 
     // Held keys: the arrows repeat, the letters (J and K included) act once per press.
@@ -243,12 +246,12 @@ private Q_SLOTS:
         QFETCH(QString, focusAfterRepeat);
         Fixture f(sample());
         QVERIFY(f.ok);
-        f.flow.setFocusedID(QStringLiteral("a"));
+        f.flow.filters()->setFocusedID(QStringLiteral("a"));
         QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, text, true);
         QCoreApplication::sendEvent(f.list->rows(), &repeat);
-        QCOMPARE(f.flow.focusedID(), std::optional(focusAfterRepeat));
+        QCOMPARE(f.flow.filters()->focusedID(), std::optional(focusAfterRepeat));
         QTest::keyClick(f.list->rows(), Qt::Key_J); // a fresh press still steps
-        QCOMPARE(f.flow.focusedID(), std::optional(focusAfterRepeat == QLatin1String("a")
+        QCOMPARE(f.flow.filters()->focusedID(), std::optional(focusAfterRepeat == QLatin1String("a")
                                                        ? QStringLiteral("b")
                                                        : QStringLiteral("c")));
     }
@@ -283,14 +286,14 @@ private Q_SLOTS:
         QVERIFY(action);
         QCOMPARE(action->actionNames(), QStringList{QStringLiteral("Cocher")});
         action->doAction(QStringLiteral("Cocher"));
-        QCOMPARE(f.flow.selection(), QSet<QString>{QStringLiteral("b")});
+        QCOMPARE(f.flow.filters()->selection(), QSet<QString>{QStringLiteral("b")});
         QCOMPARE(action->actionNames(), QStringList{QStringLiteral("Décocher")});
         QCOMPARE(tick->text(QAccessible::Name), QStringLiteral("Décocher Sender b"));
         QVERIFY(tick->state().checked);
         QCoreApplication::sendEvent(rows->viewport(), &help);
         QTRY_COMPARE(QToolTip::text(), QStringLiteral("Décocher (X)"));
         tick->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
-        QVERIFY(f.flow.selection().isEmpty());
+        QVERIFY(f.flow.filters()->selection().isEmpty());
     }
 
     void contextMenu_offersTheStateOfTheItem()
@@ -300,7 +303,7 @@ private Q_SLOTS:
         items[2].state = WorkState::done;
         Fixture f(items);
         QVERIFY(f.ok);
-        f.flow.setQueue(WorkQueue::all);
+        f.flow.filters()->setQueue(WorkQueue::all);
         QMenu menu;
         const auto rowOf = [&](const char* id) {
             return *std::find_if(items.begin(), items.end(),
@@ -323,7 +326,7 @@ private Q_SLOTS:
         actionNamed(&done, QStringLiteral("Rouvrir"))->trigger();
         QCOMPARE(f.recorder.moves.last(), qMakePair(QStringList{QStringLiteral("c")}, WorkState::toDecide));
         actionNamed(&done, QStringLiteral("Cocher"))->trigger();
-        QVERIFY(f.flow.selection().contains(QStringLiteral("c")));
+        QVERIFY(f.flow.filters()->selection().contains(QStringLiteral("c")));
     }
 
     void dragPayload_isTheIdAsPlainText()
@@ -338,7 +341,7 @@ private Q_SLOTS:
     {
         Fixture f(sample());
         QVERIFY(f.ok);
-        f.flow.setSelection({QStringLiteral("a"), QStringLiteral("c")});
+        f.flow.filters()->setSelection({QStringLiteral("a"), QStringLiteral("c")});
         BulkBar* bar = f.list->bulkBar();
         QVERIFY(f.list->showsBulkBar());
         QCOMPARE(f.list->rows()->bottomSpace(), 60);
@@ -351,19 +354,19 @@ private Q_SLOTS:
         QCOMPARE(f.recorder.moves.last(),
                  qMakePair(QStringList{QStringLiteral("a"), QStringLiteral("c")}, WorkState::done));
 
-        f.flow.setSelection({QStringLiteral("b")});
+        f.flow.filters()->setSelection({QStringLiteral("b")});
         Q_EMIT bar->replyButton()->triggered();
         QCOMPARE(f.recorder.requests.last(), qMakePair(ReplyIntent::acknowledge, std::optional<QString>()));
         QStringList entries = actionTexts(bar->replyButton()->menu());
         QCOMPARE(entries.last(), QStringLiteral("Préparer une relance"));
         QVERIFY(entries.contains(QStringLiteral("Proposer des créneaux…")));
 
-        f.flow.setQueue(WorkQueue::all);
-        f.flow.setPriorityFilter(PriorityLevel::critical);
+        f.flow.filters()->setQueue(WorkQueue::all);
+        f.flow.filters()->setPriorityFilter(PriorityLevel::critical);
         actionNamed(bar->moreMenuButton()->menu(), QStringLiteral("Tout cocher dans la vue"))->trigger();
-        QCOMPARE(f.flow.selection(), (QSet<QString>{QStringLiteral("a")}));
+        QCOMPARE(f.flow.filters()->selection(), (QSet<QString>{QStringLiteral("a")}));
         QTest::mouseClick(bar->untickButton(), Qt::LeftButton);
-        QVERIFY(f.flow.selection().isEmpty());
+        QVERIFY(f.flow.filters()->selection().isEmpty());
         QVERIFY(!f.list->showsBulkBar());
         QCOMPARE(f.list->rows()->bottomSpace(), 0);
     }
@@ -372,7 +375,7 @@ private Q_SLOTS:
     {
         Fixture f(sample(), 260);
         QVERIFY(f.ok);
-        f.flow.setSelection({QStringLiteral("a")});
+        f.flow.filters()->setSelection({QStringLiteral("a")});
         QVERIFY(!f.list->bulkBar()->showsWideLayout());
         QCOMPARE(f.list->bulkBar()->countLabel()->text(), QStringLiteral("1"));
     }
@@ -383,10 +386,11 @@ private Q_SLOTS:
         QVERIFY(f.ok);
         auto* clear = f.list->findChild<QAbstractButton*>(QStringLiteral("clearFilters"));
         QVERIFY(!clear->isVisible());
-        f.flow.setPriorityFilter(PriorityLevel::medium); // the priority filter alone keeps it hidden
+        // The priority filter alone keeps it hidden.
+        f.flow.filters()->setPriorityFilter(PriorityLevel::medium);
         QVERIFY(!clear->isVisible());
         QCOMPARE(f.list->findChild<QAbstractButton*>(QStringLiteral("segment-1"))->isChecked(), true);
-        f.flow.setSearchText(QStringLiteral("nothing matches this"));
+        f.flow.filters()->setSearchText(QStringLiteral("nothing matches this"));
         QVERIFY(clear->isVisible());
         auto* empty = f.list->findChild<DS::DSEmptyState*>(QStringLiteral("emptyState"));
         QVERIFY(empty && empty->isVisible());
@@ -395,12 +399,12 @@ private Q_SLOTS:
         QCOMPARE(f.list->findChild<QAbstractButton*>(QStringLiteral("segment-1"))->text(),
                  QStringLiteral("Moyenne 0"));
         QTest::mouseClick(clear, Qt::LeftButton);
-        QVERIFY(f.flow.searchText().isEmpty());
-        QCOMPARE(f.flow.priorityFilter(), std::optional(PriorityLevel::medium));
+        QVERIFY(f.flow.filters()->searchText().isEmpty());
+        QCOMPARE(f.flow.filters()->priorityFilter(), std::optional(PriorityLevel::medium));
         QTest::mouseClick(f.list->findChild<QAbstractButton*>(QStringLiteral("segment-all")), Qt::LeftButton);
-        QVERIFY(!f.flow.priorityFilter());
+        QVERIFY(!f.flow.filters()->priorityFilter());
 
-        f.flow.setQueue(WorkQueue::waiting);
+        f.flow.filters()->setQueue(WorkQueue::waiting);
         empty = f.list->findChild<DS::DSEmptyState*>(QStringLiteral("emptyState"));
         QTRY_VERIFY(empty && empty->isVisible() && !empty->messageLabel());
         QCOMPARE(empty->titleLabel()->text(), QStringLiteral("Rien dans cette file"));
@@ -491,15 +495,16 @@ private Q_SLOTS:
         items[1].subject = QStringLiteral("<b>Pas en gras</b> & balises visibles");
         Fixture f(items, 420, 720);
         QVERIFY(f.ok);
-        f.flow.setQueue(WorkQueue::all);
-        f.flow.setFocusedID(f.flow.filteredItems(true).at(0).id);
+        f.flow.filters()->setQueue(WorkQueue::all);
+        f.flow.filters()->setFocusedID(f.flow.filters()->filteredItems(true).at(0).id);
         ViewRenders::save(f.window.get(), QStringLiteral("message-list"));
-        f.flow.setSelection({f.flow.filteredItems(true).at(1).id, f.flow.filteredItems(true).at(2).id});
+        const QList<WorkItem> shown = f.flow.filters()->filteredItems(true);
+        f.flow.filters()->setSelection({shown.at(1).id, shown.at(2).id});
         ViewRenders::save(f.window.get(), QStringLiteral("message-list-ticked"));
         f.window->resize(280, 720);
         f.list->resize(280, 720);
         ViewRenders::save(f.window.get(), QStringLiteral("message-list-narrow"));
-        f.flow.setSearchText(QStringLiteral("zzzz"));
+        f.flow.filters()->setSearchText(QStringLiteral("zzzz"));
         ViewRenders::save(f.window.get(), QStringLiteral("message-list-empty"));
     }
 };

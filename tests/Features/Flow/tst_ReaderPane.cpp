@@ -1,6 +1,9 @@
 #include "Features/Flow/AnalysisPanel.h"
 #include "Features/Flow/DemoMailbox.h"
+#include "Features/Flow/FlowFilters.h"
 #include "Features/Flow/FlowModel.h"
+#include "Features/Flow/FlowMoves.h"
+#include "Features/Flow/FlowReplies.h"
 #include "Features/Flow/ReaderPane.h"
 #include "Features/Shared/ActionText.h"
 #include "Features/Shared/DSButton.h"
@@ -62,7 +65,7 @@ struct Fixture
     }
     void focus(const QString& id)
     {
-        flow.setFocusedID(id);
+        flow.filters()->setFocusedID(id);
         QCoreApplication::processEvents();
     }
     QString textOf(const char* name) const
@@ -106,7 +109,7 @@ private Q_SLOTS:
         QVERIFY(f.pane->findChild<QWidget*>(QStringLiteral("readerEmpty"))->isVisible());
         f.focus(QStringLiteral("a"));
         QVERIFY(f.pane->actionBar());
-        f.flow.move({QStringLiteral("a")}, WorkState::done);
+        f.flow.moves()->move({QStringLiteral("a")}, WorkState::done);
         f.flow.setItems({});
         QCoreApplication::processEvents();
         QVERIFY(!f.pane->shownItem());
@@ -122,16 +125,16 @@ private Q_SLOTS:
         QVERIFY(f.ok);
         f.focus(QStringLiteral("a"));
         auto* empty = f.pane->findChild<QWidget*>(QStringLiteral("readerEmpty"));
-        f.flow.move({QStringLiteral("d")}, WorkState::toDecide);
-        f.flow.setQueue(WorkQueue::done);
+        f.flow.moves()->move({QStringLiteral("d")}, WorkState::toDecide);
+        f.flow.filters()->setQueue(WorkQueue::done);
         QCoreApplication::processEvents();
         QVERIFY(!f.pane->shownItem());
         QVERIFY(empty->isVisible());
         QVERIFY(!f.pane->actionBar());
-        f.flow.setQueue(WorkQueue::toProcess);
+        f.flow.filters()->setQueue(WorkQueue::toProcess);
         QCoreApplication::processEvents();
         QCOMPARE(f.pane->shownItem()->id, QStringLiteral("a"));
-        f.flow.setSearchText(QStringLiteral("aucun message ne contient ceci"));
+        f.flow.filters()->setSearchText(QStringLiteral("aucun message ne contient ceci"));
         QCoreApplication::processEvents();
         QVERIFY(empty->isVisible());
     }
@@ -174,7 +177,7 @@ private Q_SLOTS:
         waiting.state = WorkState::waiting;
         Fixture f({done, waiting});
         QVERIFY(f.ok);
-        f.flow.setQueue(WorkQueue::all); // the list shows both, as the reader does
+        f.flow.filters()->setQueue(WorkQueue::all); // the list shows both, as the reader does
         f.focus(QStringLiteral("d"));
         auto* doneButton = static_cast<DS::DSButton*>(f.pane->actionBar()->doneButton());
         QCOMPARE(doneButton->text(), QStringLiteral("Rouvrir"));
@@ -200,7 +203,7 @@ private Q_SLOTS:
         f.focus(QStringLiteral("a"));
         DS::DSSplitButton* reply = f.pane->actionBar()->replyButton();
         QVERIFY(reply->isEnabled());
-        f.flow.setBatchIntent(ReplyIntent::requestDocument);
+        f.flow.replies()->setBatchIntent(ReplyIntent::requestDocument);
         reply = f.pane->actionBar()->replyButton();
         QCOMPARE(reply->menuButton()->toolTip(),
                  QStringLiteral("Choisir le type de réponse (actuel : Demander une pièce)"));
@@ -262,7 +265,7 @@ private Q_SLOTS:
         more->actions().last()->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), QString());
         more->actions().at(1)->menu()->actions().first()->trigger();
-        QCOMPARE(f.flow.focused()->dossier.confirmed, std::optional(QStringLiteral("Toiture")));
+        QCOMPARE(f.flow.filters()->focused()->dossier.confirmed, std::optional(QStringLiteral("Toiture")));
         QCoreApplication::processEvents();
         QVERIFY(!texts(f.pane->actionBar()->moreMenu()).contains(QStringLiteral("Confirmer le dossier")));
     }
@@ -287,7 +290,7 @@ private Q_SLOTS:
             }
         }
         confirm->actions().at(0)->trigger();
-        QCOMPARE(f.flow.focused()->dossier.confirmed, std::optional(QStringLiteral("R&D")));
+        QCOMPARE(f.flow.filters()->focused()->dossier.confirmed, std::optional(QStringLiteral("R&D")));
     }
 
     void analysisPanel_dossierAndCorrection()
@@ -476,7 +479,7 @@ private Q_SLOTS:
         ViewRenders::save(f.pane.get(), QStringLiteral("reader-narrow"));
         f.pane->resize(900, 700);
         f.focus(QString());
-        f.flow.setFocusedID(std::nullopt);
+        f.flow.filters()->setFocusedID(std::nullopt);
         ViewRenders::save(f.pane.get(), QStringLiteral("reader-empty"));
     }
 };

@@ -1,7 +1,9 @@
 #include "Core/Persistence/Defaults.h"
 #include "Core/Persistence/PreferencesStore.h"
 #include "Features/Flow/DemoMailbox.h"
+#include "Features/Flow/FlowFilters.h"
 #include "Features/Flow/FlowModel.h"
+#include "Features/Flow/FlowSources.h"
 #include "Features/Settings/ChromeSymbolButton.h"
 #include "Features/Settings/MainToolBar.h"
 #include "Features/Settings/NavigationModel.h"
@@ -230,8 +232,8 @@ private Q_SLOTS:
         QTest::mouseClick(chrome.list()->viewport(), Qt::LeftButton, {},
                           chrome.centre(Destination::ofNature(MailNature::invoice)));
         QCOMPARE(chrome.navigation->destination(), Destination::ofNature(MailNature::invoice));
-        QCOMPARE(chrome.flow->queue(), WorkQueue::all);
-        QCOMPARE(chrome.flow->natureFilter(), MailNature::invoice);
+        QCOMPARE(chrome.flow->filters()->queue(), WorkQueue::all);
+        QCOMPARE(chrome.flow->filters()->natureFilter(), MailNature::invoice);
 
         // A header takes no click.
         QTest::mouseClick(chrome.list()->viewport(), Qt::LeftButton, {},
@@ -253,7 +255,7 @@ private Q_SLOTS:
         Chrome chrome;
         QVERIFY(chrome.show());
         QWidget* viewport = chrome.list()->viewport();
-        const QString id = chrome.flow->filteredItems(true).first().id;
+        const QString id = chrome.flow->filters()->filteredItems(true).first().id;
         QCOMPARE(chrome.stateOf(id), WorkState::toDecide);
         QMimeData data;
         data.setText(id);
@@ -362,21 +364,21 @@ private Q_SLOTS:
         QVERIFY(field->clearButton()->isHidden());
         field->edit()->setFocus(Qt::TabFocusReason);
         QTest::keyClicks(field->edit(), u"f"_qs);
-        QCOMPARE(chrome.flow->searchText(), u"f"_qs);
+        QCOMPARE(chrome.flow->filters()->searchText(), u"f"_qs);
         QVERIFY(!field->clearButton()->isHidden());
 
         QTest::mouseClick(field->clearButton(), Qt::LeftButton);
-        QCOMPARE(chrome.flow->searchText(), QString());
+        QCOMPARE(chrome.flow->filters()->searchText(), QString());
         QVERIFY(field->clearButton()->isHidden());
         QVERIFY(field->edit()->hasFocus()); // clearing leaves the focus where it was
 
-        const int all = int(chrome.flow->filteredItems(true).size());
+        const int all = int(chrome.flow->filters()->filteredItems(true).size());
         QTest::keyClicks(field->edit(), u"   "_qs);
         QVERIFY(!field->clearButton()->isHidden());
-        QCOMPARE(chrome.flow->filteredItems(true).size(), all);
+        QCOMPARE(chrome.flow->filters()->filteredItems(true).size(), all);
 
         // The model's text comes back into the field (after a visit elsewhere, for instance).
-        chrome.flow->setSearchText(u"facture"_qs);
+        chrome.flow->filters()->setSearchText(u"facture"_qs);
         QCOMPARE(field->edit()->text(), u"facture"_qs);
     }
 
@@ -406,7 +408,7 @@ private Q_SLOTS:
         button->menu()->close();
 
         // The title follows the source.
-        QVERIFY(chrome.flow->useMail(u"Acc"_qs, u"Archives"_qs, {}, QDateTime::currentDateTime()));
+        QVERIFY(chrome.flow->sources()->useMail(u"Acc"_qs, u"Archives"_qs, {}, QDateTime::currentDateTime()));
         QCOMPARE(button->title(), u"Mail · Archives"_qs);
         QCOMPARE(button->accessibleName(), u"Mail · Archives"_qs);
     }
@@ -424,7 +426,7 @@ private Q_SLOTS:
         DS::Theme::instance().setSetting(appearance == Appearance::dark ? DS::AppearanceSetting::dark
                                                                         : DS::AppearanceSetting::light);
         Chrome chrome;
-        chrome.flow->setFocusedID(chrome.flow->items().first().id);
+        chrome.flow->filters()->setFocusedID(chrome.flow->items().first().id);
         QVERIFY(chrome.show());
         chrome.navigation->setDropTarget(WorkQueue::done);
 

@@ -2,7 +2,10 @@
 #include "Core/Persistence/Defaults.h"
 #include "Core/Persistence/PreferencesStore.h"
 #include "Features/Flow/DemoMailbox.h"
+#include "Features/Flow/FlowFilters.h"
 #include "Features/Flow/FlowModel.h"
+#include "Features/Flow/FlowMoves.h"
+#include "Features/Flow/FlowSources.h"
 #include "Features/Settings/NavigationModel.h"
 #include "Features/Settings/SidebarModel.h"
 #include "Features/Settings/SourceMenuModel.h"
@@ -65,7 +68,8 @@ struct FakeReading
 
 void showMailFolder(FlowModel& flow)
 {
-    QVERIFY(flow.useMail(QStringLiteral("Acc"), QStringLiteral("INBOX"), {message("m1")}, at(10, 9)));
+    QVERIFY(
+        flow.sources()->useMail(QStringLiteral("Acc"), QStringLiteral("INBOX"), {message("m1")}, at(10, 9)));
 }
 
 } // namespace
@@ -108,32 +112,32 @@ private Q_SLOTS:
     void navigation_pushesDestinationIntoFlow()
     {
         FlowModel flow({itemIn(u"a"_qs, WorkState::toDecide), itemIn(u"b"_qs, WorkState::waiting)});
-        flow.setQueue(WorkQueue::done);
-        flow.setNatureFilter(MailNature::incident);
+        flow.filters()->setQueue(WorkQueue::done);
+        flow.filters()->setNatureFilter(MailNature::incident);
         NavigationModel navigation(&flow);
-        QCOMPARE(flow.queue(), WorkQueue::done); // nothing before start()
+        QCOMPARE(flow.filters()->queue(), WorkQueue::done); // nothing before start()
         navigation.start();
-        QCOMPARE(flow.queue(), WorkQueue::toProcess);
-        QCOMPARE(flow.natureFilter(), std::nullopt);
+        QCOMPARE(flow.filters()->queue(), WorkQueue::toProcess);
+        QCOMPARE(flow.filters()->natureFilter(), std::nullopt);
 
         QSignalSpy changed(&navigation, &NavigationModel::destinationChanged);
         navigation.setDestination(Destination::ofNature(MailNature::clientRequest));
-        QCOMPARE(flow.queue(), WorkQueue::all);
-        QCOMPARE(flow.natureFilter(), MailNature::clientRequest);
+        QCOMPARE(flow.filters()->queue(), WorkQueue::all);
+        QCOMPARE(flow.filters()->natureFilter(), MailNature::clientRequest);
         QCOMPARE(navigation.title(), u"Demande client"_qs);
 
         // The tools leave the flow as it is.
         navigation.setDestination(Destination::cleanup());
-        QCOMPARE(flow.queue(), WorkQueue::all);
-        QCOMPARE(flow.natureFilter(), MailNature::clientRequest);
+        QCOMPARE(flow.filters()->queue(), WorkQueue::all);
+        QCOMPARE(flow.filters()->natureFilter(), MailNature::clientRequest);
         QVERIFY(!navigation.showsFlow());
 
         // Back to a queue: the nature filter goes, and the selection is pruned to what it shows.
-        flow.setSelection({u"a"_qs, u"b"_qs});
+        flow.filters()->setSelection({u"a"_qs, u"b"_qs});
         navigation.setDestination(Destination::ofQueue(WorkQueue::waiting));
-        QCOMPARE(flow.queue(), WorkQueue::waiting);
-        QCOMPARE(flow.natureFilter(), std::nullopt);
-        QCOMPARE(flow.selection(), QSet<QString>{u"b"_qs});
+        QCOMPARE(flow.filters()->queue(), WorkQueue::waiting);
+        QCOMPARE(flow.filters()->natureFilter(), std::nullopt);
+        QCOMPARE(flow.filters()->selection(), QSet<QString>{u"b"_qs});
         QCOMPARE(changed.count(), 3);
 
         // The same destination again is no change.
@@ -201,7 +205,7 @@ private Q_SLOTS:
         QCOMPARE(at(u"Traitement"_qs).flags() & Qt::ItemIsEnabled, Qt::NoItemFlags);
         QCOMPARE(at(u"À traiter"_qs).data(SidebarModel::SymbolRole).toString(), u"tray"_qs);
         QCOMPARE(at(u"À traiter"_qs).data(SidebarModel::CountRole).toInt(),
-                 flow.countInQueue(WorkQueue::toProcess));
+                 flow.filters()->countInQueue(WorkQueue::toProcess));
         QCOMPARE(at(u"En attente"_qs).data(SidebarModel::CountRole).toInt(), 1);
         QCOMPARE(at(u"Facture"_qs).data(SidebarModel::CountRole).toInt(), 1);
         QCOMPARE(at(u"Incident"_qs).data(SidebarModel::CountRole).toInt(), 0);
@@ -305,9 +309,9 @@ private Q_SLOTS:
         hidden.summary = u"Autre chose"_qs;
         items << hidden << itemIn(u"w"_qs, WorkState::waiting);
         FlowModel flow(items);
-        flow.setQueue(WorkQueue::all);
-        flow.setSearchText(u"Subject"_qs); // hides h, keeps w visible
-        flow.setSelection(QSet<QString>(ticked.begin(), ticked.end()));
+        flow.filters()->setQueue(WorkQueue::all);
+        flow.filters()->setSearchText(u"Subject"_qs); // hides h, keeps w visible
+        flow.filters()->setSelection(QSet<QString>(ticked.begin(), ticked.end()));
         NavigationModel navigation(&flow);
         navigation.setDropTarget(queue);
         SidebarModel model(&flow, &navigation);
@@ -323,12 +327,12 @@ private Q_SLOTS:
                 waiting << w.id;
         waiting.sort();
         QCOMPARE(waiting, nowWaiting);
-        QStringList selection = flow.selection().values();
+        QStringList selection = flow.filters()->selection().values();
         selection.sort();
         QCOMPARE(selection, stillTicked);
         if (accepted) {
             QCOMPARE(moved.first().at(0).toString(), u"Déplacer vers « En attente »"_qs);
-            flow.restore(moved.first().at(1).value<FlowModel::UndoToken>());
+            flow.moves()->restore(moved.first().at(1).value<FlowMoves::UndoToken>());
             QCOMPARE(flow.items(), before);
         }
     }
@@ -459,11 +463,11 @@ private Q_SLOTS:
         QVERIFY(!defaults.contains(u"mail.lastReadLimit.v1"_qs));
 
         showMailFolder(flow);
-        QVERIFY(flow.source().isMail());
+        QVERIFY(flow.sources()->source().isMail());
         const SourceMenu::State onMail = SourceMenu::currentState(flow, &preferences, reading.actions());
         SourceMenu::perform(SourceMenu::sections(onMail).at(0).entries.at(0), onMail, flow, &preferences,
                             reading.actions());
-        QVERIFY(flow.source().isDemo());
+        QVERIFY(flow.sources()->source().isDemo());
     }
 
     void sourceMenu_favoriteReadsWithTheLimitBroughtIntoRange_data()
@@ -496,7 +500,7 @@ private Q_SLOTS:
         FakeReading reading;
         FlowModel flow(DemoMailbox::items());
         const QString id = flow.items().first().id;
-        flow.setFocusedID(id);
+        flow.filters()->setFocusedID(id);
         SourceMenu::State state = SourceMenu::currentState(flow, nullptr, reading.actions());
         QVERIFY(state.hasFocusedItem);
         const QList<SourceMenu::Section> sections = SourceMenu::sections(state);
@@ -504,7 +508,7 @@ private Q_SLOTS:
         QCOMPARE(flow.items().first().threadVersion, 2);
         SourceMenu::perform(sections.at(1).entries.at(1), state, flow, nullptr, reading.actions());
         QCOMPARE(flow.items(), FlowModel(DemoMailbox::items()).items());
-        QCOMPARE(flow.focusedID(), std::nullopt);
+        QCOMPARE(flow.filters()->focusedID(), std::nullopt);
         SourceMenu::perform(sections.at(0).entries.at(1), state, flow, nullptr, reading.actions());
         QCOMPARE(reading.calls, list({"sheet"}));
 

@@ -1,10 +1,13 @@
-// Reply batches and their review.
+#include "Features/Flow/FlowReplies.h"
+
 #include "Core/Mail/MailSafety.h"
 #include "Core/Mail/MailTypes.h"
 #include "Core/Support/Errors.h"
 #include "Core/Support/Text.h"
 #include "Features/Flow/DraftSimulator.h"
+#include "Features/Flow/FlowFilters.h"
 #include "Features/Flow/FlowModel.h"
+#include "Features/Flow/FlowMoves.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -17,15 +20,107 @@ using Kind = ReplyProposal::Status::Kind;
 
 } // namespace
 
-void FlowModel::prepareReply(const QString& id, ReplyIntent intent)
+FlowReplies::FlowReplies(FlowModel& flow) : m_flow(flow) {}
+
+FlowReplies::~FlowReplies() = default;
+
+// --- stored state
+
+void FlowReplies::setReviewing(bool reviewing)
 {
-    const int index = indexOf(id);
-    if (index < 0)
+    if (m_isReviewing == reviewing)
         return;
-    prepare({m_items.at(index)}, intent);
+    m_isReviewing = reviewing;
+    // Texts for a batch whose review closed are no longer wanted: its drafting requests stop. The
+    // batch stays the current one, so that its lists keep what came in.
+    if (!reviewing)
+        m_batch.interrupt();
+    Q_EMIT isReviewingChanged();
 }
 
-void FlowModel::prepare(const QList<WorkItem>& items, ReplyIntent intent)
+void FlowReplies::setValidatedSlots(const QString& slots)
+{
+    if (m_validatedSlots == slots)
+        return;
+    m_validatedSlots = slots;
+    Q_EMIT validatedSlotsChanged();
+}
+
+void FlowReplies::setBatchIntent(ReplyIntent intent)
+{
+    if (m_batchIntent == intent)
+        return;
+    m_batchIntent = intent;
+    Q_EMIT batchIntentChanged();
+}
+
+void FlowReplies::setProposals(QList<ReplyProposal> proposals)
+{
+    if (m_proposals == proposals)
+        return;
+    m_proposals = std::move(proposals);
+    Q_EMIT proposalsChanged();
+}
+
+void FlowReplies::setExclusions(QList<BatchExclusion> exclusions)
+{
+    if (m_exclusions == exclusions)
+        return;
+    m_exclusions = std::move(exclusions);
+    Q_EMIT exclusionsChanged();
+}
+
+void FlowReplies::setReviewIndex(int index)
+{
+    if (m_reviewIndex == index)
+        return;
+    m_reviewIndex = index;
+    Q_EMIT reviewIndexChanged();
+}
+
+void FlowReplies::clearBatch()
+{
+    setProposals({});
+    setExclusions({});
+}
+
+// --- hooks
+
+void FlowReplies::setOnRealProposals(QObject* context, RealProposalsHook hook)
+{
+    m_onRealProposals = std::move(hook);
+    m_onRealProposalsBound = context != nullptr;
+    m_onRealProposalsContext = context;
+}
+
+void FlowReplies::setRealDraftCreator(QObject* context, DraftCreator creator)
+{
+    m_realDraftCreator = std::move(creator);
+    m_realDraftCreatorBound = context != nullptr;
+    m_realDraftCreatorContext = context;
+}
+
+bool FlowReplies::hasOnRealProposals() const
+{
+    return m_onRealProposals && (!m_onRealProposalsBound || m_onRealProposalsContext);
+}
+
+bool FlowReplies::hasRealDraftCreator() const
+{
+    return m_realDraftCreator && (!m_realDraftCreatorBound || m_realDraftCreatorContext);
+}
+
+// --- reply batches
+
+void FlowReplies::prepareReply(const QString& id, ReplyIntent intent)
+{
+    const int index = m_flow.indexOf(id);
+    if (index < 0)
+        return;
+    prepare({m_flow.items().at(index)}, intent);
+}
+
+void FlowReplies::prepare(const QList<WorkItem>& items, ReplyIntent intent)
 {
     if (m_isReviewing)
         return;
@@ -81,7 +176,7 @@ void FlowModel::prepare(const QList<WorkItem>& items, ReplyIntent intent)
     }
 
     // A new serial for every batch: texts still coming for an earlier batch are told apart by it.
-    ++m_batchSerial;
+    m_batchTicket = m_batch.start();
     int first = 0;
     for (int i = 0; i < proposals.size(); ++i) {
         if (proposals.at(i).status.is(Kind::generating) || proposals.at(i).status.is(Kind::toReview)) {
@@ -100,12 +195,12 @@ void FlowModel::prepare(const QList<WorkItem>& items, ReplyIntent intent)
     setReviewIndex(first);
     setReviewing(!m_proposals.isEmpty() || !m_exclusions.isEmpty());
     if (!generating.isEmpty() && hook)
-        m_onRealProposals(generating, intent, m_batchSerial);
+        m_onRealProposals(generating, intent, currentBatch());
 }
 
-void FlowModel::fillProposal(quint64 batch, const QString& id, const QString& text)
+void FlowReplies::fillProposal(quint64 batch, const QString& id, const QString& text)
 {
-    if (batch != m_batchSerial)
+    if (batch != currentBatch())
         return;
     for (ReplyProposal& proposal : m_proposals) {
         if (proposal.id == id && proposal.status.is(Kind::generating)) {
@@ -117,9 +212,9 @@ void FlowModel::fillProposal(quint64 batch, const QString& id, const QString& te
     }
 }
 
-void FlowModel::failProposal(quint64 batch, const QString& id, const QString& reason)
+void FlowReplies::failProposal(quint64 batch, const QString& id, const QString& reason)
 {
-    if (batch != m_batchSerial)
+    if (batch != currentBatch())
         return;
     for (ReplyProposal& proposal : m_proposals) {
         if (proposal.id == id && proposal.status.is(Kind::generating)) {
@@ -130,20 +225,42 @@ void FlowModel::failProposal(quint64 batch, const QString& id, const QString& re
     }
 }
 
-bool FlowModel::isStale(const ReplyProposal& proposal) const
+std::stop_token FlowReplies::batchToken(quint64 batch) const
 {
-    const int index = indexOf(proposal.id);
-    return index < 0 || m_items.at(index).threadVersion != proposal.threadVersion;
+    if (batch == currentBatch() && m_batchTicket.held())
+        return m_batchTicket.token();
+    std::stop_source ended;
+    ended.request_stop();
+    return ended.get_token();
 }
 
-std::optional<ReplyProposal> FlowModel::currentProposal() const
+void FlowReplies::conversationMoved(const QString& id)
+{
+    bool changed = false;
+    for (ReplyProposal& proposal : m_proposals) {
+        if (proposal.id == id && !proposal.status.is(Kind::toReview)) {
+            proposal.status = ReplyProposal::Status::toReview();
+            changed = true;
+        }
+    }
+    if (changed)
+        Q_EMIT proposalsChanged();
+}
+
+bool FlowReplies::isStale(const ReplyProposal& proposal) const
+{
+    const int index = m_flow.indexOf(proposal.id);
+    return index < 0 || m_flow.items().at(index).threadVersion != proposal.threadVersion;
+}
+
+std::optional<ReplyProposal> FlowReplies::currentProposal() const
 {
     if (m_reviewIndex < 0 || m_reviewIndex >= m_proposals.size())
         return std::nullopt;
     return m_proposals.at(m_reviewIndex);
 }
 
-FlowModel::ReviewSummary FlowModel::reviewSummary() const
+FlowReplies::ReviewSummary FlowReplies::reviewSummary() const
 {
     ReviewSummary summary;
     for (const ReplyProposal& proposal : m_proposals) {
@@ -167,7 +284,7 @@ FlowModel::ReviewSummary FlowModel::reviewSummary() const
     return summary;
 }
 
-void FlowModel::updateCurrentText(const QString& text)
+void FlowReplies::updateCurrentText(const QString& text)
 {
     if (!currentProposal() || m_proposals.at(m_reviewIndex).text == text)
         return;
@@ -175,20 +292,20 @@ void FlowModel::updateCurrentText(const QString& text)
     Q_EMIT proposalsChanged();
 }
 
-bool FlowModel::hasPlaceholder(const QString& text)
+bool FlowReplies::hasPlaceholder(const QString& text)
 {
     static const QRegularExpression placeholder(QStringLiteral("\\[[^\\]\\r\\n]+\\]"));
     return placeholder.match(text).hasMatch();
 }
 
-void FlowModel::validateCurrent()
+void FlowReplies::validateCurrent()
 {
     const std::optional<ReplyProposal> proposal = currentProposal();
     if (!proposal || !proposal->status.is(Kind::toReview) || isStale(*proposal) ||
         hasPlaceholder(proposal->text) || Text::trimWhitespaceAndNewlines(proposal->text).isEmpty())
         return;
     const int position = m_reviewIndex;
-    const WorkItem item = m_items.at(indexOf(proposal->id));
+    const WorkItem item = m_flow.items().at(m_flow.indexOf(proposal->id));
 
     if (item.isReal) {
         std::optional<QString> failure;
@@ -216,16 +333,17 @@ void FlowModel::validateCurrent()
         m_proposals[position].status = ReplyProposal::Status::validated();
         Q_EMIT proposalsChanged();
     }
-    setState(item.id, WorkState::draftReady);
-    if (m_selection.contains(item.id)) {
-        QSet<QString> selection = m_selection;
+    m_flow.moves()->setState(item.id, WorkState::draftReady);
+    FlowFilters& filters = *m_flow.filters();
+    if (filters.selection().contains(item.id)) {
+        QSet<QString> selection = filters.selection();
         selection.remove(item.id);
-        setSelection(std::move(selection));
+        filters.setSelection(std::move(selection));
     }
     advance();
 }
 
-void FlowModel::skipCurrent()
+void FlowReplies::skipCurrent()
 {
     const std::optional<ReplyProposal> proposal = currentProposal();
     if (!proposal || !proposal->status.is(Kind::toReview))
@@ -235,14 +353,14 @@ void FlowModel::skipCurrent()
     advance();
 }
 
-void FlowModel::goTo(int index)
+void FlowReplies::goTo(int index)
 {
     if (index < 0 || index >= m_proposals.size() || index == m_reviewIndex)
         return;
     setReviewIndex(index);
 }
 
-void FlowModel::advance()
+void FlowReplies::advance()
 {
     const auto isToReview = [this](int i) { return m_proposals.at(i).status.is(Kind::toReview); };
     for (int i = m_reviewIndex + 1; i < m_proposals.size(); ++i) {

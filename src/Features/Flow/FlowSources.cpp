@@ -1,5 +1,9 @@
-// Merging a folder read into the flow.
+#include "Features/Flow/FlowSources.h"
+
+#include "Features/Flow/DemoMailbox.h"
+#include "Features/Flow/FlowFilters.h"
 #include "Features/Flow/FlowModel.h"
+#include "Features/Flow/FlowReplies.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -72,8 +76,28 @@ QStringList itemKeys(const QList<ReadMessage>& messages, const QHash<QString, co
 
 } // namespace
 
-FlowModel::MergeResult FlowModel::merge(const QList<WorkItem>& previous, const QList<ReadMessage>& messages,
-                                        const QDateTime& now)
+FlowSources::FlowSources(FlowModel& flow) : m_flow(flow) {}
+
+FlowSources::~FlowSources() = default;
+
+void FlowSources::setSource(FlowSource source)
+{
+    if (m_source == source)
+        return;
+    m_source = std::move(source);
+    Q_EMIT sourceChanged();
+}
+
+void FlowSources::setLastMerge(std::optional<MergeReport> report)
+{
+    if (m_lastMerge == report)
+        return;
+    m_lastMerge = report;
+    Q_EMIT lastMergeChanged();
+}
+
+FlowSources::MergeResult FlowSources::merge(const QList<WorkItem>& previous,
+                                            const QList<ReadMessage>& messages, const QDateTime& now)
 {
     QHash<QString, const WorkItem*> byID;
     byID.reserve(previous.size());
@@ -133,20 +157,20 @@ FlowModel::MergeResult FlowModel::merge(const QList<WorkItem>& previous, const Q
     return result;
 }
 
-bool FlowModel::useMail(const QString& account, const QString& mailbox, const QList<ReadMessage>& messages,
-                        const QDateTime& now)
+bool FlowSources::useMail(const QString& account, const QString& mailbox, const QList<ReadMessage>& messages,
+                          const QDateTime& now)
 {
-    if (m_isReviewing)
+    if (m_flow.replies()->isReviewing())
         return false;
 
     const FlowSource target = FlowSource::mail(account, mailbox);
     const bool rereading = m_source == target;
     QList<WorkItem> pool;
     if (m_source.isDemo()) {
-        m_parkedDemoItems = m_items;
+        m_parkedDemoItems = m_flow.items();
         pool = m_parkedMailItems;
     } else {
-        pool = m_items;
+        pool = m_flow.items();
     }
     const auto ofFolder = [&](const WorkItem& item) {
         return item.account == account && item.folder == mailbox;
@@ -161,15 +185,52 @@ bool FlowModel::useMail(const QString& account, const QString& mailbox, const QL
     MergeResult merged = merge(previous, messages, now);
     const MergeReport& r = merged.report;
     // Only a read with nothing added, updated or removed needs comparing item by item to tell.
-    replaceItems(std::move(merged.items),
-                 r.added + r.updated + r.removed > 0 || previous.size() != pool.size());
+    m_flow.replaceItems(std::move(merged.items),
+                        r.added + r.updated + r.removed > 0 || previous.size() != pool.size());
     setLastMerge(merged.report);
     if (rereading)
-        pruneSelection();
+        m_flow.filters()->pruneSelection();
     else
-        clearTransientState();
+        m_flow.clearTransientState();
     setSource(target);
     return true;
+}
+
+void FlowSources::useDemo()
+{
+    if (!m_source.isMail() || m_flow.replies()->isReviewing())
+        return;
+    m_parkedMailItems = m_flow.items();
+    m_flow.replaceItems(m_parkedDemoItems ? *m_parkedDemoItems : DemoMailbox::items());
+    setSource(FlowSource::demo());
+    m_flow.clearTransientState();
+}
+
+void FlowSources::resetDemo()
+{
+    if (!m_source.isDemo())
+        return;
+    m_flow.replaceItems(DemoMailbox::items());
+    m_flow.filters()->setSelection({});
+    m_flow.filters()->setFocusedID(std::nullopt);
+    m_flow.replies()->clearBatch();
+    m_flow.replies()->setReviewing(false);
+    m_flow.replies()->setValidatedSlots({});
+}
+
+void FlowSources::simulateNewMessage(const QString& id)
+{
+    const int index = m_flow.indexOf(id);
+    if (index < 0)
+        return;
+    WorkItem& item = m_flow.itemAt(index);
+    ++item.threadVersion;
+    if (item.state == WorkState::draftReady)
+        item.state = WorkState::toDecide;
+    m_flow.itemChangedAt(index);
+    Q_EMIT m_flow.itemsChanged();
+
+    m_flow.replies()->conversationMoved(id);
 }
 
 } // namespace Corvelle
