@@ -48,16 +48,6 @@ Token token(Tone tone)
     return Token::text;
 }
 
-DS::TokenLabel* label(const QString& text, Tone tone, const QFont& font, bool selectable)
-{
-    auto* result = new DS::TokenLabel(text, token(tone), font);
-    if (selectable) {
-        result->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        result->setCursor(Qt::IBeamCursor);
-    }
-    return result;
-}
-
 // --- ElidedLabel
 
 ElidedLabel::ElidedLabel(const QString& text, Token token, const QFont& font, QWidget* parent)

@@ -8,21 +8,18 @@
 #include <QFont>
 #include <QWidget>
 
-
 namespace Corvelle::AdminForm {
 
 // The administration page's own pieces beside the design system's grouped form (DS::FormSection): its
-// fonts, tone colours, an eliding label and the destructive button.
+// fonts, tone colours, an eliding label and the destructive button; its texts are DS::label()s.
 
 QFont headline(); // 13, medium
 QFont caption();  // 11, regular
 QFont smallest(); // 10, regular
 QFont footnote(); // 11, regular
 
+// The colour a tone of the page's texts is drawn in.
 DS::Palette::Token token(AdminPresentation::Tone tone);
-// A plain-text label in the tone's colour; `selectable` lets the user select and copy it.
-DS::TokenLabel* label(const QString& text, AdminPresentation::Tone tone, const QFont& font,
-                      bool selectable = false);
 
 // A one-line label that cuts its text with an ellipsis when too narrow (the full text as tool tip).
 class ElidedLabel final : public DS::TokenLabel

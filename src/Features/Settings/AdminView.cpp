@@ -6,7 +6,8 @@
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/GroupedForm.h"
 #include "Features/Shared/ProgressBar.h"
-#include "Features/Shared/ThinScroller.h"
+#include "Features/Shared/Spacing.h"
+#include "Features/Shared/TokenLabel.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -17,6 +18,13 @@ using AdminPresentation::BenchStage;
 using AdminPresentation::Tone;
 
 namespace {
+
+using DS::LabelTrait;
+
+// The rows of the bench's stage keep 10 px above and below, and the progress 10 px between the bar,
+// its figures and the stop button: between two steps of the spacing scale, the stage's own measure.
+constexpr int stagePadding = 10;
+constexpr int progressSpacing = 10;
 
 DS::DSButton* button(const QString& title, DS::DSButtonKind kind)
 {
@@ -29,10 +37,12 @@ DS::DSButton* button(const QString& title, DS::DSButtonKind kind)
 QHBoxLayout* panelRow(const QString& label, const QString& value)
 {
     auto* row = new QHBoxLayout;
-    row->setSpacing(16);
-    row->addWidget(AdminForm::label(label, Tone::primary, DS::Font::body()), 0, Qt::AlignTop);
-    auto* shown = AdminForm::label(value, Tone::primary, DS::Font::body(), true);
+    row->setSpacing(DS::Space::xl);
+    row->addWidget(DS::label(label, AdminForm::token(Tone::primary), DS::Font::body()), 0, Qt::AlignTop);
+    auto* shown = DS::label(value, AdminForm::token(Tone::primary), DS::Font::body(), LabelTrait::selectable);
     shown->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    // Wrapped without the `wraps` trait: its minimum height would be that of the text's narrow layout,
+    // and the page would scroll by the difference.
     shown->setWordWrap(true);
     row->addWidget(shown, 1);
     return row;
@@ -41,35 +51,23 @@ QHBoxLayout* panelRow(const QString& label, const QString& value)
 } // namespace
 
 AdminView::AdminView(AdminContext ctx, std::function<QDateTime()> clock, QWidget* parent)
-    : QScrollArea(parent), m_model(new AdminModel(ctx, std::move(clock), this))
+    : DS::ScrollingPage(QMargins(DS::Space::page, DS::Space::xxl, DS::Space::page, DS::Space::xxl), parent),
+      m_model(new AdminModel(ctx, std::move(clock), this))
 {
     setObjectName(QStringLiteral("adminPage"));
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    viewport()->setAutoFillBackground(false);
-
-    auto* column = new QWidget;
-    column->setAutoFillBackground(false);
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(24, 20, 24, 20);
-    layout->setSpacing(0);
     m_costs = new DS::FormSection(tr("Coûts de la dernière analyse"));
     m_cache = new DS::FormSection(tr("Cache chiffré des analyses"));
     m_bench = new DS::FormSection(tr("Banc d'essai du classement"));
     m_bench->setFooter(AdminPresentation::footer());
     for (DS::FormSection* section : {m_costs, m_cache, m_bench})
-        layout->addWidget(section);
-    layout->addStretch(1);
-    setWidget(column);
-    DS::thinScrollbar(column);
+        addBlock(section);
 
     // Section 2 never changes its rows, only the count.
     m_keptRow = new DS::FormValueRow(tr("Analyses gardées"), {});
     m_cache->addRow(m_keptRow);
     auto* clearRow = new QWidget;
     auto* clearLayout = new QHBoxLayout(clearRow);
-    clearLayout->setContentsMargins(0, 8, 0, 8);
+    clearLayout->setContentsMargins(0, DS::Space::m, 0, DS::Space::m);
     auto* clear = new AdminForm::DestructiveButton(tr("Vider le cache"));
     clear->setObjectName(QStringLiteral("clearCache"));
     clearLayout->addWidget(clear);
@@ -150,8 +148,8 @@ QWidget* AdminView::launchButtons()
 {
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 10, 0, 10);
-    layout->setSpacing(8);
+    layout->setContentsMargins(0, stagePadding, 0, stagePadding);
+    layout->setSpacing(DS::Space::m);
     if (m_model->offersShortcut()) {
         auto* shortcut = button(AdminPresentation::shortcutTitle(), DS::DSButtonKind::secondary);
         shortcut->setObjectName(QStringLiteral("benchShortcut"));
@@ -173,16 +171,16 @@ QWidget* AdminView::confirmationPanel()
     const AdminPresentation::Confirmation c = m_model->confirmation();
     auto* panel = new QWidget;
     auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 10, 0, 10);
-    layout->setSpacing(6);
-    layout->addWidget(AdminForm::label(c.title, Tone::primary, AdminForm::headline()));
+    layout->setContentsMargins(0, stagePadding, 0, stagePadding);
+    layout->setSpacing(DS::Space::s);
+    layout->addWidget(DS::label(c.title, AdminForm::token(Tone::primary), AdminForm::headline()));
     layout->addLayout(panelRow(c.callsLabel, c.calls));
     layout->addLayout(panelRow(c.recipientsLabel, c.recipients));
     layout->addLayout(panelRow(c.dataLabel, c.data));
     layout->addLayout(panelRow(c.costLabel, c.cost));
-    layout->addWidget(AdminForm::label(c.note, Tone::secondary, AdminForm::caption()));
+    layout->addWidget(DS::label(c.note, AdminForm::token(Tone::secondary), AdminForm::caption()));
     auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
+    buttons->setSpacing(DS::Space::m);
     buttons->addStretch(1);
     auto* cancel = button(c.cancelTitle, DS::DSButtonKind::secondary);
     cancel->setObjectName(QStringLiteral("benchCancel"));
@@ -201,11 +199,11 @@ QWidget* AdminView::progressRow()
 {
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 10, 0, 10);
-    layout->setSpacing(10);
+    layout->setContentsMargins(0, stagePadding, 0, stagePadding);
+    layout->setSpacing(progressSpacing);
     m_progress = new DS::ProgressBar;
     layout->addWidget(m_progress, 1, Qt::AlignVCenter);
-    m_progressText = AdminForm::label({}, Tone::primary, DS::Font::body());
+    m_progressText = DS::label({}, AdminForm::token(Tone::primary), DS::Font::body());
     m_progressText->setObjectName(QStringLiteral("benchProgressText"));
     m_progressText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(m_progressText);

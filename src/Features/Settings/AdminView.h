@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Features/Settings/AdminModel.h"
+#include "Features/Shared/ScrollingPage.h"
 
-#include <QScrollArea>
 #include <QTimer>
 #include <optional>
 
@@ -27,7 +27,7 @@ class TokenLabel;
 // The page is thin: its AdminModel (a child) holds the rules and texts; the benchmark run belongs to
 // the application's bench, so closing the page during a run stops nothing. Main thread only; the
 // context's services must outlive the page.
-class AdminView final : public QScrollArea
+class AdminView final : public DS::ScrollingPage
 {
     Q_OBJECT
 public:

@@ -2,6 +2,8 @@
 
 #include "Features/Settings/AdminFormComponents.h"
 #include "Features/Shared/Fonts.h"
+#include "Features/Shared/Spacing.h"
+#include "Features/Shared/TokenLabel.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -9,8 +11,14 @@
 namespace Corvelle {
 
 using AdminPresentation::Tone;
+using DS::LabelTrait;
 
 namespace {
+
+// A block keeps 10 px above and below and 3 px between its lines: tighter than the settings rows,
+// between steps of the spacing scale, so that a long run's answers stay dense.
+constexpr int blockPadding = 10;
+constexpr int lineSpacing = 3;
 
 void clear(QLayout* layout)
 {
@@ -31,20 +39,21 @@ QWidget* caseLine(const AdminPresentation::CaseLine& line)
     row->setObjectName(QStringLiteral("benchCase"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
+    layout->setSpacing(DS::Space::s);
     const QFont font = AdminForm::smallest();
-    auto* id = AdminForm::label(line.id, Tone::secondary, font, true);
+    auto* id = DS::label(line.id, AdminForm::token(Tone::secondary), font, LabelTrait::selectable);
     // Two digits in a fixed width, so that the subjects start on one column.
     id->setFixedWidth(QFontMetrics(font).horizontalAdvance(QStringLiteral("00")) + 2);
     layout->addWidget(id);
     auto* subject = new AdminForm::ElidedLabel(line.subject, AdminForm::token(Tone::primary), font);
     layout->addWidget(subject, 1);
-    layout->addWidget(AdminForm::label(line.nature, line.natureTone, font, true));
-    layout->addWidget(AdminForm::label(line.level, line.levelTone, font, true));
+    layout->addWidget(
+        DS::label(line.nature, AdminForm::token(line.natureTone), font, LabelTrait::selectable));
+    layout->addWidget(DS::label(line.level, AdminForm::token(line.levelTone), font, LabelTrait::selectable));
     if (!line.note.isEmpty()) {
         QFont bold = font;
         bold.setWeight(QFont::Bold);
-        layout->addWidget(AdminForm::label(line.note, Tone::error, bold, true));
+        layout->addWidget(DS::label(line.note, AdminForm::token(Tone::error), bold, LabelTrait::selectable));
     }
     return row;
 }
@@ -57,37 +66,40 @@ BenchResultView::BenchResultView(const AdminPresentation::ResultBlock& block, QW
     setObjectName(QStringLiteral("benchResult"));
     setAccessibleName(block.label);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 10, 0, 10);
-    layout->setSpacing(3);
+    layout->setContentsMargins(0, blockPadding, 0, blockPadding);
+    layout->setSpacing(lineSpacing);
 
     auto* header = new QHBoxLayout;
-    header->setSpacing(8);
+    header->setSpacing(DS::Space::m);
     QFont bold = DS::Font::body();
     bold.setWeight(QFont::Bold);
-    m_title = AdminForm::label(QString(), Tone::primary, bold, true);
+    m_title = DS::label(QString(), AdminForm::token(Tone::primary), bold, LabelTrait::selectable);
     m_title->setObjectName(QStringLiteral("benchLabel"));
     header->addWidget(m_title);
     header->addStretch(1);
-    m_verdict = AdminForm::label(QString(), Tone::primary, DS::Font::body(), true);
+    m_verdict =
+        DS::label(QString(), AdminForm::token(Tone::primary), DS::Font::body(), LabelTrait::selectable);
     m_verdict->setObjectName(QStringLiteral("benchVerdict"));
     header->addWidget(m_verdict);
     layout->addLayout(header);
 
-    auto wrapped = [layout](Tone tone) {
-        auto* l = AdminForm::label(QString(), tone, AdminForm::caption(), true);
+    auto addLine = [layout](Tone tone) {
+        auto* l = DS::label(QString(), AdminForm::token(tone), AdminForm::caption(), LabelTrait::selectable);
+        // Wrapped without the `wraps` trait: its minimum height would be that of the text's narrow
+        // layout, and the page would scroll by the difference.
         l->setWordWrap(true);
         layout->addWidget(l);
         return l;
     };
-    m_counters = wrapped(Tone::primary);
-    m_costs = wrapped(Tone::secondary);
-    m_cacheCheck = wrapped(Tone::secondary);
-    m_missed = wrapped(Tone::warning);
+    m_counters = addLine(Tone::primary);
+    m_costs = addLine(Tone::secondary);
+    m_cacheCheck = addLine(Tone::secondary);
+    m_missed = addLine(Tone::warning);
     m_errors = new QVBoxLayout;
-    m_errors->setSpacing(3);
+    m_errors->setSpacing(lineSpacing);
     layout->addLayout(m_errors);
     m_cases = new QVBoxLayout;
-    m_cases->setSpacing(3);
+    m_cases->setSpacing(lineSpacing);
     layout->addLayout(m_cases);
     showHead();
     appendCases(0);
@@ -133,8 +145,9 @@ void BenchResultView::showHead()
     if (shownErrors != m_block.errors) {
         clear(m_errors);
         for (const QString& error : m_block.errors) {
-            auto* l = AdminForm::label(error, Tone::error, AdminForm::smallest(), true);
-            l->setWordWrap(true);
+            auto* l = DS::label(error, AdminForm::token(Tone::error), AdminForm::smallest(),
+                                LabelTrait::selectable);
+            l->setWordWrap(true); // as the lines above
             m_errors->addWidget(l);
             l->show(); // at once: the page may be on screen already
         }

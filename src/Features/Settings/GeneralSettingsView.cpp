@@ -4,6 +4,7 @@
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Palette.h"
+#include "Features/Shared/Spacing.h"
 #include "Features/Shared/Theme.h"
 #include "Features/Shared/TokenLabel.h"
 
@@ -205,8 +206,8 @@ GeneralSettingsView::GeneralSettingsView(PreferencesStore& preferences,
     auto* stepper = new QWidget;
     auto* stepperLayout = new QHBoxLayout(stepper);
     stepperLayout->setContentsMargins(0, 0, 0, 0);
-    stepperLayout->setSpacing(4);
-    m_limit = new DS::TokenLabel(QString(), Token::text, DS::Font::body());
+    stepperLayout->setSpacing(DS::Space::xs);
+    m_limit = DS::label(QString(), Token::text, DS::Font::body());
     m_limit->setObjectName(QStringLiteral("dailyLimitValue"));
     m_decrease =
         button(QStringLiteral("−"), DS::DSButtonKind::secondary, true, QStringLiteral("dailyLimitDecrease"));
@@ -215,7 +216,7 @@ GeneralSettingsView::GeneralSettingsView(PreferencesStore& preferences,
         button(QStringLiteral("+"), DS::DSButtonKind::secondary, true, QStringLiteral("dailyLimitIncrease"));
     m_increase->setAccessibleName(tr("Augmenter"));
     stepperLayout->addWidget(m_limit);
-    stepperLayout->addSpacing(4);
+    stepperLayout->addSpacing(DS::Space::xs);
     stepperLayout->addWidget(m_decrease);
     stepperLayout->addWidget(m_increase);
     connect(m_decrease, &QAbstractButton::clicked, m_model, [this] { m_model->stepLimit(-1); });
@@ -226,7 +227,7 @@ GeneralSettingsView::GeneralSettingsView(PreferencesStore& preferences,
            "n'est analysé sans votre accord, et un message déjà analysé ne l'est jamais deux fois."),
         stepper));
     auto* today =
-        new DS::TokenLabel(QString::number(m_model->analysesToday()), Token::textSecondary, DS::Font::body());
+        DS::label(QString::number(m_model->analysesToday()), Token::textSecondary, DS::Font::body());
     today->setObjectName(QStringLiteral("analysesToday"));
     column->addWidget(new SettingsRow(tr("Analysés aujourd'hui"), today));
 

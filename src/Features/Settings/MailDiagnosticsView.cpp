@@ -6,7 +6,6 @@
 #include "Features/Shared/GroupedForm.h"
 #include "Features/Shared/Palette.h"
 #include "Features/Shared/Spacing.h"
-#include "Features/Shared/ThinScroller.h"
 #include "Features/Shared/TokenLabel.h"
 
 #include <QCheckBox>
@@ -17,23 +16,10 @@
 
 namespace Corvelle {
 
+using DS::LabelTrait;
 using DS::Palette::Token;
 
 namespace {
-
-DS::TokenLabel* wrapped(const QString& text, Token token, const QFont& font)
-{
-    auto* label = new DS::TokenLabel(text, token, font);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    DS::setWrappingSizePolicy(label, QSizePolicy::Expanding, QSizePolicy::Minimum);
-    return label;
-}
-
-DS::TokenLabel* note(const QString& text)
-{
-    return wrapped(text, Token::textSecondary, DS::Font::meta());
-}
 
 DS::DSButton* button(const QString& title, const char* name)
 {
@@ -43,11 +29,11 @@ DS::DSButton* button(const QString& title, const char* name)
 }
 
 // A section of the grouped form holding one block of rows, laid out in the returned layout.
-QVBoxLayout* section(QVBoxLayout* form, const QString& header, const char* name)
+QVBoxLayout* section(DS::ScrollingPage* page, const QString& header, const char* name)
 {
     auto* wrapper = new DS::FormSection(header);
     wrapper->setObjectName(QString::fromLatin1(name));
-    form->addWidget(wrapper);
+    page->addBlock(wrapper);
     return wrapper->addBlock();
 }
 
@@ -58,13 +44,12 @@ QWidget* valueRow(const QString& label, const QString& value)
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(DS::Space::xl);
-    auto* name = new DS::TokenLabel(label, Token::text, DS::Font::body());
+    auto* name = DS::label(label, Token::text, DS::Font::body());
     layout->addWidget(name);
-    auto* shown = new DS::TokenLabel(value, Token::textSecondary, DS::Font::body());
+    auto* shown =
+        DS::label(value, Token::textSecondary, DS::Font::body(), LabelTrait::wraps | LabelTrait::selectable);
     shown->setObjectName(QStringLiteral("value"));
     shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    shown->setWordWrap(true);
-    shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(shown, 1);
     return row;
 }
@@ -94,30 +79,21 @@ void clear(QVBoxLayout* layout)
 
 MailDiagnosticsView::MailDiagnosticsView(MailIntegrationService& mail, MailCleanupService& cleanup,
                                          QWidget* parent)
-    : QScrollArea(parent), m_model(new MailDiagnosticsModel(mail, cleanup, this))
+    : DS::ScrollingPage(QMargins(DS::Space::page, DS::Space::xxl, DS::Space::page, DS::Space::page), parent),
+      m_model(new MailDiagnosticsModel(mail, cleanup, this))
 {
     setObjectName(QStringLiteral("mailDiagnostics"));
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    viewport()->setAutoFillBackground(false);
-
-    auto* column = new QWidget;
-    column->setAutoFillBackground(false);
-    auto* form = new QVBoxLayout(column);
-    form->setContentsMargins(DS::Space::page, DS::Space::xxl, DS::Space::page, DS::Space::page);
-    form->setSpacing(0); // each section keeps its own room below it
 
     // The warning: every button acts on Mail for real.
-    section(form, {}, "warningSection")
+    section(this, {}, "warningSection")
         ->addWidget(
             symbolRow(QStringLiteral("exclamationmark.triangle"), Token::medium,
-                      wrapped(tr("Outil de test : chaque bouton agit réellement dans Mail (lecture, "
-                                 "déplacement, brouillon). Utilisez un message et un dossier de test."),
-                              Token::medium, DS::Font::body())));
+                      DS::label(tr("Outil de test : chaque bouton agit réellement dans Mail (lecture, "
+                                   "déplacement, brouillon). Utilisez un message et un dossier de test."),
+                                Token::medium, DS::Font::body(), LabelTrait::wraps)));
 
     // 1 · accounts and folders.
-    QVBoxLayout* accounts = section(form, tr("1 · Comptes et dossiers"), "accountsSection");
+    QVBoxLayout* accounts = section(this, tr("1 · Comptes et dossiers"), "accountsSection");
     auto* list = button(tr("Lister les comptes de Mail"), "listAccountsButton");
     accounts->addWidget(list, 0, Qt::AlignLeft);
     m_accountRows = new QVBoxLayout;
@@ -126,18 +102,20 @@ MailDiagnosticsView::MailDiagnosticsView(MailIntegrationService& mail, MailClean
     connect(list, &QAbstractButton::clicked, m_model, &MailDiagnosticsModel::loadAccounts);
 
     // The folder-listing timing.
-    QVBoxLayout* timing = section(form, tr("Chargement de la liste des dossiers"), "timingSection");
+    QVBoxLayout* timing = section(this, tr("Chargement de la liste des dossiers"), "timingSection");
     m_measure = button(QString(), "measureButton");
     timing->addWidget(m_measure, 0, Qt::AlignLeft);
-    m_benchmark = wrapped(QString(), Token::text, DS::Font::body());
+    m_benchmark =
+        DS::label(QString(), Token::text, DS::Font::body(), LabelTrait::wraps | LabelTrait::selectable);
     m_benchmark->setObjectName(QStringLiteral("benchmarkText"));
-    m_benchmark->setTextInteractionFlags(Qt::TextSelectableByMouse);
     timing->addWidget(m_benchmark);
-    timing->addWidget(note(tr("Lit uniquement les noms des comptes et des dossiers, deux fois de suite.")));
+    timing->addWidget(
+        DS::label(tr("Lit uniquement les noms des comptes et des dossiers, deux fois de suite."),
+                  Token::textSecondary, DS::Font::meta(), LabelTrait::wraps));
     connect(m_measure, &QAbstractButton::clicked, m_model, &MailDiagnosticsModel::measureFolders);
 
     // 2 · reading the selection.
-    QVBoxLayout* reading = section(form, tr("2 · Lecture du message sélectionné"), "readingSection");
+    QVBoxLayout* reading = section(this, tr("2 · Lecture du message sélectionné"), "readingSection");
     auto* read = button(tr("Lire le message sélectionné dans Mail"), "readButton");
     reading->addWidget(read, 0, Qt::AlignLeft);
     m_messageRows = new QVBoxLayout;
@@ -146,9 +124,9 @@ MailDiagnosticsView::MailDiagnosticsView(MailIntegrationService& mail, MailClean
     connect(read, &QAbstractButton::clicked, m_model, &MailDiagnosticsModel::readSelection);
 
     // 3 · moving it.
-    QVBoxLayout* moving = section(form, tr("3 · Déplacement vers un dossier du même compte"), "moveSection");
+    QVBoxLayout* moving = section(this, tr("3 · Déplacement vers un dossier du même compte"), "moveSection");
     auto* pickerRow = new QHBoxLayout;
-    pickerRow->addWidget(new DS::TokenLabel(tr("Destination"), Token::text, DS::Font::body()));
+    pickerRow->addWidget(DS::label(tr("Destination"), Token::text, DS::Font::body()));
     m_destination = new QComboBox;
     m_destination->setObjectName(QStringLiteral("destinationPicker"));
     m_destination->setAccessibleName(tr("Destination"));
@@ -159,7 +137,8 @@ MailDiagnosticsView::MailDiagnosticsView(MailIntegrationService& mail, MailClean
     m_move = button(tr("Déplacer le message"), "moveButton");
     moving->addWidget(m_move, 0, Qt::AlignLeft);
     moving->addWidget(
-        note(tr("Utilisez un message et un dossier de test. Corbeille et Indésirables sont exclus.")));
+        DS::label(tr("Utilisez un message et un dossier de test. Corbeille et Indésirables sont exclus."),
+                  Token::textSecondary, DS::Font::meta(), LabelTrait::wraps));
     connect(m_move, &QAbstractButton::clicked, m_model, &MailDiagnosticsModel::move);
     connect(m_destination, &QComboBox::activated, m_model, [this](int index) {
         const QVariant path = m_destination->itemData(index);
@@ -167,7 +146,7 @@ MailDiagnosticsView::MailDiagnosticsView(MailIntegrationService& mail, MailClean
     });
 
     // 4 · a test reply draft.
-    QVBoxLayout* draft = section(form, tr("4 · Brouillon de réponse"), "draftSection");
+    QVBoxLayout* draft = section(this, tr("4 · Brouillon de réponse"), "draftSection");
     auto* editorBox = DS::Box::field();
     auto* editorLayout = new QVBoxLayout(editorBox);
     editorLayout->setContentsMargins(DS::Space::xs, DS::Space::xs, DS::Space::xs, DS::Space::xs);
@@ -190,7 +169,8 @@ MailDiagnosticsView::MailDiagnosticsView(MailIntegrationService& mail, MailClean
     m_draft = button(tr("Créer le brouillon dans Mail"), "draftButton");
     draft->addWidget(m_draft, 0, Qt::AlignLeft);
     draft->addWidget(
-        note(tr("Le brouillon s'ouvre dans Mail. Rien n'est envoyé : l'envoi reste votre décision.")));
+        DS::label(tr("Le brouillon s'ouvre dans Mail. Rien n'est envoyé : l'envoi reste votre décision."),
+                  Token::textSecondary, DS::Font::meta(), LabelTrait::wraps));
     connect(m_reply, &QPlainTextEdit::textChanged, m_model,
             [this] { m_model->setReplyText(m_reply->toPlainText()); });
     connect(m_replyAll, &QCheckBox::toggled, m_model, &MailDiagnosticsModel::setReplyAll);
@@ -203,11 +183,7 @@ MailDiagnosticsView::MailDiagnosticsView(MailIntegrationService& mail, MailClean
     m_journalRows = journal->addBlock();
     m_journalRows->setSpacing(DS::Space::s);
     m_journal->setVisible(false);
-    form->addWidget(m_journal);
-    form->addStretch(1);
-
-    setWidget(column);
-    DS::thinScrollbar(column);
+    addBlock(m_journal);
 
     connect(m_model, &MailDiagnosticsModel::accountsChanged, this, [this] {
         refreshAccounts();
@@ -276,10 +252,8 @@ void MailDiagnosticsView::refreshMeasure()
 void MailDiagnosticsView::addJournalLine()
 {
     const MailDiagnosticsModel::LogLine& line = m_model->log().constFirst();
-    auto* text = new DS::TokenLabel(line.text, Token::text, DS::Font::body());
-    text->setWordWrap(true);
-    DS::setWrappingSizePolicy(text, QSizePolicy::Expanding, QSizePolicy::Minimum);
-    text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    auto* text = DS::label(line.text, Token::text, DS::Font::body(),
+                           LabelTrait::wraps | LabelTrait::keyboardSelectable);
     QWidget* row = symbolRow(line.ok ? QStringLiteral("checkmark.circle") : QStringLiteral("xmark.octagon"),
                              line.ok ? Token::text : Token::critical, text);
     row->setObjectName(line.ok ? QStringLiteral("journalOk") : QStringLiteral("journalFailed"));

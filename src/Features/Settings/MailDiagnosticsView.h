@@ -1,8 +1,7 @@
 #pragma once
 
 #include "Features/Settings/MailDiagnosticsModel.h"
-
-#include <QScrollArea>
+#include "Features/Shared/ScrollingPage.h"
 
 class QCheckBox;
 class QComboBox;
@@ -20,7 +19,7 @@ class TokenLabel;
 // buttons each run one Mail operation for real (accounts, reading the selection, moving it, a test
 // reply draft) and journal the outcome, plus the timing of the folder listings. Its state is its
 // model's, built with the pane and gone with it; a timing under way goes on without it.
-class MailDiagnosticsView final : public QScrollArea
+class MailDiagnosticsView final : public DS::ScrollingPage
 {
     Q_OBJECT
 

@@ -7,6 +7,7 @@
 #include "Features/Settings/SourceMenuButton.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
+#include "Features/Shared/Spacing.h"
 #include "Features/Shared/Theme.h"
 #include "Features/Shared/TokenLabel.h"
 
@@ -21,6 +22,12 @@ namespace Corvelle {
 using DS::Palette::Token;
 
 // --- search field
+
+namespace {
+// The glass and the clear button sit 10 px in from the field's ends: off the spacing scale, the
+// field's own inset (its corners are rounded by 8 px).
+constexpr int searchInset = 10;
+} // namespace
 
 FlowSearchField::FlowSearchField(FlowModel* flow, QWidget* parent) : QWidget(parent), m_flow(flow)
 {
@@ -42,8 +49,8 @@ FlowSearchField::FlowSearchField(FlowModel* flow, QWidget* parent) : QWidget(par
     m_clear->setFocusPolicy(Qt::NoFocus);
 
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(10, 0, 10, 0);
-    layout->setSpacing(6);
+    layout->setContentsMargins(searchInset, 0, searchInset, 0);
+    layout->setSpacing(DS::Space::s);
     layout->addWidget(glass, 0, Qt::AlignVCenter);
     layout->addWidget(m_edit, 1, Qt::AlignVCenter);
     layout->addWidget(m_clear, 0, Qt::AlignVCenter);
@@ -131,8 +138,8 @@ MainToolBar::MainToolBar(NavigationModel* navigation, FlowModel* flow, Preferenc
     m_search = new FlowSearchField(flow, this);
 
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(12, 0, 12, 0);
-    layout->setSpacing(8);
+    layout->setContentsMargins(DS::Space::l, 0, DS::Space::l, 0);
+    layout->setSpacing(DS::Space::m);
     layout->addWidget(m_toggle, 0, Qt::AlignVCenter);
     layout->addWidget(m_source, 0, Qt::AlignVCenter);
     layout->addWidget(m_assistant, 0, Qt::AlignVCenter);

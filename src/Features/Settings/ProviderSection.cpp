@@ -10,6 +10,7 @@
 #include "Features/Shared/LinkButton.h"
 #include "Features/Shared/Palette.h"
 #include "Features/Shared/SheetHost.h"
+#include "Features/Shared/Spacing.h"
 #include "Features/Shared/TextField.h"
 #include "Features/Shared/Theme.h"
 #include "Features/Shared/TokenLabel.h"
@@ -39,7 +40,7 @@ DS::DSButton* button(const QString& title, DS::DSButtonKind kind, const QString&
 }
 
 // Controls side by side at their natural sizes, as one row control.
-QWidget* strip(std::initializer_list<QWidget*> controls, int spacing = 8)
+QWidget* strip(std::initializer_list<QWidget*> controls, int spacing = DS::Space::m)
 {
     auto* result = new QWidget;
     auto* layout = new QHBoxLayout(result);
@@ -82,15 +83,15 @@ ProviderSection::ProviderSection(AIProviderKind kind, AIService ai, AISettingsSt
 
     m_statusSymbol = new DS::SymbolView(QString(), Token::ready, 14);
     m_statusSymbol->setObjectName(QStringLiteral("statusSymbol"));
-    m_statusLabel = new DS::TokenLabel(QString(), Token::textSecondary, DS::Font::body());
+    m_statusLabel = DS::label(QString(), Token::textSecondary, DS::Font::body(),
+                              DS::LabelTrait::wraps | DS::LabelTrait::selectable);
     m_statusLabel->setObjectName(QStringLiteral("statusLabel"));
-    m_statusLabel->setWordWrap(true);
     m_statusLabel->setMaximumWidth(380);
-    m_statusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_activity = new DS::ActivityIndicator(14);
     m_activity->setAccessibleName(tr("Test en cours"));
     m_activity->setObjectName(QStringLiteral("activityIndicator"));
-    layout->addWidget(new SettingsRow(tr("État"), strip({m_statusSymbol, m_activity, m_statusLabel}, 6)));
+    layout->addWidget(
+        new SettingsRow(tr("État"), strip({m_statusSymbol, m_activity, m_statusLabel}, DS::Space::s)));
 
     m_billing = new DS::LinkButton(tr("Ouvrir"), QUrl());
     m_billing->setObjectName(QStringLiteral("billingLink"));

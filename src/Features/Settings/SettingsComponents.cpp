@@ -3,7 +3,7 @@
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Localized.h"
 #include "Features/Shared/Palette.h"
-#include "Features/Shared/ThinScroller.h"
+#include "Features/Shared/Spacing.h"
 #include "Features/Shared/TokenLabel.h"
 
 #include <QHBoxLayout>
@@ -14,16 +14,15 @@ namespace Corvelle {
 
 namespace {
 
+using DS::LabelTrait;
 using DS::Palette::Token;
 
-DS::TokenLabel* label(const QString& text, Token token, const QFont& font, bool wraps)
-{
-    auto* result = new DS::TokenLabel(text, token, font);
-    result->setWordWrap(wraps);
-    if (wraps)
-        DS::setWrappingSizePolicy(result, QSizePolicy::Preferred, QSizePolicy::Minimum);
-    return result;
-}
+// The settings pages' own steps, off the spacing scale: the page sits 28 px in from the sides (a
+// little more than Space::page, which stays above and below), a group opens 28 px under the row before
+// it, and a row keeps 14 px above and below its texts.
+constexpr int pageSideMargin = 28;
+constexpr int groupTopMargin = 28;
+constexpr int rowPadding = 14;
 
 QFont regular(int size)
 {
@@ -38,30 +37,16 @@ QFont medium(int size)
 } // namespace
 
 SettingsPage::SettingsPage(const QString& titleKey, QWidget* content, QWidget* parent)
-    : QScrollArea(parent), m_content(content)
+    : DS::ScrollingPage(QMargins(pageSideMargin, DS::Space::page, pageSideMargin, DS::Space::page), parent),
+      m_content(content)
 {
     setObjectName(QStringLiteral("settingsPage"));
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    viewport()->setAutoFillBackground(false);
-
-    auto* column = new QWidget;
-    column->setObjectName(QStringLiteral("settingsPageColumn"));
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(28, 24, 28, 24);
-    layout->setSpacing(0);
-    m_title = label(DS::localized(titleKey), Token::text, medium(17), false);
-    m_title->setContentsMargins(0, 0, 0, 12);
-    layout->addWidget(m_title, 0, Qt::AlignLeft);
+    column()->setObjectName(QStringLiteral("settingsPageColumn"));
+    m_title = DS::label(DS::localized(titleKey), Token::text, medium(17));
+    m_title->setContentsMargins(0, 0, 0, DS::Space::l);
+    addBlock(m_title, Qt::AlignLeft);
     if (m_content)
-        layout->addWidget(m_content);
-    layout->addStretch(1);
-    setWidget(column);
-    // setWidget() turns the column's background filling on; the page lies on whatever hosts it.
-    column->setAutoFillBackground(false);
-    DS::thinScrollbar(column);
+        addBlock(m_content);
 }
 
 QString SettingsPage::title() const
@@ -73,13 +58,13 @@ SettingsGroupTitle::SettingsGroupTitle(const QString& title, const QString& note
     : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 28, 0, 4);
-    layout->setSpacing(4);
-    m_title = label(title, Token::text, medium(15), false);
+    layout->setContentsMargins(0, groupTopMargin, 0, DS::Space::xs);
+    layout->setSpacing(DS::Space::xs);
+    m_title = DS::label(title, Token::text, medium(15));
     m_title->setAccessibleDescription(QStringLiteral("heading"));
     layout->addWidget(m_title);
     if (!note.isEmpty()) {
-        m_note = label(note, Token::textSecondary, regular(13), true);
+        m_note = DS::label(note, Token::textSecondary, regular(13), LabelTrait::wraps);
         layout->addWidget(m_note);
     }
     setAccessibleName(title);
@@ -101,21 +86,21 @@ SettingsRow::SettingsRow(const QString& title, const QString& note, QWidget* con
     auto* texts = new QVBoxLayout;
     m_texts = texts;
     texts->setContentsMargins(0, 0, 0, 0);
-    texts->setSpacing(4);
+    texts->setSpacing(DS::Space::xs);
     // The texts fill the row's height and centre themselves between two stretches: an aligned box
     // would get the height of its size hint, which for wrapped text is that of a narrower column,
     // and spread the surplus between the title and the note.
     texts->addStretch(1);
-    m_title = label(title, Token::text, regular(14), true);
+    m_title = DS::label(title, Token::text, regular(14), LabelTrait::wraps);
     texts->addWidget(m_title);
     setNote(note);
     texts->addStretch(1);
     auto* layout = new QHBoxLayout(this);
     // The line along the bottom edge takes the last pixel of the bottom padding.
-    layout->setContentsMargins(0, 14, 0, 14);
+    layout->setContentsMargins(0, rowPadding, 0, rowPadding);
     layout->setSpacing(0);
     layout->addLayout(texts, 1);
-    layout->addSpacing(16);
+    layout->addSpacing(DS::Space::xl);
     if (m_control)
         layout->addWidget(m_control, 0, Qt::AlignRight | Qt::AlignVCenter);
 }
@@ -140,7 +125,7 @@ void SettingsRow::setNote(const QString& note)
     if (!m_note && note.isEmpty())
         return;
     if (!m_note) {
-        m_note = label(note, Token::textSecondary, regular(13), true);
+        m_note = DS::label(note, Token::textSecondary, regular(13), LabelTrait::wraps);
         // After the title, before the closing stretch.
         m_texts->insertWidget(m_texts->indexOf(m_title) + 1, m_note);
     }
@@ -158,9 +143,9 @@ void SettingsRow::paintEvent(QPaintEvent* event)
 SettingsNote::SettingsNote(const QString& text, QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 12, 0, 0);
+    layout->setContentsMargins(0, DS::Space::l, 0, 0);
     layout->setSpacing(0);
-    m_text = label(text, Token::textSecondary, regular(12), true);
+    m_text = DS::label(text, Token::textSecondary, regular(12), LabelTrait::wraps);
     layout->addWidget(m_text);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QScrollArea>
+#include "Features/Shared/ScrollingPage.h"
+
 #include <QWidget>
 
 class QVBoxLayout;
@@ -15,10 +16,10 @@ class TokenLabel;
 // controls a page puts into its rows do the work. Texts arrive already translated, but for the page's
 // title, a key of the "Localizable" table looked up when the page is built.
 
-// A whole page: a vertically scrolling column (thin scroll bar) holding the title (medium 17, text
-// colour, 12 px below it) over the page's content, with 28 px left and right and 24 px above and
-// below, at the full width offered and aligned to the leading edge.
-class SettingsPage : public QScrollArea
+// A whole page: a scrolling page (thin scroll bar) holding the title (medium 17, text colour, 12 px
+// below it) over the page's content, with 28 px left and right and 24 px above and below, at the full
+// width offered and aligned to the leading edge.
+class SettingsPage : public DS::ScrollingPage
 {
     Q_OBJECT
 public:

@@ -4,6 +4,7 @@
 #include "Features/Settings/SidebarView.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Palette.h"
+#include "Features/Shared/Spacing.h"
 #include "Features/Shared/Theme.h"
 #include "Features/Shared/TokenLabel.h"
 
@@ -22,7 +23,7 @@ namespace {
 constexpr int titleBarHeight = 48;
 constexpr int listWidth = 230;
 // The list's own padding, less the inset the sidebar delegate already draws its rows with.
-constexpr int listPadding = 12 - SidebarLook::columnPadding;
+constexpr int listPadding = DS::Space::l - SidebarLook::columnPadding;
 
 // The title bar: "Paramètres" and the close button over a 1-px line.
 class TitleBar : public QWidget
@@ -70,7 +71,8 @@ public:
         setObjectName(QStringLiteral("settingsPaneColumn"));
         setFixedWidth(listWidth);
         auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(listPadding, 0, listPadding + 1, 12);
+        // The trailing line takes one more pixel.
+        layout->setContentsMargins(listPadding, 0, listPadding + 1, DS::Space::l);
         layout->addWidget(list);
     }
 
@@ -95,7 +97,7 @@ SettingsPanel::SettingsPanel(const Defaults& defaults, Pages pages, QWidget* par
 
     auto* titleBar = new TitleBar(this);
     titleBar->setObjectName(QStringLiteral("settingsTitleBar"));
-    auto* title = new DS::TokenLabel(tr("Paramètres"), Token::text, DS::Font::listTitle(), titleBar);
+    auto* title = DS::label(tr("Paramètres"), Token::text, DS::Font::listTitle(), {}, titleBar);
     title->setObjectName(QStringLiteral("settingsTitle"));
     m_close = new ChromeSymbolButton(QStringLiteral("xmark"), 12, QSize(28, 28), Token::text, std::nullopt,
                                      titleBar);
@@ -104,8 +106,9 @@ SettingsPanel::SettingsPanel(const Defaults& defaults, Pages pages, QWidget* par
     m_close->setToolTip(tr("Fermer"));
     connect(m_close, &QAbstractButton::clicked, this, &SettingsPanel::closeRequested);
     auto* bar = new QHBoxLayout(titleBar);
-    bar->setContentsMargins(20, 0, 12, 1);
-    bar->setSpacing(8);
+    // The bottom line takes the last pixel.
+    bar->setContentsMargins(DS::Space::xxl, 0, DS::Space::l, 1);
+    bar->setSpacing(DS::Space::m);
     bar->addWidget(title, 0, Qt::AlignVCenter);
     bar->addStretch(1);
     bar->addWidget(m_close, 0, Qt::AlignVCenter);

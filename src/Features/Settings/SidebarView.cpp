@@ -5,6 +5,7 @@
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Icons.h"
+#include "Features/Shared/Spacing.h"
 #include "Features/Shared/Theme.h"
 
 #include <QDragMoveEvent>
@@ -172,8 +173,8 @@ SidebarFooterView::SidebarFooterView(QWidget* parent)
     m_gear->setAccessibleName(tr("Paramètres"));
     m_gear->setToolTip(tr("Paramètres (⌘,)"));
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(16, 12, 16, 12);
-    layout->setSpacing(8);
+    layout->setContentsMargins(DS::Space::xl, DS::Space::l, DS::Space::xl, DS::Space::l);
+    layout->setSpacing(DS::Space::m);
     layout->addStretch(1);
     layout->addWidget(m_gear);
     connect(m_gear, &QAbstractButton::clicked, this, &SidebarFooterView::settingsRequested);

@@ -4,6 +4,7 @@
 #include "Features/Flow/FlowMoves.h"
 #include "Features/Settings/SidebarModel.h"
 #include "Features/Shared/Palette.h"
+#include "Features/Shared/Spacing.h"
 
 #include <QListView>
 #include <QStyledItemDelegate>
@@ -26,8 +27,8 @@ DS::Palette::Token secondaryText(bool inactive);
 DS::Palette::Token footerText(bool inactive);
 
 inline constexpr int rowHeight = 30;
-inline constexpr int rowSpacing = 2;
-inline constexpr int columnPadding = 8;
+inline constexpr int rowSpacing = DS::Space::xxs;
+inline constexpr int columnPadding = DS::Space::m;
 
 // Whether rows lie below what a list shows, scrolled to `value` of a range ending at `maximum`: then its
 // bottom edge fades into the backdrop over `fadeHeight`, the sign that the list scrolls (it has no

@@ -18,11 +18,13 @@
 #include "Features/Shared/Notices.h"
 #include "Features/Shared/Palette.h"
 #include "Features/Shared/ProgressBar.h"
+#include "Features/Shared/ScrollingPage.h"
 #include "Features/Shared/SheetHost.h"
 #include "Features/Shared/Spacing.h"
 #include "Features/Shared/Stepper.h"
 #include "Features/Shared/TextField.h"
 #include "Features/Shared/Theme.h"
+#include "Features/Shared/ThinScroller.h"
 #include "Features/Shared/TokenLabel.h"
 #include "Features/Shared/ToolColumn.h"
 #include "RenderSupport.h"
@@ -504,6 +506,78 @@ private Q_SLOTS:
         QTest::mouseClick(stepper.decreaseButton(), Qt::LeftButton);
         QCOMPARE(stepper.value(), 30);
         QCOMPARE(stepper.focusPolicy(), Qt::StrongFocus);
+    }
+
+    // The scrolling page of the settings panes, over a host that paints its own colour: the blocks stack
+    // from the top inside the padding, at the full width unless aligned, with the height left over empty
+    // under them; the page paints nothing of its own; no horizontal bar, and the thin indicator once
+    // the blocks outgrow the view. Rendered short (scrolling) in both appearances.
+    void scrollingPage_stacksBlocksOnItsHost_data()
+    {
+        QTest::addColumn<Appearance>("appearance");
+        QTest::addRow("light") << Appearance::light;
+        QTest::addRow("dark") << Appearance::dark;
+    }
+    void scrollingPage_stacksBlocksOnItsHost()
+    {
+        QFETCH(Appearance, appearance);
+        setAppearance(appearance);
+        // The settings panel's surface, which differs from the window background in the dark appearance.
+        struct Host : QWidget
+        {
+            void paintEvent(QPaintEvent*) override
+            {
+                QPainter(this).fillRect(rect(), Palette::color(Palette::Token::panel, this));
+            }
+        } host;
+        auto* hostLayout = new QVBoxLayout(&host);
+        hostLayout->setContentsMargins(0, 0, 0, 0);
+        const QMargins padding(Space::page, Space::xxl, Space::page, Space::page);
+        auto* page = new ScrollingPage(padding);
+        hostLayout->addWidget(page);
+        auto* title = label(QStringLiteral("Administration"), Palette::Token::text, Font::listTitle());
+        title->setContentsMargins(0, 0, 0, Space::l);
+        page->addBlock(title, Qt::AlignLeft);
+        QList<FormSection*> sections;
+        for (const QString& name :
+             {QStringLiteral("Coûts"), QStringLiteral("Cache"), QStringLiteral("Banc")}) {
+            auto* section = new FormSection(name);
+            for (int i = 0; i < 3; ++i)
+                section->addRow(new FormValueRow(QStringLiteral("Ligne %1").arg(i + 1), QString::number(i)));
+            page->addBlock(section);
+            sections.append(section);
+        }
+        host.resize(480, 300);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QCoreApplication::processEvents();
+        QVERIFY(host.grab().toImage().save(rendersFolder() + QStringLiteral("/scrolling-page-") +
+                                           DsRender::appearanceName(appearance) + QStringLiteral(".png")));
+
+        QCOMPARE(page->padding(), padding);
+        QVERIFY(qobject_cast<ThinScroller*>(page->verticalScrollBar()));
+        QVERIFY(page->verticalScrollBar()->isVisible());
+        QVERIFY(!page->horizontalScrollBar()->isVisible());
+        QCOMPARE(title->pos(), QPoint(padding.left(), padding.top()));
+        QCOMPARE(title->width(), title->sizeHint().width());
+        int top = title->geometry().bottom();
+        for (FormSection* section : sections) {
+            QCOMPARE(section->x(), padding.left());
+            QCOMPARE(section->width(), page->viewport()->width() - padding.left() - padding.right());
+            QVERIFY(section->y() > top);
+            top = section->geometry().bottom();
+        }
+
+        // Taller than its blocks: they stay at the top, and the page shows its host under them.
+        host.resize(480, 900);
+        QTRY_VERIFY(!page->verticalScrollBar()->isVisible());
+        QCOMPARE(title->pos(), QPoint(padding.left(), padding.top()));
+        QVERIFY(sections.last()->geometry().bottom() < 700);
+        const QImage image = host.grab().toImage();
+        const QRgb empty = image.pixel(image.width() / 2, 800);
+        QVERIFY2(DsRender::near(empty, Palette::color(Palette::Token::panel, &host)),
+                 qPrintable(DsRender::describe(empty, Palette::color(Palette::Token::panel, &host))));
+        setAppearance(Appearance::light);
     }
 
     // The text field is as high as a regular button, rounded, with its text kept clear of the edge.
