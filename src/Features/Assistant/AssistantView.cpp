@@ -9,12 +9,10 @@
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Marks.h"
 #include "Features/Shared/NoticeHost.h"
-#include "Features/Shared/ThinScroller.h"
+#include "Features/Shared/Spacing.h"
 #include "Features/Shared/TokenLabel.h"
 #include "Features/Shared/ToolColumn.h"
 
-#include <QHBoxLayout>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -24,24 +22,12 @@ using DS::Palette::Token;
 
 namespace {
 
+// The message page's column: at most 760 px wide between its side paddings, centred.
 constexpr int kColumnWidth = 760;
-constexpr int kColumnSide = 24;
-
-// A scroll area over the page background, its content stretched to the full width.
-QScrollArea* pageScroller(QWidget* content, QWidget* parent)
-{
-    auto* scroller = new QScrollArea(parent);
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setWidgetResizable(true);
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The indicator stays shown, as the design system draws it.
-    scroller->setVerticalScrollBar(new DS::ThinScroller(Qt::Vertical, scroller));
-    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroller->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    scroller->setWidget(content);
-    return scroller;
-}
+// The free space under the column; while a banner floats at the bottom, enough for the column's end
+// to clear it.
+constexpr int kColumnBottom = DS::Space::xxl;
+constexpr int kColumnBottomUnderNotice = 80;
 
 } // namespace
 
@@ -54,9 +40,9 @@ AssistantEmpty::AssistantEmpty(std::function<void()> read, QWidget* parent) : QW
     auto* column = new QWidget;
     auto* stack = new QVBoxLayout(column);
     stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(16);
+    stack->setSpacing(DS::Space::xl);
     auto* intro = new QVBoxLayout;
-    intro->setSpacing(8);
+    intro->setSpacing(DS::Space::m);
     m_title = new DS::TokenLabel(tr("Message sélectionné dans Mail"), Token::text, DS::Font::title(), column);
     m_title->setObjectName(QStringLiteral("emptyTitle"));
     intro->addWidget(m_title);
@@ -110,32 +96,23 @@ AssistantView::AssistantView(AssistantModel* model, AssistantContext context, QW
         m_pages);
     m_pages->addWidget(m_empty);
 
-    // The column: at most 760 px plus its side paddings, centred in the scroll view's width.
-    auto* content = new QWidget;
-    auto* centre = new QHBoxLayout(content);
-    centre->setContentsMargins(0, 0, 0, 0);
-    auto* column = new QWidget(content);
-    column->setMaximumWidth(kColumnWidth + 2 * kColumnSide);
-    centre->addStretch(0);
-    centre->addWidget(column, 1);
-    centre->addStretch(0);
-    m_columnLayout = new QVBoxLayout(column);
-    m_columnLayout->setContentsMargins(kColumnSide, 0, kColumnSide, 20);
-    m_columnLayout->setSpacing(0);
+    m_column = new DS::PageColumn(kColumnWidth, m_pages);
+    // The indicator stays shown.
+    m_column->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_column->setBottomPadding(kColumnBottom);
+    QWidget* column = m_column->column();
     m_header = new MessageHeader(model, m_context, column);
     m_classification = new ClassificationSection(model, m_context, column);
     m_reply = new ReplySection(model, m_context, column);
     m_usage = new DS::TokenLabel(QString(), Token::textTertiary, DS::Font::meta(), column);
     m_usage->setObjectName(QStringLiteral("lastCall"));
-    m_usage->setContentsMargins(0, 12, 0, 12);
-    m_columnLayout->addWidget(m_header);
-    m_columnLayout->addWidget(new DS::DSDivider(column));
-    m_columnLayout->addWidget(m_classification);
-    m_columnLayout->addWidget(new DS::DSDivider(column));
-    m_columnLayout->addWidget(m_reply);
-    m_columnLayout->addWidget(m_usage);
-    m_columnLayout->addStretch(1);
-    m_column = pageScroller(content, m_pages);
+    m_usage->setContentsMargins(0, DS::Space::l, 0, DS::Space::l);
+    m_column->addBlock(m_header);
+    m_column->addBlock(new DS::DSDivider(column));
+    m_column->addBlock(m_classification);
+    m_column->addBlock(new DS::DSDivider(column));
+    m_column->addBlock(m_reply);
+    m_column->addBlock(m_usage);
     m_pages->addWidget(m_column);
     m_notices = new DS::NoticeHost(this);
 
@@ -156,7 +133,7 @@ DS::DSNotice* AssistantView::notice() const
 
 int AssistantView::columnBottomPadding() const
 {
-    return m_columnLayout->contentsMargins().bottom();
+    return m_column->bottomPadding();
 }
 
 void AssistantView::refreshPage()
@@ -175,10 +152,8 @@ void AssistantView::refreshUsage()
 void AssistantView::refreshNotice()
 {
     const std::optional<AssistantModel::Notice> notice = m_model ? m_model->notice() : std::nullopt;
-    QMargins margins = m_columnLayout->contentsMargins();
     // Room under the column so that the banner never hides its end.
-    margins.setBottom(notice ? 80 : 20);
-    m_columnLayout->setContentsMargins(margins);
+    m_column->setBottomPadding(notice ? kColumnBottomUnderNotice : kColumnBottom);
     if (!notice) {
         m_notices->clear();
         return;

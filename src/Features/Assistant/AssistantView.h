@@ -7,9 +7,7 @@
 #include <functional>
 
 class QAbstractButton;
-class QScrollArea;
 class QStackedWidget;
-class QVBoxLayout;
 
 namespace Corvelle {
 
@@ -21,6 +19,7 @@ class ReplySection;
 namespace DS {
 class DSNotice;
 class NoticeHost;
+class PageColumn;
 class TokenLabel;
 } // namespace DS
 
@@ -51,7 +50,7 @@ public:
     AssistantView(AssistantModel* model, AssistantContext context, QWidget* parent = nullptr);
 
     AssistantEmpty* emptyPage() const { return m_empty; }
-    QScrollArea* column() const { return m_column; }
+    DS::PageColumn* column() const { return m_column; }
     MessageHeader* header() const { return m_header; }
     ClassificationSection* classificationSection() const { return m_classification; }
     ReplySection* replySection() const { return m_reply; }
@@ -70,8 +69,7 @@ private:
     AssistantContext m_context;
     QStackedWidget* m_pages = nullptr;
     AssistantEmpty* m_empty = nullptr;
-    QScrollArea* m_column = nullptr;
-    QVBoxLayout* m_columnLayout = nullptr;
+    DS::PageColumn* m_column = nullptr;
     MessageHeader* m_header = nullptr;
     ClassificationSection* m_classification = nullptr;
     ReplySection* m_reply = nullptr;

@@ -6,6 +6,7 @@
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Icons.h"
+#include "Features/Shared/Spacing.h"
 #include "Features/Shared/Theme.h"
 #include "Features/Shared/TokenLabel.h"
 
@@ -163,9 +164,9 @@ QWidget* busyRow(const QString& text, QAbstractButton** cancel, QWidget* parent)
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    layout->setSpacing(DS::Space::m);
     layout->addWidget(new DS::ActivityIndicator(14, row), 0, Qt::AlignVCenter);
-    layout->addWidget(new DS::TokenLabel(text, Token::textSecondary, DS::Font::secondary(), row), 0,
+    layout->addWidget(DS::label(text, Token::textSecondary, DS::Font::secondary(), {}, row), 0,
                       Qt::AlignVCenter);
     auto* button = new DS::DSButton(QCoreApplication::translate("Corvelle::AssistantViews", "Annuler"),
                                     DS::DSButtonStyle{DS::DSButtonKind::ghost, true}, row);

@@ -9,6 +9,7 @@
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/DottedUnderline.h"
 #include "Features/Shared/Fonts.h"
+#include "Features/Shared/Spacing.h"
 #include "Features/Shared/TokenLabel.h"
 
 #include <QCheckBox>
@@ -23,6 +24,10 @@ namespace Corvelle {
 using DS::Palette::Token;
 
 namespace {
+
+// The width of the keys' column, shared by the result's rows and the destination row so that their
+// values line up.
+constexpr int kKeyWidth = 84;
 
 // The 7-px dot before the priority's name.
 class PriorityDot : public QWidget
@@ -59,14 +64,6 @@ void endRow(QWidget* row)
     static_cast<QHBoxLayout*>(row->layout())->addStretch(1);
 }
 
-DS::TokenLabel* keyCell(const QString& text, QWidget* parent)
-{
-    auto* key = new DS::TokenLabel(text, Token::textTertiary, DS::Font::body(), parent);
-    key->setFixedWidth(84);
-    key->setAlignment(Qt::AlignLeading | Qt::AlignTop);
-    return key;
-}
-
 } // namespace
 
 DS::Palette::Token priorityDotToken(MailPriority priority)
@@ -88,12 +85,12 @@ ClassificationSection::ClassificationSection(AssistantModel* model, AssistantCon
 {
     setObjectName(QStringLiteral("classificationSection"));
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 20, 0, 20);
-    layout->setSpacing(12);
+    layout->setContentsMargins(0, DS::Space::xxl, 0, DS::Space::xxl);
+    layout->setSpacing(DS::Space::l);
 
     // 1. The header row.
     auto* header = new QHBoxLayout;
-    header->setSpacing(8);
+    header->setSpacing(DS::Space::m);
     header->addWidget(new DS::TokenLabel(tr("Classement"), Token::text, DS::Font::listTitle(), this));
     header->addStretch(1);
     m_busy = AssistantViews::busyRow(tr("Analyse en cours"), &m_cancel, this);
@@ -120,19 +117,22 @@ ClassificationSection::ClassificationSection(AssistantModel* model, AssistantCon
     m_result->setObjectName(QStringLiteral("classificationResult"));
     auto* result = new QVBoxLayout(m_result);
     result->setContentsMargins(0, 0, 0, 0);
-    result->setSpacing(12);
+    result->setSpacing(DS::Space::l);
     m_grid = new QWidget(m_result);
     m_gridLayout = new QGridLayout(m_grid);
     m_gridLayout->setContentsMargins(0, 0, 0, 0);
-    m_gridLayout->setHorizontalSpacing(12);
-    m_gridLayout->setVerticalSpacing(8);
+    m_gridLayout->setHorizontalSpacing(DS::Space::l);
+    m_gridLayout->setVerticalSpacing(DS::Space::m);
     m_gridLayout->setColumnStretch(1, 1);
     result->addWidget(m_grid);
 
     auto* destination = new QHBoxLayout;
-    destination->setContentsMargins(0, 8, 0, 0);
-    destination->setSpacing(12);
-    destination->addWidget(keyCell(tr("Ranger dans"), m_result), 0, Qt::AlignVCenter);
+    destination->setContentsMargins(0, DS::Space::m, 0, 0);
+    destination->setSpacing(DS::Space::l);
+    auto* destinationKey = DS::label(tr("Ranger dans"), Token::textTertiary, DS::Font::body(), {}, m_result);
+    destinationKey->setFixedWidth(kKeyWidth);
+    destinationKey->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    destination->addWidget(destinationKey, 0, Qt::AlignVCenter);
     m_picker = new QComboBox(m_result);
     m_picker->setAccessibleName(tr("Ranger dans"));
     m_picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -142,7 +142,7 @@ ClassificationSection::ClassificationSection(AssistantModel* model, AssistantCon
     m_remember->setObjectName(QStringLiteral("rememberDestination"));
     destination->addWidget(m_remember, 0, Qt::AlignVCenter);
     destination->addStretch(1);
-    destination->addSpacing(8);
+    destination->addSpacing(DS::Space::m);
     auto* move = new DS::DSButton(tr("Ranger"), DS::DSButtonStyle{DS::DSButtonKind::primary}, m_result);
     move->setSymbol(QStringLiteral("folder"));
     move->setObjectName(QStringLiteral("move"));
@@ -211,7 +211,10 @@ QWidget* ClassificationSection::resultValue(const QString& key) const
 void ClassificationSection::addRow(const QString& key, QWidget* value)
 {
     const int row = m_gridLayout->count() / 2;
-    m_gridLayout->addWidget(keyCell(key, m_grid), row, 0, Qt::AlignLeading | Qt::AlignTop);
+    auto* keyLabel = DS::label(key, Token::textTertiary, DS::Font::body(), {}, m_grid);
+    keyLabel->setFixedWidth(kKeyWidth);
+    keyLabel->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    m_gridLayout->addWidget(keyLabel, row, 0, Qt::AlignLeading | Qt::AlignTop);
     m_gridLayout->addWidget(value, row, 1);
 }
 
@@ -231,7 +234,7 @@ void ClassificationSection::refreshResult()
         return;
     const MailClassification& c = *m_model->classification();
 
-    QWidget* category = hbox(m_grid, 6);
+    QWidget* category = hbox(m_grid, DS::Space::s);
     const QList<MailCategory> categories =
         m_context.isAlive() ? m_context.preferences->categories()->categories() : QList<MailCategory>();
     category->layout()->addWidget(new DS::SymbolView(
@@ -240,12 +243,12 @@ void ClassificationSection::refreshResult()
     endRow(category);
     addRow(tr("Catégorie"), category);
 
-    auto* summary = new DS::TokenLabel(c.summary, Token::text, DS::Font::body(), m_grid);
+    auto* summary =
+        DS::label(c.summary, Token::text, DS::Font::body(), DS::LabelTrait::keyboardSelectable, m_grid);
     summary->setWordWrap(true);
-    summary->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     addRow(tr("Résumé"), summary);
 
-    QWidget* priority = hbox(m_grid, 6);
+    QWidget* priority = hbox(m_grid, DS::Space::s);
     priority->layout()->addWidget(new PriorityDot(priorityDotToken(c.priority), priority));
     priority->layout()->addWidget(
         new DS::TokenLabel(MailPriorities::displayName(c.priority), Token::text, DS::Font::body(), priority));

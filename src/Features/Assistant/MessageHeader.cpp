@@ -7,6 +7,7 @@
 #include "Features/Shared/DottedUnderline.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/MenuButtons.h"
+#include "Features/Shared/Spacing.h"
 #include "Features/Shared/TokenLabel.h"
 
 #include <QHBoxLayout>
@@ -16,27 +17,17 @@ namespace Corvelle {
 
 using DS::Palette::Token;
 
-namespace {
-
-DS::TokenLabel* selectable(DS::TokenLabel* label)
-{
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    return label;
-}
-
-} // namespace
-
 MessageHeader::MessageHeader(AssistantModel* model, AssistantContext context, QWidget* parent)
     : QWidget(parent), m_model(model), m_context(std::move(context))
 {
     setObjectName(QStringLiteral("messageHeader"));
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 20, 0, 20);
-    layout->setSpacing(12);
+    layout->setContentsMargins(0, DS::Space::xxl, 0, DS::Space::xxl);
+    layout->setSpacing(DS::Space::l);
 
     // 1. The control row.
     auto* controls = new QHBoxLayout;
-    controls->setSpacing(6);
+    controls->setSpacing(DS::Space::s);
     auto* read =
         new DS::DSButton(tr("Lire un autre message"), DS::DSButtonStyle{DS::DSButtonKind::secondary}, this);
     read->setSymbol(QStringLiteral("arrow.clockwise"));
@@ -55,8 +46,9 @@ MessageHeader::MessageHeader(AssistantModel* model, AssistantContext context, QW
     m_identity = new QWidget(this);
     auto* identity = new QVBoxLayout(m_identity);
     identity->setContentsMargins(0, 0, 0, 0);
-    identity->setSpacing(4);
-    m_subject = selectable(new DS::TokenLabel(QString(), Token::text, DS::Font::title(), m_identity));
+    identity->setSpacing(DS::Space::xs);
+    m_subject =
+        DS::label(QString(), Token::text, DS::Font::title(), DS::LabelTrait::keyboardSelectable, m_identity);
     m_subject->setWordWrap(true);
     m_subject->setObjectName(QStringLiteral("subject"));
     m_sender = new DS::TokenLabel(QString(), Token::textSecondary, DS::Font::secondary(), m_identity);
@@ -74,11 +66,11 @@ MessageHeader::MessageHeader(AssistantModel* model, AssistantContext context, QW
 
     // 3. The disclosure, closed at first.
     auto* disclosureBlock = new QVBoxLayout;
-    disclosureBlock->setSpacing(4);
+    disclosureBlock->setSpacing(DS::Space::xs);
     auto* disclosure = new DS::Disclosure(tr("Message original"), this);
     disclosure->setObjectName(QStringLiteral("originalMessage"));
     m_disclosure = disclosure;
-    m_body = selectable(new DS::TokenLabel(QString(), Token::text, DS::Font::body(), this));
+    m_body = DS::label(QString(), Token::text, DS::Font::body(), DS::LabelTrait::keyboardSelectable, this);
     m_body->setWordWrap(true);
     m_body->setAlignment(Qt::AlignLeading | Qt::AlignTop);
     m_body->setObjectName(QStringLiteral("originalBody"));

@@ -28,12 +28,12 @@ ReplySection::ReplySection(AssistantModel* model, AssistantContext context, QWid
 {
     setObjectName(QStringLiteral("replySection"));
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 20, 0, 20);
-    layout->setSpacing(12);
+    layout->setContentsMargins(0, DS::Space::xxl, 0, DS::Space::xxl);
+    layout->setSpacing(DS::Space::l);
 
     // 1. The header row.
     auto* header = new QHBoxLayout;
-    header->setSpacing(8);
+    header->setSpacing(DS::Space::m);
     header->addWidget(new DS::TokenLabel(tr("Réponse"), Token::text, DS::Font::listTitle(), this));
     header->addStretch(1);
     m_tone = new DS::DSMenuButton(QString(), std::nullopt, DS::DSButtonKind::ghost, true, false, this);
@@ -75,7 +75,7 @@ ReplySection::ReplySection(AssistantModel* model, AssistantContext context, QWid
     m_noAction->setObjectName(QStringLiteral("noActionHint"));
     auto* noAction = new QHBoxLayout(m_noAction);
     noAction->setContentsMargins(0, 0, 0, 0);
-    noAction->setSpacing(6);
+    noAction->setSpacing(DS::Space::s);
     noAction->addWidget(
         new DS::SymbolView(QStringLiteral("info.circle"), Token::textSecondary, 12, m_noAction), 0,
         Qt::AlignTop);
@@ -100,7 +100,7 @@ ReplySection::ReplySection(AssistantModel* model, AssistantContext context, QWid
     m_block->setObjectName(QStringLiteral("draftBlock"));
     auto* block = new QVBoxLayout(m_block);
     block->setContentsMargins(0, 0, 0, 0);
-    block->setSpacing(12);
+    block->setSpacing(DS::Space::l);
     m_editor = new AssistantViews::GrowingTextEdit(1, 0, 180, m_block);
     m_editor->setObjectName(QStringLiteral("draftEditor"));
     m_editor->setAccessibleName(tr("Texte du brouillon"));
@@ -110,7 +110,7 @@ ReplySection::ReplySection(AssistantModel* model, AssistantContext context, QWid
     m_bracketsBlock = new QWidget(m_block);
     auto* brackets = new QVBoxLayout(m_bracketsBlock);
     brackets->setContentsMargins(0, 0, 0, 0);
-    brackets->setSpacing(4);
+    brackets->setSpacing(DS::Space::xs);
     m_brackets = DS::dsWarning(QString(), QStringLiteral("exclamationmark.triangle"), DS::Font::secondary(),
                                m_bracketsBlock);
     m_brackets->setObjectName(QStringLiteral("bracketsWarning"));
@@ -122,7 +122,7 @@ ReplySection::ReplySection(AssistantModel* model, AssistantContext context, QWid
     block->addWidget(m_bracketsBlock);
 
     auto* actions = new QHBoxLayout;
-    actions->setSpacing(8);
+    actions->setSpacing(DS::Space::m);
     m_retouch = new DS::DSMenuButton(QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "Retoucher")),
                                      QStringLiteral("wand.and.stars"), DS::DSButtonKind::ghost, false, false,
                                      m_block);
@@ -149,7 +149,7 @@ ReplySection::ReplySection(AssistantModel* model, AssistantContext context, QWid
     actions->addWidget(m_retouch);
     actions->addWidget(m_replyAll);
     actions->addStretch(1);
-    actions->addSpacing(8);
+    actions->addSpacing(DS::Space::m);
     actions->addWidget(m_copy);
     actions->addWidget(m_create);
     block->addLayout(actions);

@@ -8,6 +8,7 @@
 #include "Features/Shared/Disclosure.h"
 #include "Features/Shared/DottedUnderline.h"
 #include "Features/Shared/Fonts.h"
+#include "Features/Shared/Spacing.h"
 #include "Features/Shared/TokenLabel.h"
 
 #include <QAbstractButton>
@@ -19,6 +20,11 @@ namespace Corvelle {
 namespace {
 
 using DS::Palette::Token;
+
+// The header's chevron is 24 px wide.
+constexpr int kChevronWidth = 24;
+// The rows and the paging block start under the group's title: past the chevron and the header's gap.
+constexpr int kUnderTitle = kChevronWidth + DS::Space::l;
 
 DS::DSButtonStyle smallStyle(DS::DSButtonKind kind)
 {
@@ -41,17 +47,17 @@ CleanupGroupSection::CleanupGroupSection(CleanupModel* model, CleanupGroup group
     // --- header
     m_header = new QWidget(this);
     auto* header = new QHBoxLayout(m_header);
-    header->setContentsMargins(0, 12, 0, 12);
-    header->setSpacing(12);
+    header->setContentsMargins(0, DS::Space::l, 0, DS::Space::l);
+    header->setSpacing(DS::Space::l);
     // The chevron that unfolds the group, pointing down while it is unfolded.
     m_expand = new DS::Disclosure(QString(), m_header);
     m_expand->setObjectName(QStringLiteral("expandButton"));
     header->addWidget(m_expand, 0, Qt::AlignTop);
 
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(DS::Space::xxs);
     auto* titleRow = new QHBoxLayout;
-    titleRow->setSpacing(8);
+    titleRow->setSpacing(DS::Space::m);
     m_symbol =
         new DS::SymbolView(CleanupPresentation::groupSymbol(kind()), Token::textSecondary, 14, m_header);
     m_title = new DS::TokenLabel(CleanupKinds::title(kind()), Token::text, DS::Font::strong(), m_header);
@@ -66,7 +72,7 @@ CleanupGroupSection::CleanupGroupSection(CleanupModel* model, CleanupGroup group
     m_detail->setWordWrap(true);
     texts->addWidget(m_detail);
     header->addLayout(texts, 1);
-    header->addSpacing(8);
+    header->addSpacing(DS::Space::m);
     m_select = new DS::DSButton({}, smallStyle(DS::DSButtonKind::secondary), m_header);
     m_select->setObjectName(QStringLiteral("selectGroupButton"));
     header->addWidget(m_select, 0, Qt::AlignTop);
@@ -78,21 +84,21 @@ CleanupGroupSection::CleanupGroupSection(CleanupModel* model, CleanupGroup group
     m_list->setModel(m_rows);
     m_list->setContentsMargins(0, 0, 0, 0);
     auto* rowsBox = new QHBoxLayout;
-    rowsBox->setContentsMargins(36, 0, 0, 0);
+    rowsBox->setContentsMargins(kUnderTitle, 0, 0, 0);
     rowsBox->addWidget(m_list);
     column->addLayout(rowsBox);
 
     // --- paging
     m_pagingBlock = new QWidget(this);
     auto* paging = new QVBoxLayout(m_pagingBlock);
-    paging->setContentsMargins(36, 0, 0, 12);
-    paging->setSpacing(4);
+    paging->setContentsMargins(kUnderTitle, 0, 0, DS::Space::l);
+    paging->setSpacing(DS::Space::xs);
     m_paging = new DS::DSButton({}, smallStyle(DS::DSButtonKind::ghost), m_pagingBlock);
     m_paging->setObjectName(QStringLiteral("pagingButton"));
     paging->addWidget(m_paging, 0, Qt::AlignLeft);
     m_pagingNote = DS::dsWarning({}, std::nullopt, DS::Font::meta(), m_pagingBlock);
     m_pagingNote->setObjectName(QStringLiteral("pagingNote"));
-    m_pagingNote->setLineSpacing(4);
+    m_pagingNote->setLineSpacing(DS::Space::xs);
     paging->addWidget(m_pagingNote);
     column->addWidget(m_pagingBlock);
 

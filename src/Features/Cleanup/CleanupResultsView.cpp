@@ -10,12 +10,12 @@
 #include "Features/Shared/Notices.h"
 #include "Features/Shared/Palette.h"
 #include "Features/Shared/ProgressBar.h"
-#include "Features/Shared/ThinScroller.h"
+#include "Features/Shared/Spacing.h"
 #include "Features/Shared/TokenLabel.h"
+#include "Features/Shared/ToolColumn.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace Corvelle {
@@ -24,7 +24,8 @@ namespace {
 
 using DS::Palette::Token;
 
-constexpr int maximumContentWidth = 820;
+// The column is at most 820 px wide, its side paddings included.
+constexpr int maximumContentWidth = 820 - 2 * DS::PageColumn::sidePadding;
 
 // The action bar's raised background.
 class RaisedBar : public QWidget
@@ -57,31 +58,17 @@ CleanupResultsView::CleanupResultsView(CleanupModel* model, QWidget* parent) : Q
     page->setSpacing(0);
 
     // --- the scrolling column: summary, divider, groups or the empty state
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("cleanupResultsScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBar(new DS::ThinScroller(Qt::Vertical, m_scroll));
-    m_scroll->viewport()->setAutoFillBackground(false);
-    auto* canvas = new QWidget;
-    auto* centring = new QHBoxLayout(canvas);
-    centring->setContentsMargins(0, 0, 0, 0);
-    auto* column = new QWidget(canvas);
-    column->setMaximumWidth(maximumContentWidth);
-    centring->addStretch(0);
-    centring->addWidget(column, 1);
-    centring->addStretch(0);
-    auto* content = new QVBoxLayout(column);
-    content->setContentsMargins(24, 0, 24, 0);
-    content->setSpacing(0);
+    auto* scroll = new DS::PageColumn(maximumContentWidth, this);
+    scroll->setObjectName(QStringLiteral("cleanupResultsScroll"));
+    m_scroll = scroll;
+    QWidget* column = scroll->column();
 
     auto* summary = new QWidget(column);
     auto* summaryRow = new QHBoxLayout(summary);
-    summaryRow->setContentsMargins(0, 20, 0, 20);
-    summaryRow->setSpacing(16);
+    summaryRow->setContentsMargins(0, DS::Space::xxl, 0, DS::Space::xxl);
+    summaryRow->setSpacing(DS::Space::xl);
     auto* summaryTexts = new QVBoxLayout;
-    summaryTexts->setSpacing(4);
+    summaryTexts->setSpacing(DS::Space::xs);
     summaryTexts->addWidget(new DS::DSSectionHeader(tr("Analyse terminée"), nullptr, summary));
     m_reclaimable = new DS::TokenLabel({}, Token::text, DS::Font::title(), summary);
     m_reclaimable->setObjectName(QStringLiteral("reclaimableLine"));
@@ -91,8 +78,8 @@ CleanupResultsView::CleanupResultsView(CleanupModel* model, QWidget* parent) : Q
     m_scanned->setWordWrap(true);
     summaryTexts->addWidget(m_scanned);
     auto* protectedRow = new QHBoxLayout;
-    protectedRow->setContentsMargins(0, 2, 0, 0);
-    protectedRow->setSpacing(6);
+    protectedRow->setContentsMargins(0, DS::Space::xxs, 0, 0);
+    protectedRow->setSpacing(DS::Space::s);
     protectedRow->addWidget(new DS::SymbolView(QStringLiteral("shield"), Token::textTertiary, 12, summary), 0,
                             Qt::AlignTop);
     m_protected = new DS::TokenLabel({}, Token::textTertiary, DS::Font::secondary(), summary);
@@ -101,26 +88,24 @@ CleanupResultsView::CleanupResultsView(CleanupModel* model, QWidget* parent) : Q
     protectedRow->addWidget(m_protected, 1);
     summaryTexts->addLayout(protectedRow);
     summaryRow->addLayout(summaryTexts, 1);
-    summaryRow->addSpacing(12);
+    summaryRow->addSpacing(DS::Space::l);
     m_restart = new DS::DSButton(tr("Recommencer"), buttonStyle(DS::DSButtonKind::secondary), summary);
     m_restart->setObjectName(QStringLiteral("restartButton"));
     m_restart->setSymbol(QStringLiteral("arrow.counterclockwise"));
     m_restart->setToolTip(tr("Choisir un autre dossier ou relancer l'analyse"));
     summaryRow->addWidget(m_restart, 0, Qt::AlignTop);
-    content->addWidget(summary);
-    content->addWidget(new DS::DSDivider(column));
+    scroll->addBlock(summary);
+    scroll->addBlock(new DS::DSDivider(column));
 
     m_empty = new DS::DSEmptyState(QStringLiteral("checkmark.seal"), tr("Rien à proposer dans ce dossier"),
                                    std::nullopt, column);
     m_empty->setObjectName(QStringLiteral("cleanupEmptyResults"));
     m_empty->setFixedHeight(220);
-    content->addWidget(m_empty);
+    scroll->addBlock(m_empty);
     m_groupsLayout = new QVBoxLayout;
     m_groupsLayout->setContentsMargins(0, 0, 0, 0);
     m_groupsLayout->setSpacing(0);
-    content->addLayout(m_groupsLayout);
-    content->addStretch(1);
-    m_scroll->setWidget(canvas);
+    scroll->addBlocks(m_groupsLayout);
     page->addWidget(m_scroll, 1);
     page->addWidget(new DS::DSDivider(this));
 
@@ -128,15 +113,15 @@ CleanupResultsView::CleanupResultsView(CleanupModel* model, QWidget* parent) : Q
     auto* bar = new RaisedBar(this);
     bar->setObjectName(QStringLiteral("cleanupActionBar"));
     auto* barLayout = new QVBoxLayout(bar);
-    barLayout->setContentsMargins(24, 12, 24, 12);
+    barLayout->setContentsMargins(DS::Space::page, DS::Space::l, DS::Space::page, DS::Space::l);
     barLayout->setSpacing(0);
 
     m_idleBar = new QWidget(bar);
     auto* idle = new QHBoxLayout(m_idleBar);
     idle->setContentsMargins(0, 0, 0, 0);
-    idle->setSpacing(16);
+    idle->setSpacing(DS::Space::xl);
     auto* idleTexts = new QVBoxLayout;
-    idleTexts->setSpacing(2);
+    idleTexts->setSpacing(DS::Space::xxs);
     m_selection = new DS::TokenLabel({}, Token::text, DS::Font::strong(), m_idleBar);
     m_selection->setObjectName(QStringLiteral("selectionSummary"));
     idleTexts->addWidget(m_selection);
@@ -144,7 +129,7 @@ CleanupResultsView::CleanupResultsView(CleanupModel* model, QWidget* parent) : Q
         tr("Mis à la corbeille de Mail, récupérables. Détection indicative : relisez votre sélection."),
         Token::textTertiary, DS::Font::meta(), m_idleBar));
     idle->addLayout(idleTexts, 1);
-    idle->addSpacing(12);
+    idle->addSpacing(DS::Space::l);
     m_trash =
         new DS::DSButton(tr("Mettre à la corbeille…"), buttonStyle(DS::DSButtonKind::primary), m_idleBar);
     m_trash->setObjectName(QStringLiteral("trashButton"));
@@ -155,12 +140,12 @@ CleanupResultsView::CleanupResultsView(CleanupModel* model, QWidget* parent) : Q
     m_runBar = new QWidget(bar);
     auto* run = new QHBoxLayout(m_runBar);
     run->setContentsMargins(0, 0, 0, 0);
-    run->setSpacing(16);
+    run->setSpacing(DS::Space::xl);
     auto* runColumn = new QWidget(m_runBar);
     runColumn->setMaximumWidth(520);
     auto* runTexts = new QVBoxLayout(runColumn);
     runTexts->setContentsMargins(0, 0, 0, 0);
-    runTexts->setSpacing(6);
+    runTexts->setSpacing(DS::Space::s);
     auto* runTitle = new QHBoxLayout;
     runTitle->addWidget(
         new DS::TokenLabel(tr("Mise à la corbeille"), Token::text, DS::Font::strong(), runColumn));
@@ -181,7 +166,7 @@ CleanupResultsView::CleanupResultsView(CleanupModel* model, QWidget* parent) : Q
     m_stopping->setObjectName(QStringLiteral("stoppingIndicator"));
     auto* stopping = new QHBoxLayout(m_stopping);
     stopping->setContentsMargins(0, 0, 0, 0);
-    stopping->setSpacing(6);
+    stopping->setSpacing(DS::Space::s);
     stopping->addWidget(new DS::ActivityIndicator(14, m_stopping));
     stopping->addWidget(new DS::TokenLabel(tr("Arrêt après le lot en cours…"), Token::textSecondary,
                                            DS::Font::secondary(), m_stopping));

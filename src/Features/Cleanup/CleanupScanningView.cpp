@@ -6,6 +6,7 @@
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/ProgressBar.h"
+#include "Features/Shared/Spacing.h"
 #include "Features/Shared/TokenLabel.h"
 #include "Features/Shared/ToolColumn.h"
 
@@ -25,7 +26,7 @@ CleanupScanningView::CleanupScanningView(CleanupModel* model, QWidget* parent)
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setSpacing(DS::Space::l);
     m_title = new DS::TokenLabel({}, Token::text, DS::Font::title(), content);
     m_title->setObjectName(QStringLiteral("scanningTitle"));
     m_title->setWordWrap(true);
@@ -44,7 +45,7 @@ CleanupScanningView::CleanupScanningView(CleanupModel* model, QWidget* parent)
     m_elapsed = new DS::TokenLabel({}, Token::textSecondary, DS::Font::body(), content);
     m_elapsed->setObjectName(QStringLiteral("scanElapsed"));
     m_elapsed->setAccessibleName(tr("Temps écoulé"));
-    stageRow->setSpacing(8);
+    stageRow->setSpacing(DS::Space::m);
     stageRow->addWidget(m_stage);
     stageRow->addWidget(m_activity, 0, Qt::AlignVCenter);
     stageRow->addWidget(m_elapsed);
@@ -53,7 +54,7 @@ CleanupScanningView::CleanupScanningView(CleanupModel* model, QWidget* parent)
     column->addLayout(stageRow);
     column->addWidget(new DS::TokenLabel(tr("Seuls l'expéditeur, l'objet, la taille et la date sont lus."),
                                          Token::textTertiary, DS::Font::secondary(), content));
-    column->addSpacing(8);
+    column->addSpacing(DS::Space::m);
     DS::DSButtonStyle style;
     style.kind = DS::DSButtonKind::secondary;
     m_cancel = new DS::DSButton(tr("Annuler"), style, content);

@@ -5,6 +5,7 @@
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Marks.h"
+#include "Features/Shared/Spacing.h"
 #include "Features/Shared/TokenLabel.h"
 #include "Features/Shared/ToolColumn.h"
 
@@ -40,10 +41,10 @@ CleanupSetupPage::CleanupSetupPage(CleanupModel* model, ContextProvider context,
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    column->setSpacing(DS::Space::xl);
 
     auto* heading = new QVBoxLayout;
-    heading->setSpacing(8);
+    heading->setSpacing(DS::Space::m);
     heading->addWidget(new DS::TokenLabel(tr("Nettoyage"), Token::text, DS::Font::title(), content));
     auto* intro = new DS::TokenLabel(
         tr("Publicités, notifications, doublons, messages lourds ou anciens. L'analyse se fait sur ce Mac, "
@@ -60,7 +61,7 @@ CleanupSetupPage::CleanupSetupPage(CleanupModel* model, ContextProvider context,
     m_loading->setFixedHeight(28);
     auto* loading = new QHBoxLayout(m_loading);
     loading->setContentsMargins(0, 0, 0, 0);
-    loading->setSpacing(8);
+    loading->setSpacing(DS::Space::m);
     loading->addWidget(new DS::ActivityIndicator(14, m_loading));
     loading->addWidget(new DS::TokenLabel(tr("Lecture des comptes de Mail…"), Token::textSecondary,
                                           DS::Font::body(), m_loading));
@@ -70,8 +71,8 @@ CleanupSetupPage::CleanupSetupPage(CleanupModel* model, ContextProvider context,
     m_grid = new QWidget(content);
     auto* grid = new QGridLayout(m_grid);
     grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(12);
-    grid->setVerticalSpacing(12);
+    grid->setHorizontalSpacing(DS::Space::l);
+    grid->setVerticalSpacing(DS::Space::l);
     m_account = picker(tr("Compte"), m_grid);
     m_account->setObjectName(QStringLiteral("accountPicker"));
     m_mailbox = picker(tr("Dossier"), m_grid);
@@ -84,7 +85,7 @@ CleanupSetupPage::CleanupSetupPage(CleanupModel* model, ContextProvider context,
     column->addWidget(m_grid);
 
     auto* buttonRow = new QHBoxLayout;
-    buttonRow->setContentsMargins(0, 8, 0, 0);
+    buttonRow->setContentsMargins(0, DS::Space::m, 0, 0);
     DS::DSButtonStyle style;
     style.kind = DS::DSButtonKind::primary;
     m_scan = new DS::DSButton(tr("Analyser le dossier"), style, content);

@@ -7,29 +7,46 @@
 
 namespace Corvelle::DS {
 
+namespace {
+
+// A frameless vertical scroll view with the thin indicator, its page stretched to its width and drawn
+// over the page behind it.
+void setUpPageScroller(QScrollArea* scroller)
+{
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroller->setVerticalScrollBar(new ThinScroller(Qt::Vertical, scroller));
+}
+
+// A frame in `page`, at most `maximumWidth` px wide, centred in the page's width.
+QWidget* centringFrame(QWidget* page, int maximumWidth, const QString& name)
+{
+    auto* frame = new QWidget(page);
+    frame->setObjectName(name);
+    frame->setMaximumWidth(maximumWidth);
+    auto* centre = new QHBoxLayout(page);
+    centre->setContentsMargins(0, 0, 0, 0);
+    centre->setSpacing(0);
+    centre->addStretch(0);
+    centre->addWidget(frame, 1);
+    centre->addStretch(0);
+    return frame;
+}
+
+} // namespace
+
 ToolColumn::ToolColumn(QWidget* content, QWidget* parent, int centredFrame)
     : QScrollArea(parent), m_column(content)
 {
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setVerticalScrollBar(new ThinScroller(Qt::Vertical, this));
+    setUpPageScroller(this);
 
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("toolColumnPage"));
     QWidget* frame = page;
-    if (centredFrame > 0) {
-        frame = new QWidget(page);
-        frame->setObjectName(QStringLiteral("toolColumnFrame"));
-        frame->setMaximumWidth(centredFrame + 2 * padding);
-        auto* centre = new QHBoxLayout(page);
-        centre->setContentsMargins(0, 0, 0, 0);
-        centre->setSpacing(0);
-        centre->addStretch(0);
-        centre->addWidget(frame, 1);
-        centre->addStretch(0);
-    }
+    if (centredFrame > 0)
+        frame = centringFrame(page, centredFrame + 2 * padding, QStringLiteral("toolColumnFrame"));
     auto* outer = new QVBoxLayout(frame);
     outer->setContentsMargins(padding, padding, padding, padding);
     outer->setSpacing(0);
@@ -54,6 +71,43 @@ ToolColumn* toolColumn(QWidget* content, QWidget* parent)
 ToolColumn* centredToolColumn(QWidget* content, int frameWidth, QWidget* parent)
 {
     return new ToolColumn(content, parent, frameWidth);
+}
+
+PageColumn::PageColumn(int maximumWidth, QWidget* parent) : QScrollArea(parent)
+{
+    setUpPageScroller(this);
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("pageColumnPage"));
+    m_column = centringFrame(page, maximumWidth + 2 * sidePadding, QStringLiteral("pageColumn"));
+    m_blocks = new QVBoxLayout(m_column);
+    m_blocks->setContentsMargins(sidePadding, 0, sidePadding, 0);
+    m_blocks->setSpacing(0);
+    m_blocks->addStretch(1);
+    setWidget(page);
+    viewport()->setAutoFillBackground(false);
+}
+
+void PageColumn::addBlock(QWidget* block)
+{
+    // Above the trailing stretch.
+    m_blocks->insertWidget(m_blocks->count() - 1, block);
+}
+
+void PageColumn::addBlocks(QLayout* blocks)
+{
+    m_blocks->insertLayout(m_blocks->count() - 1, blocks);
+}
+
+int PageColumn::bottomPadding() const
+{
+    return m_blocks->contentsMargins().bottom();
+}
+
+void PageColumn::setBottomPadding(int padding)
+{
+    QMargins margins = m_blocks->contentsMargins();
+    margins.setBottom(padding);
+    m_blocks->setContentsMargins(margins);
 }
 
 } // namespace Corvelle::DS

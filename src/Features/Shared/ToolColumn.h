@@ -1,6 +1,10 @@
 #pragma once
 
+#include "Features/Shared/Spacing.h"
+
 #include <QScrollArea>
+
+class QVBoxLayout;
 
 namespace Corvelle::DS {
 
@@ -32,5 +36,35 @@ private:
 ToolColumn* toolColumn(QWidget* content, QWidget* parent = nullptr);
 // `content` laid out as a tool column inside a centred frame at most `frameWidth` px wide.
 ToolColumn* centredToolColumn(QWidget* content, int frameWidth, QWidget* parent = nullptr);
+
+// The page layout of the screens that read as one centred column (the clean-up results, the
+// assistant's message page): a vertical scroll view with the thin indicator (shown while the page is
+// taller than the view, as in a tool column), around a column at most `maximumWidth` px wide between
+// side paddings of `sidePadding`, centred in the page. The page's blocks are stacked from the top of
+// the column; the height left over stays empty under the last one. No padding above the blocks, none
+// under them until setBottomPadding().
+class PageColumn : public QScrollArea
+{
+    Q_OBJECT
+public:
+    static constexpr int sidePadding = Space::page;
+
+    explicit PageColumn(int maximumWidth, QWidget* parent = nullptr);
+
+    // The widget the blocks live in: the parent to give them.
+    QWidget* column() const { return m_column; }
+
+    // Adds `block`, or the blocks `blocks` lays out, under those already there, above the empty space.
+    void addBlock(QWidget* block);
+    void addBlocks(QLayout* blocks);
+
+    // The free space kept under the blocks, inside the scrolled page.
+    int bottomPadding() const;
+    void setBottomPadding(int padding);
+
+private:
+    QWidget* m_column;
+    QVBoxLayout* m_blocks;
+};
 
 } // namespace Corvelle::DS

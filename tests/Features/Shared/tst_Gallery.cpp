@@ -36,6 +36,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPropertyAnimation>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -166,6 +167,14 @@ QWidget* gallery()
     row({box(Box::field(), QStringLiteral("Champ")), box(Box::card(), QStringLiteral("Carte")),
          box(new Box(Palette::Token::raised, std::nullopt), QStringLiteral("Surface")),
          box(new Box(std::nullopt, Palette::Token::line), QStringLiteral("Contour"))});
+    // A centred page column (its card at most 200 px wide) in an outline standing for the page.
+    row({[&] {
+        auto* column = new PageColumn(200);
+        column->addBlock(box(Box::card(), QStringLiteral("Colonne centrée")));
+        auto* page = new Box(std::nullopt, Palette::Token::line, column, 0, Space::xs);
+        page->setFixedSize(420, 52);
+        return page;
+    }()});
     auto* form = new FormSection(QStringLiteral("Cache chiffré des analyses"));
     form->addRow(new FormValueRow(QStringLiteral("Analyses gardées"), QStringLiteral("4")));
     form->addRow(FormValueRow::line(QStringLiteral("Aucune analyse depuis le lancement.")));
@@ -668,6 +677,38 @@ private Q_SLOTS:
         disclosure.setOpen(false);
         QCOMPARE(disclosure.symbol(), QStringLiteral("chevron.right"));
         QCOMPARE(Disclosure().size(), QSize(24, 24));
+    }
+
+    // A page column stacks its blocks from the top, at most its maximum width between side paddings of
+    // 24 px, centred in a wider page; the bottom padding lengthens what scrolls.
+    void pageColumn_capsCentresAndPadsItsContent_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("left");
+        QTest::addColumn<int>("contentWidth");
+        QTest::addRow("wide") << 1000 << (1000 - 300) / 2 << 300;
+        QTest::addRow("just wide enough") << 348 << 24 << 300;
+        QTest::addRow("narrow") << 200 << 24 << 152;
+    }
+    void pageColumn_capsCentresAndPadsItsContent()
+    {
+        QFETCH(int, width);
+        QFETCH(int, left);
+        QFETCH(int, contentWidth);
+        PageColumn column(300);
+        auto* content = new QWidget;
+        content->setMinimumHeight(400);
+        column.addBlock(content);
+        column.resize(width, 300);
+        column.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&column));
+        QCOMPARE(QRect(content->mapTo(column.widget(), QPoint(0, 0)), content->size()),
+                 QRect(left, 0, contentWidth, 400));
+        QTRY_COMPARE(column.verticalScrollBar()->maximum(), 100);
+        column.setBottomPadding(Space::page);
+        QCOMPARE(column.bottomPadding(), Space::page);
+        QTRY_COMPARE(column.verticalScrollBar()->maximum(), 100 + Space::page);
+        QCOMPARE(content->height(), 400);
     }
 
     void menu_keptInsideTheWindow_data()
