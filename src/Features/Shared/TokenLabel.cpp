@@ -32,7 +32,7 @@ TokenLabel* label(const QString& text, Palette::Token token, const QFont& font, 
     if (traits.testFlag(LabelTrait::wraps)) {
         result->setWordWrap(true);
         result->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        setWrappingSizePolicy(result, QSizePolicy::Preferred, QSizePolicy::Minimum);
+        setWrappingSizePolicy(result, QSizePolicy::Preferred, QSizePolicy::Preferred);
     }
     if (traits.testFlag(LabelTrait::keyboardSelectable)) {
         result->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

@@ -38,7 +38,8 @@ void setWrappingSizePolicy(QLabel* label, QSizePolicy::Policy horizontal, QSizeP
 
 // What a label made by label() does beyond showing its text in a token colour and a font.
 enum class LabelTrait {
-    // Wraps its words, its text at the top left, its height taken for its width (and no taller).
+    // Wraps its words, its text at the top left, its height taken for its width. Its minimum height
+    // is one line, so that a scroll view around it never sizes its page by the text laid out narrow.
     wraps = 0x1,
     // The user may select its text with the mouse; the pointer is an I-beam over it.
     selectable = 0x2,

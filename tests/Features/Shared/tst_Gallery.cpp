@@ -612,6 +612,17 @@ private Q_SLOTS:
         QVERIFY(wrapped->height() > 2 * line);
         QCOMPARE(wrapped->height(), wrapped->heightForWidth(300));
         QVERIFY(column.minimumSizeHint().width() < 300);
+        // A scroll view sizes its page by the page's minimum height: a wrapping label must not ask there
+        // for the height of its text laid out in a narrow column.
+        {
+            QWidget page;
+            auto* pageLayout = new QVBoxLayout(&page);
+            pageLayout->addWidget(label(QStringLiteral("mot ").repeated(150).trimmed(), Palette::Token::text,
+                                        Font::body(), LabelTrait::wraps));
+            QVERIFY2(page.minimumSizeHint().height() <= page.heightForWidth(900),
+                     qPrintable(QStringLiteral("%1 > %2").arg(page.minimumSizeHint().height())
+                                    .arg(page.heightForWidth(900))));
+        }
         QCOMPARE(cut->height(), cut->sizeHint().height());
         QVERIFY(cut->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
         QCOMPARE(cut->textFormat(), Qt::PlainText);
