@@ -2,13 +2,15 @@
 
 #include "App/AppState.h"
 #include "Core/Persistence/PreferencesStore.h"
+#include "Features/Settings/ProviderSectionModel.h"
 #include "Features/Settings/AISettingsView.h"
 
 namespace Corvelle {
 
 QWidget* makeAISettingsPage(AppState& state)
 {
-    return new AISettingsView(state.ai(), *state.preferences().ai());
+    AISettingsStore& settings = *state.preferences().ai();
+    return new AISettingsView(settings, ProviderSectionModel::makeAll(state.ai(), &settings));
 }
 
 } // namespace Corvelle

@@ -13,7 +13,11 @@ QWidget* makeAdminPage(AppState& state)
     ctx.preferences = &state.preferences();
     ctx.cache = &state.analysisCache();
     ctx.bench = &state.bench();
-    return new AdminView(ctx);
+    auto* model = new AdminModel(ctx);
+    auto* page = new AdminView(model);
+    // Built for this opening of the page and gone with it; the benchmark run is the bench's, not its.
+    model->setParent(page);
+    return page;
 }
 
 } // namespace Corvelle

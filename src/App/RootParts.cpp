@@ -72,8 +72,10 @@ QWidget* generalSettingsPage(AppState& state)
             updater->checkForUpdates();
     };
     services.versionLabel = AppInfo::versionLabel();
-    auto* page = new GeneralSettingsView(state.preferences(), std::move(services));
-    QObject::connect(updater, &AppUpdater::automaticallyChecksChanged, page->model(),
+    auto* model = new GeneralSettingsModel(state.preferences(), std::move(services));
+    auto* page = new GeneralSettingsView(model);
+    model->setParent(page); // built for this opening of the page, gone with it
+    QObject::connect(updater, &AppUpdater::automaticallyChecksChanged, model,
                      &GeneralSettingsModel::updaterChanged);
     return page;
 }
@@ -96,7 +98,9 @@ public:
     {
         setObjectName(QStringLiteral("settingsSheet"));
         setWindowTitle(QCoreApplication::translate("Corvelle::SettingsPanel", "Paramètres"));
-        m_panel = new SettingsPanel(state.preferences().defaults(), std::move(pages), this);
+        // The pane list's model lives as long as the sheet: each opening starts again on "Général".
+        auto* panes = new SettingsPaneModel(state.preferences().defaults(), this);
+        m_panel = new SettingsPanel(panes, std::move(pages), this);
         setFixedSize(SettingsPanel::fixedSize());
         QObject::connect(m_panel, &SettingsPanel::closeRequested, &state,
                          [state = QPointer<AppState>(&state)] { state->setShowsSettings(false); });
@@ -115,8 +119,11 @@ private:
 
 QDialog* makeOnboardingSheet(AppState& state, QWidget* parent)
 {
-    OnboardingView::Services services{&state.mail(), state.ai(), &state.preferences()};
-    return new OnboardingView(std::move(services), parent);
+    auto* model = new OnboardingModel({&state.mail(), state.ai(), &state.preferences()});
+    auto* sheet = new OnboardingView(model, systemUrlOpener(), parent);
+    // One model per presentation: it goes with its sheet, so the next one starts on the first step.
+    model->setParent(sheet);
+    return sheet;
 }
 
 } // namespace

@@ -81,7 +81,8 @@ RootView::RootView(AppState& state, QUndoStack* undoStack, TrashRunProbe trashRu
     FlowModel& flow = state.flowModel();
     m_navigation = new NavigationModel(&flow, this);
 
-    m_sidebar = new SidebarView(&flow, m_navigation, undoStack);
+    // The sidebar's rows belong to the root view, beside the navigation model they follow.
+    m_sidebar = new SidebarView(new SidebarModel(&flow, m_navigation, this), undoStack);
     m_sidebar->setMinimumWidth(sidebarMinimumWidth);
     m_sidebar->setMaximumWidth(sidebarMaximumWidth);
     connect(m_sidebar, &SidebarView::settingsRequested, this, [this] {

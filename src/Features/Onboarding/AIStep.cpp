@@ -51,10 +51,8 @@ QWidget* numberedRow(int number, DS::TokenLabel* text, DS::LinkButton* link)
 
 } // namespace
 
-AIStep::AIStep(AIService ai, PreferencesStore* preferences, UrlOpener open, QWidget* parent)
-    : QWidget(parent),
-      m_model(new AIStepModel(std::move(ai), preferences ? preferences->ai() : nullptr, this)),
-      m_preferences(preferences)
+AIStep::AIStep(AIStepModel* model, PreferencesStore* preferences, UrlOpener open, QWidget* parent)
+    : QWidget(parent), m_model(model), m_preferences(preferences)
 {
     setObjectName(QStringLiteral("aiStep"));
     m_column = new QVBoxLayout(this);

@@ -21,13 +21,14 @@ class TokenLabel;
 // The onboarding's second step, "Intelligence artificielle": the provider choice, three numbered
 // instructions with links into the provider's console, the masked key field with "Enregistrer et
 // tester", the test's outcome, the cost note (which follows the daily analysis limit) and the footer.
-// Shows what its AIStepModel says; a run started here goes on after the step is left.
+// Shows what its AIStepModel says (handed in; it must outlive the step); a run started here goes on
+// after the step is left. The cost note follows `preferences` while they last.
 class AIStep final : public QWidget
 {
     Q_OBJECT
 
 public:
-    AIStep(AIService ai, PreferencesStore* preferences, UrlOpener open, QWidget* parent = nullptr);
+    AIStep(AIStepModel* model, PreferencesStore* preferences, UrlOpener open, QWidget* parent = nullptr);
 
     AIStepModel* model() const { return m_model; }
 

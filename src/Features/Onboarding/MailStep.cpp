@@ -15,8 +15,8 @@ namespace Corvelle {
 using DS::Palette::Token;
 using Kind = MailStepModel::Status::Kind;
 
-MailStep::MailStep(MailIntegrationService& mail, UrlOpener open, QWidget* parent)
-    : QWidget(parent), m_model(new MailStepModel(mail, this)), m_open(std::move(open))
+MailStep::MailStep(MailStepModel* model, UrlOpener open, QWidget* parent)
+    : QWidget(parent), m_model(model), m_open(std::move(open))
 {
     setObjectName(QStringLiteral("mailStep"));
     m_column = new QVBoxLayout(this);

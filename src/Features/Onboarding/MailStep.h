@@ -15,13 +15,14 @@ class DSButton;
 
 // The onboarding's first step, "Accès à Apple Mail": the explanation, the status of the request to
 // Mail and the footer ("Plus tard" until access is granted; "Autoriser l'accès à Mail", then
-// "Continuer"). Shows what its MailStepModel says; asks Mail nothing until the button is clicked.
+// "Continuer"). Shows what its MailStepModel says (handed in; it must outlive the step); asks Mail
+// nothing until the button is clicked.
 class MailStep final : public QWidget
 {
     Q_OBJECT
 
 public:
-    MailStep(MailIntegrationService& mail, UrlOpener open, QWidget* parent = nullptr);
+    MailStep(MailStepModel* model, UrlOpener open, QWidget* parent = nullptr);
 
     MailStepModel* model() const { return m_model; }
 

@@ -1,14 +1,24 @@
 #include "Features/Onboarding/OnboardingModel.h"
 
 #include "Core/Persistence/PreferencesStore.h"
+#include "Features/Onboarding/AIStepModel.h"
+#include "Features/Onboarding/MailStepModel.h"
 
 #include <QCoreApplication>
 
 namespace Corvelle {
 
-OnboardingModel::OnboardingModel(PreferencesStore* preferences, QObject* parent)
-    : QObject(parent), m_preferences(preferences)
+OnboardingModel::OnboardingModel(Services services, QObject* parent)
+    : QObject(parent), m_preferences(services.preferences),
+      m_mailStep(new MailStepModel(*services.mail, this)),
+      m_aiStep(new AIStepModel(std::move(services.ai), services.preferences ? services.preferences->ai() : nullptr,
+                               this))
 {
+}
+
+PreferencesStore* OnboardingModel::preferences() const
+{
+    return m_preferences;
 }
 
 void OnboardingModel::next()

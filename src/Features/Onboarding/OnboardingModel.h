@@ -1,16 +1,25 @@
 #pragma once
 
+#include "Core/AI/AIService.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 namespace Corvelle {
 
+class AIStepModel;
+class MailIntegrationService;
+class MailStepModel;
 class PreferencesStore;
 
 // The onboarding sheet's state: the current step, moved on by each step's own `next` and never back,
 // and the completion (skipping, "Commencer" or any other way the sheet closes). Main thread only;
 // one model per presentation of the sheet, so a new presentation starts again on the first step.
+//
+// It owns the models of its Mail and AI steps (its children, built with it), which the sheet hands
+// to each step's view: a step's view goes when the step is left, its model stays until this one
+// goes, and an AI run started on the step goes on after that by itself.
 class OnboardingModel final : public QObject
 {
     Q_OBJECT
@@ -26,8 +35,20 @@ public:
     Q_ENUM(Step)
     static constexpr int stepCount = 3;
 
-    // `preferences` may go away before the model: completing then marks nothing.
-    explicit OnboardingModel(PreferencesStore* preferences, QObject* parent = nullptr);
+    struct Services
+    {
+        MailIntegrationService* mail = nullptr; // required; must outlive the model
+        AIService ai;
+        // May go away before the model: completing then marks nothing.
+        PreferencesStore* preferences = nullptr;
+    };
+
+    explicit OnboardingModel(Services services, QObject* parent = nullptr);
+
+    MailStepModel* mailStep() const { return m_mailStep; }
+    AIStepModel* aiStep() const { return m_aiStep; }
+    // The preferences, or null once gone.
+    PreferencesStore* preferences() const;
 
     Step step() const { return m_step; }
     // mail -> ai -> privacy; nothing on the last step.
@@ -50,6 +71,8 @@ Q_SIGNALS:
 
 private:
     QPointer<PreferencesStore> m_preferences;
+    MailStepModel* m_mailStep;
+    AIStepModel* m_aiStep;
     Step m_step = Step::mail;
     bool m_completed = false;
 };

@@ -64,9 +64,8 @@ PrivacyStep::PrivacyStep(QWidget* parent) : QWidget(parent)
     connect(start, &QAbstractButton::clicked, this, &PrivacyStep::finish);
 }
 
-OnboardingView::OnboardingView(Services services, QWidget* parent)
-    : QDialog(parent), m_services(std::move(services)),
-      m_model(new OnboardingModel(m_services.preferences, this))
+OnboardingView::OnboardingView(OnboardingModel* model, UrlOpener openUrl, QWidget* parent)
+    : QDialog(parent), m_model(model), m_openUrl(std::move(openUrl))
 {
     setObjectName(QStringLiteral("onboardingSheet"));
     setWindowTitle(tr("Présentation de Brivane"));
@@ -122,13 +121,13 @@ void OnboardingView::showStep()
     m_step = nullptr;
     switch (step) {
     case OnboardingModel::Step::mail: {
-        auto* mail = new MailStep(*m_services.mail, m_services.openUrl);
+        auto* mail = new MailStep(m_model->mailStep(), m_openUrl);
         connect(mail, &MailStep::next, m_model, &OnboardingModel::next);
         m_step = mail;
         break;
     }
     case OnboardingModel::Step::ai: {
-        auto* ai = new AIStep(m_services.ai, m_services.preferences, m_services.openUrl);
+        auto* ai = new AIStep(m_model->aiStep(), m_model->preferences(), m_openUrl);
         connect(ai, &AIStep::next, m_model, &OnboardingModel::next);
         m_step = ai;
         break;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Core/AI/AIService.h"
 #include "Features/Onboarding/OnboardingComponents.h"
 #include "Features/Onboarding/OnboardingModel.h"
 
@@ -11,8 +10,6 @@ class QVBoxLayout;
 
 namespace Corvelle {
 
-class MailIntegrationService;
-class PreferencesStore;
 namespace DS {
 class DSButton;
 class TokenLabel;
@@ -33,7 +30,8 @@ Q_SIGNALS:
 
 // The first-run presentation, a sheet 560 px wide over the main window: the step counter with
 // "Passer la présentation" (and Escape) on the first two steps, the step's title and the step itself
-// (MailStep, AIStep, PrivacyStep), each built when it becomes current. Every way the sheet ends —
+// (MailStep, AIStep, PrivacyStep), each built when it becomes current over its model from the
+// OnboardingModel, which whoever opens the sheet builds and hands in. Every way the sheet ends —
 // skipping, "Commencer" or a dismissal — marks onboarding completed before the sheet closes; the
 // caller lowers the application's flag when it has finished. Opened with open(); no default button.
 class OnboardingView final : public QDialog
@@ -41,15 +39,9 @@ class OnboardingView final : public QDialog
     Q_OBJECT
 
 public:
-    struct Services
-    {
-        MailIntegrationService* mail = nullptr; // must outlive the sheet
-        AIService ai;
-        PreferencesStore* preferences = nullptr;
-        UrlOpener openUrl = systemUrlOpener();
-    };
-
-    OnboardingView(Services services, QWidget* parent = nullptr);
+    // The model must outlive the sheet; links open through `openUrl`.
+    explicit OnboardingView(OnboardingModel* model, UrlOpener openUrl = systemUrlOpener(),
+                            QWidget* parent = nullptr);
 
     // The height the sheet's frame keeps from the first step on (about the tallest step, the AI one),
     // so that moving between steps does not make it jump; a step that needs more still grows it.
@@ -70,8 +62,8 @@ private:
     void showStep();
     void fitHeight();
 
-    Services m_services;
     OnboardingModel* m_model;
+    UrlOpener m_openUrl;
     QVBoxLayout* m_column;
     DS::TokenLabel* m_counter;
     DS::DSButton* m_skip;

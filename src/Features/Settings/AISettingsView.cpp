@@ -31,8 +31,8 @@ QComboBox* picker(const QList<P::ProviderChoice>& choices, const QString& name, 
 
 } // namespace
 
-AISettingsView::AISettingsView(AIService ai, AISettingsStore& settings, QWidget* parent)
-    : QWidget(parent), m_ai(std::move(ai)), m_settings(settings)
+AISettingsView::AISettingsView(AISettingsStore& settings, SectionModels sections, QWidget* parent)
+    : QWidget(parent), m_settings(settings)
 {
     setObjectName(QStringLiteral("aiSettingsView"));
     auto* content = new QWidget;
@@ -75,7 +75,7 @@ AISettingsView::AISettingsView(AIService ai, AISettingsStore& settings, QWidget*
     }
 
     for (AIProviderKind kind : AIProviderKinds::allCases()) {
-        auto* section = new ProviderSection(kind, m_ai, m_settings);
+        auto* section = new ProviderSection(std::move(sections.at(kind)));
         connect(section->model(), &ProviderSectionModel::hasKeyChanged, this, &AISettingsView::refreshKeys);
         m_sections.insert(kind, section);
         column->addWidget(section);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Core/AI/AIService.h"
 #include "Core/Persistence/AISettingsStore.h"
+#include "Features/Settings/ProviderSectionModel.h"
 
 #include <QMap>
 #include <QWidget>
@@ -23,14 +23,16 @@ class DSButton;
 // nothing of its own and follows the store's changes. Pickers write only what the user chooses: a
 // value shown for a stored one (an unknown vendor shown as the default) is never written back.
 //
-// Main thread only. The settings store must outlive the page. Whether a vendor has a key is what its
-// provider section found in the key store (read when the section comes on screen, changed when it
+// Main thread only. The settings store must outlive the page. Whoever opens the page builds the
+// provider sections' models (ProviderSectionModel::makeAll, one per vendor) and hands them in; each
+// section owns its own. Whether a vendor has a key is what its provider section found in the key store (read when the section comes on screen, changed when it
 // saves or deletes a key); the page never reads the store itself.
 class AISettingsView final : public QWidget
 {
     Q_OBJECT
 public:
-    AISettingsView(AIService ai, AISettingsStore& settings, QWidget* parent = nullptr);
+    using SectionModels = std::map<AIProviderKind, ProviderSectionModel::Handle>;
+    AISettingsView(AISettingsStore& settings, SectionModels sections, QWidget* parent = nullptr);
 
     SettingsPage* page() const { return m_page; }
     QComboBox* defaultProviderPicker() const { return m_defaultPicker; }
@@ -43,7 +45,6 @@ private:
     void refreshChoices();
     void refreshKeys();
 
-    AIService m_ai;
     AISettingsStore& m_settings;
     SettingsPage* m_page = nullptr;
     QComboBox* m_defaultPicker = nullptr;

@@ -50,9 +50,9 @@ QHBoxLayout* panelRow(const QString& label, const QString& value)
 
 } // namespace
 
-AdminView::AdminView(AdminContext ctx, std::function<QDateTime()> clock, QWidget* parent)
+AdminView::AdminView(AdminModel* model, QWidget* parent)
     : DS::ScrollingPage(QMargins(DS::Space::page, DS::Space::xxl, DS::Space::page, DS::Space::xxl), parent),
-      m_model(new AdminModel(ctx, std::move(clock), this))
+      m_model(model)
 {
     setObjectName(QStringLiteral("adminPage"));
     m_costs = new DS::FormSection(tr("Coûts de la dernière analyse"));

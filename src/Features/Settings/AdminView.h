@@ -24,14 +24,14 @@ class TokenLabel;
 // and the benchmark of analysis settings over the fictional reference set (launch, confirmation,
 // progress with a stop, one result block per setting). A grouped form in a scrolling column.
 //
-// The page is thin: its AdminModel (a child) holds the rules and texts; the benchmark run belongs to
-// the application's bench, so closing the page during a run stops nothing. Main thread only; the
-// context's services must outlive the page.
+// The page is thin: its AdminModel, handed in by whoever opens the page, holds the rules and texts;
+// the benchmark run belongs to the application's bench, so closing the page during a run stops
+// nothing. Main thread only; the model and the context's services must outlive the page.
 class AdminView final : public DS::ScrollingPage
 {
     Q_OBJECT
 public:
-    explicit AdminView(AdminContext ctx, std::function<QDateTime()> clock = {}, QWidget* parent = nullptr);
+    explicit AdminView(AdminModel* model, QWidget* parent = nullptr);
 
     AdminModel* model() const { return m_model; }
 

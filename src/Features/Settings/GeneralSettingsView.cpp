@@ -153,9 +153,8 @@ DS::DSButton* button(const QString& title, DS::DSButtonKind kind, bool small, co
 
 } // namespace
 
-GeneralSettingsView::GeneralSettingsView(PreferencesStore& preferences,
-                                         GeneralSettingsModel::Services services, QWidget* parent)
-    : QWidget(parent), m_model(new GeneralSettingsModel(preferences, std::move(services), this))
+GeneralSettingsView::GeneralSettingsView(GeneralSettingsModel* model, QWidget* parent)
+    : QWidget(parent), m_model(model)
 {
     setObjectName(QStringLiteral("generalSettings"));
     auto* content = new QWidget;

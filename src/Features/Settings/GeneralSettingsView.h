@@ -61,14 +61,13 @@ protected:
 // the chosen language is not the one on screen), the daily analysis limit and today's count, the
 // update options and the favourite Mail folders. Every control writes at once through the model;
 // the controls emit only on the user's own actions, so filling them never writes anything back.
-// Main thread only; the preferences must outlive the page.
+// Main thread only; the model, handed in by whoever opens the page, must outlive it.
 class GeneralSettingsView final : public QWidget
 {
     Q_OBJECT
 
 public:
-    GeneralSettingsView(PreferencesStore& preferences, GeneralSettingsModel::Services services,
-                        QWidget* parent = nullptr);
+    explicit GeneralSettingsView(GeneralSettingsModel* model, QWidget* parent = nullptr);
 
     GeneralSettingsModel* model() const { return m_model; }
     SettingsPage* page() const { return m_page; }

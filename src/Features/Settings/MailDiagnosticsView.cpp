@@ -77,10 +77,9 @@ void clear(QVBoxLayout* layout)
 
 } // namespace
 
-MailDiagnosticsView::MailDiagnosticsView(MailIntegrationService& mail, MailCleanupService& cleanup,
-                                         QWidget* parent)
+MailDiagnosticsView::MailDiagnosticsView(MailDiagnosticsModel* model, QWidget* parent)
     : DS::ScrollingPage(QMargins(DS::Space::page, DS::Space::xxl, DS::Space::page, DS::Space::page), parent),
-      m_model(new MailDiagnosticsModel(mail, cleanup, this))
+      m_model(model)
 {
     setObjectName(QStringLiteral("mailDiagnostics"));
 

@@ -18,13 +18,14 @@ class TokenLabel;
 // The diagnostics pane of the settings panel: the Mail automation test tool. One grouped form whose
 // buttons each run one Mail operation for real (accounts, reading the selection, moving it, a test
 // reply draft) and journal the outcome, plus the timing of the folder listings. Its state is its
-// model's, built with the pane and gone with it; a timing under way goes on without it.
+// model's, handed in by whoever opens the pane (which must outlive it); a timing under way goes on
+// without the pane.
 class MailDiagnosticsView final : public DS::ScrollingPage
 {
     Q_OBJECT
 
 public:
-    MailDiagnosticsView(MailIntegrationService& mail, MailCleanupService& cleanup, QWidget* parent = nullptr);
+    explicit MailDiagnosticsView(MailDiagnosticsModel* model, QWidget* parent = nullptr);
 
     MailDiagnosticsModel* model() const { return m_model; }
 

@@ -53,10 +53,10 @@ QWidget* strip(std::initializer_list<QWidget*> controls, int spacing = DS::Space
 
 } // namespace
 
-ProviderSection::ProviderSection(AIProviderKind kind, AIService ai, AISettingsStore& settings,
-                                 QWidget* parent)
-    : QWidget(parent), m_model(new ProviderSectionModel(kind, std::move(ai), &settings))
+ProviderSection::ProviderSection(ProviderSectionModel::Handle handed, QWidget* parent)
+    : QWidget(parent), m_model(std::move(handed))
 {
+    const AIProviderKind kind = m_model->kind();
     setObjectName(QStringLiteral("providerSection.") + AIProviderKinds::rawValue(kind));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

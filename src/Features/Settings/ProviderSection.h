@@ -28,13 +28,14 @@ class TokenLabel;
 // (after a window-modal confirmation). It shows what its ProviderSectionModel says and calls it; the
 // vendor's models are listed in the background each time the section comes on screen with a key.
 //
-// Main thread only. The settings store must outlive the section. Destroying the section during a
-// connection test leaves the test running to its end in the model, which then goes away by itself.
+// Main thread only. The section owns the model it is handed (see ProviderSectionModel::Handle):
+// destroying the section during a connection test leaves the test running to its end in the model,
+// which then goes away by itself.
 class ProviderSection final : public QWidget
 {
     Q_OBJECT
 public:
-    ProviderSection(AIProviderKind kind, AIService ai, AISettingsStore& settings, QWidget* parent = nullptr);
+    explicit ProviderSection(ProviderSectionModel::Handle model, QWidget* parent = nullptr);
     ~ProviderSection() override;
 
     ProviderSectionModel* model() const { return m_model.get(); }
@@ -55,18 +56,13 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    struct Release
-    {
-        void operator()(ProviderSectionModel* model) const { model->release(); }
-    };
-
     void refreshKey();
     void refreshPicker();
     void refreshStatus();
     void refreshButtons();
     DS::SheetBinding* bindDeleteConfirmation();
 
-    std::unique_ptr<ProviderSectionModel, Release> m_model;
+    ProviderSectionModel::Handle m_model;
     QLineEdit* m_keyField = nullptr;
     DS::DSButton* m_save = nullptr;
     QComboBox* m_picker = nullptr;

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <map>
+#include <memory>
 #include <optional>
 
 namespace Corvelle {
@@ -53,7 +55,9 @@ struct ModelOption
 // activity indicator and saving, testing and deleting wait. A failure of the key store, also when the
 // section appears, shows its own text in the "État" row: a locked keyring never reads as "Aucune clé".
 //
-// Lifetime: the section that shows the model hands it back with release() rather than deleting it.
+// Lifetime: whoever opens the AI settings page builds the models (makeAll) and hands them to it; the
+// section that shows a model owns it through a Handle, which hands it back with release() rather than
+// deleting it.
 // A model released while a connection test runs lives on until that test ends, so the test still
 // writes its result here (and nothing else), then deletes itself; the listing started when the section
 // appeared is stopped at once. The settings store may go away first: the model then reads no selected
@@ -69,6 +73,16 @@ public:
     ProviderSectionModel(AIProviderKind kind, AIService ai, AISettingsStore* settings,
                          QObject* parent = nullptr);
     ~ProviderSectionModel() override;
+
+    // Owns a model for its section: releases it (see Lifetime above) rather than deleting it.
+    struct Release
+    {
+        void operator()(ProviderSectionModel* model) const { model->release(); }
+    };
+    using Handle = std::unique_ptr<ProviderSectionModel, Release>;
+    static Handle make(AIProviderKind kind, AIService ai, AISettingsStore* settings);
+    // One model per vendor, for the AI settings page.
+    static std::map<AIProviderKind, Handle> makeAll(const AIService& ai, AISettingsStore* settings);
 
     AIProviderKind kind() const { return m_kind; }
 

@@ -87,13 +87,12 @@ protected:
 
 } // namespace
 
-SettingsPanel::SettingsPanel(const Defaults& defaults, Pages pages, QWidget* parent)
-    : QWidget(parent), m_pages(std::move(pages))
+SettingsPanel::SettingsPanel(SettingsPaneModel* model, Pages pages, QWidget* parent)
+    : QWidget(parent), m_pages(std::move(pages)), m_model(model)
 {
     setObjectName(QStringLiteral("settingsPanel"));
     setFixedSize(fixedSize());
     setFont(DS::Font::body());
-    m_model = new SettingsPaneModel(defaults, this);
 
     auto* titleBar = new TitleBar(this);
     titleBar->setObjectName(QStringLiteral("settingsTitleBar"));

@@ -17,7 +17,8 @@ class ChromeSymbolButton;
 // "Général". Pages are built by `Pages` (the composition root wires the application's own) each time
 // their pane is chosen, and destroyed when another is; a pane without a builder shows an empty page.
 // The close button and the Escape key (unless a control of the page takes it first) ask to close;
-// the panel saves nothing. Main thread only; `defaults` must outlive it.
+// the panel saves nothing. Main thread only; its SettingsPaneModel, handed in by whoever opens the
+// panel, must outlive it.
 class SettingsPanel final : public QWidget
 {
     Q_OBJECT
@@ -33,8 +34,7 @@ public:
         PageBuilder about;
     };
 
-    // `defaults` holds the hidden "admin.tools.v1" flag (the preferences' defaults).
-    SettingsPanel(const Defaults& defaults, Pages pages, QWidget* parent = nullptr);
+    SettingsPanel(SettingsPaneModel* model, Pages pages, QWidget* parent = nullptr);
 
     static QSize fixedSize() { return QSize(900, 640); }
 

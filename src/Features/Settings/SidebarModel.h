@@ -54,6 +54,10 @@ public:
 
     SidebarModel(FlowModel* flow, NavigationModel* navigation, QObject* parent = nullptr);
 
+    // The models it was built over (null once gone).
+    FlowModel* flow() const { return m_flow; }
+    NavigationModel* navigation() const { return m_navigation; }
+
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;

@@ -379,12 +379,11 @@ private:
 
 } // namespace
 
-SidebarView::SidebarView(FlowModel* flow, NavigationModel* navigation, QUndoStack* undoStack, QWidget* parent)
-    : QWidget(parent), m_flow(flow), m_undoStack(undoStack)
+SidebarView::SidebarView(SidebarModel* model, QUndoStack* undoStack, QWidget* parent)
+    : QWidget(parent), m_flow(model->flow()), m_undoStack(undoStack), m_model(model)
 {
     setObjectName(QStringLiteral("sidebar"));
-    m_model = new SidebarModel(flow, navigation, this);
-    auto* list = new SidebarList(m_model, navigation, this);
+    auto* list = new SidebarList(m_model, model->navigation(), this);
     m_list = list;
     m_list->setObjectName(QStringLiteral("sidebarList"));
     m_list->setAcceptDrops(true);

@@ -123,13 +123,13 @@ private:
 // the footer below it. Clicking a row, or Return / Enter / Space on the current row, sets the
 // navigation model's destination. The rows "À traiter", "En attente" and "Traités" take drops of
 // work-item ids as plain text (one id, or one per line); each accepted drop pushes one MoveUndoStep
-// onto `undoStack` when there is one. Main thread only; the models and the stack must outlive it.
+// onto `undoStack` when there is one. Main thread only; its SidebarModel, handed in by whoever opens
+// the sidebar, the flow and navigation models under it and the stack must outlive it.
 class SidebarView : public QWidget
 {
     Q_OBJECT
 public:
-    SidebarView(FlowModel* flow, NavigationModel* navigation, QUndoStack* undoStack,
-                QWidget* parent = nullptr);
+    SidebarView(SidebarModel* model, QUndoStack* undoStack, QWidget* parent = nullptr);
 
     SidebarModel* model() const { return m_model; }
     SidebarListView* list() const { return m_list; }

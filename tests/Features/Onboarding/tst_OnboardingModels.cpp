@@ -2,6 +2,7 @@
 #include "Core/Mail/Reading/StoreFixture.h"
 #include "Core/Persistence/Defaults.h"
 #include "Core/Persistence/PreferencesStore.h"
+#include "Core/Security/SecretStore.h"
 #include "Features/Onboarding/MailStepModel.h"
 #include "Features/Onboarding/OnboardingModel.h"
 #include "Platform/MailStandIn/StandInScriptHost.h"
@@ -46,7 +47,8 @@ private Q_SLOTS:
     {
         InMemoryDefaults defaults;
         PreferencesStore preferences(defaults);
-        OnboardingModel model(&preferences);
+        MailFixture f({});
+        OnboardingModel model({f.mail.get(), AIService({}, std::make_shared<InMemorySecretStore>()), &preferences});
         QSignalSpy changed(&model, &OnboardingModel::stepChanged);
         QCOMPARE(model.step(), Step::mail);
         QVERIFY(model.canSkip());
@@ -70,7 +72,8 @@ private Q_SLOTS:
     {
         InMemoryDefaults defaults;
         PreferencesStore preferences(defaults);
-        OnboardingModel model(&preferences);
+        MailFixture f({});
+        OnboardingModel model({f.mail.get(), AIService({}, std::make_shared<InMemorySecretStore>()), &preferences});
         QSignalSpy completed(&model, &OnboardingModel::completed);
         model.complete();
         model.complete();

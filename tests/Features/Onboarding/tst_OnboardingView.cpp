@@ -39,6 +39,7 @@ struct Sheet
     PreferencesStore preferences{defaults};
     std::shared_ptr<InMemorySecretStore> secrets = std::make_shared<InMemorySecretStore>();
     QList<QUrl> opened;
+    std::unique_ptr<OnboardingModel> model; // outlives the sheet
     std::unique_ptr<OnboardingView> sheet;
 
     Sheet()
@@ -46,12 +47,12 @@ struct Sheet
         QList<std::shared_ptr<const AIProvider>> providers{
             std::make_shared<OpenAIProvider>(std::make_shared<URLSessionTransport>(), vendor.baseUrl()),
             std::make_shared<AnthropicProvider>(std::make_shared<URLSessionTransport>(), vendor.baseUrl())};
-        OnboardingView::Services services{mail.get(), AIService(providers, secrets), &preferences,
-                                          [this](const QUrl& url) {
-                                              opened.append(url);
-                                              return true;
-                                          }};
-        sheet = std::make_unique<OnboardingView>(std::move(services));
+        model = std::make_unique<OnboardingModel>(
+            OnboardingModel::Services{mail.get(), AIService(providers, secrets), &preferences});
+        sheet = std::make_unique<OnboardingView>(model.get(), [this](const QUrl& url) {
+            opened.append(url);
+            return true;
+        });
     }
 
     bool show()

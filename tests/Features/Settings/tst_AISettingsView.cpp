@@ -68,7 +68,7 @@ struct Page
         window->setAutoFillBackground(true);
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        view = new AISettingsView(vendor.ai, *settings);
+        view = new AISettingsView(*settings, ProviderSectionModel::makeAll(vendor.ai, settings.get()));
         layout->addWidget(view);
         window->resize(size);
         window->show();

@@ -103,15 +103,17 @@ private:
 // The page in a window of the panel's page size, over the background.
 struct Shown
 {
+    std::unique_ptr<AdminModel> model; // outlives the page
     std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
     AdminView* page = nullptr;
 
     explicit Shown(AdminContext ctx, std::function<QDateTime()> clock = {})
+        : model(std::make_unique<AdminModel>(ctx, std::move(clock)))
     {
         window->setAutoFillBackground(true);
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        page = new AdminView(ctx, std::move(clock));
+        page = new AdminView(model.get());
         layout->addWidget(page);
         window->resize(670, 592);
         window->show();

@@ -44,6 +44,7 @@ struct Chrome
     std::unique_ptr<PreferencesStore> preferences;
     std::unique_ptr<FlowModel> flow;
     std::unique_ptr<NavigationModel> navigation;
+    std::unique_ptr<SidebarModel> sidebarModel;
     QUndoStack undo;
     QStringList readingCalls;
     bool reading = false;
@@ -73,7 +74,8 @@ struct Chrome
         };
         window = std::make_unique<QWidget>();
         window->setAutoFillBackground(true);
-        sidebar = new SidebarView(flow.get(), navigation.get(), &undo);
+        sidebarModel = std::make_unique<SidebarModel>(flow.get(), navigation.get());
+        sidebar = new SidebarView(sidebarModel.get(), &undo);
         sidebar->setFixedWidth(232);
         sidebar->footer()->setNameSource([] { return QStringLiteral("DUPONT Marie"); },
                                          [] { return QStringLiteral("mdupont"); });

@@ -33,6 +33,7 @@ struct PageFixture
     int relaunches = 0;
     bool checks = false;
     int checkNows = 0;
+    std::unique_ptr<GeneralSettingsModel> model; // outlives the view
     std::unique_ptr<GeneralSettingsView> view;
 
     explicit PageFixture(bool updater = false, const std::function<void(Defaults&)>& seed = {})
@@ -53,7 +54,8 @@ struct PageFixture
         services.versionLabel = QStringLiteral("V.1.4.2");
         services.now = [] { return noon; };
         services.displayLanguage = [this] { return display; };
-        view = std::make_unique<GeneralSettingsView>(*preferences, std::move(services));
+        model = std::make_unique<GeneralSettingsModel>(*preferences, std::move(services));
+        view = std::make_unique<GeneralSettingsView>(model.get());
         view->resize(640, 900);
     }
 

@@ -17,9 +17,10 @@ namespace {
 struct Pane
 {
     Mail mail;
+    MailDiagnosticsModel model{mail.mail, mail.cleanup}; // outlives the view
     std::unique_ptr<MailDiagnosticsView> view;
 
-    Pane() : view(std::make_unique<MailDiagnosticsView>(mail.mail, mail.cleanup)) { view->resize(620, 900); }
+    Pane() : view(std::make_unique<MailDiagnosticsView>(&model)) { view->resize(620, 900); }
     bool show()
     {
         view->show();

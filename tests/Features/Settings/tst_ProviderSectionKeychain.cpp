@@ -31,7 +31,7 @@ private:
         Vendor vendor{keychain};
         InMemoryDefaults defaults;
         AISettingsStore settings{defaults};
-        ProviderSection section{AIProviderKind::openAI, vendor.ai, settings};
+        ProviderSection section{ProviderSectionModel::make(AIProviderKind::openAI, vendor.ai, &settings)};
 
         void type(const QString& key)
         {
@@ -71,7 +71,7 @@ private Q_SLOTS:
 
         // A section shown anew reads the stored key back as "stored", never its text.
         {
-            ProviderSection again(AIProviderKind::openAI, s.vendor.ai, s.settings);
+            ProviderSection again(ProviderSectionModel::make(AIProviderKind::openAI, s.vendor.ai, &s.settings));
             again.show();
             QTRY_VERIFY_WITH_TIMEOUT(again.model()->hasKey(), 10000);
             QCOMPARE(again.keyField()->text(), QString());
@@ -128,7 +128,7 @@ private Q_SLOTS:
         Vendor vendor(keychain, std::chrono::milliseconds(1500));
         InMemoryDefaults defaults;
         AISettingsStore settings(defaults);
-        ProviderSection section(AIProviderKind::openAI, vendor.ai, settings);
+        ProviderSection section(ProviderSectionModel::make(AIProviderKind::openAI, vendor.ai, &settings));
         int ticks = 0;
         QTimer timer;
         timer.setInterval(10);

@@ -53,6 +53,7 @@ struct PanelFixture
 {
     InMemoryDefaults defaults;
     QHash<SettingsPane, int> built;
+    std::unique_ptr<SettingsPaneModel> model; // outlives the panel
     std::unique_ptr<SettingsPanel> panel;
 
     explicit PanelFixture(bool adminTools = false, bool withAbout = true)
@@ -72,7 +73,8 @@ struct PanelFixture
         pages.ai = builder(SettingsPane::ai, "aiPage");
         if (withAbout)
             pages.about = builder(SettingsPane::about, "aboutPage");
-        panel = std::make_unique<SettingsPanel>(defaults, std::move(pages));
+        model = std::make_unique<SettingsPaneModel>(defaults);
+        panel = std::make_unique<SettingsPanel>(model.get(), std::move(pages));
     }
 
     bool show()
