@@ -23,14 +23,8 @@ using Kind = AIStepModel::Phase::Kind;
 
 namespace {
 
-DS::TokenLabel* wrapped(const QString& text, Token token, const QFont& font)
-{
-    auto* label = new DS::TokenLabel(text, token, font);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    DS::setWrappingSizePolicy(label, QSizePolicy::Expanding, QSizePolicy::Minimum);
-    return label;
-}
+// The cost note's title sits closer to its text than any step of the spacing scale allows.
+constexpr int costNoteLeading = 3;
 
 // One numbered instruction: the number's badge, then the text and, below it, the link when there is one.
 // The badge sits in the column's left margin rather than beside it in a row, so that the wrapping
@@ -39,8 +33,8 @@ QWidget* numberedRow(int number, DS::TokenLabel* text, DS::LinkButton* link)
 {
     auto* row = new QWidget;
     auto* stack = new QVBoxLayout(row);
-    stack->setContentsMargins(NumberBadge(0).sizeHint().width() + 8, 0, 0, 0);
-    stack->setSpacing(2);
+    stack->setContentsMargins(NumberBadge(0).sizeHint().width() + DS::Space::m, 0, 0, 0);
+    stack->setSpacing(DS::Space::xxs);
     stack->addWidget(text);
     if (link)
         stack->addWidget(link, 0, Qt::AlignLeft);
@@ -57,10 +51,10 @@ AIStep::AIStep(AIStepModel* model, PreferencesStore* preferences, UrlOpener open
     setObjectName(QStringLiteral("aiStep"));
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(12);
-    m_column->addWidget(wrapped(tr("Brivane utilise votre propre clé Anthropic (Claude) ou OpenAI. Comptez 5 "
-                                   "minutes. La clé reste dans le Trousseau de ce Mac."),
-                                Token::textSecondary, DS::Font::body()));
+    m_column->setSpacing(DS::Space::l);
+    m_column->addWidget(DS::label(tr("Brivane utilise votre propre clé Anthropic (Claude) ou OpenAI. Comptez 5 "
+                                     "minutes. La clé reste dans le Trousseau de ce Mac."),
+                                  Token::textSecondary, DS::Font::body(), DS::LabelTrait::wraps));
 
     // The provider choice, two segments of one control.
     auto* segments = new QWidget;
@@ -85,8 +79,8 @@ AIStep::AIStep(AIStepModel* model, PreferencesStore* preferences, UrlOpener open
     auto* steps = new QWidget;
     auto* stepColumn = new QVBoxLayout(steps);
     stepColumn->setContentsMargins(0, 0, 0, 0);
-    stepColumn->setSpacing(6);
-    m_consoleText = wrapped(QString(), Token::text, DS::Font::secondary());
+    stepColumn->setSpacing(DS::Space::s);
+    m_consoleText = DS::label(QString(), Token::text, DS::Font::secondary(), DS::LabelTrait::wraps);
     m_consoleLink = new DS::LinkButton(tr("Ouvrir la console"));
     m_consoleLink->setObjectName(QStringLiteral("consoleLink"));
     m_consoleLink->setOpener(open);
@@ -95,9 +89,11 @@ AIStep::AIStep(AIStepModel* model, PreferencesStore* preferences, UrlOpener open
     m_billingLink->setOpener(open);
     stepColumn->addWidget(numberedRow(1, m_consoleText, m_consoleLink));
     stepColumn->addWidget(numberedRow(
-        2, wrapped(AIStepModel::creditInstruction(), Token::text, DS::Font::secondary()), m_billingLink));
-    stepColumn->addWidget(
-        numberedRow(3, wrapped(AIStepModel::keyInstruction(), Token::text, DS::Font::secondary()), nullptr));
+        2, DS::label(AIStepModel::creditInstruction(), Token::text, DS::Font::secondary(), DS::LabelTrait::wraps),
+        m_billingLink));
+    stepColumn->addWidget(numberedRow(
+        3, DS::label(AIStepModel::keyInstruction(), Token::text, DS::Font::secondary(), DS::LabelTrait::wraps),
+        nullptr));
     m_column->addWidget(steps);
 
     // The key row.
@@ -125,10 +121,10 @@ AIStep::AIStep(AIStepModel* model, PreferencesStore* preferences, UrlOpener open
     cost->setObjectName(QStringLiteral("costNote"));
     auto* costColumn = new QVBoxLayout(cost);
     costColumn->setContentsMargins(0, 0, 0, 0);
-    costColumn->setSpacing(3);
+    costColumn->setSpacing(costNoteLeading);
     costColumn->addWidget(symbolLabel(QStringLiteral("creditcard"), tr("Combien ça coûte ?"),
                                       Token::textSecondary, DS::Font::dmSans(12, QFont::Medium)));
-    m_costText = wrapped(QString(), Token::textSecondary, DS::Font::meta());
+    m_costText = DS::label(QString(), Token::textSecondary, DS::Font::meta(), DS::LabelTrait::wraps);
     m_costText->setObjectName(QStringLiteral("costText"));
     costColumn->addWidget(m_costText);
     m_column->addWidget(cost);
@@ -186,7 +182,7 @@ void AIStep::phaseChanged()
         auto* row = new QHBoxLayout(m_status);
         row->setContentsMargins(0, 0, 0, 0);
         row->addWidget(new DS::ActivityIndicator(14));
-        row->addWidget(new DS::TokenLabel(tr("Test de la clé…"), Token::text, DS::Font::secondary()));
+        row->addWidget(DS::label(tr("Test de la clé…"), Token::text, DS::Font::secondary()));
         row->addStretch(1);
         break;
     }

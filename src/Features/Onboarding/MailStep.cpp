@@ -5,6 +5,7 @@
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/DottedUnderline.h"
 #include "Features/Shared/Fonts.h"
+#include "Features/Shared/Spacing.h"
 #include "Features/Shared/TokenLabel.h"
 
 #include <QHBoxLayout>
@@ -21,14 +22,11 @@ MailStep::MailStep(MailStepModel* model, UrlOpener open, QWidget* parent)
     setObjectName(QStringLiteral("mailStep"));
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(12);
-    auto* explanation = new DS::TokenLabel(
-        tr("Brivane lit le message que vous lui montrez et prépare des brouillons dans Mail. "
-           "macOS vous demandera l'autorisation de piloter Mail ; rien n'est envoyé sans "
-           "vous."),
-        Token::textSecondary, DS::Font::body());
-    explanation->setWordWrap(true);
-    m_column->addWidget(explanation);
+    m_column->setSpacing(DS::Space::l);
+    m_column->addWidget(DS::label(tr("Brivane lit le message que vous lui montrez et prépare des brouillons dans "
+                                     "Mail. macOS vous demandera l'autorisation de piloter Mail ; rien n'est "
+                                     "envoyé sans vous."),
+                                  Token::textSecondary, DS::Font::body(), DS::LabelTrait::wraps));
 
     m_column->addStretch(1);
     m_footer = new StepFooter;
@@ -60,10 +58,9 @@ void MailStep::refresh()
         m_status = new QWidget;
         auto* row = new QHBoxLayout(m_status);
         row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(6);
+        row->setSpacing(DS::Space::s);
         row->addWidget(new DS::ActivityIndicator(14));
-        row->addWidget(new DS::TokenLabel(tr("En attente de l'autorisation…"), Token::textSecondary,
-                                          DS::Font::secondary()));
+        row->addWidget(DS::label(tr("En attente de l'autorisation…"), Token::textSecondary, DS::Font::secondary()));
         row->addStretch(1);
         break;
     }
@@ -75,7 +72,7 @@ void MailStep::refresh()
         m_status = new QWidget;
         auto* stack = new QVBoxLayout(m_status);
         stack->setContentsMargins(0, 0, 0, 0);
-        stack->setSpacing(8);
+        stack->setSpacing(DS::Space::m);
         auto* warning =
             DS::dsWarning(status.message, QStringLiteral("exclamationmark.triangle.fill"), DS::Font::body());
         warning->setObjectName(QStringLiteral("failureText"));

@@ -2,6 +2,7 @@
 
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
+#include "Features/Shared/Spacing.h"
 #include "Features/Shared/TokenLabel.h"
 
 #include <QDesktopServices>
@@ -23,7 +24,7 @@ StepFooter::StepFooter(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("stepFooter"));
     m_row = new QHBoxLayout(this);
-    m_row->setContentsMargins(0, 16, 0, 0);
+    m_row->setContentsMargins(0, DS::Space::xl, 0, 0);
     m_skip = new DS::DSButton(tr("Plus tard"), DS::DSButtonStyle{DS::DSButtonKind::ghost});
     m_skip->setObjectName(QStringLiteral("laterButton"));
     m_skip->setVisible(false);
@@ -48,15 +49,12 @@ QWidget* symbolLabel(const QString& symbol, const QString& text, Token token, co
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
+    layout->setSpacing(DS::Space::s);
     auto* icon = new DS::SymbolView(symbol, token, int(font.pixelSize() > 0 ? font.pixelSize() + 2 : 15));
     icon->setObjectName(QStringLiteral("symbol"));
     layout->addWidget(icon, 0, Qt::AlignTop);
-    auto* label = new DS::TokenLabel(text, token, font);
+    auto* label = DS::label(text, token, font, DS::LabelTrait::wraps);
     label->setObjectName(QStringLiteral("text"));
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    DS::setWrappingSizePolicy(label, QSizePolicy::Expanding, QSizePolicy::Minimum);
     layout->addWidget(label, 1);
     return row;
 }

@@ -6,6 +6,7 @@
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/SheetHost.h"
+#include "Features/Shared/Spacing.h"
 #include "Features/Shared/TokenLabel.h"
 
 #include <QHBoxLayout>
@@ -24,16 +25,14 @@ QWidget* privacyRow(const QString& symbol, const QString& title, const QString& 
     row->setAccessibleName(title + QStringLiteral(". ") + detail);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setSpacing(DS::Space::l);
     auto* icon = new DS::SymbolView(symbol, Token::textSecondary, 16);
     icon->setFixedWidth(20);
     layout->addWidget(icon, 0, Qt::AlignTop);
     auto* stack = new QVBoxLayout;
-    stack->setSpacing(2);
-    stack->addWidget(new DS::TokenLabel(title, Token::text, DS::Font::strong()));
-    auto* text = new DS::TokenLabel(detail, Token::textSecondary, DS::Font::secondary());
-    text->setWordWrap(true);
-    stack->addWidget(text);
+    stack->setSpacing(DS::Space::xxs);
+    stack->addWidget(DS::label(title, Token::text, DS::Font::strong()));
+    stack->addWidget(DS::label(detail, Token::textSecondary, DS::Font::secondary(), DS::LabelTrait::wraps));
     layout->addLayout(stack, 1);
     return row;
 }
@@ -45,7 +44,7 @@ PrivacyStep::PrivacyStep(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("privacyStep"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setSpacing(DS::Space::l);
     column->addWidget(privacyRow(QStringLiteral("desktopcomputer"), tr("Sur ce Mac"),
                                  tr("Lecture du message choisi, analyse du nettoyage (sans IA), clés dans le "
                                     "trousseau.")));
@@ -75,11 +74,11 @@ OnboardingView::OnboardingView(OnboardingModel* model, UrlOpener openUrl, QWidge
     DS::SheetHost::setStableHeight(this, stableHeight);
 
     m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(24, 24, 24, 24);
+    m_column->setContentsMargins(DS::Space::page, DS::Space::page, DS::Space::page, DS::Space::page);
     m_column->setSpacing(0);
 
     auto* header = new QHBoxLayout;
-    m_counter = new DS::TokenLabel(QString(), Token::textTertiary, DS::Font::caption());
+    m_counter = DS::label(QString(), Token::textTertiary, DS::Font::caption());
     m_counter->setObjectName(QStringLiteral("stepCounter"));
     // The header keeps its height on the last step, where the skip button is gone.
     m_counter->setMinimumHeight(24);
@@ -90,9 +89,9 @@ OnboardingView::OnboardingView(OnboardingModel* model, UrlOpener openUrl, QWidge
     header->addWidget(m_skip);
     m_column->addLayout(header);
 
-    m_title = new DS::TokenLabel(QString(), Token::text, DS::Font::title());
+    m_title = DS::label(QString(), Token::text, DS::Font::title());
     m_title->setObjectName(QStringLiteral("stepTitle"));
-    m_title->setContentsMargins(0, 8, 0, 12);
+    m_title->setContentsMargins(0, DS::Space::m, 0, DS::Space::l);
     m_column->addWidget(m_title);
     m_column->addStretch(1);
 
