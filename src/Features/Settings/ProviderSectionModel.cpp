@@ -170,19 +170,28 @@ void ProviderSectionModel::saveKey()
 {
     if (!canSave())
         return;
-    runSave(m_keyDraft, m_keyChange.start());
+    // Into the secret store only: when it fails, the key is not kept anywhere else.
+    runKeyChange([ai = m_ai, kind = m_kind, draft = m_keyDraft] { return ai.saveKeyAsync(draft, kind); },
+                 &ProviderSectionModel::keySaved, m_keyChange.start());
 }
 
-QCoro::Task<void> ProviderSectionModel::runSave(QString draft, OperationSlot::Ticket ticket)
+void ProviderSectionModel::keySaved()
 {
-    const AIService ai = m_ai;
-    const AIProviderKind kind = m_kind;
+    setKeyDraft(QString());
+    setHasKey(true);
+    setStatus(ProviderStatus::idle());
+}
+
+QCoro::Task<void> ProviderSectionModel::runKeyChange(std::function<QCoro::Task<void>()> call,
+                                                     void (ProviderSectionModel::*done)(),
+                                                     OperationSlot::Ticket ticket)
+{
+    // `call` holds its own copies of the service and the vendor: the model may go while it runs.
     setKeyStoreCalls(m_keyStoreCalls + 1);
     std::optional<QString> failure;
     try {
-        co_await ai.saveKeyAsync(std::move(draft), kind);
+        co_await call();
     } catch (const std::exception& error) {
-        // Never anywhere else: without a secret store the key is not kept at all.
         failure = describe(error);
     }
     if (!ticket.slotAlive())
@@ -193,9 +202,7 @@ QCoro::Task<void> ProviderSectionModel::runSave(QString draft, OperationSlot::Ti
         setStatus(ProviderStatus::failed(*failure));
         co_return;
     }
-    setKeyDraft(QString());
-    setHasKey(true);
-    setStatus(ProviderStatus::idle());
+    (this->*done)();
 }
 
 void ProviderSectionModel::test()
@@ -250,28 +257,12 @@ void ProviderSectionModel::deleteKey()
     setConfirmDelete(false);
     if (keyStoreBusy())
         return;
-    runDelete(m_keyChange.start());
+    runKeyChange([ai = m_ai, kind = m_kind] { return ai.deleteKeyAsync(kind); }, &ProviderSectionModel::keyDeleted,
+                 m_keyChange.start());
 }
 
-QCoro::Task<void> ProviderSectionModel::runDelete(OperationSlot::Ticket ticket)
+void ProviderSectionModel::keyDeleted()
 {
-    const AIService ai = m_ai;
-    const AIProviderKind kind = m_kind;
-    setKeyStoreCalls(m_keyStoreCalls + 1);
-    std::optional<QString> failure;
-    try {
-        co_await ai.deleteKeyAsync(kind);
-    } catch (const std::exception& error) {
-        failure = describe(error);
-    }
-    if (!ticket.slotAlive())
-        co_return;
-    ticket.finish();
-    setKeyStoreCalls(m_keyStoreCalls - 1);
-    if (failure) {
-        setStatus(ProviderStatus::failed(*failure));
-        co_return;
-    }
     setHasKey(false);
     setModels({});
     setStatus(ProviderStatus::idle());

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -167,8 +168,12 @@ private:
     void setModels(QList<AIModelInfo> models);
     void setKeyStoreCalls(int calls);
     QCoro::Task<void> runAppear(OperationSlot::Ticket ticket);
-    QCoro::Task<void> runSave(QString draft, OperationSlot::Ticket ticket);
-    QCoro::Task<void> runDelete(OperationSlot::Ticket ticket);
+    // Saving or deleting the key: `call` reaches the key store (counted in keyStoreBusy() while it
+    // runs). A failure shows the store's text in the "État" row; success applies `done`.
+    QCoro::Task<void> runKeyChange(std::function<QCoro::Task<void>()> call, void (ProviderSectionModel::*done)(),
+                                   OperationSlot::Ticket ticket);
+    void keySaved();
+    void keyDeleted();
     QCoro::Task<void> runListing(OperationSlot::Ticket ticket);
     QCoro::Task<void> runTest(std::optional<QString> model, OperationSlot::Ticket ticket);
 
