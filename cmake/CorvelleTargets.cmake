@@ -76,3 +76,27 @@ function(corvelle_add_test name)
     LABELS "${ARG_LABEL}"
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XCTestConfigurationFilePath=corvelle-ctest;CORVELLE_SOURCE_DIR=${PROJECT_SOURCE_DIR};CORVELLE_BINARY_DIR=${PROJECT_BINARY_DIR};QTEST_FUNCTION_TIMEOUT=${ARG_TIMEOUT}000;${ARG_ENVIRONMENT}")
 endfunction()
+
+# corvelle_add_keyring_test(<name> <the arguments of corvelle_add_test but LAUNCHER>)
+# A test of the key store's real layer, run three times: <name> inside a private D-Bus session with
+# its own unlocked keyring, <name>_noservice with no session bus at all, and <name>_silentservice on a
+# private bus where the Secret Service's name is held by an owner that never answers. The three runs
+# share the test's label and time limit; none touches the user's keyring.
+function(corvelle_add_keyring_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "LABEL" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  set(keyring ${PROJECT_SOURCE_DIR}/tests/support/keyring/with-private-keyring.sh)
+  corvelle_add_test(${name} ${ARGN} LAUNCHER ${keyring})
+  if(NOT TARGET ${name})
+    return() # left out by the label filter
+  endif()
+  set(headless "QT_QPA_PLATFORM=offscreen;XCTestConfigurationFilePath=corvelle-ctest")
+  add_test(NAME ${name}_noservice COMMAND $<TARGET_FILE:${name}>)
+  set_tests_properties(${name}_noservice PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABEL}"
+    ENVIRONMENT "${headless};DBUS_SESSION_BUS_ADDRESS=disabled:;CORVELLE_NO_SECRET_SERVICE=1")
+  add_test(NAME ${name}_silentservice COMMAND ${keyring} $<TARGET_FILE:${name}>)
+  set_tests_properties(${name}_silentservice PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABEL}"
+    ENVIRONMENT "${headless};CORVELLE_KEYRING_MODE=silent")
+endfunction()
