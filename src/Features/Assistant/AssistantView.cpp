@@ -46,11 +46,10 @@ AssistantEmpty::AssistantEmpty(std::function<void()> read, QWidget* parent) : QW
     m_title = new DS::TokenLabel(tr("Message sélectionné dans Mail"), Token::text, DS::Font::title(), column);
     m_title->setObjectName(QStringLiteral("emptyTitle"));
     intro->addWidget(m_title);
-    auto* explanation = new DS::TokenLabel(
+    auto* explanation = DS::label(
         tr("Sélectionnez un message dans Mail, puis lisez-le ici pour le classer, le ranger et préparer une "
            "réponse. La réponse s'ouvre en brouillon dans Mail ; rien n'est envoyé automatiquement."),
-        Token::textSecondary, DS::Font::body(), column);
-    explanation->setWordWrap(true);
+        Token::textSecondary, DS::Font::body(), DS::LabelTrait::wraps, column);
     intro->addWidget(explanation);
     stack->addLayout(intro);
     auto* button = new DS::DSButton(tr("Lire le message sélectionné"),
@@ -60,11 +59,9 @@ AssistantEmpty::AssistantEmpty(std::function<void()> read, QWidget* parent) : QW
     button->setObjectName(QStringLiteral("readSelection"));
     m_read = button;
     stack->addWidget(m_read, 0, Qt::AlignLeading);
-    auto* note =
-        new DS::TokenLabel(tr("La lecture se fait sur ce Mac. Rien ne part vers l'IA tant que vous ne "
+    auto* note = DS::label(tr("La lecture se fait sur ce Mac. Rien ne part vers l'IA tant que vous ne "
                               "cliquez pas sur « Analyser » ou « Rédiger »."),
-                           Token::textTertiary, DS::Font::secondary(), column);
-    note->setWordWrap(true);
+                           Token::textTertiary, DS::Font::secondary(), DS::LabelTrait::wraps, column);
     stack->addWidget(note);
     stack->addStretch(1);
 

@@ -107,10 +107,9 @@ ClassificationSection::ClassificationSection(AssistantModel* model, AssistantCon
     layout->addLayout(header);
 
     // 2. The body: the hint, or the result.
-    m_hint = new DS::TokenLabel(
+    m_hint = DS::label(
         tr("L'IA propose une catégorie, un résumé et une priorité. Vous décidez ensuite du rangement."),
-        Token::textTertiary, DS::Font::secondary(), this);
-    m_hint->setWordWrap(true);
+        Token::textTertiary, DS::Font::secondary(), DS::LabelTrait::wraps, this);
     layout->addWidget(m_hint);
 
     m_result = new QWidget(this);
@@ -243,9 +242,8 @@ void ClassificationSection::refreshResult()
     endRow(category);
     addRow(tr("Catégorie"), category);
 
-    auto* summary =
-        DS::label(c.summary, Token::text, DS::Font::body(), DS::LabelTrait::keyboardSelectable, m_grid);
-    summary->setWordWrap(true);
+    auto* summary = DS::label(c.summary, Token::text, DS::Font::body(),
+                              DS::LabelTrait::wraps | DS::LabelTrait::keyboardSelectable, m_grid);
     addRow(tr("Résumé"), summary);
 
     QWidget* priority = hbox(m_grid, DS::Space::s);
@@ -257,8 +255,8 @@ void ClassificationSection::refreshResult()
     addRow(tr("Priorité"), priority);
 
     if (c.actionRequired && !c.suggestedAction.isEmpty()) {
-        auto* action = new DS::TokenLabel(c.suggestedAction, Token::text, DS::Font::body(), m_grid);
-        action->setWordWrap(true);
+        auto* action =
+            DS::label(c.suggestedAction, Token::text, DS::Font::body(), DS::LabelTrait::wraps, m_grid);
         addRow(tr("Action"), action);
     }
 

@@ -47,9 +47,8 @@ MessageHeader::MessageHeader(AssistantModel* model, AssistantContext context, QW
     auto* identity = new QVBoxLayout(m_identity);
     identity->setContentsMargins(0, 0, 0, 0);
     identity->setSpacing(DS::Space::xs);
-    m_subject =
-        DS::label(QString(), Token::text, DS::Font::title(), DS::LabelTrait::keyboardSelectable, m_identity);
-    m_subject->setWordWrap(true);
+    m_subject = DS::label(QString(), Token::text, DS::Font::title(),
+                          DS::LabelTrait::wraps | DS::LabelTrait::keyboardSelectable, m_identity);
     m_subject->setObjectName(QStringLiteral("subject"));
     m_sender = new DS::TokenLabel(QString(), Token::textSecondary, DS::Font::secondary(), m_identity);
     m_meta = new DS::TokenLabel(QString(), Token::textTertiary, DS::Font::meta(), m_identity);
@@ -70,9 +69,8 @@ MessageHeader::MessageHeader(AssistantModel* model, AssistantContext context, QW
     auto* disclosure = new DS::Disclosure(tr("Message original"), this);
     disclosure->setObjectName(QStringLiteral("originalMessage"));
     m_disclosure = disclosure;
-    m_body = DS::label(QString(), Token::text, DS::Font::body(), DS::LabelTrait::keyboardSelectable, this);
-    m_body->setWordWrap(true);
-    m_body->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    m_body = DS::label(QString(), Token::text, DS::Font::body(),
+                       DS::LabelTrait::wraps | DS::LabelTrait::keyboardSelectable, this);
     m_body->setObjectName(QStringLiteral("originalBody"));
     m_body->hide();
     disclosureBlock->addWidget(m_disclosure, 0, Qt::AlignLeading);
@@ -80,11 +78,9 @@ MessageHeader::MessageHeader(AssistantModel* model, AssistantContext context, QW
     layout->addLayout(disclosureBlock);
 
     // 4. What leaves the Mac.
-    auto* note =
-        new DS::TokenLabel(tr("Analyser ou rédiger envoie l'objet, l'expéditeur et le texte de ce message "
+    auto* note = DS::label(tr("Analyser ou rédiger envoie l'objet, l'expéditeur et le texte de ce message "
                               "au fournisseur d'IA choisi. Les pièces jointes ne sont jamais envoyées."),
-                           Token::textTertiary, DS::Font::meta(), this);
-    note->setWordWrap(true);
+                           Token::textTertiary, DS::Font::meta(), DS::LabelTrait::wraps, this);
     layout->addWidget(note);
 
     connect(m_read, &QAbstractButton::clicked, this, [this] {

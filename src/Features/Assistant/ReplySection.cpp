@@ -80,9 +80,8 @@ ReplySection::ReplySection(AssistantModel* model, AssistantContext context, QWid
         new DS::SymbolView(QStringLiteral("info.circle"), Token::textSecondary, 12, m_noAction), 0,
         Qt::AlignTop);
     auto* noActionText =
-        new DS::TokenLabel(tr("Aucune action demandée selon l'analyse. Vérifiez si une réponse est utile."),
-                           Token::textSecondary, DS::Font::secondary(), m_noAction);
-    noActionText->setWordWrap(true);
+        DS::label(tr("Aucune action demandée selon l'analyse. Vérifiez si une réponse est utile."),
+                  Token::textSecondary, DS::Font::secondary(), DS::LabelTrait::wraps, m_noAction);
     noAction->addWidget(noActionText, 1);
     layout->addWidget(m_noAction);
 
@@ -154,10 +153,9 @@ ReplySection::ReplySection(AssistantModel* model, AssistantContext context, QWid
     actions->addWidget(m_create);
     block->addLayout(actions);
 
-    auto* note = new DS::TokenLabel(
+    auto* note = DS::label(
         tr("Le brouillon s'ouvre dans Mail avec votre signature. Il n'est jamais envoyé automatiquement."),
-        Token::textTertiary, DS::Font::meta(), m_block);
-    note->setWordWrap(true);
+        Token::textTertiary, DS::Font::meta(), DS::LabelTrait::wraps, m_block);
     block->addWidget(note);
     layout->addWidget(m_block);
 

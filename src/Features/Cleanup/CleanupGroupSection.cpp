@@ -68,8 +68,7 @@ CleanupGroupSection::CleanupGroupSection(CleanupModel* model, CleanupGroup group
     titleRow->addWidget(m_countLine, 0, Qt::AlignVCenter);
     titleRow->addStretch(1);
     texts->addLayout(titleRow);
-    m_detail = new DS::TokenLabel({}, Token::textSecondary, DS::Font::secondary(), m_header);
-    m_detail->setWordWrap(true);
+    m_detail = DS::label({}, Token::textSecondary, DS::Font::secondary(), DS::LabelTrait::wraps, m_header);
     texts->addWidget(m_detail);
     header->addLayout(texts, 1);
     header->addSpacing(DS::Space::m);

@@ -73,18 +73,16 @@ CleanupResultsView::CleanupResultsView(CleanupModel* model, QWidget* parent) : Q
     m_reclaimable = new DS::TokenLabel({}, Token::text, DS::Font::title(), summary);
     m_reclaimable->setObjectName(QStringLiteral("reclaimableLine"));
     summaryTexts->addWidget(m_reclaimable);
-    m_scanned = new DS::TokenLabel({}, Token::textSecondary, DS::Font::secondary(), summary);
+    m_scanned = DS::label({}, Token::textSecondary, DS::Font::secondary(), DS::LabelTrait::wraps, summary);
     m_scanned->setObjectName(QStringLiteral("scannedLine"));
-    m_scanned->setWordWrap(true);
     summaryTexts->addWidget(m_scanned);
     auto* protectedRow = new QHBoxLayout;
     protectedRow->setContentsMargins(0, DS::Space::xxs, 0, 0);
     protectedRow->setSpacing(DS::Space::s);
     protectedRow->addWidget(new DS::SymbolView(QStringLiteral("shield"), Token::textTertiary, 12, summary), 0,
                             Qt::AlignTop);
-    m_protected = new DS::TokenLabel({}, Token::textTertiary, DS::Font::secondary(), summary);
+    m_protected = DS::label({}, Token::textTertiary, DS::Font::secondary(), DS::LabelTrait::wraps, summary);
     m_protected->setObjectName(QStringLiteral("protectedLine"));
-    m_protected->setWordWrap(true);
     protectedRow->addWidget(m_protected, 1);
     summaryTexts->addLayout(protectedRow);
     summaryRow->addLayout(summaryTexts, 1);

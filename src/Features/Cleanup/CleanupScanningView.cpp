@@ -27,9 +27,8 @@ CleanupScanningView::CleanupScanningView(CleanupModel* model, QWidget* parent)
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(DS::Space::l);
-    m_title = new DS::TokenLabel({}, Token::text, DS::Font::title(), content);
+    m_title = DS::label({}, Token::text, DS::Font::title(), DS::LabelTrait::wraps, content);
     m_title->setObjectName(QStringLiteral("scanningTitle"));
-    m_title->setWordWrap(true);
     column->addWidget(m_title);
     m_bar = new DS::ProgressBar(content);
     m_bar->setObjectName(QStringLiteral("scanProgressBar"));

@@ -46,12 +46,11 @@ CleanupSetupPage::CleanupSetupPage(CleanupModel* model, ContextProvider context,
     auto* heading = new QVBoxLayout;
     heading->setSpacing(DS::Space::m);
     heading->addWidget(new DS::TokenLabel(tr("Nettoyage"), Token::text, DS::Font::title(), content));
-    auto* intro = new DS::TokenLabel(
+    auto* intro = DS::label(
         tr("Publicités, notifications, doublons, messages lourds ou anciens. L'analyse se fait sur ce Mac, "
            "sans IA : seuls l'expéditeur, l'objet, la taille et la date sont lus. Rien n'est supprimé sans "
            "votre confirmation."),
-        Token::textSecondary, DS::Font::body(), content);
-    intro->setWordWrap(true);
+        Token::textSecondary, DS::Font::body(), DS::LabelTrait::wraps, content);
     heading->addWidget(intro);
     column->addLayout(heading);
     column->addWidget(new DS::DSDivider(content));

@@ -113,11 +113,11 @@ MailReadStatusBar::MailReadStatusBar(FlowModel* flow, MailReadModel* reading, An
     analysisRow->setContentsMargins(0, 0, 0, 0);
     analysisRow->setSpacing(DS::Space::s);
     m_spinner = new DS::ActivityIndicator(12, m_analysisRow);
-    // Wraps, but stays centred on the spinner and the button beside it rather than taking the kit's top
-    // alignment: one line sits in the middle of the row.
-    m_analysisText = DS::label(QString(), Token::textSecondary, DS::Font::meta(), {}, m_analysisRow);
+    m_analysisText =
+        DS::label(QString(), Token::textSecondary, DS::Font::meta(), DS::LabelTrait::wraps, m_analysisRow);
+    // Centred on the spinner and the button beside it: one line sits in the middle of the row.
+    m_analysisText->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_analysisText->setObjectName(QStringLiteral("analysisLine"));
-    m_analysisText->setWordWrap(true);
     m_analysisText->setMaximumHeight(2 * QFontMetrics(DS::Font::meta()).lineSpacing() + 2);
     m_stop = smallButton(tr("Arrêter"), DS::DSButtonKind::ghost, "stopAnalysis", m_analysisRow);
     analysisRow->addWidget(m_spinner);

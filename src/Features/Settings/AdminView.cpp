@@ -39,11 +39,9 @@ QHBoxLayout* panelRow(const QString& label, const QString& value)
     auto* row = new QHBoxLayout;
     row->setSpacing(DS::Space::xl);
     row->addWidget(DS::label(label, AdminForm::token(Tone::primary), DS::Font::body()), 0, Qt::AlignTop);
-    auto* shown = DS::label(value, AdminForm::token(Tone::primary), DS::Font::body(), LabelTrait::selectable);
+    auto* shown = DS::label(value, AdminForm::token(Tone::primary), DS::Font::body(),
+                            LabelTrait::wraps | LabelTrait::selectable);
     shown->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    // Wrapped without the `wraps` trait: its minimum height would be that of the text's narrow layout,
-    // and the page would scroll by the difference.
-    shown->setWordWrap(true);
     row->addWidget(shown, 1);
     return row;
 }

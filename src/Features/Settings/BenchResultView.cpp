@@ -84,10 +84,8 @@ BenchResultView::BenchResultView(const AdminPresentation::ResultBlock& block, QW
     layout->addLayout(header);
 
     auto addLine = [layout](Tone tone) {
-        auto* l = DS::label(QString(), AdminForm::token(tone), AdminForm::caption(), LabelTrait::selectable);
-        // Wrapped without the `wraps` trait: its minimum height would be that of the text's narrow
-        // layout, and the page would scroll by the difference.
-        l->setWordWrap(true);
+        auto* l = DS::label(QString(), AdminForm::token(tone), AdminForm::caption(),
+                            LabelTrait::wraps | LabelTrait::selectable);
         layout->addWidget(l);
         return l;
     };
@@ -146,8 +144,7 @@ void BenchResultView::showHead()
         clear(m_errors);
         for (const QString& error : m_block.errors) {
             auto* l = DS::label(error, AdminForm::token(Tone::error), AdminForm::smallest(),
-                                LabelTrait::selectable);
-            l->setWordWrap(true); // as the lines above
+                                LabelTrait::wraps | LabelTrait::selectable);
             m_errors->addWidget(l);
             l->show(); // at once: the page may be on screen already
         }
