@@ -7,9 +7,9 @@
 #include "Features/Shared/ButtonStyle.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/MenuButtons.h"
+#include "Features/Shared/Spacing.h"
 #include "Features/Shared/TokenLabel.h"
 
-#include "Features/Shared/Spacing.h"
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>

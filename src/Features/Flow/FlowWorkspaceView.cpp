@@ -13,10 +13,10 @@
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Notices.h"
 #include "Features/Shared/SheetHost.h"
+#include "Features/Shared/Spacing.h"
 #include "Features/Shared/TokenLabel.h"
 
 #include <QCoreApplication>
-#include "Features/Shared/Spacing.h"
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMouseEvent>

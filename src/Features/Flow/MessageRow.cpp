@@ -10,8 +10,8 @@
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Icons.h"
 #include "Features/Shared/Marks.h"
-
 #include "Features/Shared/Spacing.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QFontMetrics>
@@ -20,9 +20,9 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPixmap>
-#include <QtMath>
 #include <QPointer>
 #include <QToolTip>
+#include <QtMath>
 
 namespace Corvelle {
 
