@@ -9,12 +9,7 @@ namespace Corvelle::DS {
 ScrollingPage::ScrollingPage(const QMargins& padding, QWidget* parent)
     : QScrollArea(parent), m_column(new QWidget), m_blocks(new QVBoxLayout(m_column))
 {
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setVerticalScrollBar(new ThinScroller(Qt::Vertical, this));
-    viewport()->setAutoFillBackground(false);
+    setUpPageScroller(this);
 
     m_column->setObjectName(QStringLiteral("scrollingPageColumn"));
     m_blocks->setContentsMargins(padding);

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QScrollArea>
 #include <QStyleOptionSlider>
 
 namespace Corvelle::DS {
@@ -193,6 +194,16 @@ void thinScrollbar(QWidget* content)
     if (!content || content->findChild<QObject*>(probeName, Qt::FindDirectChildrenOnly))
         return;
     new Probe(content);
+}
+
+void setUpPageScroller(QScrollArea* scroller)
+{
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroller->setVerticalScrollBar(new ThinScroller(Qt::Vertical, scroller));
+    scroller->viewport()->setAutoFillBackground(false);
 }
 
 } // namespace Corvelle::DS

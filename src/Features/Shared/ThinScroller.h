@@ -4,6 +4,8 @@
 
 #include <QScrollBar>
 
+class QScrollArea;
+
 namespace Corvelle::DS {
 
 // A 9-px scroll bar that draws only a 3-px rounded knob in translucent grey: no track, no arrows.
@@ -35,5 +37,10 @@ protected:
 // left alone. Content outside a scroll area is left unchanged; applying it twice installs nothing
 // more. The bar is a transient one, which Qt's scroll areas lay over the viewport's edge.
 void thinScrollbar(QWidget* content);
+
+// Sets `scroller` up as the scroll view of a page (tool and page columns, settings panes): no frame, its
+// page stretched to its width, no horizontal bar, a ThinScroller shown while the page is taller than the
+// view, and a viewport that paints no background of its own.
+void setUpPageScroller(QScrollArea* scroller);
 
 } // namespace Corvelle::DS

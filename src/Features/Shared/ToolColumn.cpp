@@ -9,17 +9,6 @@ namespace Corvelle::DS {
 
 namespace {
 
-// A frameless vertical scroll view with the thin indicator, its page stretched to its width and drawn
-// over the page behind it.
-void setUpPageScroller(QScrollArea* scroller)
-{
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setWidgetResizable(true);
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroller->setVerticalScrollBar(new ThinScroller(Qt::Vertical, scroller));
-}
-
 // A frame in `page`, at most `maximumWidth` px wide, centred in the page's width.
 QWidget* centringFrame(QWidget* page, int maximumWidth, const QString& name)
 {
@@ -60,7 +49,6 @@ ToolColumn::ToolColumn(QWidget* content, QWidget* parent, int centredFrame)
     outer->addLayout(row);
     outer->addStretch(1);
     setWidget(page);
-    viewport()->setAutoFillBackground(false);
 }
 
 ToolColumn* toolColumn(QWidget* content, QWidget* parent)
@@ -84,7 +72,6 @@ PageColumn::PageColumn(int maximumWidth, QWidget* parent) : QScrollArea(parent)
     m_blocks->setSpacing(0);
     m_blocks->addStretch(1);
     setWidget(page);
-    viewport()->setAutoFillBackground(false);
 }
 
 void PageColumn::addBlock(QWidget* block)
