@@ -138,8 +138,41 @@ void dropIncompleteUtf8Tail(QByteArray& bytes)
     }
 }
 
-// With `crLfPending`, the block may still hold CR LF line ends: a line followed by an LF loses one
-// CR at its end, which is what turning CR LF into LF before the split would leave.
+// Walks the lines of a header block: `onHeader(name, value)` for each line that opens a header, with
+// the name and the text after the colon as written, `onFolded(line)` for each folded line of the open
+// header. Empty lines, and lines that are neither (no colon), are passed over; whatever is open stays
+// open. The walk stops when `onHeader` returns false. With `crLfPending`, the block may still hold
+// CR LF line ends: a line followed by an LF loses one CR at its end, which is what turning CR LF into
+// LF before the split would leave.
+template<typename OnHeader, typename OnFolded>
+void walkHeaderLines(QStringView text, bool crLfPending, OnHeader onHeader, OnFolded onFolded)
+{
+    bool open = false;
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0)
+            end = text.size();
+        QStringView line = text.sliced(start, end - start);
+        start = end + 1;
+        if (crLfPending && end < text.size() && line.endsWith(u'\r'))
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        if (open && isSpaceOrTab(line.front())) {
+            onFolded(line);
+            continue;
+        }
+        const qsizetype colon = line.indexOf(u':');
+        if (colon < 0)
+            continue;
+        open = true;
+        if (!onHeader(line.first(colon), line.sliced(colon + 1)))
+            return;
+    }
+}
+
+// Every header of a block by its lower-case name; the first occurrence of a name holds.
 HeaderMap parseHeaderBlock(QStringView text, bool crLfPending = false)
 {
     HeaderMap map;
@@ -163,30 +196,19 @@ HeaderMap parseHeaderBlock(QStringView text, bool crLfPending = false)
         open = false;
     };
 
-    qsizetype start = 0;
-    while (start <= text.size()) {
-        qsizetype end = text.indexOf(u'\n', start);
-        if (end < 0)
-            end = text.size();
-        QStringView line = text.sliced(start, end - start);
-        start = end + 1;
-        if (crLfPending && end < text.size() && line.endsWith(u'\r'))
-            line.chop(1);
-        if (line.isEmpty())
-            continue;
-        if (open && isSpaceOrTab(line.front())) {
+    walkHeaderLines(
+        text, crLfPending,
+        [&](QStringView name, QStringView value) {
+            close();
+            openName = name.toString().toLower();
+            openValue = value.toString();
+            open = true;
+            return true;
+        },
+        [&](QStringView line) {
             openValue += u' ';
             openValue += trimSpacesAndTabs(line);
-            continue;
-        }
-        const qsizetype colon = line.indexOf(u':');
-        if (colon < 0)
-            continue; // not a header line; whatever is open stays open
-        close();
-        openName = line.first(colon).toString().toLower();
-        openValue = line.sliced(colon + 1).toString();
-        open = true;
-    }
+        });
     close();
     return map;
 }
@@ -256,37 +278,24 @@ bool isHeaderName(QStringView name, QLatin1StringView lowerName)
 // The value `parseHeaderBlock` gives the header `lowerName`, found without building the map.
 std::optional<QString> headerValue(QStringView text, QLatin1StringView lowerName, bool crLfPending)
 {
-    bool open = false; // some header is open
     bool mine = false; // the open header is the one asked for
     QString value;
-    qsizetype start = 0;
-    while (start <= text.size()) {
-        qsizetype end = text.indexOf(u'\n', start);
-        if (end < 0)
-            end = text.size();
-        QStringView line = text.sliced(start, end - start);
-        start = end + 1;
-        if (crLfPending && end < text.size() && line.endsWith(u'\r'))
-            line.chop(1);
-        if (line.isEmpty())
-            continue;
-        if (open && isSpaceOrTab(line.front())) {
+    walkHeaderLines(
+        text, crLfPending,
+        [&](QStringView name, QStringView rest) {
+            if (mine)
+                return false; // its first occurrence is complete
+            mine = isHeaderName(name, lowerName);
+            if (mine)
+                value = rest.toString();
+            return true;
+        },
+        [&](QStringView line) {
             if (mine) {
                 value += u' ';
                 value += trimSpacesAndTabs(line);
             }
-            continue;
-        }
-        const qsizetype colon = line.indexOf(u':');
-        if (colon < 0)
-            continue;
-        if (mine)
-            break; // its first occurrence is complete
-        open = true;
-        mine = isHeaderName(line.first(colon), lowerName);
-        if (mine)
-            value = line.sliced(colon + 1).toString();
-    }
+        });
     if (!mine)
         return std::nullopt;
     return trimSpacesAndTabs(value).toString();
