@@ -45,6 +45,24 @@ class TestSingleInstance : public QObject
         return true;
     }
 
+    // Sets the environment variable `name` to `path` until the returned guard ends.
+    [[nodiscard]] static auto environmentSet(const char* name, const QString& path)
+    {
+        const QByteArray saved = qgetenv(name);
+        qputenv(name, QFile::encodeName(path));
+        return qScopeGuard([name, saved] { qputenv(name, saved); });
+    }
+
+    // A later launch with one URL ends with 0, and `instance` hears the URL.
+    static void hearsALaunch(SingleInstance& instance)
+    {
+        QSignalSpy urls(&instance, &SingleInstance::urlReceived);
+        int exitCode = -1;
+        QVERIFY(runCorvelle({QStringLiteral("corvelle://compose")}, exitCode));
+        QCOMPARE(exitCode, 0);
+        QCOMPARE(urls.count(), 1);
+    }
+
     static QFileDevice::Permissions permissionsOf(const QString& path)
     {
         return QFileInfo(path).permissions();
@@ -93,9 +111,7 @@ private Q_SLOTS:
         } else if (kind == QLatin1String("link")) {
             QVERIFY(QFile::link(m_runtime->path(), runtime));
         }
-        const QByteArray savedTemp = qgetenv("TMPDIR");
-        const auto restore = qScopeGuard([&savedTemp] { qputenv("TMPDIR", savedTemp); });
-        qputenv("TMPDIR", QFile::encodeName(temp.path()));
+        const auto tempFolder = environmentSet("TMPDIR", temp.path());
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
 
         const SingleInstance::Location location = SingleInstance::defaultLocation();
@@ -106,11 +122,7 @@ private Q_SLOTS:
         SingleInstance instance(location);
         QVERIFY2(instance.claim({}) == SingleInstance::Claim::primary, qPrintable(instance.errorString()));
         QVERIFY2(instance.listen(), qPrintable(instance.errorString()));
-        QSignalSpy urls(&instance, &SingleInstance::urlReceived);
-        int exitCode = -1;
-        QVERIFY(runCorvelle({QStringLiteral("corvelle://compose")}, exitCode));
-        QCOMPARE(exitCode, 0);
-        QCOMPARE(urls.count(), 1);
+        hearsALaunch(instance);
     }
 
     // A runtime folder of ours that others may enter is not used, and its mode is not ours to change.
@@ -118,9 +130,7 @@ private Q_SLOTS:
     {
         QTemporaryDir temp;
         QVERIFY(temp.isValid());
-        const QByteArray savedTemp = qgetenv("TMPDIR");
-        const auto restore = qScopeGuard([&savedTemp] { qputenv("TMPDIR", savedTemp); });
-        qputenv("TMPDIR", QFile::encodeName(temp.path()));
+        const auto tempFolder = environmentSet("TMPDIR", temp.path());
         const auto open = QFileDevice::Permissions(0x7755);
         QVERIFY(QFile::setPermissions(m_runtime->path(), open));
 
@@ -149,14 +159,8 @@ private Q_SLOTS:
         QTemporaryDir temp;
         QTemporaryDir cache;
         QVERIFY(temp.isValid() && cache.isValid());
-        const QByteArray savedTemp = qgetenv("TMPDIR");
-        const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
-        const auto restore = qScopeGuard([&] {
-            qputenv("TMPDIR", savedTemp);
-            qputenv("XDG_CACHE_HOME", savedCache);
-        });
-        qputenv("TMPDIR", QFile::encodeName(temp.path()));
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+        const auto tempFolder = environmentSet("TMPDIR", temp.path());
+        const auto cacheFolder = environmentSet("XDG_CACHE_HOME", cache.path());
         qunsetenv("XDG_RUNTIME_DIR");
         const QString fallback = temp.filePath(QStringLiteral("runtime-%1").arg(::getuid()));
         if (kind == QLatin1String("file")) {
@@ -196,11 +200,7 @@ private Q_SLOTS:
         SingleInstance instance(location);
         QVERIFY2(instance.claim({}) == SingleInstance::Claim::primary, qPrintable(instance.errorString()));
         QVERIFY2(instance.listen(), qPrintable(instance.errorString()));
-        QSignalSpy urls(&instance, &SingleInstance::urlReceived);
-        int exitCode = -1;
-        QVERIFY(runCorvelle({QStringLiteral("corvelle://compose")}, exitCode));
-        QCOMPARE(exitCode, 0);
-        QCOMPARE(urls.count(), 1);
+        hearsALaunch(instance);
     }
 
     // A runtime folder whose path is too long to name a socket is passed over; when the instance's
@@ -208,9 +208,7 @@ private Q_SLOTS:
     void runtimePathTooLongForASocket()
     {
         QTemporaryDir temp;
-        const QByteArray savedTemp = qgetenv("TMPDIR");
-        const auto restore = qScopeGuard([&savedTemp] { qputenv("TMPDIR", savedTemp); });
-        qputenv("TMPDIR", QFile::encodeName(temp.path()));
+        const auto tempFolder = environmentSet("TMPDIR", temp.path());
         const QString longFolder = m_runtime->filePath(QString(120, QLatin1Char('r')));
         QVERIFY(QDir().mkdir(longFolder));
         QVERIFY(QFile::setPermissions(longFolder, QFileDevice::Permissions(0x7700)));
@@ -303,11 +301,7 @@ private Q_SLOTS:
         Q_UNUSED(exhausted);
 
         QVERIFY(QFileInfo::exists(socketPath));
-        QSignalSpy urls(&instance, &SingleInstance::urlReceived);
-        int exitCode = -1;
-        QVERIFY(runCorvelle({QStringLiteral("corvelle://compose")}, exitCode));
-        QCOMPARE(exitCode, 0);
-        QCOMPARE(urls.count(), 1);
+        hearsALaunch(instance);
     }
 
     void secondProcess_forwardsTheRawUrlTextAndExitsZero()
@@ -348,12 +342,8 @@ private Q_SLOTS:
     {
         SingleInstance instance(SingleInstance::defaultLocation());
         QVERIFY(instance.claim({}) == SingleInstance::Claim::primary);
-        QSignalSpy urls(&instance, &SingleInstance::urlReceived);
         QTimer::singleShot(400, &instance, [&instance] { instance.listen(); });
-        int exitCode = -1;
-        QVERIFY(runCorvelle({QStringLiteral("corvelle://compose")}, exitCode));
-        QCOMPARE(exitCode, 0);
-        QCOMPARE(urls.count(), 1);
+        hearsALaunch(instance);
     }
 
     void crashedInstance_doesNotBlockTheNextStart()
@@ -385,10 +375,7 @@ private Q_SLOTS:
         SingleInstance next(location);
         QVERIFY(next.claim({}, std::chrono::milliseconds(0)) == SingleInstance::Claim::primary);
         QVERIFY2(next.listen(), qPrintable(next.errorString()));
-        QSignalSpy urls(&next, &SingleInstance::urlReceived);
-        QVERIFY(runCorvelle({QStringLiteral("corvelle://compose")}, exitCode));
-        QCOMPARE(exitCode, 0);
-        QCOMPARE(urls.count(), 1);
+        hearsALaunch(next);
     }
 
     void liveInstanceThatNeverAnswers_failsAfterThePatience()
