@@ -88,26 +88,22 @@ void FlowReplies::clearBatch()
 
 void FlowReplies::setOnRealProposals(QObject* context, RealProposalsHook hook)
 {
-    m_onRealProposals = std::move(hook);
-    m_onRealProposalsBound = context != nullptr;
-    m_onRealProposalsContext = context;
+    m_onRealProposals.set(context, std::move(hook));
 }
 
 void FlowReplies::setRealDraftCreator(QObject* context, DraftCreator creator)
 {
-    m_realDraftCreator = std::move(creator);
-    m_realDraftCreatorBound = context != nullptr;
-    m_realDraftCreatorContext = context;
+    m_realDraftCreator.set(context, std::move(creator));
 }
 
 bool FlowReplies::hasOnRealProposals() const
 {
-    return m_onRealProposals && (!m_onRealProposalsBound || m_onRealProposalsContext);
+    return m_onRealProposals.present();
 }
 
 bool FlowReplies::hasRealDraftCreator() const
 {
-    return m_realDraftCreator && (!m_realDraftCreatorBound || m_realDraftCreatorContext);
+    return m_realDraftCreator.present();
 }
 
 // --- reply batches
@@ -195,7 +191,7 @@ void FlowReplies::prepare(const QList<WorkItem>& items, ReplyIntent intent)
     setReviewIndex(first);
     setReviewing(!m_proposals.isEmpty() || !m_exclusions.isEmpty());
     if (!generating.isEmpty() && hook)
-        m_onRealProposals(generating, intent, currentBatch());
+        m_onRealProposals.function(generating, intent, currentBatch());
 }
 
 void FlowReplies::fillProposal(quint64 batch, const QString& id, const QString& text)
@@ -314,7 +310,7 @@ void FlowReplies::validateCurrent()
             failure = MailError::script(-1, tr("création de brouillon indisponible")).description();
         } else {
             try {
-                m_realDraftCreator(*proposal, item);
+                m_realDraftCreator.function(*proposal, item);
             } catch (const Error& error) {
                 failure = error.description();
             }

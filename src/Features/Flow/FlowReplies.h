@@ -87,9 +87,6 @@ public:
     void prepareReply(const QString& id, ReplyIntent intent);
     // The serial of the current batch; a new batch gets a new serial.
     quint64 currentBatch() const { return m_batch.generation(); }
-    // True while the batch `batch` is the current one and its review is open: texts for it are
-    // still wanted. Closing the review (which comes before any new batch) ends it.
-    bool isBatchOpen(quint64 batch) const { return batch == currentBatch() && m_isReviewing; }
     // Stopped once the batch `batch` is no longer open (at once for any batch but the current one):
     // the token its drafting requests listen to.
     std::stop_token batchToken(quint64 batch) const;
@@ -139,12 +136,25 @@ private:
     QString m_validatedSlots;
     ReplyIntent m_batchIntent = ReplyIntent::acknowledge;
 
-    RealProposalsHook m_onRealProposals;
-    bool m_onRealProposalsBound = false;
-    QPointer<QObject> m_onRealProposalsContext;
-    DraftCreator m_realDraftCreator;
-    bool m_realDraftCreatorBound = false;
-    QPointer<QObject> m_realDraftCreatorContext;
+    // A hook and the context it is bound to.
+    template <typename Function>
+    struct Bound
+    {
+        Function function;
+        bool bound = false; // set with a context: absent once that context is gone
+        QPointer<QObject> context;
+
+        void set(QObject* owner, Function f)
+        {
+            function = std::move(f);
+            bound = owner != nullptr;
+            context = owner;
+        }
+        bool present() const { return function && (!bound || context); }
+    };
+
+    Bound<RealProposalsHook> m_onRealProposals;
+    Bound<DraftCreator> m_realDraftCreator;
 
     // The current batch; its generation is the batch's serial.
     OperationSlot m_batch;
