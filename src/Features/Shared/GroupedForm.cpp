@@ -1,5 +1,6 @@
 #include "Features/Shared/GroupedForm.h"
 
+#include "Features/Shared/Box.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Palette.h"
 #include "Features/Shared/Spacing.h"
@@ -20,21 +21,19 @@ namespace {
 constexpr int rowSeparator = 1;
 constexpr int valueRowPadding = 9;
 
-// The rounded box of a section, with thin lines between its rows.
-class FormBox final : public QWidget
+// The rounded box of a section (the kit's box, filled with the hover tint and edged in `line`), with
+// thin lines between its rows.
+class FormBox final : public Box
 {
 public:
-    using QWidget::QWidget;
+    FormBox() : Box(Token::hover, Token::line) { setRadius(FormSection::boxRadius); }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* event) override
     {
+        Box::paintEvent(event);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.setPen(QPen(Palette::line(this), 1));
-        painter.setBrush(Palette::hover(this));
-        painter.drawRoundedRect(frame, FormSection::boxRadius, FormSection::boxRadius);
         const QList<QWidget*> children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
         painter.setPen(Qt::NoPen);
         painter.setBrush(Palette::lineFaint(this));
