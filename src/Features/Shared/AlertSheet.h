@@ -1,12 +1,10 @@
 #pragma once
 
-#include <QDialog>
+#include "Features/Shared/MessageSheet.h"
 
 namespace Corvelle::DS {
 
-class DSButton;
 class SheetHost;
-class TokenLabel;
 
 // The one alert of the application, for what it tells the user without asking anything (a quit that
 // must wait, the answer of an update check): a message, an optional informative text under it, and
@@ -16,19 +14,16 @@ class TokenLabel;
 // unasked, and a Return typed for the window behind it must not dismiss it unread. The focus starts on
 // "OK", so Space closes it from the keyboard.
 //
-// 420 px wide; the message wraps in DS::Font::strong(), the informative text in DS::Font::body() and
-// textSecondary.
-class AlertSheet : public QDialog
+// Laid out as a MessageSheet: the message is its headline, the informative text the text under it.
+class AlertSheet : public MessageSheet
 {
     Q_OBJECT
 
 public:
     AlertSheet(const QString& message, const QString& informativeText = {}, QWidget* parent = nullptr);
 
-    static constexpr int sheetWidth = 420;
-
-    TokenLabel* messageLabel() const { return m_message; }
-    TokenLabel* informativeLabel() const { return m_informative; }
+    TokenLabel* messageLabel() const { return headlineLabel(); }
+    TokenLabel* informativeLabel() const { return textLabel(); }
     DSButton* okButton() const { return m_ok; }
 
     // The window an alert of the whole application goes over: the active window when it is a main
@@ -40,12 +35,7 @@ public:
     // titled with its window title (null is returned).
     static SheetHost* present(AlertSheet* sheet, QWidget* window);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    TokenLabel* m_message;
-    TokenLabel* m_informative;
     DSButton* m_ok;
 };
 

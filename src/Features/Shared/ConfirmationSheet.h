@@ -1,11 +1,8 @@
 #pragma once
 
-#include <QDialog>
+#include "Features/Shared/MessageSheet.h"
 
 namespace Corvelle::DS {
-
-class DSButton;
-class TokenLabel;
 
 // The one confirmation of the application: a title, a message, then the button row "Annuler" and the
 // action, at the right in that order (the way back first, the action last, the desktop's order for a
@@ -15,8 +12,8 @@ class TokenLabel;
 // accepts. Present it like every sheet, with SheetHost::present() or a SheetBinding; accepted() means
 // the user confirmed.
 //
-// 420 px wide; the title wraps in DS::Font::strong(), the message in DS::Font::body() and textSecondary.
-class ConfirmationSheet : public QDialog
+// Laid out as a MessageSheet: the title is its headline, the message the text under it.
+class ConfirmationSheet : public MessageSheet
 {
     Q_OBJECT
 
@@ -30,19 +27,12 @@ public:
     ConfirmationSheet(const QString& title, const QString& message, const QString& actionTitle,
                       Action action = Action::regular, QWidget* parent = nullptr);
 
-    static constexpr int sheetWidth = 420;
-
-    TokenLabel* titleLabel() const { return m_title; }
-    TokenLabel* messageLabel() const { return m_message; }
+    TokenLabel* titleLabel() const { return headlineLabel(); }
+    TokenLabel* messageLabel() const { return textLabel(); }
     DSButton* confirmButton() const { return m_confirm; }
     DSButton* cancelButton() const { return m_cancel; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    TokenLabel* m_title;
-    TokenLabel* m_message;
     DSButton* m_cancel;
     DSButton* m_confirm;
 };
