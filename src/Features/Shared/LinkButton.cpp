@@ -1,5 +1,6 @@
 #include "Features/Shared/LinkButton.h"
 
+#include "Features/Shared/Box.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Palette.h"
@@ -23,12 +24,15 @@ namespace {
 // laid in a page (Space::m): 10 px above and below its content and between its text and its button.
 constexpr int noticeGap = 10;
 
-// The notice under a link that could not be opened: what happened, and the address to copy.
-class FailureNotice final : public QWidget
+// The notice under a link that could not be opened: what happened, and the address to copy. A card of
+// the kit (raised, edged in `line`) with rounder corners, floating as a popup.
+class FailureNotice final : public Box
 {
 public:
-    FailureNotice(const QUrl& url, QWidget* parent) : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint)
+    FailureNotice(const QUrl& url, QWidget* parent) : Box(Token::raised, Token::line, parent)
     {
+        setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+        setRadius(8);
         setObjectName(QStringLiteral("linkFailureNotice"));
         setAttribute(Qt::WA_DeleteOnClose);
         setAttribute(Qt::WA_TranslucentBackground);
@@ -47,16 +51,6 @@ public:
             QGuiApplication::clipboard()->setText(url.toString());
             close();
         });
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(Palette::color(Token::line, this), 1));
-        painter.setBrush(Palette::color(Token::raised, this));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     }
 };
 
