@@ -92,22 +92,14 @@ void FlowFilters::itemsReplacing(const QList<WorkItem>& before, const QList<Work
     }
     m_derivedValid = !derived.isEmpty() || after.isEmpty();
     m_derived = std::move(derived);
-    m_filtered[0].reset();
-    m_filtered[1].reset();
-    m_queueCounts.reset();
-    m_natureCounts.reset();
-    m_levelCounts.reset();
+    contentChanged();
 }
 
 void FlowFilters::itemChangedAt(int index)
 {
     if (m_derivedValid)
         m_derived[index] = derive(m_flow.items().at(index));
-    m_filtered[0].reset();
-    m_filtered[1].reset();
-    m_queueCounts.reset();
-    m_natureCounts.reset();
-    m_levelCounts.reset();
+    contentChanged();
 }
 
 void FlowFilters::filtersChanged()
@@ -115,6 +107,13 @@ void FlowFilters::filtersChanged()
     m_filtered[0].reset();
     m_filtered[1].reset();
     m_levelCounts.reset();
+}
+
+void FlowFilters::contentChanged()
+{
+    filtersChanged();
+    m_queueCounts.reset();
+    m_natureCounts.reset();
 }
 
 void FlowFilters::ensureDerived() const
@@ -276,14 +275,6 @@ QList<WorkItem> FlowFilters::filteredItems(bool applyingPriority) const
     for (int i : indices)
         result.append(m_flow.items().at(i));
     return result;
-}
-
-bool FlowFilters::matchesSearch(const WorkItem& item) const
-{
-    const QString query = foldedQuery();
-    if (query.isEmpty())
-        return true;
-    return !query.contains(keySeparator) && derive(item).searchKey.contains(query);
 }
 
 int FlowFilters::countInQueue(WorkQueue queue) const

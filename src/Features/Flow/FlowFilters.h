@@ -49,6 +49,9 @@ public:
     void setPriorityFilter(std::optional<PriorityLevel> level);
     std::optional<QString> dossierFilter() const { return m_dossierFilter; }
     void setDossierFilter(std::optional<QString> dossier);
+    // An item passes the search when the trimmed text is contained, whatever its case, accents and
+    // Unicode normalisation, in the sender's name or address, the subject, the summary, the confirmed
+    // dossier or a candidate.
     const QString& searchText() const { return m_searchText; }
     void setSearchText(const QString& text);
 
@@ -73,9 +76,6 @@ public:
     // True when the action, priority, dossier or nature filter is set, or the search text (untrimmed)
     // is not empty.
     bool hasFilters() const;
-    // Case-, accent- and normalisation-insensitive containment of the trimmed search text in the
-    // sender's name and address, the subject, the summary, the confirmed dossier or a candidate.
-    bool matchesSearch(const WorkItem& item) const;
     // The ticked items of filteredItems(true), in that order.
     QList<WorkItem> checkedVisible() const;
     std::optional<WorkItem> focused() const;
@@ -102,7 +102,10 @@ private:
     void itemsReplacing(const QList<WorkItem>& before, const QList<WorkItem>& after);
     void itemChangedAt(int index);
 
+    // Drop what was computed from the filters (the lists and level counts), and from the items too
+    // (every list and count).
     void filtersChanged();
+    void contentChanged();
     void ensureDerived() const;
     const QList<int>& filteredIndices(bool applyingPriority) const;
     // Every filter but the level; `search` is null for an empty search.

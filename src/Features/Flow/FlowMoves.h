@@ -30,6 +30,10 @@ public:
     void setState(const QString& id, WorkState state);
 
 private:
+    // Gives the item at `index` that state and reports the item; false when there is no item there or
+    // it is in that state already. itemsChanged is the caller's to emit, once.
+    bool setStateAt(int index, WorkState state);
+
     FlowModel& m_flow;
 };
 
