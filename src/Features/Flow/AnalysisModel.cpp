@@ -24,15 +24,6 @@ namespace {
 constexpr int kMaxBodyCharacters = 3000;
 constexpr double kEscalationThreshold = 0.6;
 
-std::optional<WorkItem> itemWithId(const FlowModel& flow, const QString& id)
-{
-    for (const WorkItem& item : flow.items()) {
-        if (item.id == id)
-            return item;
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 // One run of a request. Shared by the run's coroutine and its calls so that they outlive the model.
@@ -322,13 +313,13 @@ QCoro::Task<void> AnalysisModel::runBatches(FlowContext ctx, std::shared_ptr<Run
         std::vector<QCoro::Task<std::optional<bool>>> calls;
         for (int i = first; i < end; ++i) {
             // The item as it stands now: an item that left the flow is skipped and costs nothing.
-            std::optional<WorkItem> item = itemWithId(*ctx.flowModel, ids.at(i));
-            if (!item)
+            const int index = ctx.flowModel->indexOf(ids.at(i));
+            if (index < 0)
                 continue;
             // Counted when sent, once; given back only when the call never reached the provider.
             const QDateTime sentAt = now();
             ctx.preferences->recordAnalyses(1, sentAt);
-            calls.push_back(analyseOne(ctx, run, std::move(*item), sentAt, ticket));
+            calls.push_back(analyseOne(ctx, run, ctx.flowModel->items().at(index), sentAt, ticket));
             if (!current())
                 co_return;
         }

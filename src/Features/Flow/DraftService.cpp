@@ -144,13 +144,11 @@ QCoro::Task<void> DraftService::run(FlowContext ctx, ReplyService replies, Setup
         // Not stopped: the flow model, whose end stops its batch, is still there.
         if (!ctx.isAlive() || stop.stop_requested())
             co_return;
-        const QList<WorkItem>& items = ctx.flowModel->items();
-        const auto found =
-            std::find_if(items.cbegin(), items.cend(), [&id](const WorkItem& item) { return item.id == id; });
+        const int index = ctx.flowModel->indexOf(id);
         // An item that left the flow before its turn keeps its proposal generating.
-        if (found == items.cend())
+        if (index < 0)
             continue;
-        const MailMessageSnapshot message = snapshot(*found);
+        const MailMessageSnapshot message = snapshot(ctx.flowModel->items().at(index));
 
         std::optional<QString> text;
         std::optional<QString> failure;
