@@ -2,46 +2,17 @@
 #include "Core/Security/KeychainService.h"
 #include "Core/Security/SecretWorker.h"
 #include "support/HeldSecretStore.h"
+#include "support/LogCapture.h"
+#include "support/LoopTurns.h"
 #include "support/keyring/SilentSecretService.h"
 
-#include <QMutex>
-#include <QTimer>
 #include <QtTest>
 
 using namespace Corvelle;
 using namespace std::chrono_literals;
+using Testing::LogCapture;
 
 namespace {
-
-// Everything written to the log while a test runs (from any thread).
-struct LogCapture
-{
-    static inline QMutex lock;
-    static inline QStringList lines;
-    static inline QtMessageHandler previous = nullptr;
-
-    LogCapture()
-    {
-        const QMutexLocker guard(&lock);
-        lines.clear();
-        previous = qInstallMessageHandler(&LogCapture::handle);
-    }
-    ~LogCapture() { qInstallMessageHandler(previous); }
-    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
-    {
-        {
-            const QMutexLocker guard(&lock);
-            lines.append(QString::fromUtf8(context.category) + QStringLiteral(": ") + message);
-        }
-        if (previous)
-            previous(type, context, message);
-    }
-    static QString all()
-    {
-        const QMutexLocker guard(&lock);
-        return lines.join(QLatin1Char('\n'));
-    }
-};
 
 // One key-store call driven to its end while the test's event loop keeps turning; a timer counts the
 // turns, as the window's repaints would.
@@ -110,20 +81,14 @@ private Q_SLOTS:
 
         // The store lets the call through only once the loop has turned a few times: a call on the
         // loop's own thread would never see them.
-        int ticks = 0;
-        QTimer timer;
-        timer.setInterval(5);
-        connect(&timer, &QTimer::timeout, this, [&] {
-            if (++ticks == 3)
-                store->letThrough();
-        });
-        timer.start();
+        Testing::LoopTurns turns(5ms);
+        turns.at(3, [&] { store->letThrough(); });
 
         Run run;
         drive(saved(worker->save(secret, QStringLiteral("apikey.openai"))), &run);
         QVERIFY(!run.done);
         QTRY_VERIFY_WITH_TIMEOUT(run.done, 10000);
-        QVERIFY(ticks >= 3);
+        QVERIFY(turns.count() >= 3);
         QVERIFY(!store->ranOnTheMainThread);
         QVERIFY2(run.keychainError, qPrintable(run.otherError));
         QCOMPARE(run.keychainError->status(), status);
@@ -212,11 +177,7 @@ private Q_SLOTS:
             QFAIL(qPrintable(why));
         const LogCapture log;
         const auto worker = SecretWorker::make(std::make_shared<KeychainService>(), 1500ms);
-        int ticks = 0;
-        QTimer timer;
-        timer.setInterval(10);
-        connect(&timer, &QTimer::timeout, this, [&] { ++ticks; });
-        timer.start();
+        const Testing::LoopTurns turns(10ms);
         QElapsedTimer clock;
         clock.start();
         Run save;
@@ -225,7 +186,7 @@ private Q_SLOTS:
         QVERIFY2(save.keychainError, qPrintable(save.otherError));
         QCOMPARE(save.keychainError->status(), KeychainError::timedOut);
         // The loop kept turning all along (a frozen loop would count none).
-        QVERIFY2(ticks >= 20, qPrintable(QString::number(ticks)));
+        QVERIFY2(turns.count() >= 20, qPrintable(QString::number(turns.count())));
         // The stuck exchange was stopped: the next call gets the thread and its own time limit.
         Run read;
         drive(worker->read(QStringLiteral("apikey.openai")), &read);

@@ -8,12 +8,12 @@
 #include "Features/Onboarding/AIStepModel.h"
 #include "support/FlakySecretStore.h"
 #include "support/HeldSecretStore.h"
+#include "support/LoopTurns.h"
 #include "support/LoopbackHttpServer.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
-#include <QTimer>
 
 using namespace Corvelle;
 using Kind = AIStepModel::Phase::Kind;
@@ -236,18 +236,12 @@ private Q_SLOTS:
         AIStepModel model(ai, &f.settings);
         model.setProvider(AIProviderKind::anthropic);
         model.setKey(QStringLiteral("sk-held-key"));
-        int ticks = 0;
-        QTimer timer;
-        timer.setInterval(5);
-        connect(&timer, &QTimer::timeout, this, [&] {
-            if (++ticks == 3)
-                held->letThrough();
-        });
-        timer.start();
+        Testing::LoopTurns turns(std::chrono::milliseconds(5));
+        turns.at(3, [&] { held->letThrough(); });
         model.saveAndTest();
         QCOMPARE(model.phase().kind, Kind::testing);
         QTRY_VERIFY_WITH_TIMEOUT(ended(model), 10000);
-        QVERIFY(ticks >= 3);
+        QVERIFY(turns.count() >= 3);
         QCOMPARE(model.phase().kind, Kind::failed);
         QVERIFY2(model.phase().message.startsWith(message), qPrintable(model.phase().message));
         QVERIFY(!model.phase().message.contains(QStringLiteral("Secret Service")));

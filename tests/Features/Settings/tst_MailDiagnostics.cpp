@@ -1,12 +1,12 @@
 #include "Features/Settings/DiagnosticsFixture.h"
 #include "Features/Settings/FolderTiming.h"
 #include "Features/Settings/MailDiagnosticsModel.h"
+#include "support/LoopTurns.h"
 
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 
 using namespace Corvelle;
 
@@ -323,11 +323,8 @@ private Q_SLOTS:
         model.measureFolders();
         QCOMPARE(model.benchmark(), std::nullopt);
         // The event loop keeps turning while the listings run: timers fire and the Mail actions work.
-        int ticks = 0;
-        QTimer timer;
-        connect(&timer, &QTimer::timeout, &timer, [&] { ++ticks; });
-        timer.start(20);
-        QTRY_VERIFY_WITH_TIMEOUT(ticks >= 10, 5000);
+        const Testing::LoopTurns turns(std::chrono::milliseconds(20));
+        QTRY_VERIFY_WITH_TIMEOUT(turns.count() >= 10, 5000);
         QVERIFY(model.isMeasuring());
         model.loadAccounts();
         QCOMPARE(m.topLine(model), QStringLiteral("Comptes : 3 comptes"));

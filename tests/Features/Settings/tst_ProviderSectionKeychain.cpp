@@ -3,11 +3,12 @@
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/TokenLabel.h"
 #include "ProviderFixture.h"
+#include "support/LogCapture.h"
+#include "support/LoopTurns.h"
 #include "support/keyring/SilentSecretService.h"
 
 #include <QLineEdit>
 #include <QPointer>
-#include <QTimer>
 #include <QtTest>
 
 using namespace Corvelle;
@@ -117,23 +118,13 @@ private Q_SLOTS:
         const QString why = silent.start();
         if (!why.isEmpty())
             QFAIL(qPrintable(why));
-        static QStringList logged;
-        static QtMessageHandler previous = qInstallMessageHandler(
-            [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
-                logged.append(message);
-                if (previous)
-                    previous(type, context, message);
-            });
+        const Testing::LogCapture log;
         auto keychain = std::make_shared<KeychainService>(serviceName());
         Vendor vendor(keychain, std::chrono::milliseconds(1500));
         InMemoryDefaults defaults;
         AISettingsStore settings(defaults);
         ProviderSection section(ProviderSectionModel::make(AIProviderKind::openAI, vendor.ai, &settings));
-        int ticks = 0;
-        QTimer timer;
-        timer.setInterval(10);
-        connect(&timer, &QTimer::timeout, this, [&] { ++ticks; });
-        timer.start();
+        const Testing::LoopTurns turns(std::chrono::milliseconds(10));
 
         section.show();
         QVERIFY(QTest::qWaitForWindowExposed(&section));
@@ -147,16 +138,15 @@ private Q_SLOTS:
         section.saveButton()->click();
         QVERIFY(section.model()->keyStoreBusy());
         QVERIFY(!section.saveButton()->isEnabled());
-        const int before = ticks;
+        const int before = turns.count();
         QTRY_VERIFY_WITH_TIMEOUT(!section.model()->keyStoreBusy(), 15000);
-        QVERIFY2(ticks - before >= 20, qPrintable(QString::number(ticks - before)));
+        QVERIFY2(turns.count() - before >= 20, qPrintable(QString::number(turns.count() - before)));
         QVERIFY(section.statusLabel()->text().startsWith(QStringLiteral("Le trousseau ne répond pas.")));
         QCOMPARE(section.keyField()->text(), QStringLiteral("sk-silent-key-77"));
         QVERIFY(!section.model()->hasKey());
-        const QString log = logged.join(QLatin1Char('\n'));
-        QVERIFY2(log.contains(QStringLiteral("got no answer")), qPrintable(log));
-        QVERIFY(!log.contains(QStringLiteral("sk-silent-key-77")));
-        qInstallMessageHandler(previous);
+        const QString logged = Testing::LogCapture::all();
+        QVERIFY2(logged.contains(QStringLiteral("got no answer")), qPrintable(logged));
+        QVERIFY(!logged.contains(QStringLiteral("sk-silent-key-77")));
     }
 };
 
