@@ -288,21 +288,32 @@ void MailStore::createFolder(const QString& account, const QString& path)
     }
 }
 
-QString MailStore::folderDirectory(const QString& account, const QString& folder) const
+namespace {
+
+// `dir`, the directory that `folder` resolved to, when it is a Maildir; otherwise folderNotFound.
+QString existingMaildir(QString dir, const QString& folder)
 {
-    const QString dir = StorePaths::resolveFolder(accountDirectory(*this, account), folder);
     if (dir.isEmpty() || !StorePaths::isMaildir(dir))
         throw StoreError(StoreError::Kind::folderNotFound, QStringLiteral("no folder ") + folder);
     return dir;
 }
 
+} // namespace
+
+QString MailStore::folderDirectory(const QString& account, const QString& folder) const
+{
+    return existingMaildir(StorePaths::resolveFolder(accountDirectory(*this, account), folder), folder);
+}
+
 namespace {
 
-// Every Maildir directory of a folder, its own first (see MailStore::messages()). Another spelling
-// whose Maildir directories are links is left out, as a linked folder is.
+// Every Maildir directory of a folder, its own first (see MailStore::messages()), from one resolution
+// of the account and the folder. Another spelling whose Maildir directories are links is left out, as a
+// linked folder is.
 QStringList folderDirectories(const MailStore& store, const QString& account, const QString& folder)
 {
-    const QString own = store.folderDirectory(account, folder);
+    const QStringList found = StorePaths::resolveFolderDirectories(accountDirectory(store, account), folder);
+    const QString own = existingMaildir(found.value(0), folder);
     QStringList out{own};
     const auto hasLink = [](const QString& dir) {
         for (const char* sub : {"/cur", "/new", "/tmp"}) {
@@ -311,8 +322,7 @@ QStringList folderDirectories(const MailStore& store, const QString& account, co
         }
         return false;
     };
-    for (const QString& dir :
-         StorePaths::resolveFolderDirectories(accountDirectory(store, account), folder)) {
+    for (const QString& dir : found) {
         if (dir != own && StorePaths::isMaildir(dir) && !hasLink(dir))
             out.append(dir);
     }
