@@ -248,7 +248,7 @@ bool SidebarModel::dropIds(const QStringList& ids, WorkQueue queue)
     const std::optional<DropOutcome> outcome = drop(*m_flow, ids, queue);
     if (!outcome)
         return false;
-    Q_EMIT moved(outcome->undoName, outcome->previous, outcome->target);
+    Q_EMIT moved(outcome->undoName, outcome->previous);
     return true;
 }
 
@@ -303,7 +303,7 @@ std::optional<SidebarModel::DropOutcome> SidebarModel::drop(FlowModel& flow, con
     for (const QString& id : std::as_const(moving))
         selection.remove(id);
     flow.filters()->setSelection(selection);
-    return DropOutcome{std::move(previous), *target, undoName(queue)};
+    return DropOutcome{std::move(previous), undoName(queue)};
 }
 
 void SidebarModel::emitRowsWhere(const std::function<bool(const Entry&)>& test, const QList<int>& roles)

@@ -48,7 +48,6 @@ public:
     struct DropOutcome
     {
         FlowMoves::UndoToken previous;
-        WorkState target = WorkState::toDecide;
         QString undoName;
     };
 
@@ -89,8 +88,7 @@ public:
 
 Q_SIGNALS:
     // A drop changed states; the window registers an undo step that calls FlowMoves::restore.
-    void moved(const QString& undoName, const Corvelle::FlowMoves::UndoToken& previous,
-               Corvelle::WorkState target);
+    void moved(const QString& undoName, const Corvelle::FlowMoves::UndoToken& previous);
 
 private:
     struct Entry

@@ -380,7 +380,7 @@ private:
 } // namespace
 
 SidebarView::SidebarView(SidebarModel* model, QUndoStack* undoStack, QWidget* parent)
-    : QWidget(parent), m_flow(model->flow()), m_undoStack(undoStack), m_model(model)
+    : QWidget(parent), m_undoStack(undoStack), m_model(model)
 {
     setObjectName(QStringLiteral("sidebar"));
     auto* list = new SidebarList(m_model, model->navigation(), this);
@@ -413,11 +413,10 @@ void SidebarView::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), DS::Palette::color(Token::sidebar, this));
 }
 
-void SidebarView::moved(const QString& name, const FlowMoves::UndoToken& previous, WorkState target)
+void SidebarView::moved(const QString& name, const FlowMoves::UndoToken& previous)
 {
     // The same step as a move from the list or the reader: undo only.
-    Q_UNUSED(target);
-    MoveUndoStep::push(m_undoStack, m_flow, previous, name);
+    MoveUndoStep::push(m_undoStack, m_model->flow(), previous, name);
 }
 
 } // namespace Corvelle

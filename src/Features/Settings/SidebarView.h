@@ -145,9 +145,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void moved(const QString& name, const FlowMoves::UndoToken& previous, WorkState target);
+    void moved(const QString& name, const FlowMoves::UndoToken& previous);
 
-    QPointer<FlowModel> m_flow;
     QPointer<QUndoStack> m_undoStack;
     SidebarModel* m_model = nullptr;
     SidebarListView* m_list = nullptr;
