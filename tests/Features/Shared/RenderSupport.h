@@ -23,6 +23,24 @@ inline QString appearanceName(Appearance a)
     return a == Appearance::dark ? QStringLiteral("dark") : QStringLiteral("light");
 }
 
+// The application's appearance set to `a` (the setting, not a forced window).
+inline void setAppearance(Appearance a)
+{
+    Corvelle::DS::Theme::instance().setSetting(a == Appearance::dark
+                                                   ? Corvelle::DS::AppearanceSetting::dark
+                                                   : Corvelle::DS::AppearanceSetting::light);
+}
+
+// Where the renders go: $CORVELLE_BINARY_DIR/ds-renders (the working folder's when the variable is
+// unset), created.
+inline QString rendersFolder()
+{
+    const QString dir =
+        qEnvironmentVariable("CORVELLE_BINARY_DIR", QDir::currentPath()) + QStringLiteral("/ds-renders");
+    QDir().mkpath(dir);
+    return dir;
+}
+
 // `top` composited over the opaque `bottom`.
 inline QColor over(const QColor& top, const QColor& bottom)
 {
@@ -50,9 +68,7 @@ class Host
 public:
     Host(QWidget* control, Appearance appearance, int width = -1) : m_window(std::make_unique<QWidget>())
     {
-        Corvelle::DS::Theme::instance().setSetting(appearance == Appearance::dark
-                                                       ? Corvelle::DS::AppearanceSetting::dark
-                                                       : Corvelle::DS::AppearanceSetting::light);
+        setAppearance(appearance);
         m_window->setAutoFillBackground(true);
         auto* layout = new QVBoxLayout(m_window.get());
         layout->setContentsMargins(8, 8, 8, 8);
@@ -85,9 +101,7 @@ public:
     {
         const QImage image =
             m_window->grab(m_control->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
-        const QString dir = qEnvironmentVariable("CORVELLE_BINARY_DIR") + QStringLiteral("/ds-renders");
-        QDir().mkpath(dir);
-        image.save(dir + QLatin1Char('/') + name + QLatin1Char('-') + appearanceName(appearance) +
+        image.save(rendersFolder() + QLatin1Char('/') + name + QLatin1Char('-') + appearanceName(appearance) +
                    QStringLiteral(".png"));
         return image;
     }

@@ -45,19 +45,8 @@ using namespace Corvelle::DS;
 
 namespace {
 
-QString rendersFolder()
-{
-    const QString dir =
-        qEnvironmentVariable("CORVELLE_BINARY_DIR", QDir::currentPath()) + QStringLiteral("/ds-renders");
-    QDir().mkpath(dir);
-    return dir;
-}
-
-void setAppearance(Appearance appearance)
-{
-    Theme::instance().setSetting(appearance == Appearance::dark ? AppearanceSetting::dark
-                                                                : AppearanceSetting::light);
-}
+using DsRender::rendersFolder;
+using DsRender::setAppearance;
 
 // Every control, one row each, on the window background.
 QWidget* gallery()

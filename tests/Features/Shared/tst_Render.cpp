@@ -517,8 +517,7 @@ private Q_SLOTS:
         QTRY_VERIFY(notice->isVisible());
         QCOMPARE(notice->findChild<TokenLabel*>(QStringLiteral("text"))->text(), LinkButton::failureText(url));
         QVERIFY(LinkButton::failureText(url).contains(url.toDisplayString()));
-        const QString dir = qEnvironmentVariable("CORVELLE_BINARY_DIR") + QStringLiteral("/ds-renders");
-        notice->grab().save(dir + QStringLiteral("/link-failure-notice-") + appearanceName(appearance) +
+        notice->grab().save(rendersFolder() + QStringLiteral("/link-failure-notice-") + appearanceName(appearance) +
                             QStringLiteral(".png"));
         QGuiApplication::clipboard()->clear();
         notice->findChild<DSButton*>(QStringLiteral("copyAddressButton"))->click();

@@ -79,14 +79,6 @@ struct Sheet
     }
 };
 
-QString rendersFolder()
-{
-    const QString dir =
-        qEnvironmentVariable("CORVELLE_BINARY_DIR", QDir::currentPath()) + QStringLiteral("/ds-renders");
-    QDir().mkpath(dir);
-    return dir;
-}
-
 bool focusInside(const QWidget* sheet)
 {
     QWidget* focus = QApplication::focusWidget();
@@ -113,8 +105,7 @@ private Q_SLOTS:
     void present_drawsTheSheetInsideItsWindowDimmedWithAnEdge()
     {
         QFETCH(DS::Appearance, appearance);
-        DS::Theme::instance().setSetting(appearance == DS::Appearance::dark ? DS::AppearanceSetting::dark
-                                                                            : DS::AppearanceSetting::light);
+        DsRender::setAppearance(appearance);
         Window w;
         QVERIFY(w.showActive());
         Sheet s;
@@ -135,7 +126,7 @@ private Q_SLOTS:
         const QImage image = w.window.grab().toImage();
         const qreal ratio = image.devicePixelRatio();
         const auto at = [&](int x, int y) { return image.pixel((QPointF(x, y) * ratio).toPoint()); };
-        QVERIFY(image.save(rendersFolder() + QStringLiteral("/sheet-host-") +
+        QVERIFY(image.save(DsRender::rendersFolder() + QStringLiteral("/sheet-host-") +
                            DsRender::appearanceName(appearance) + QStringLiteral(".png")));
         // Dimmed content beside the sheet.
         const QColor background = DS::Palette::color(DS::Palette::Token::background, &w.window);
