@@ -36,6 +36,10 @@ inline QString appearanceName(Corvelle::DS::Appearance appearance)
 // Grabs the whole window of `widget` and saves it as <name>-<appearance>.png.
 inline QImage save(QWidget* widget, const QString& name)
 {
+    // A change deep in the tree reaches the window's layout one level per pass of posted layout
+    // requests; a single pass would grab a row still sized for its old text.
+    for (int pass = 0; pass < 8; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QCoreApplication::processEvents();
     const QImage image = widget->grab().toImage();
     image.save(folder() + QLatin1Char('/') + name + QLatin1Char('-') +
