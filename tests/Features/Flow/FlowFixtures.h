@@ -48,6 +48,13 @@ inline WorkItem realItem(const QString& id, Urgency urgency = Urgency::planned)
     return w;
 }
 
+// Three items of falling urgency: a now, b today, c planned.
+inline QList<WorkItem> sample()
+{
+    return {item(QStringLiteral("a"), Urgency::now), item(QStringLiteral("b"), Urgency::today),
+            item(QStringLiteral("c"), Urgency::planned)};
+}
+
 inline QDateTime at(int day, int hour, int minute = 0)
 {
     return QDateTime(QDate(2026, 3, day), QTime(hour, minute), QTimeZone::systemTimeZone());

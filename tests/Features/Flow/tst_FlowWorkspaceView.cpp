@@ -21,12 +21,6 @@ using namespace Corvelle::FlowFixtures;
 
 namespace {
 
-QList<WorkItem> sample()
-{
-    return {item(QStringLiteral("a"), Urgency::now), item(QStringLiteral("b"), Urgency::today),
-            item(QStringLiteral("c"), Urgency::planned)};
-}
-
 struct Fixture
 {
     explicit Fixture(QList<WorkItem> items, int width = 1000, FlowWorkspaceView::Parts parts = {})

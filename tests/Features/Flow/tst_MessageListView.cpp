@@ -14,6 +14,7 @@
 #include "Features/Shared/Notices.h"
 #include "Features/Shared/TokenLabel.h"
 #include "FlowFixtures.h"
+#include "FlowViewFixtures.h"
 #include "support/ViewRenders.h"
 
 #include <QAbstractItemModelTester>
@@ -28,36 +29,9 @@
 
 using namespace Corvelle;
 using namespace Corvelle::FlowFixtures;
+using namespace Corvelle::FlowViewFixtures;
 
 namespace {
-
-// Records what the list hands to the workspace's actions.
-struct Recorder
-{
-    QList<QPair<ReplyIntent, std::optional<QString>>> requests;
-    QList<QPair<QStringList, WorkState>> moves;
-    FlowModel* flow = nullptr;
-
-    FlowActions actions()
-    {
-        FlowActions a;
-        a.request = [this](ReplyIntent intent, const std::optional<QString>& id) {
-            requests.append({intent, id});
-        };
-        a.move = [this](const QStringList& ids, WorkState state) {
-            moves.append({ids, state});
-            if (flow)
-                flow->moves()->move(ids, state);
-        };
-        return a;
-    }
-};
-
-QList<WorkItem> sample()
-{
-    return {item(QStringLiteral("a"), Urgency::now), item(QStringLiteral("b"), Urgency::today),
-            item(QStringLiteral("c"), Urgency::planned)};
-}
 
 QAction* actionNamed(QMenu* menu, const QString& text)
 {
@@ -66,14 +40,6 @@ QAction* actionNamed(QMenu* menu, const QString& text)
             return a;
     }
     return nullptr;
-}
-
-QStringList actionTexts(QMenu* menu)
-{
-    QStringList out;
-    for (QAction* a : menu->actions())
-        out << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    return out;
 }
 
 } // namespace
@@ -310,7 +276,7 @@ private Q_SLOTS:
                                  [&](const WorkItem& w) { return w.id == QLatin1String(id); });
         };
         MessageRow::fillContextMenu(&menu, &f.flow, rowOf("b"), f.recorder.actions());
-        QCOMPARE(actionTexts(&menu),
+        QCOMPARE(menuTexts(&menu),
                  (QStringList{QStringLiteral("Répondre avec l'IA"), QStringLiteral("-"),
                               QStringLiteral("Marquer traité"), QStringLiteral("Mettre en attente"),
                               QStringLiteral("-"), QStringLiteral("Cocher")}));
@@ -357,7 +323,7 @@ private Q_SLOTS:
         f.flow.filters()->setSelection({QStringLiteral("b")});
         Q_EMIT bar->replyButton()->triggered();
         QCOMPARE(f.recorder.requests.last(), qMakePair(ReplyIntent::acknowledge, std::optional<QString>()));
-        QStringList entries = actionTexts(bar->replyButton()->menu());
+        QStringList entries = menuTexts(bar->replyButton()->menu());
         QCOMPARE(entries.last(), QStringLiteral("Préparer une relance"));
         QVERIFY(entries.contains(QStringLiteral("Proposer des créneaux…")));
 

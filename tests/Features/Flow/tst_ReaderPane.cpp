@@ -13,6 +13,7 @@
 #include "Features/Shared/MenuButtons.h"
 #include "Features/Shared/TokenLabel.h"
 #include "FlowFixtures.h"
+#include "FlowViewFixtures.h"
 #include "support/ViewRenders.h"
 
 #include <QClipboard>
@@ -25,34 +26,12 @@
 
 using namespace Corvelle;
 using namespace Corvelle::FlowFixtures;
+using namespace Corvelle::FlowViewFixtures;
 using FlowPresentation::ReaderLayout;
 
 Q_DECLARE_METATYPE(Corvelle::FlowPresentation::ReaderLayout)
 
 namespace {
-
-struct Recorder
-{
-    QList<QPair<ReplyIntent, std::optional<QString>>> requests;
-    QList<QPair<QStringList, WorkState>> moves;
-    FlowActions actions()
-    {
-        FlowActions a;
-        a.request = [this](ReplyIntent intent, const std::optional<QString>& id) {
-            requests.append({intent, id});
-        };
-        a.move = [this](const QStringList& ids, WorkState state) { moves.append({ids, state}); };
-        return a;
-    }
-};
-
-QStringList texts(QMenu* menu)
-{
-    QStringList out;
-    for (QAction* a : menu->actions())
-        out << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    return out;
-}
 
 struct Fixture
 {
@@ -158,14 +137,14 @@ private Q_SLOTS:
         QCOMPARE(bar->shownLayout(), layout);
         if (layout == ReaderLayout::compact) {
             QVERIFY(!bar->doneButton());
-            QCOMPARE(texts(bar->moreMenu()).mid(0, 3),
+            QCOMPARE(menuTexts(bar->moreMenu()).mid(0, 3),
                      (QStringList{QStringLiteral("Marquer traité"), QStringLiteral("Mettre en attente"),
                                   QStringLiteral("-")}));
         } else {
             QCOMPARE(bar->doneButton()->text(), layout == ReaderLayout::wide
                                                     ? QStringLiteral("Marquer traité")
                                                     : QStringLiteral("Traité"));
-            QCOMPARE(texts(bar->moreMenu()).first(), QStringLiteral("Modifier la priorité"));
+            QCOMPARE(menuTexts(bar->moreMenu()).first(), QStringLiteral("Modifier la priorité"));
         }
     }
 
@@ -210,7 +189,7 @@ private Q_SLOTS:
         QTest::mouseClick(reply->mainButton(), Qt::LeftButton);
         QCOMPARE(f.recorder.requests.last(),
                  qMakePair(ReplyIntent::requestDocument, std::optional(QStringLiteral("a"))));
-        const QStringList entries = texts(reply->menu());
+        const QStringList entries = menuTexts(reply->menu());
         QCOMPARE(entries.filter(QChar(0x2026)), QStringList{QStringLiteral("Proposer des créneaux…")});
     }
 
@@ -259,7 +238,7 @@ private Q_SLOTS:
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         f.focus(QStringLiteral("a"));
         QMenu* more = f.pane->actionBar()->moreMenu();
-        QCOMPARE(texts(more),
+        QCOMPARE(menuTexts(more),
                  (QStringList{QStringLiteral("Modifier la priorité"), QStringLiteral("Confirmer le dossier"),
                               QStringLiteral("-"), QStringLiteral("Copier le résumé")}));
         more->actions().last()->trigger();
@@ -267,7 +246,7 @@ private Q_SLOTS:
         more->actions().at(1)->menu()->actions().first()->trigger();
         QCOMPARE(f.flow.filters()->focused()->dossier.confirmed, std::optional(QStringLiteral("Toiture")));
         QCoreApplication::processEvents();
-        QVERIFY(!texts(f.pane->actionBar()->moreMenu()).contains(QStringLiteral("Confirmer le dossier")));
+        QVERIFY(!menuTexts(f.pane->actionBar()->moreMenu()).contains(QStringLiteral("Confirmer le dossier")));
     }
 
     // Dossier names become menu entries as written: an "&" is neither dropped nor a mnemonic.
