@@ -24,10 +24,10 @@ AdminModel::AdminModel(AdminContext ctx, std::function<QDateTime()> clock, QObje
     connect(m_bench, &ClassificationBench::phaseChanged, this, &AdminModel::onPhaseChanged);
     connect(m_bench, &ClassificationBench::resultsChanged, this, &AdminModel::resultsChanged);
     // The coroutine frame keeps itself alive until it ends (a discarded task is detached).
-    readKeysAndCache(QPointer<AdminModel>(this), *m_ctx.ai);
+    readKeysAndCache(this, m_reading.start(), *m_ctx.ai);
 }
 
-QCoro::Task<void> AdminModel::readKeysAndCache(QPointer<AdminModel> self, AIService ai)
+QCoro::Task<void> AdminModel::readKeysAndCache(AdminModel* model, OperationSlot::Ticket ticket, AIService ai)
 {
     // One read per vendor, on the key store's thread; a key that cannot be read counts as none.
     QMap<AIProviderKind, bool> keys;
@@ -40,24 +40,26 @@ QCoro::Task<void> AdminModel::readKeysAndCache(QPointer<AdminModel> self, AIServ
         }
         keys.insert(kind, stored);
     }
-    if (!self)
+    if (!ticket.current())
         co_return;
-    self->m_candidates =
+    model->m_candidates =
         ClassificationBench::candidates([&keys](AIProviderKind kind) { return keys.value(kind); });
-    self->m_offersShortcut = keys.value(AIProviderKind::anthropic);
-    self->updateStage();
-    if (!self)
-        co_return;
+    model->m_offersShortcut = keys.value(AIProviderKind::anthropic);
+    model->updateStage();
 
-    AnalysisCache* cache = self->m_ctx.cache;
+    AnalysisCache* cache = model->m_ctx.cache;
     co_await cache->ready();
-    if (!self)
-        co_return;
-    const int count = cache->count();
-    if (count == self->m_cachedAnalyses)
-        co_return;
-    self->m_cachedAnalyses = count;
-    Q_EMIT self->cacheChanged();
+    if (ticket.finish())
+        model->recountCache();
+}
+
+void AdminModel::recountCache()
+{
+    const int count = m_ctx.cache->count();
+    if (count == m_cachedAnalyses)
+        return;
+    m_cachedAnalyses = count;
+    Q_EMIT cacheChanged();
 }
 
 QList<AdminPresentation::Row> AdminModel::costRows() const
@@ -83,11 +85,7 @@ void AdminModel::clearCache()
 {
     m_ctx.cache->removeAll();
     // Counted again rather than assumed: what the page shows is what the cache holds.
-    const int count = m_ctx.cache->count();
-    if (count == m_cachedAnalyses)
-        return;
-    m_cachedAnalyses = count;
-    Q_EMIT cacheChanged();
+    recountCache();
 }
 
 AdminModel::BenchStage AdminModel::benchStage() const

@@ -4,6 +4,7 @@
 #include "Core/AI/BenchResult.h"
 #include "Core/AI/ClassificationBench.h"
 #include "Core/AI/FlowAnalysis.h"
+#include "Core/Support/OperationSlot.h"
 #include "Features/Settings/AdminPresentation.h"
 
 #include <QCoroTask>
@@ -93,7 +94,10 @@ Q_SIGNALS:
     void resultsChanged();
 
 private:
-    static QCoro::Task<void> readKeysAndCache(QPointer<AdminModel> self, AIService ai);
+    // `model` is reached only while `ticket` is current.
+    static QCoro::Task<void> readKeysAndCache(AdminModel* model, OperationSlot::Ticket ticket, AIService ai);
+    // Reads the cache's size; cacheChanged when it differs from the one shown.
+    void recountCache();
     void setPending(std::optional<QList<AnalysisConfig>> pending);
     void onPhaseChanged();
     void updateStage();
@@ -108,6 +112,8 @@ private:
     int m_cachedAnalyses = 0;
     std::optional<QList<AnalysisConfig>> m_pending;
     BenchStage m_stage = BenchStage::noKey;
+    // The reading of the keys and the cache's size as the page is built.
+    OperationSlot m_reading;
 };
 
 } // namespace Corvelle
