@@ -25,7 +25,7 @@ class TokenLabel;
 
 // One vendor's block of the AI settings page: its name, the key field with "Enregistrer", the model
 // picker, the "État" row and the row of the billing link, the connection test and the deletion
-// (after a window-modal confirmation). It shows what its ProviderSectionModel says and calls it; the
+// (after a confirmation sheet). It shows what its ProviderSectionModel says and calls it; the
 // vendor's models are listed in the background each time the section comes on screen with a key.
 //
 // Main thread only. The section owns the model it is handed (see ProviderSectionModel::Handle):
