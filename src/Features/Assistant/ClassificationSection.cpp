@@ -64,6 +64,15 @@ void endRow(QWidget* row)
     static_cast<QHBoxLayout*>(row->layout())->addStretch(1);
 }
 
+// A key of the result's rows and of the destination row, in the keys' column.
+DS::TokenLabel* keyCell(const QString& text, QWidget* parent)
+{
+    auto* key = DS::label(text, Token::textTertiary, DS::Font::body(), {}, parent);
+    key->setFixedWidth(kKeyWidth);
+    key->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    return key;
+}
+
 } // namespace
 
 DS::Palette::Token priorityDotToken(MailPriority priority)
@@ -128,10 +137,7 @@ ClassificationSection::ClassificationSection(AssistantModel* model, AssistantCon
     auto* destination = new QHBoxLayout;
     destination->setContentsMargins(0, DS::Space::m, 0, 0);
     destination->setSpacing(DS::Space::l);
-    auto* destinationKey = DS::label(tr("Ranger dans"), Token::textTertiary, DS::Font::body(), {}, m_result);
-    destinationKey->setFixedWidth(kKeyWidth);
-    destinationKey->setAlignment(Qt::AlignLeading | Qt::AlignTop);
-    destination->addWidget(destinationKey, 0, Qt::AlignVCenter);
+    destination->addWidget(keyCell(tr("Ranger dans"), m_result), 0, Qt::AlignVCenter);
     m_picker = new QComboBox(m_result);
     m_picker->setAccessibleName(tr("Ranger dans"));
     m_picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -210,10 +216,7 @@ QWidget* ClassificationSection::resultValue(const QString& key) const
 void ClassificationSection::addRow(const QString& key, QWidget* value)
 {
     const int row = m_gridLayout->count() / 2;
-    auto* keyLabel = DS::label(key, Token::textTertiary, DS::Font::body(), {}, m_grid);
-    keyLabel->setFixedWidth(kKeyWidth);
-    keyLabel->setAlignment(Qt::AlignLeading | Qt::AlignTop);
-    m_gridLayout->addWidget(keyLabel, row, 0, Qt::AlignLeading | Qt::AlignTop);
+    m_gridLayout->addWidget(keyCell(key, m_grid), row, 0, Qt::AlignLeading | Qt::AlignTop);
     m_gridLayout->addWidget(value, row, 1);
 }
 
