@@ -91,7 +91,7 @@ MessageHeader::MessageHeader(AssistantModel* model, AssistantContext context, QW
         if (m_model)
             m_model->closeMessage();
     });
-    connect(m_disclosure, &QAbstractButton::toggled, this, &MessageHeader::setOpen);
+    connect(m_disclosure, &QAbstractButton::toggled, m_body, &QWidget::setVisible);
     if (m_model) {
         connect(m_model, &AssistantModel::messageChanged, this, &MessageHeader::refresh);
         connect(m_model, &AssistantModel::activityChanged, this, &MessageHeader::refreshState);
@@ -121,11 +121,6 @@ void MessageHeader::refreshState()
     const bool idle = m_model->controls().readEnabled;
     m_read->setEnabled(idle);
     m_close->setEnabled(idle);
-}
-
-void MessageHeader::setOpen(bool open)
-{
-    m_body->setVisible(open);
 }
 
 } // namespace Corvelle

@@ -38,7 +38,6 @@ public:
 private:
     void refresh();
     void refreshState();
-    void setOpen(bool open);
 
     QPointer<AssistantModel> m_model;
     AssistantContext m_context;
