@@ -280,8 +280,9 @@ std::pair<AIProviderKind, QString> AssistantModel::chosenModel(const AssistantCo
 QCoro::Task<void> AssistantModel::runClassify(AssistantContext context, MailMessageSnapshot message,
                                               std::shared_ptr<AssistantTask> task)
 {
+    const TaskEnd end(this, task);
     std::optional<std::pair<MailClassification, AIResponse>> result;
-    std::exception_ptr failure;
+    std::optional<QString> failure;
     try {
         const std::pair<AIProviderKind, QString> chosen =
             chosenModel(context, AISettingsStore::Task::classification);
@@ -289,34 +290,25 @@ QCoro::Task<void> AssistantModel::runClassify(AssistantContext context, MailMess
         result = co_await context.classifier->classify(std::move(message), categories, chosen.first,
                                                        chosen.second, task->token());
     } catch (const Cancelled&) {
-    } catch (const std::exception&) {
-        failure = std::current_exception();
+    } catch (const std::exception& error) {
+        failure = describe(error);
     }
 
-    if (!modelAlive(task)) {
-        task->finish();
+    // A stopped or replaced operation, or one whose model is gone, reports nothing.
+    if (!isCurrent(task))
         co_return;
-    }
-    if (isCurrent(task)) {
-        if (result) {
-            setClassification(result->first);
-            record(result->second);
-            if (context.isAlive()) {
-                const std::optional<QString> remembered = context.preferences->categories()->destination(
-                    result->first.category, m_message ? m_message->accountName : QString());
-                setDestination(AssistantPresentation::proposedDestination(remembered, m_mailboxes,
-                                                                          result->first.category));
-            }
-        } else if (failure) {
-            try {
-                std::rethrow_exception(failure);
-            } catch (const std::exception& error) {
-                fail(error);
-            }
+    if (result) {
+        setClassification(result->first);
+        record(result->second);
+        if (context.isAlive()) {
+            const std::optional<QString> remembered = context.preferences->categories()->destination(
+                result->first.category, m_message ? m_message->accountName : QString());
+            setDestination(
+                AssistantPresentation::proposedDestination(remembered, m_mailboxes, result->first.category));
         }
+    } else if (failure) {
+        setNotice(Notice{true, *failure});
     }
-    close(task);
-    task->finish();
 }
 
 void AssistantModel::moveToDestination(AssistantContext context)

@@ -180,9 +180,29 @@ private:
     std::shared_ptr<AssistantTask> begin(Activity activity);
     // The task is still the model's operation and nobody stopped it (false once the model is gone).
     static bool isCurrent(const std::shared_ptr<AssistantTask>& task) { return task->m_ticket.current(); }
-    // The model still exists, whatever became of the task.
-    static bool modelAlive(const std::shared_ptr<AssistantTask>& task) { return task->m_ticket.slotAlive(); }
     void close(const std::shared_ptr<AssistantTask>& task);
+    // Ends an operation's task as its coroutine leaves, by whatever way: while the model exists it
+    // closes the operation (a stale one changes nothing), then the task says it has finished.
+    class TaskEnd
+    {
+    public:
+        TaskEnd(AssistantModel* model, std::shared_ptr<AssistantTask> task)
+            : m_model(model), m_task(std::move(task))
+        {
+        }
+        TaskEnd(const TaskEnd&) = delete;
+        TaskEnd& operator=(const TaskEnd&) = delete;
+        ~TaskEnd()
+        {
+            if (m_task->m_ticket.slotAlive())
+                m_model->close(m_task);
+            m_task->finish();
+        }
+
+    private:
+        AssistantModel* m_model;
+        std::shared_ptr<AssistantTask> m_task;
+    };
     void record(const AIResponse& response);
     // The provider and model the user chose for `task`; fails with AIError::missingModel when none is set.
     static std::pair<AIProviderKind, QString> chosenModel(const AssistantContext& context,

@@ -63,8 +63,9 @@ QCoro::Task<void> AssistantModel::runWriting(AssistantContext context, Writing w
                                              ReplyTransform transform, ReplyTone tone,
                                              std::shared_ptr<AssistantTask> task)
 {
+    const TaskEnd end(this, task);
     std::optional<AIResponse> response;
-    std::exception_ptr failure;
+    std::optional<QString> failure;
     try {
         const std::pair<AIProviderKind, QString> chosen =
             chosenModel(context, AISettingsStore::Task::writing);
@@ -77,41 +78,27 @@ QCoro::Task<void> AssistantModel::runWriting(AssistantContext context, Writing w
                                                                 chosen.second, task->token());
         }
     } catch (const Cancelled&) {
-    } catch (const std::exception&) {
-        failure = std::current_exception();
+    } catch (const std::exception& error) {
+        failure = describe(error);
     }
 
-    if (!modelAlive(task)) {
-        task->finish();
+    // A stopped or replaced operation, or one whose model is gone, reports nothing.
+    if (!isCurrent(task))
         co_return;
-    }
-    if (isCurrent(task)) {
-        if (response) {
-            const QString text = Text::trimWhitespaceAndNewlines(response->text);
-            if (text.isEmpty()) {
-                // Nothing to show: the draft the user had stays, and the call is still accounted for.
+    if (response) {
+        const QString text = Text::trimWhitespaceAndNewlines(response->text);
+        if (text.isEmpty()) {
+            // Nothing to show: the draft the user had stays, and the call is still accounted for.
+            record(*response);
+            setNotice(Notice{true, tr("L'IA n'a renvoyé aucun texte. Le brouillon précédent est conservé.")});
+        } else {
+            co_await reveal(text, task);
+            if (isCurrent(task))
                 record(*response);
-                setNotice(
-                    Notice{true, tr("L'IA n'a renvoyé aucun texte. Le brouillon précédent est conservé.")});
-            } else {
-                co_await reveal(text, task);
-                if (!modelAlive(task)) {
-                    task->finish();
-                    co_return;
-                }
-                if (isCurrent(task))
-                    record(*response);
-            }
-        } else if (failure) {
-            try {
-                std::rethrow_exception(failure);
-            } catch (const std::exception& error) {
-                fail(error);
-            }
         }
+    } else if (failure) {
+        setNotice(Notice{true, *failure});
     }
-    close(task);
-    task->finish();
 }
 
 QCoro::Task<void> AssistantModel::reveal(QString text, std::shared_ptr<AssistantTask> task)
@@ -137,8 +124,6 @@ QCoro::Task<void> AssistantModel::reveal(QString text, std::shared_ptr<Assistant
         // A copy: the sleeper may be replaced, or the model destroyed, during the pause.
         const Sleeper sleeper = m_sleeper;
         co_await sleeper(revealPause);
-        if (!modelAlive(task))
-            co_return;
     }
     if (isCurrent(task))
         setDraft(text);
