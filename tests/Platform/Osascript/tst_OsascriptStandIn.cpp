@@ -339,8 +339,10 @@ void TestOsascriptStandIn::everyMessageFile_isListedScannedAndTrashedById()
     QCOMPARE(listed.exitCode, 0);
     const QStringList ids = listed.out.chopped(1).split(RS).value(0).split(US);
     QCOMPARE(QSet<QString>(ids.cbegin(), ids.cend()).size(), files.size());
-    // Another run, as after a restart, gives the same ids.
-    QCOMPARE(program(MailScripts::readIndexProgram, {perso, folder}).out, listed.out);
+    // Another run, as after a restart, gives the same ids (the rest of the listing holds ages in
+    // seconds, which move on between the two runs).
+    QCOMPARE(program(MailScripts::readIndexProgram, {perso, folder}).out.chopped(1).split(RS).value(0),
+             listed.out.chopped(1).split(RS).value(0));
 
     const Run scanned = program(MailScripts::scanProgram, {perso, folder});
     QCOMPARE(scanned.exitCode, 0);
