@@ -137,8 +137,7 @@ private:
     ReplyIntent m_batchIntent = ReplyIntent::acknowledge;
 
     // A hook and the context it is bound to.
-    template <typename Function>
-    struct Bound
+    template <typename Function> struct Bound
     {
         Function function;
         bool bound = false; // set with a context: absent once that context is gone

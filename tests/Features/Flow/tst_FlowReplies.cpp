@@ -24,13 +24,15 @@ struct HookCall
     quint64 batch;
 };
 
-// Records what the drafting hook receives.
+// Installs the flow's drafting hook, bound to a context of its own, and records what it receives.
 struct Drafting
 {
+    QObject context;
     QList<HookCall> calls;
-    void install(FlowModel& flow, QObject* context)
+
+    explicit Drafting(FlowModel& flow)
     {
-        flow.replies()->setOnRealProposals(context,
+        flow.replies()->setOnRealProposals(&context,
                                            [this](const QStringList& ids, ReplyIntent intent, quint64 batch) {
                                                calls.append({ids, intent, batch});
                                            });
@@ -107,11 +109,9 @@ private Q_SLOTS:
 
     void prepare_realItemsGoToTheHookOnce_andEmptyBatchClosesReview()
     {
-        QObject context;
-        Drafting drafting;
         FlowModel flow(
             {realItem(QStringLiteral("r2")), realItem(QStringLiteral("r1")), item(QStringLiteral("d1"))});
-        drafting.install(flow, &context);
+        Drafting drafting(flow);
         flow.replies()->prepare(flow.items(), ReplyIntent::followUp);
         QCOMPARE(drafting.calls.size(), 1);
         QCOMPARE(drafting.calls.at(0).ids, (list({"r1", "r2"})));
@@ -132,10 +132,8 @@ private Q_SLOTS:
     // Texts of an earlier batch still drafting must not fill or fail the next batch's proposals.
     void fillAndFail_actOnlyOnTheCurrentBatch()
     {
-        QObject context;
-        Drafting drafting;
         FlowModel flow({realItem(QStringLiteral("r1")), realItem(QStringLiteral("r2"))});
-        drafting.install(flow, &context);
+        Drafting drafting(flow);
         flow.replies()->prepare(flow.items(), ReplyIntent::acknowledge);
         const quint64 first = drafting.calls.last().batch;
         flow.replies()->setReviewing(false);
@@ -171,10 +169,8 @@ private Q_SLOTS:
     // for the closed batch still lands until the next batch.
     void batchToken_stopsOnceTheBatchsTextsAreNoLongerWanted()
     {
-        QObject context;
-        Drafting drafting;
         auto flow = std::make_unique<FlowModel>(QList<WorkItem>{realItem(QStringLiteral("r1"))});
-        drafting.install(*flow, &context);
+        Drafting drafting(*flow);
         FlowReplies& replies = *flow->replies();
         QVERIFY(replies.batchToken(replies.currentBatch()).stop_requested());
 
@@ -223,10 +219,8 @@ private Q_SLOTS:
 
     void validate_staleOrGeneratingDoesNothing()
     {
-        QObject context;
-        Drafting drafting;
         FlowModel flow({item(QStringLiteral("d1")), realItem(QStringLiteral("r1"))});
-        drafting.install(flow, &context);
+        Drafting drafting(flow);
         flow.replies()->prepare(flow.items(), ReplyIntent::acknowledge);
         QCOMPARE(proposalIDs(flow), (list({"d1", "r1"})));
         flow.replies()->goTo(1);
@@ -256,10 +250,8 @@ private Q_SLOTS:
     {
         QFETCH(int, hook);
         QFETCH(QString, reason);
-        QObject drafting;
-        Drafting calls;
         FlowModel flow({realItem(QStringLiteral("r1"))});
-        calls.install(flow, &drafting);
+        Drafting calls(flow);
         flow.replies()->prepare(flow.items(), ReplyIntent::acknowledge);
         flow.replies()->fillProposal(flow.replies()->currentBatch(), QStringLiteral("r1"),
                                      QStringLiteral("Texte du modèle"));
@@ -289,14 +281,13 @@ private Q_SLOTS:
 
     void validate_realItem_createsDraft()
     {
-        QObject context;
-        Drafting calls;
         FlowModel flow({realItem(QStringLiteral("r1"))});
-        calls.install(flow, &context);
+        Drafting calls(flow);
         QList<QPair<ReplyProposal, WorkItem>> created;
-        flow.replies()->setRealDraftCreator(&context, [&created](const ReplyProposal& p, const WorkItem& w) {
-            created.append({p, w});
-        });
+        flow.replies()->setRealDraftCreator(&calls.context,
+                                            [&created](const ReplyProposal& p, const WorkItem& w) {
+                                                created.append({p, w});
+                                            });
         flow.replies()->prepare(flow.items(), ReplyIntent::acknowledge);
         flow.replies()->fillProposal(flow.replies()->currentBatch(), QStringLiteral("r1"),
                                      QStringLiteral("Merci."));
@@ -366,10 +357,8 @@ private Q_SLOTS:
     // failure for one still generating fails only that one.
     void fail_lateForASkippedProposalIsDropped()
     {
-        QObject context;
-        Drafting drafting;
         FlowModel flow({realItem(QStringLiteral("r1")), realItem(QStringLiteral("r2"))});
-        drafting.install(flow, &context);
+        Drafting drafting(flow);
         flow.replies()->prepare(flow.items(), ReplyIntent::acknowledge);
         const quint64 batch = flow.replies()->currentBatch();
         QCOMPARE(proposalIDs(flow), (list({"r1", "r2"})));
