@@ -3,6 +3,8 @@
 #include "MailExtension/ExtensionLog.h"
 #include "MailExtension/MailExtension.h"
 #include "MailExtension/MessageActionHandler.h"
+// The extension is a program of its own, with its own look: not the application's.
+#define VIEW_RENDERS_OWN_LOOK
 #include "support/ViewRenders.h"
 
 #include <QApplication>

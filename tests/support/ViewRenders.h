@@ -3,14 +3,28 @@
 // Offscreen screenshots of the screens and sheets, written to $CORVELLE_BINARY_DIR/view-renders/ for a
 // person to look at, in the appearance the theme is set to.
 
+#include "Features/Shared/MenuStyle.h"
 #include "Features/Shared/Theme.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QTest>
 #include <QWidget>
 
 namespace ViewRenders {
+
+#ifndef VIEW_RENDERS_OWN_LOOK
+// Screens are shown in the look the application installs when it starts (its menus, combo lists and
+// font), so that their tests and renders see what a user sees. A program with a look of its own (the
+// Mail extension's panel) defines VIEW_RENDERS_OWN_LOOK before including this file.
+inline void useApplicationLook()
+{
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        Corvelle::DS::installApplicationStyle();
+}
+Q_COREAPP_STARTUP_FUNCTION(useApplicationLook)
+#endif
 
 // $CORVELLE_BINARY_DIR/view-renders (the working folder's when the variable is unset), created.
 inline QString folder()
