@@ -34,10 +34,9 @@ QPainterPath panelPath(const QRectF& rect)
     return path;
 }
 
-// The popup's colours from the tokens of the appearance it is drawn in.
-void applyColours(QWidget* popup)
+// The popup's colours from the tokens of the appearance `popup` is drawn in, laid over `base`.
+QPalette popupColours(const QWidget* popup, QPalette colours)
 {
-    QPalette colours = popup->palette();
     const QColor panel = Palette::panel(popup);
     QColor selected = Palette::selected(popup);
     // An opaque highlight: the selected tint laid over the panel.
@@ -57,7 +56,12 @@ void applyColours(QWidget* popup)
     colours.setColor(QPalette::Disabled, QPalette::Window, panel);
     colours.setColor(QPalette::Disabled, QPalette::Text, Palette::textTertiary(popup));
     colours.setColor(QPalette::Disabled, QPalette::WindowText, Palette::textTertiary(popup));
-    popup->setPalette(colours);
+    return colours;
+}
+
+void applyColours(QWidget* popup)
+{
+    popup->setPalette(popupColours(popup, popup->palette()));
 }
 
 } // namespace
@@ -173,6 +177,16 @@ void MenuStyle::drawControl(ControlElement element, const QStyleOption* option, 
         painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, item->text);
         painter->restore();
         return;
+    }
+    if (element == CE_MenuItem) {
+        // A combo list draws its items as menu items in the combo's own palette (the window's, whose
+        // highlight is the accent): every item takes the popup's colours instead.
+        if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
+            QStyleOptionMenuItem coloured = *item;
+            coloured.palette = popupColours(widget, item->palette);
+            QProxyStyle::drawControl(element, &coloured, painter, widget);
+            return;
+        }
     }
     QProxyStyle::drawControl(element, option, painter, widget);
 }

@@ -38,6 +38,7 @@
 #include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleOption>
 #include <QtTest>
 
 using namespace Corvelle;
@@ -661,6 +662,46 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("%1 < %2").arg(menu->width()).arg(needed)));
         QCOMPARE(menu->font().family(), Font::body().family());
         menu->close();
+    }
+
+    // A combo list draws its items as menu items in the combo's palette, whose highlight is the accent
+    // (near white in the dark appearance): the item under the pointer takes the popup's selected tint.
+    void comboList_highlightIsThePopupsTint_data()
+    {
+        QTest::addColumn<Appearance>("appearance");
+        QTest::addRow("light") << Appearance::light;
+        QTest::addRow("dark") << Appearance::dark;
+    }
+    void comboList_highlightIsThePopupsTint()
+    {
+        QFETCH(Appearance, appearance);
+        setAppearance(appearance);
+        QComboBox combo;
+        combo.addItem(QStringLiteral("English"));
+        QStyleOptionMenuItem item;
+        item.initFrom(&combo);
+        item.palette = combo.palette();
+        item.state |= QStyle::State_Selected | QStyle::State_Enabled;
+        item.menuItemType = QStyleOptionMenuItem::Normal;
+        item.text = QStringLiteral("English");
+        item.rect = QRect(0, 0, 240, 24);
+        QImage image(240, 24, QImage::Format_RGB32);
+        const QColor panel = Palette::panel(&combo);
+        image.fill(panel);
+        {
+            QPainter painter(&image);
+            combo.style()->drawControl(QStyle::CE_MenuItem, &item, &painter, &combo);
+        }
+        const QColor tint = Palette::selected(&combo);
+        const double a = tint.alphaF();
+        const QColor expected(qRound(tint.red() * a + panel.red() * (1 - a)),
+                              qRound(tint.green() * a + panel.green() * (1 - a)),
+                              qRound(tint.blue() * a + panel.blue() * (1 - a)));
+        // Right of the text, inside the item.
+        const QColor drawn = image.pixelColor(200, 12);
+        QVERIFY2(qAbs(drawn.red() - expected.red()) <= 2 && qAbs(drawn.green() - expected.green()) <= 2 &&
+                     qAbs(drawn.blue() - expected.blue()) <= 2,
+                 qPrintable(QStringLiteral("%1, expected %2").arg(drawn.name(), expected.name())));
     }
 
     // A disclosure is open while checked: a click opens it and reports it, the chevron turns down.
