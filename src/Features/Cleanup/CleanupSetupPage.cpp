@@ -1,6 +1,7 @@
 #include "Features/Cleanup/CleanupSetupPage.h"
 
 #include "Features/Cleanup/CleanupModel.h"
+#include "Features/Shared/BusyRow.h"
 #include "Features/Shared/ActivityIndicator.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
@@ -55,16 +56,9 @@ CleanupSetupPage::CleanupSetupPage(CleanupModel* model, ContextProvider context,
     column->addLayout(heading);
     column->addWidget(new DS::DSDivider(content));
 
-    m_loading = new QWidget(content);
+    m_loading = new DS::BusyRow(tr("Lecture des comptes de Mail…"), Token::textSecondary, DS::Font::body(), content);
     m_loading->setObjectName(QStringLiteral("accountsLoading"));
     m_loading->setFixedHeight(28);
-    auto* loading = new QHBoxLayout(m_loading);
-    loading->setContentsMargins(0, 0, 0, 0);
-    loading->setSpacing(DS::Space::m);
-    loading->addWidget(new DS::ActivityIndicator(14, m_loading));
-    loading->addWidget(new DS::TokenLabel(tr("Lecture des comptes de Mail…"), Token::textSecondary,
-                                          DS::Font::body(), m_loading));
-    loading->addStretch(1);
     column->addWidget(m_loading);
 
     m_grid = new QWidget(content);

@@ -4,6 +4,7 @@
 #include "Core/Persistence/PreferencesStore.h"
 #include "Features/Flow/FlowSheetPresentation.h"
 #include "Features/Flow/MailReadModel.h"
+#include "Features/Shared/BusyRow.h"
 #include "Features/Shared/ActivityIndicator.h"
 #include "Features/Shared/Box.h"
 #include "Features/Shared/DSButton.h"
@@ -347,14 +348,8 @@ MailReadSheet::MailReadSheet(MailReadModel* reading, PreferencesStore* preferenc
         DS::dsWarning(QString(), QStringLiteral("exclamationmark.triangle.fill"), DS::Font::meta(), m_status);
     m_statusError->setObjectName(QStringLiteral("listRefreshError"));
     m_statusError->setMaximumHeight(2 * QFontMetrics(DS::Font::meta()).lineSpacing() + 8);
-    m_statusRefreshing = new QWidget(m_status);
-    auto* refreshing = new QHBoxLayout(m_statusRefreshing);
-    refreshing->setContentsMargins(0, 0, 0, 0);
-    refreshing->setSpacing(DS::Space::s);
-    refreshing->addWidget(new DS::ActivityIndicator(10, m_statusRefreshing));
-    refreshing->addWidget(DS::label(tr("Mise à jour de la liste depuis Mail…"), Token::textTertiary,
-                                    DS::Font::meta(), {}, m_statusRefreshing));
-    refreshing->addStretch(1);
+    m_statusRefreshing = new DS::BusyRow(tr("Mise à jour de la liste depuis Mail…"), Token::textTertiary,
+                                         DS::Font::meta(), m_status, 10, DS::Space::s);
     m_statusDone = DS::label(QString(), Token::textTertiary, DS::Font::meta(), {}, m_status);
     m_statusDone->setObjectName(QStringLiteral("listDuration"));
     status->addWidget(m_statusError, 1);

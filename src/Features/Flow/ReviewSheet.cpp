@@ -3,6 +3,7 @@
 #include "Features/Flow/FlowModel.h"
 #include "Features/Flow/FlowReplies.h"
 #include "Features/Flow/FlowSheetPresentation.h"
+#include "Features/Shared/BusyRow.h"
 #include "Features/Shared/ActivityIndicator.h"
 #include "Features/Shared/Box.h"
 #include "Features/Shared/DSButton.h"
@@ -279,14 +280,9 @@ ReviewSheet::ReviewSheet(FlowModel* flow, QWidget* parent) : QDialog(parent), m_
     connect(m_disclosure, &QAbstractButton::toggled, originalScroll, &QWidget::setVisible);
 
     // Generating.
-    m_generating = new QWidget(m_editorPage);
-    auto* generating = new QHBoxLayout(m_generating);
-    generating->setContentsMargins(0, DS::Space::xs, 0, 0);
-    generating->setSpacing(DS::Space::m);
-    generating->addWidget(new DS::ActivityIndicator(14, m_generating));
-    generating->addWidget(DS::label(tr("L'IA rédige la réponse…"), Token::textSecondary,
-                                    DS::Font::secondary(), {}, m_generating));
-    generating->addStretch(1);
+    m_generating = new DS::BusyRow(tr("L'IA rédige la réponse…"), Token::textSecondary, DS::Font::secondary(),
+                                   m_editorPage);
+    m_generating->setContentsMargins(0, DS::Space::xs, 0, 0);
     editor->addWidget(m_generating);
 
     // Failed: the reason, and under it the text the proposal kept, read-only but selectable.

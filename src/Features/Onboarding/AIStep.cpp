@@ -4,6 +4,7 @@
 #include "Core/Persistence/PreferencesStore.h"
 #include "Features/Onboarding/AIConsole.h"
 #include "Features/Onboarding/OnboardingView.h"
+#include "Features/Shared/BusyRow.h"
 #include "Features/Shared/ActivityIndicator.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/DottedUnderline.h"
@@ -178,12 +179,8 @@ void AIStep::phaseChanged()
     case Kind::idle:
         break;
     case Kind::testing: {
-        m_status = new QWidget;
-        auto* row = new QHBoxLayout(m_status);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(new DS::ActivityIndicator(14));
-        row->addWidget(DS::label(tr("Test de la clé…"), Token::text, DS::Font::secondary()));
-        row->addStretch(1);
+        m_status = new DS::BusyRow(tr("Test de la clé…"), Token::text, DS::Font::secondary(), nullptr,
+                                   DS::BusyRow::defaultIndicatorSize, DS::Space::s);
         break;
     }
     case Kind::ready:

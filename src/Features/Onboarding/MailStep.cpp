@@ -1,6 +1,7 @@
 #include "Features/Onboarding/MailStep.h"
 
 #include "Features/Onboarding/OnboardingView.h"
+#include "Features/Shared/BusyRow.h"
 #include "Features/Shared/ActivityIndicator.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/DottedUnderline.h"
@@ -55,13 +56,8 @@ void MailStep::refresh()
     case Kind::idle:
         break;
     case Kind::checking: {
-        m_status = new QWidget;
-        auto* row = new QHBoxLayout(m_status);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(DS::Space::s);
-        row->addWidget(new DS::ActivityIndicator(14));
-        row->addWidget(DS::label(tr("En attente de l'autorisation…"), Token::textSecondary, DS::Font::secondary()));
-        row->addStretch(1);
+        m_status = new DS::BusyRow(tr("En attente de l'autorisation…"), Token::textSecondary,
+                                   DS::Font::secondary(), nullptr, DS::BusyRow::defaultIndicatorSize, DS::Space::s);
         break;
     }
     case Kind::granted:

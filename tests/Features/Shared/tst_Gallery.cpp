@@ -4,6 +4,7 @@
 #include "Features/Shared/ActivityIndicator.h"
 #include "Features/Shared/AlertSheet.h"
 #include "Features/Shared/Box.h"
+#include "Features/Shared/BusyRow.h"
 #include "Features/Shared/ConfirmationSheet.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Disclosure.h"
@@ -120,6 +121,9 @@ QWidget* gallery()
              cut->setFixedWidth(120);
              return cut;
          }()});
+    row({new BusyRow(QStringLiteral("Lecture des comptes de Mail…"), Palette::Token::textSecondary, Font::secondary()),
+         new BusyRow(QStringLiteral("Mise à jour de la liste…"), Palette::Token::textTertiary, Font::meta(), nullptr,
+                     10, Space::s)});
     row({new TokenLabel(QStringLiteral("Texte secondaire"), Palette::Token::textSecondary, Font::secondary()),
          new DottedUnderlineLabel(QStringLiteral("Avertissement souligné"), Font::secondary(),
                                   Palette::Token::textSecondary, Palette::Token::textSecondary)});
