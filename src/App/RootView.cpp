@@ -167,18 +167,18 @@ RootView::RootView(AppState& state, QUndoStack* undoStack, TrashRunProbe trashRu
 DS::SheetBinding* RootView::bindSheet(SheetBuilder build, bool (AppState::*shows)() const,
                                       void (AppState::*setShows)(bool), void (AppState::*changed)())
 {
-    DS::SheetBinding::Spec spec;
-    spec.wanted = [this, shows, hasBuilder = bool(build)] {
+    DS::SheetBinding::Setup setup;
+    setup.wanted = [this, shows, hasBuilder = bool(build)] {
         return hasBuilder && m_state && (m_state->*shows)();
     };
-    spec.build = [this, build = std::move(build)](QWidget* window) -> QDialog* {
+    setup.build = [this, build = std::move(build)](QWidget* window) -> QDialog* {
         return m_state ? build(*m_state, window) : nullptr;
     };
-    spec.lower = [this, setShows] {
+    setup.lower = [this, setShows] {
         if (m_state)
             (m_state->*setShows)(false);
     };
-    auto* binding = new DS::SheetBinding(this, std::move(spec));
+    auto* binding = new DS::SheetBinding(this, std::move(setup));
     binding->watch(m_state.data(), changed);
     binding->sync();
     return binding;

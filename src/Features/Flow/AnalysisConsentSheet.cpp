@@ -135,22 +135,22 @@ void AnalysisConsentSheet::attach(AnalysisModel* analysis, std::function<FlowCon
     if (!analysis || !host)
         return;
     QPointer<AnalysisModel> model(analysis);
-    DS::SheetBinding::Spec spec;
-    spec.wanted = [model] { return model && model->request().has_value(); };
+    DS::SheetBinding::Setup setup;
+    setup.wanted = [model] { return model && model->request().has_value(); };
     // A sheet is over once its request went (started, dropped) or was replaced by another.
-    spec.stillWanted = [model](QDialog* open) {
+    setup.stillWanted = [model](QDialog* open) {
         auto* consent = static_cast<AnalysisConsentSheet*>(open);
         return model && model->request() && consent->request().id == model->request()->id;
     };
-    spec.dismiss = [](QDialog* open) {
+    setup.dismiss = [](QDialog* open) {
         auto* consent = static_cast<AnalysisConsentSheet*>(open);
         consent->m_started = true; // nothing of the model's to drop any more
         consent->reject();
     };
-    spec.build = [model, context](QWidget* window) -> QDialog* {
+    setup.build = [model, context](QWidget* window) -> QDialog* {
         return new AnalysisConsentSheet(model, *model->request(), context, window);
     };
-    auto* binding = new DS::SheetBinding(host, std::move(spec));
+    auto* binding = new DS::SheetBinding(host, std::move(setup));
     binding->watch(analysis, &AnalysisModel::requestChanged);
     binding->sync();
 }

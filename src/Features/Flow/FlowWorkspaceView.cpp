@@ -159,7 +159,7 @@ FlowWorkspaceView::FlowWorkspaceView(FlowModel* flow, PreferencesStore* preferen
         connect(m_preferences, &PreferencesStore::flowListWidthChanged, this, &FlowWorkspaceView::layOut);
     // However the sheet closes, the review ends; the workspace never starts one. The review ending
     // elsewhere (a folder switch, the model) closes the sheet.
-    DS::SheetBinding::Spec review;
+    DS::SheetBinding::Setup review;
     review.wanted = [this] { return m_flow && m_flow->replies()->isReviewing() && m_parts.makeReviewSheet; };
     review.build = [this](QWidget*) { return m_parts.makeReviewSheet(this); };
     review.lower = [this] {

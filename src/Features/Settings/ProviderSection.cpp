@@ -224,9 +224,9 @@ QDialog* ProviderSection::deleteDialog() const
 DS::SheetBinding* ProviderSection::bindDeleteConfirmation()
 {
     ProviderSectionModel* model = m_model.get();
-    DS::SheetBinding::Spec spec;
-    spec.wanted = [model] { return model->confirmDelete(); };
-    spec.build = [model](QWidget* window) -> QDialog* {
+    DS::SheetBinding::Setup setup;
+    setup.wanted = [model] { return model->confirmDelete(); };
+    setup.build = [model](QWidget* window) -> QDialog* {
         auto* sheet = new DS::ConfirmationSheet(ProviderSectionModel::deleteTitle(model->kind()),
                                                 ProviderSectionModel::deleteMessage(), tr("Supprimer"),
                                                 DS::ConfirmationSheet::Action::destructive, window);
@@ -240,8 +240,8 @@ DS::SheetBinding* ProviderSection::bindDeleteConfirmation()
         return sheet;
     };
     // Any way out of the sheet (its buttons, Escape) takes the confirmation down.
-    spec.lower = [model] { model->setConfirmDelete(false); };
-    auto* binding = new DS::SheetBinding(this, std::move(spec));
+    setup.lower = [model] { model->setConfirmDelete(false); };
+    auto* binding = new DS::SheetBinding(this, std::move(setup));
     binding->watch(model, &ProviderSectionModel::confirmDeleteChanged);
     return binding;
 }

@@ -393,8 +393,8 @@ void SheetHost::finish()
 
 // --- binding
 
-SheetBinding::SheetBinding(QWidget* anchor, Spec spec)
-    : QObject(anchor), m_anchor(anchor), m_spec(std::move(spec))
+SheetBinding::SheetBinding(QWidget* anchor, Setup setup)
+    : QObject(anchor), m_anchor(anchor), m_setup(std::move(setup))
 {
 }
 
@@ -402,21 +402,21 @@ void SheetBinding::sync()
 {
     if (!m_anchor)
         return;
-    const bool wanted = m_spec.wanted && m_spec.wanted();
-    if (m_sheet && (!wanted || (m_spec.stillWanted && !m_spec.stillWanted(m_sheet)))) {
+    const bool wanted = m_setup.wanted && m_setup.wanted();
+    if (m_sheet && (!wanted || (m_setup.stillWanted && !m_setup.stillWanted(m_sheet)))) {
         QDialog* open = m_sheet;
         m_sheet = nullptr;
-        if (m_spec.dismiss)
-            m_spec.dismiss(open);
+        if (m_setup.dismiss)
+            m_setup.dismiss(open);
         else
             open->reject();
     }
-    if (!wanted || m_sheet || !m_spec.build)
+    if (!wanted || m_sheet || !m_setup.build)
         return;
-    QDialog* sheet = m_spec.build(m_anchor->window());
+    QDialog* sheet = m_setup.build(m_anchor->window());
     if (!sheet) {
-        if (m_spec.lower)
-            m_spec.lower();
+        if (m_setup.lower)
+            m_setup.lower();
         return;
     }
     sheet->setAttribute(Qt::WA_DeleteOnClose);
@@ -426,8 +426,8 @@ void SheetBinding::sync()
         if (m_sheet != sheet)
             return;
         m_sheet = nullptr;
-        if (m_spec.lower)
-            m_spec.lower();
+        if (m_setup.lower)
+            m_setup.lower();
     });
     SheetHost::present(sheet, m_anchor);
 }

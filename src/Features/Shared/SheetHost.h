@@ -108,7 +108,7 @@ class SheetBinding final : public QObject
     Q_OBJECT
 
 public:
-    struct Spec
+    struct Setup
     {
         // Whether a sheet should be open now.
         std::function<bool()> wanted;
@@ -123,7 +123,7 @@ public:
         std::function<void(QDialog* sheet)> dismiss;
     };
 
-    SheetBinding(QWidget* anchor, Spec spec);
+    SheetBinding(QWidget* anchor, Setup setup);
 
     // Re-checks the condition on every `signal` of `sender`.
     template <typename Sender, typename Signal> void watch(const Sender* sender, Signal signal)
@@ -137,7 +137,7 @@ public:
 
 private:
     QPointer<QWidget> m_anchor;
-    Spec m_spec;
+    Setup m_setup;
     QPointer<QDialog> m_sheet;
 };
 

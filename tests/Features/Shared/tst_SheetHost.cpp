@@ -241,21 +241,21 @@ private Q_SLOTS:
         int request = 1;
         int built = 0;
         int lowered = 0;
-        DS::SheetBinding::Spec spec;
-        spec.wanted = [&] { return wanted; };
-        spec.build = [&](QWidget* window) {
+        DS::SheetBinding::Setup setup;
+        setup.wanted = [&] { return wanted; };
+        setup.build = [&](QWidget* window) {
             ++built;
             auto* dialog = new QDialog(window);
             dialog->setProperty("request", request);
             dialog->setFixedSize(200, 100);
             return dialog;
         };
-        spec.lower = [&] {
+        setup.lower = [&] {
             ++lowered;
             wanted = false;
         };
-        spec.stillWanted = [&](QDialog* open) { return open->property("request").toInt() == request; };
-        auto* binding = new DS::SheetBinding(w.behind, spec);
+        setup.stillWanted = [&](QDialog* open) { return open->property("request").toInt() == request; };
+        auto* binding = new DS::SheetBinding(w.behind, setup);
 
         binding->sync();
         QVERIFY(!binding->sheet());
