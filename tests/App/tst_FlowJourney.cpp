@@ -149,20 +149,19 @@ private Q_SLOTS:
         state.setShowsReadSheet(true);
         auto* readSheet = qobject_cast<MailReadSheet*>(root.readSheet());
         QVERIFY(readSheet);
-        QAbstractButton* inbox = nullptr;
+        FolderListView* list = readSheet->folderList();
+        const QString inboxName = MailReadSheet::tr("%1, dossier %2").arg(kAccount, kInbox);
+        QModelIndex inbox;
         QVERIFY(QTest::qWaitFor(
             [&] {
-                if (!readSheet->folderList()->widget())
-                    return false;
-                for (auto* button : readSheet->folderList()->widget()->findChildren<QAbstractButton*>(
-                         QStringLiteral("chooseFolder"))) {
-                    if (button->accessibleName() == MailReadSheet::tr("%1, dossier %2").arg(kAccount, kInbox))
-                        inbox = button;
-                }
-                return inbox != nullptr;
+                const QModelIndexList found = list->model()->match(
+                    list->model()->index(0, 0), Qt::AccessibleTextRole, inboxName, 1, Qt::MatchExactly);
+                inbox = found.value(0);
+                return inbox.isValid() && list->isVisible();
             },
             60000));
-        QTest::mouseClick(inbox, Qt::LeftButton);
+        list->scrollTo(inbox);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(inbox).center());
         QTRY_VERIFY(readSheet->readButton()->isEnabled());
         QTest::mouseClick(readSheet->readButton(), Qt::LeftButton);
         QVERIFY(!state.showsReadSheet());

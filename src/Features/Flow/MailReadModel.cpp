@@ -2,6 +2,7 @@
 
 #include "Core/Mail/MailCleanupService.h"
 #include "Core/Mail/MailReadingService.h"
+#include "Core/Mail/MailTypes.h"
 #include "Core/Persistence/AnalysisCache.h"
 #include "Core/Persistence/PreferencesStore.h"
 #include "Core/Support/Errors.h"
@@ -206,7 +207,7 @@ void MailReadModel::loadAccounts(FlowContext context)
         setLoadingAccounts(true);
     else
         setRefreshingAccounts(true);
-    setAccountsError(std::nullopt);
+    setAccountsError(std::nullopt, std::nullopt);
     setRefreshError(std::nullopt);
     runListing(std::move(context), m_listing.start());
 }
@@ -218,10 +219,15 @@ QCoro::Task<void> MailReadModel::runListing(FlowContext context, OperationSlot::
 
     std::optional<QList<CleanupAccount>> fresh;
     QString failure;
+    ListingFailure reason = ListingFailure::other;
     try {
         fresh = co_await context.cleanup->accounts(ticket.token());
     } catch (const Cancelled&) {
         // Only this model's destruction stops a listing.
+    } catch (const MailError& error) {
+        failure = describe(error);
+        if (error.kind() == MailError::Case::automationDenied)
+            reason = ListingFailure::automationDenied;
     } catch (const std::exception& error) {
         failure = describe(error);
     }
@@ -237,7 +243,7 @@ QCoro::Task<void> MailReadModel::runListing(FlowContext context, OperationSlot::
     } else if (!m_accounts.isEmpty()) {
         setRefreshError(failure);
     } else {
-        setAccountsError(failure);
+        setAccountsError(failure, reason);
     }
     setLoadingAccounts(false);
     setRefreshingAccounts(false);
@@ -313,11 +319,14 @@ void MailReadModel::setAccounts(QList<CleanupAccount> accounts)
     Q_EMIT accountsChanged();
 }
 
-void MailReadModel::setAccountsError(std::optional<QString> error)
+void MailReadModel::setAccountsError(std::optional<QString> error, std::optional<ListingFailure> reason)
 {
-    if (error == m_accountsError)
+    if (!error)
+        reason.reset();
+    if (error == m_accountsError && reason == m_accountsFailure)
         return;
     m_accountsError = std::move(error);
+    m_accountsFailure = reason;
     Q_EMIT accountsErrorChanged();
 }
 

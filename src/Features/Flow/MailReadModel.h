@@ -76,6 +76,15 @@ public:
         QString m_message;
     };
 
+    // Why the listing behind accountsError() failed: the sheet offers the way to the Automation
+    // settings for a refusal and a new try for everything else.
+    enum class ListingFailure
+    {
+        automationDenied, // Mail refused to be driven (MailError::automationDenied)
+        other,
+    };
+    Q_ENUM(ListingFailure)
+
     // One account of the sheet's folder list with the folders it shows.
     struct FolderGroup
     {
@@ -98,6 +107,8 @@ public:
     const QList<CleanupAccount>& accounts() const { return m_accounts; }
     // The failure of a listing made while no list was shown.
     const std::optional<QString>& accountsError() const { return m_accountsError; }
+    // The reason of that failure, set and cleared with it (announced by accountsErrorChanged).
+    const std::optional<ListingFailure>& accountsFailure() const { return m_accountsFailure; }
     bool isLoadingAccounts() const { return m_isLoadingAccounts; }
     bool isRefreshingAccounts() const { return m_isRefreshingAccounts; }
     // Seconds the last successful listing took.
@@ -170,7 +181,7 @@ private:
 
     void setPhase(Phase phase);
     void setAccounts(QList<CleanupAccount> accounts);
-    void setAccountsError(std::optional<QString> error);
+    void setAccountsError(std::optional<QString> error, std::optional<ListingFailure> reason);
     void setLoadingAccounts(bool loading);
     void setRefreshingAccounts(bool refreshing);
     void setLastAccountsDuration(std::optional<double> seconds);
@@ -179,6 +190,7 @@ private:
     Phase m_phase;
     QList<CleanupAccount> m_accounts;
     std::optional<QString> m_accountsError;
+    std::optional<ListingFailure> m_accountsFailure;
     bool m_isLoadingAccounts = false;
     bool m_isRefreshingAccounts = false;
     std::optional<double> m_lastAccountsDuration;

@@ -1,29 +1,32 @@
 #include "Features/Flow/MailReadSheet.h"
 
-#include "Core/Mail/MailTypes.h"
 #include "Core/Persistence/PreferencesStore.h"
 #include "Features/Flow/FlowSheetPresentation.h"
+#include "Features/Flow/FolderListModel.h"
 #include "Features/Flow/MailReadModel.h"
-#include "Features/Shared/BusyRow.h"
 #include "Features/Shared/ActivityIndicator.h"
 #include "Features/Shared/Box.h"
+#include "Features/Shared/BusyRow.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/DottedUnderline.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Icons.h"
 #include "Features/Shared/MenuButtons.h"
 #include "Features/Shared/Notices.h"
+#include "Features/Shared/SheetHost.h"
 #include "Features/Shared/Spacing.h"
 #include "Features/Shared/Stepper.h"
 #include "Features/Shared/ThinScroller.h"
 #include "Features/Shared/TokenLabel.h"
 
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStackedWidget>
-#include <QTimer>
+#include <QStyledItemDelegate>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace Corvelle {
@@ -51,156 +54,163 @@ DS::TokenLabel* folderSectionHeader(const QString& title, QWidget* parent)
     return header;
 }
 
+// A folder row is 26 px high, inset from the list's sides; its star is a 26-px square at its right end.
+constexpr int folderRowHeight = 26;
+constexpr int starSize = 26;
+// Below this the folder list gives no more height to a short window (a header and three rows).
+constexpr int listMinimumHeight = 120;
+constexpr int listFullHeight = 300;
+
 // The choose half of a folder row: symbol, path, optionally the account, and the check when chosen.
-class ChooseButton : public QAbstractButton
+void paintChooseArea(QPainter& p, const QModelIndex& index, int width, int height, const QWidget* widget)
+{
+    const bool selected = index.data(FolderListModel::SelectedRole).toBool();
+    const QColor content = selected ? DS::Palette::onAccent(widget) : DS::Palette::text(widget);
+    const QColor symbol = selected ? DS::Palette::onAccent(widget) : DS::Palette::textSecondary(widget);
+    const QColor account = selected ? DS::Palette::onAccent(widget) : DS::Palette::textTertiary(widget);
+    int x = 8;
+    DS::Icons::paint(p, QRectF(x + 2, (height - 14) / 2.0, 14, 14),
+                     index.data(FolderListModel::SymbolRole).toString(), symbol);
+    x += 18 + 6;
+    const int right = width - (selected ? 28 : 8);
+    const QFont body = DS::Font::body();
+    const QFont meta = DS::Font::meta();
+    const QString accountText = index.data(FolderListModel::ShowsAccountRole).toBool()
+                                    ? index.data(FolderListModel::AccountLabelRole).toString()
+                                    : QString();
+    const int accountWidth = accountText.isEmpty() ? 0 : QFontMetrics(meta).horizontalAdvance(accountText);
+    const int pathRoom =
+        std::max(0, right - x - (accountWidth ? std::min(accountWidth, (right - x) / 3) + 8 : 0));
+    p.setFont(body);
+    p.setPen(content);
+    const QString path = QFontMetrics(body).elidedText(index.data(FolderListModel::MailboxRole).toString(),
+                                                       Qt::ElideRight, pathRoom);
+    p.drawText(QRect(x, 0, pathRoom, height), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, path);
+    if (accountWidth) {
+        const int start = x + QFontMetrics(body).horizontalAdvance(path) + 8;
+        p.setFont(meta);
+        p.setPen(account);
+        const QRect room(start, 0, std::max(0, right - start), height);
+        p.drawText(room, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   QFontMetrics(meta).elidedText(accountText, Qt::ElideRight, room.width()));
+    }
+    if (selected)
+        DS::Icons::paint(p, QRectF(width - 22, (height - 12) / 2.0, 12, 12), QStringLiteral("checkmark"),
+                         content);
+}
+
+// The star half: filled for a favourite, in the row's content colour when chosen.
+void paintStar(QPainter& p, const QModelIndex& index, const QWidget* widget)
+{
+    const bool selected = index.data(FolderListModel::SelectedRole).toBool();
+    const bool favorite = index.data(FolderListModel::FavoriteRole).toBool();
+    const QColor color = selected   ? DS::Palette::onAccent(widget)
+                         : favorite ? DS::Palette::text(widget)
+                                    : DS::Palette::textTertiary(widget);
+    DS::Icons::paint(p, QRectF(6, 6, 14, 14), favorite ? QStringLiteral("star.fill") : QStringLiteral("star"),
+                     color);
+}
+
+// Draws the folder list's rows: a section header as the pinned copy shows it, a folder row as the
+// choose area then the star, filled in accent when chosen. Each part is painted in its own
+// coordinates, as the row's parts always were.
+class FolderRowDelegate : public QStyledItemDelegate
 {
 public:
-    ChooseButton(const FolderChoice& folder, bool showsAccount, bool selected, QWidget* parent)
-        : QAbstractButton(parent), m_folder(folder), m_showsAccount(showsAccount), m_selected(selected)
+    FolderRowDelegate(int headerHeight, QListView* view)
+        : QStyledItemDelegate(view), m_headerHeight(headerHeight), m_view(view)
     {
-        setFocusPolicy(Qt::TabFocus);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setFixedHeight(26);
-        setAccessibleName(MailReadSheet::tr("%1, dossier %2")
-                              .arg(MailReadModel::shownAccountName(folder.account), folder.mailbox));
-        if (selected)
-            setAccessibleDescription(MailReadSheet::tr("sélectionné"));
-    }
-    QSize sizeHint() const override { return QSize(300, 26); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QColor content = m_selected ? DS::Palette::onAccent(this) : DS::Palette::text(this);
-        const QColor symbol = m_selected ? DS::Palette::onAccent(this) : DS::Palette::textSecondary(this);
-        const QColor account = m_selected ? DS::Palette::onAccent(this) : DS::Palette::textTertiary(this);
-        int x = 8;
-        DS::Icons::paint(p, QRectF(x + 2, (height() - 14) / 2.0, 14, 14),
-                         FlowPresentation::folderSymbol(m_folder.mailbox), symbol);
-        x += 18 + 6;
-        const int right = width() - (m_selected ? 28 : 8);
-        const QFont body = DS::Font::body();
-        const QFont meta = DS::Font::meta();
-        const QString accountText =
-            m_showsAccount ? MailReadModel::shownAccountName(m_folder.account) : QString();
-        const int accountWidth =
-            accountText.isEmpty() ? 0 : QFontMetrics(meta).horizontalAdvance(accountText);
-        const int pathRoom =
-            std::max(0, right - x - (accountWidth ? std::min(accountWidth, (right - x) / 3) + 8 : 0));
-        p.setFont(body);
-        p.setPen(content);
-        const QString path = QFontMetrics(body).elidedText(m_folder.mailbox, Qt::ElideRight, pathRoom);
-        p.drawText(QRect(x, 0, pathRoom, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                   path);
-        if (accountWidth) {
-            const int start = x + QFontMetrics(body).horizontalAdvance(path) + 8;
-            p.setFont(meta);
-            p.setPen(account);
-            const QRect room(start, 0, std::max(0, right - start), height());
-            p.drawText(room, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                       QFontMetrics(meta).elidedText(accountText, Qt::ElideRight, room.width()));
-        }
-        if (m_selected)
-            DS::Icons::paint(p, QRectF(width() - 22, (height() - 12) / 2.0, 12, 12),
-                             QStringLiteral("checkmark"), content);
     }
 
-private:
-    FolderChoice m_folder;
-    bool m_showsAccount;
-    bool m_selected;
-};
-
-class StarButton : public QAbstractButton
-{
-public:
-    StarButton(const QString& path, bool favorite, bool selected, QWidget* parent)
-        : QAbstractButton(parent), m_favorite(favorite), m_selected(selected)
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
-        setFixedSize(26, 26);
-        setFocusPolicy(Qt::TabFocus);
-        setToolTip(favorite ? MailReadSheet::tr("Retirer des favoris")
-                            : MailReadSheet::tr("Ajouter aux favoris"));
-        setAccessibleName(favorite ? MailReadSheet::tr("Retirer %1 des favoris").arg(path)
-                                   : MailReadSheet::tr("Ajouter %1 aux favoris").arg(path));
-    }
-    bool isFavorite() const { return m_favorite; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QColor color = m_selected   ? DS::Palette::onAccent(this)
-                             : m_favorite ? DS::Palette::text(this)
-                                          : DS::Palette::textTertiary(this);
-        DS::Icons::paint(p, QRectF(6, 6, 14, 14),
-                         m_favorite ? QStringLiteral("star.fill") : QStringLiteral("star"), color);
+        const bool header =
+            index.data(FolderListModel::KindRole).toInt() == int(FolderListModel::RowKind::header);
+        return QSize(1, header ? m_headerHeight : folderRowHeight);
     }
 
-private:
-    bool m_favorite;
-    bool m_selected;
-};
-
-// One folder row: choose then star, filled in accent when chosen.
-class FolderRowWidget : public QWidget
-{
-public:
-    FolderRowWidget(bool selected, QWidget* parent) : QWidget(parent), m_selected(selected)
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        setObjectName(QStringLiteral("folderRow"));
-        setFixedHeight(26);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        if (!m_selected)
+        const QWidget* widget = m_view;
+        // The rows sit inside the list's side insets, over the whole width of the viewport.
+        const QRect row(DS::Space::xs, option.rect.y(), m_view->viewport()->width() - 2 * DS::Space::xs,
+                        option.rect.height());
+        painter->save();
+        if (index.data(FolderListModel::KindRole).toInt() == int(FolderListModel::RowKind::header)) {
+            // As a label draws its plain text: the opaque ground, then the title inside its margins.
+            painter->fillRect(row, widget->palette().brush(QPalette::Window));
+            painter->setFont(DS::Font::caption());
+            QPalette palette = widget->palette();
+            palette.setColor(QPalette::WindowText, DS::Palette::color(Token::textTertiary, widget));
+            widget->style()->drawItemText(
+                painter, row.adjusted(folderHeaderInset, DS::Space::s, -folderHeaderInset, -DS::Space::xs),
+                Qt::AlignLeft | Qt::AlignVCenter | Qt::TextForceLeftToRight, palette, true,
+                index.data(Qt::DisplayRole).toString(), QPalette::WindowText);
+            painter->restore();
             return;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(DS::Palette::accent(this));
-        p.drawRoundedRect(QRectF(rect()), 6, 6);
+        }
+        painter->setRenderHint(QPainter::Antialiasing);
+        if (index.data(FolderListModel::SelectedRole).toBool()) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(DS::Palette::accent(widget));
+            painter->drawRoundedRect(QRectF(row), 6, 6);
+        }
+        const QRect star = FolderListView::starRect(row);
+        painter->save();
+        painter->translate(row.topLeft());
+        painter->setClipRect(QRect(0, 0, row.width() - starSize, row.height()));
+        paintChooseArea(*painter, index, row.width() - starSize, row.height(), widget);
+        painter->restore();
+        painter->translate(star.topLeft());
+        paintStar(*painter, index, widget);
+        if (index == m_view->currentIndex() && DS::showsFocusRing(m_view)) {
+            painter->translate(-star.topLeft());
+            DS::paintFocusRing(*painter, QRectF(row), 6, DS::allCorners,
+                               index.data(FolderListModel::SelectedRole).toBool()
+                                   ? DS::Palette::onAccent(widget)
+                                   : DS::Palette::text(widget));
+        }
+        painter->restore();
     }
 
 private:
-    bool m_selected;
+    int m_headerHeight;
+    QListView* m_view;
 };
 
 } // namespace
 
 // --- folder list
 
-FolderListView::FolderListView(QWidget* parent) : QScrollArea(parent)
+FolderListView::FolderListView(FolderListModel* model, QWidget* parent) : QListView(parent), m_model(model)
 {
     setObjectName(QStringLiteral("folderList"));
     setAccessibleName(MailReadSheet::tr("Dossiers de Mail"));
     setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBar(new DS::ThinScroller(Qt::Vertical, this));
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Reached with Tab; a click chooses a folder and leaves the keys where they were (the search field).
+    setFocusPolicy(Qt::TabFocus);
+    setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
-    m_pinned = folderSectionHeader(QString(), viewport());
+    m_pinned = folderSectionHeader(QStringLiteral("Favoris"), viewport());
     m_pinned->setObjectName(QStringLiteral("pinnedSectionHeader"));
+    const int headerHeight = m_pinned->sizeHint().height();
+    m_pinned->setText(QString());
     m_pinned->hide();
+    setItemDelegate(new FolderRowDelegate(headerHeight, this));
+    setModel(model);
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(model, signal, this, [this] { placePinned(); });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { placePinned(); });
 }
 
-void FolderListView::setContent(QWidget* content, QList<QWidget*> headers)
+QRect FolderListView::starRect(const QRect& row)
 {
-    const int scroll = verticalScrollBar()->value();
-    delete takeWidget();
-    content->setAutoFillBackground(false);
-    setWidget(content);
-    m_headers.clear();
-    for (QWidget* header : headers)
-        m_headers.append(header);
-    content->adjustSize();
-    verticalScrollBar()->setValue(scroll);
-    placePinned();
+    return QRect(row.right() + 1 - starSize, row.y(), starSize, starSize);
 }
 
 QString FolderListView::pinnedTitle() const
@@ -215,14 +225,78 @@ int FolderListView::pinnedOffset() const
 
 void FolderListView::scrollContentsBy(int dx, int dy)
 {
-    QScrollArea::scrollContentsBy(dx, dy);
+    QListView::scrollContentsBy(dx, dy);
     placePinned();
 }
 
 void FolderListView::resizeEvent(QResizeEvent* event)
 {
-    QScrollArea::resizeEvent(event);
+    QListView::resizeEvent(event);
     placePinned();
+}
+
+void FolderListView::updateGeometries()
+{
+    QListView::updateGeometries();
+    // The rows keep a small margin under the last one, as inside a padded page.
+    const int rows = m_model->rowCount();
+    if (rows == 0)
+        return;
+    const QRect last = rectForIndex(m_model->index(rows - 1, 0));
+    verticalScrollBar()->setRange(0, std::max(0, last.bottom() + 1 + DS::Space::xs - viewport()->height()));
+}
+
+void FolderListView::mousePressEvent(QMouseEvent* event)
+{
+    m_pressed = indexAt(event->position().toPoint());
+    m_pressedOnStar =
+        m_pressed.isValid() && starRect(visualRect(m_pressed)).contains(event->position().toPoint());
+    QListView::mousePressEvent(event);
+}
+
+void FolderListView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    const QPersistentModelIndex pressed = m_pressed;
+    const bool pressedOnStar = m_pressedOnStar;
+    m_pressed = QPersistentModelIndex();
+    QListView::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton || !pressed.isValid() || indexAt(at) != pressed)
+        return;
+    // As two buttons would: the click counts where it was pressed and released.
+    const bool onStar = starRect(visualRect(pressed)).contains(at);
+    if (onStar != pressedOnStar)
+        return;
+    if (onStar)
+        m_model->toggleFavorite(pressed.row());
+    else
+        m_model->choose(pressed.row());
+}
+
+void FolderListView::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Select) &&
+        event->modifiers() == Qt::NoModifier && currentIndex().isValid()) {
+        m_model->choose(currentIndex().row());
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+bool FolderListView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        // The star says what it does; the rest of a row has no tip.
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = indexAt(help->pos());
+        if (index.isValid() && starRect(visualRect(index)).contains(help->pos()))
+            QToolTip::showText(help->globalPos(), index.data(FolderListModel::StarToolTipRole).toString(),
+                               viewport(), starRect(visualRect(index)));
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QListView::viewportEvent(event);
 }
 
 void FolderListView::placePinned()
@@ -230,20 +304,27 @@ void FolderListView::placePinned()
     // The section whose header has scrolled to or past the top is pinned; the next header pushes it up.
     const int top = verticalScrollBar()->value();
     int current = -1;
-    for (int i = 0; i < m_headers.size(); ++i) {
-        if (m_headers.at(i) && m_headers.at(i)->y() <= top)
-            current = i;
+    int next = -1;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (!m_model->isHeader(row))
+            continue;
+        if (rectForIndex(m_model->index(row, 0)).y() <= top) {
+            current = row;
+        } else {
+            next = row;
+            break;
+        }
     }
-    if (current < 0 || !widget() || top <= 0) {
+    if (current < 0 || top <= 0) {
         m_pinned->hide();
         return;
     }
-    QWidget* header = m_headers.at(current);
-    m_pinned->setText(static_cast<DS::TokenLabel*>(header)->text());
-    const int height = header->height();
+    const QModelIndex header = m_model->index(current, 0);
+    m_pinned->setText(header.data(Qt::DisplayRole).toString());
+    const int height = rectForIndex(header).height();
     int offset = 0;
-    if (current + 1 < m_headers.size() && m_headers.at(current + 1))
-        offset = std::min(0, m_headers.at(current + 1)->y() - top - height);
+    if (next >= 0)
+        offset = std::min(0, rectForIndex(m_model->index(next, 0)).y() - top - height);
     m_pinned->setGeometry(0, offset, viewport()->width(), height);
     m_pinned->show();
     m_pinned->raise();
@@ -268,7 +349,8 @@ DS::Stepper* MailReadSheet::makeLimitStepper(QWidget* parent)
 
 MailReadSheet::MailReadSheet(MailReadModel* reading, PreferencesStore* preferences,
                              std::function<FlowContext()> context, QWidget* parent)
-    : QDialog(parent), m_reading(reading), m_preferences(preferences), m_context(std::move(context))
+    : QDialog(parent), m_reading(reading), m_preferences(preferences), m_context(std::move(context)),
+      m_folders(new FolderListModel(reading, preferences, this))
 {
     setObjectName(QStringLiteral("mailReadSheet"));
     setWindowTitle(tr("Lire un dossier de Mail"));
@@ -278,6 +360,24 @@ MailReadSheet::MailReadSheet(MailReadModel* reading, PreferencesStore* preferenc
     column->setSpacing(sheetSpacing);
     column->setSizeConstraint(QLayout::SetFixedSize);
 
+    buildIntroduction(column);
+    buildSearchField(column);
+    buildListArea(column);
+    buildStatusLine(column);
+    buildChoiceRow(column);
+    buildButtons(column);
+    connectModels();
+
+    m_stepper->setValue(MailReadModel::defaultLimit);
+    fillErrorPage();
+    showListPage();
+    refreshStatus();
+    refreshChoice();
+}
+
+// Title and explanation.
+void MailReadSheet::buildIntroduction(QBoxLayout* column)
+{
     auto* title = DS::label(tr("Lire un dossier de Mail"), Token::text, DS::Font::title(), {}, this);
     column->addWidget(title);
     auto* explanation = DS::label(tr("Lecture locale des messages les plus récents du dossier "
@@ -286,8 +386,11 @@ MailReadSheet::MailReadSheet(MailReadModel* reading, PreferencesStore* preferenc
                                   Token::textSecondary, DS::Font::secondary(), DS::LabelTrait::wraps, this);
     explanation->setFixedWidth(520);
     column->addWidget(explanation);
+}
 
-    // Search field.
+// Search field.
+void MailReadSheet::buildSearchField(QBoxLayout* column)
+{
     auto* search = new DS::Box(Token::raised, Token::lineStrong, this);
     search->setFixedSize(520, 28);
     auto* searchRow = new QHBoxLayout(search);
@@ -312,13 +415,16 @@ MailReadSheet::MailReadSheet(MailReadModel* reading, PreferencesStore* preferenc
     m_clearSearch->setVisible(false);
     searchRow->addWidget(m_clearSearch);
     column->addWidget(search);
+}
 
-    // Folder list area.
-    auto* listBox = new DS::Box(std::nullopt, Token::line, this);
-    listBox->setFixedSize(520, 300);
-    auto* listLayout = new QVBoxLayout(listBox);
+// Folder list area: the first listing, its failure, no match, or the folders.
+void MailReadSheet::buildListArea(QBoxLayout* column)
+{
+    m_listBox = new DS::Box(std::nullopt, Token::line, this);
+    m_listBox->setFixedSize(520, listFullHeight);
+    auto* listLayout = new QVBoxLayout(m_listBox);
     listLayout->setContentsMargins(listBoxEdge, listBoxEdge, listBoxEdge, listBoxEdge);
-    m_listArea = new QStackedWidget(listBox);
+    m_listArea = new QStackedWidget(m_listBox);
     m_loading =
         new DS::DSEmptyState(QStringLiteral("tray.2"),
                              QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "Lecture des comptes de Mail…")),
@@ -332,13 +438,16 @@ MailReadSheet::MailReadSheet(MailReadModel* reading, PreferencesStore* preferenc
                              QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "Aucun dossier ne correspond")),
                              std::nullopt, m_listArea);
     m_noMatch->setObjectName(QStringLiteral("noFolderMatches"));
-    m_list = new FolderListView(m_listArea);
+    m_list = new FolderListView(m_folders, m_listArea);
     for (QWidget* page : {m_loading, m_errorPage, m_noMatch, static_cast<QWidget*>(m_list)})
         m_listArea->addWidget(page);
     listLayout->addWidget(m_listArea);
-    column->addWidget(listBox);
+    column->addWidget(m_listBox);
+}
 
-    // List status line.
+// List status line.
+void MailReadSheet::buildStatusLine(QBoxLayout* column)
+{
     m_status = new QWidget(this);
     m_status->setFixedWidth(520);
     auto* status = new QHBoxLayout(m_status);
@@ -356,8 +465,11 @@ MailReadSheet::MailReadSheet(MailReadModel* reading, PreferencesStore* preferenc
     status->addWidget(m_statusRefreshing, 1);
     status->addWidget(m_statusDone, 1);
     column->addWidget(m_status);
+}
 
-    // Choice and count.
+// Choice and count, then the inbox warning.
+void MailReadSheet::buildChoiceRow(QBoxLayout* column)
+{
     auto* choiceRow = new QHBoxLayout;
     choiceRow->setSpacing(DS::Space::s);
     m_choiceSymbol = new DS::SymbolView(QStringLiteral("circle.dashed"), Token::textTertiary, 13, this);
@@ -379,8 +491,17 @@ MailReadSheet::MailReadSheet(MailReadModel* reading, PreferencesStore* preferenc
                       QStringLiteral("exclamationmark.triangle.fill"), DS::Font::secondary(), this);
     m_inboxWarning->setObjectName(QStringLiteral("inboxWarning"));
     m_inboxWarning->setFixedWidth(520);
+    // Its line is kept while it is hidden, so that choosing an inbox moves neither the buttons nor the
+    // sheet.
+    QSizePolicy keep = m_inboxWarning->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_inboxWarning->setSizePolicy(keep);
     column->addWidget(m_inboxWarning);
+}
 
+// Buttons.
+void MailReadSheet::buildButtons(QBoxLayout* column)
+{
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     m_cancel = new DS::DSButton(tr("Annuler"), DS::DSButtonStyle{DS::DSButtonKind::secondary}, this);
@@ -395,41 +516,39 @@ MailReadSheet::MailReadSheet(MailReadModel* reading, PreferencesStore* preferenc
     buttons->setContentsMargins(0, DS::Space::s, 0, 0);
     buttonBox->setLayout(buttons);
     column->addWidget(buttonBox);
+}
 
+void MailReadSheet::connectModels()
+{
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_clearSearch->setVisible(!text.isEmpty());
-        rebuildList();
+        m_folders->setQuery(text);
+        showListPage();
     });
     connect(m_clearSearch, &QAbstractButton::clicked, m_search, &QLineEdit::clear);
     connect(m_cancel, &QAbstractButton::clicked, this, &QDialog::reject);
     connect(m_read, &QAbstractButton::clicked, this, &MailReadSheet::read);
     connect(m_stepper, &DS::Stepper::valueChanged, this, &MailReadSheet::refreshChoice);
-
+    connect(m_folders, &FolderListModel::choiceChanged, this, &MailReadSheet::refreshChoice);
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(m_folders, signal, this, &MailReadSheet::showListPage);
+    connect(m_folders, &QAbstractItemModel::modelReset, this, &MailReadSheet::showListPage);
     if (m_reading) {
-        connect(m_reading, &MailReadModel::accountsChanged, this, [this] {
-            if (m_choice && m_reading &&
-                !FlowPresentation::choiceStillListed(*m_choice, m_reading->accounts()))
-                m_choice.reset();
-            refreshChoice();
-            rebuildList();
+        connect(m_reading, &MailReadModel::isLoadingAccountsChanged, this, &MailReadSheet::showListPage);
+        connect(m_reading, &MailReadModel::accountsErrorChanged, this, [this] {
+            fillErrorPage();
+            showListPage();
         });
-        for (auto signal : {&MailReadModel::isLoadingAccountsChanged, &MailReadModel::accountsErrorChanged})
-            connect(m_reading, signal, this, &MailReadSheet::rebuildList);
         for (auto signal : {&MailReadModel::isRefreshingAccountsChanged, &MailReadModel::refreshErrorChanged,
                             &MailReadModel::lastAccountsDurationChanged})
             connect(m_reading, signal, this, &MailReadSheet::refreshStatus);
     }
-    if (m_preferences)
-        connect(m_preferences, &PreferencesStore::favoriteFoldersChanged, this, &MailReadSheet::rebuildList);
-    m_stepper->setValue(MailReadModel::defaultLimit);
-    rebuildList();
-    refreshStatus();
-    refreshChoice();
 }
 
 void MailReadSheet::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    fitToWindow();
     if (m_opened)
         return;
     m_opened = true;
@@ -439,106 +558,100 @@ void MailReadSheet::showEvent(QShowEvent* event)
     m_search->setFocus(Qt::OtherFocusReason);
 }
 
-void MailReadSheet::choose(const std::optional<FolderChoice>& choice)
+bool MailReadSheet::event(QEvent* event)
 {
-    m_choice = choice;
-    refreshChoice();
-    rebuildList();
+    const bool handled = QDialog::event(event);
+    // A line that appears (the list's status) asks for more height: the list gives it back.
+    if (event->type() == QEvent::LayoutRequest)
+        fitToWindow();
+    return handled;
 }
 
-void MailReadSheet::rebuildList()
+bool MailReadSheet::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_watchedWindow && event->type() == QEvent::Resize)
+        fitToWindow();
+    return QDialog::eventFilter(watched, event);
+}
+
+void MailReadSheet::fitToWindow()
+{
+    // Framed in a window too short for the whole sheet, the folder list gives up height (down to a
+    // few rows) so that "Annuler" and the read button stay in view.
+    QWidget* host = DS::SheetHost::of(this);
+    if (host != m_watchedWindow) {
+        if (m_watchedWindow)
+            m_watchedWindow->removeEventFilter(this);
+        m_watchedWindow = host;
+        if (host)
+            host->installEventFilter(this);
+    }
+    int height = listFullHeight;
+    if (host && host->parentWidget()) {
+        // The host covers its window; the frame keeps a margin to the window's edges.
+        const int room = host->parentWidget()->height() - 2 * DS::SheetHost::windowMargin;
+        // The explanation wraps: the sheet's height is the one its width gives.
+        const int whole = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width())
+                                                        : layout()->totalSizeHint().height();
+        const int rest = whole - m_listBox->height();
+        height = std::clamp(room - rest, listMinimumHeight, listFullHeight);
+    }
+    if (m_listBox->height() != height)
+        m_listBox->setFixedHeight(height);
+}
+
+const std::optional<FolderChoice>& MailReadSheet::choice() const
+{
+    return m_folders->choice();
+}
+
+void MailReadSheet::choose(const std::optional<FolderChoice>& choice)
+{
+    m_folders->setChoice(choice);
+}
+
+void MailReadSheet::fillErrorPage()
+{
+    while (QLayoutItem* item = m_errorColumn->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (!m_reading || !m_reading->accountsError())
+        return;
+    // Centred: the failure, and the way out under it.
+    m_errorColumn->addStretch(1);
+    auto* state = new DS::DSEmptyState(QStringLiteral("exclamationmark.triangle"),
+                                       QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "Comptes illisibles")),
+                                       *m_reading->accountsError(), m_errorPage);
+    state->setMaximumHeight(160);
+    m_errorColumn->addWidget(state);
+    const bool denied = m_reading->accountsFailure() == MailReadModel::ListingFailure::automationDenied;
+    auto* button = new DS::DSButton(denied ? tr("Ouvrir les réglages d'automatisation") : tr("Réessayer"),
+                                    DS::DSButtonStyle{DS::DSButtonKind::secondary}, m_errorPage);
+    button->setObjectName(denied ? QStringLiteral("openAutomation") : QStringLiteral("retryAccounts"));
+    if (!denied) {
+        connect(button, &QAbstractButton::clicked, this, [this] {
+            if (m_reading && m_context)
+                m_reading->loadAccounts(m_context());
+        });
+    }
+    // Denied: this platform has no Automation privacy pane to open, so the button does nothing.
+    m_errorColumn->addWidget(button, 0, Qt::AlignHCenter);
+    m_errorColumn->addStretch(1);
+}
+
+void MailReadSheet::showListPage()
 {
     if (!m_reading)
         return;
-    if (m_reading->isLoadingAccounts()) {
+    if (m_reading->isLoadingAccounts())
         m_listArea->setCurrentWidget(m_loading);
-        return;
-    }
-    if (const std::optional<QString>& error = m_reading->accountsError()) {
-        // Centred: the failure, and the way out under it.
-        while (QLayoutItem* item = m_errorColumn->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        m_errorColumn->addStretch(1);
-        auto* state = new DS::DSEmptyState(
-            QStringLiteral("exclamationmark.triangle"),
-            QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "Comptes illisibles")), *error, m_errorPage);
-        state->setMaximumHeight(160);
-        m_errorColumn->addWidget(state);
-        const bool denied = *error == MailError::automationDenied().description();
-        auto* button = new DS::DSButton(denied ? tr("Ouvrir les réglages d'automatisation") : tr("Réessayer"),
-                                        DS::DSButtonStyle{DS::DSButtonKind::secondary}, m_errorPage);
-        button->setObjectName(denied ? QStringLiteral("openAutomation") : QStringLiteral("retryAccounts"));
-        if (!denied) {
-            connect(button, &QAbstractButton::clicked, this, [this] {
-                if (m_reading && m_context)
-                    m_reading->loadAccounts(m_context());
-            });
-        }
-        // Denied: this platform has no Automation privacy pane to open, so the button does nothing.
-        m_errorColumn->addWidget(button, 0, Qt::AlignHCenter);
-        m_errorColumn->addStretch(1);
+    else if (m_reading->accountsError())
         m_listArea->setCurrentWidget(m_errorPage);
-        return;
-    }
-    const QString query = m_search->text();
-    const QList<MailReadModel::FolderGroup> groups = m_reading->folders(query);
-    if (groups.isEmpty()) {
+    else if (m_folders->rowCount() == 0)
         m_listArea->setCurrentWidget(m_noMatch);
-        return;
-    }
-    const QList<FolderChoice> stored =
-        m_preferences ? m_preferences->favoriteFolders() : QList<FolderChoice>{};
-    const QList<FolderChoice> favorites = m_reading->favorites(stored, query);
-
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("folderRows"));
-    auto* rows = new QVBoxLayout(content);
-    rows->setContentsMargins(DS::Space::xs, 0, DS::Space::xs, DS::Space::xs);
-    rows->setSpacing(0);
-    QList<QWidget*> headers;
-    const auto addRow = [&](const FolderChoice& folder, bool showsAccount) {
-        const bool selected = m_choice && *m_choice == folder;
-        auto* row = new FolderRowWidget(selected, content);
-        auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(0);
-        auto* chooseButton = new ChooseButton(folder, showsAccount, selected, row);
-        chooseButton->setObjectName(QStringLiteral("chooseFolder"));
-        auto* star = new StarButton(folder.mailbox, stored.contains(folder), selected, row);
-        star->setObjectName(QStringLiteral("starFolder"));
-        layout->addWidget(chooseButton, 1);
-        layout->addWidget(star);
-        connect(chooseButton, &QAbstractButton::clicked, this, [this, folder] {
-            // Queued: the row is rebuilt and must not be deleted under its own click.
-            QTimer::singleShot(0, this, [this, folder] { choose(folder); });
-        });
-        QPointer<PreferencesStore> preferences(m_preferences);
-        connect(star, &QAbstractButton::clicked, this, [preferences, folder] {
-            if (preferences)
-                QTimer::singleShot(0, preferences,
-                                   [preferences, folder] { preferences->toggleFavorite(folder); });
-        });
-        rows->addWidget(row);
-    };
-    if (!favorites.isEmpty()) {
-        auto* header = folderSectionHeader(QStringLiteral("Favoris"), content);
-        headers.append(header);
-        rows->addWidget(header);
-        for (const FolderChoice& folder : favorites)
-            addRow(folder, true);
-    }
-    for (const MailReadModel::FolderGroup& group : groups) {
-        auto* header = folderSectionHeader(MailReadModel::shownAccountName(group.account.name), content);
-        headers.append(header);
-        rows->addWidget(header);
-        for (const QString& mailbox : group.mailboxes)
-            addRow(FolderChoice{group.account.name, mailbox}, false);
-    }
-    rows->addStretch(1);
-    m_list->setContent(content, headers);
-    m_listArea->setCurrentWidget(m_list);
+    else
+        m_listArea->setCurrentWidget(m_list);
 }
 
 void MailReadSheet::refreshStatus()
@@ -563,10 +676,11 @@ void MailReadSheet::refreshStatus()
 
 void MailReadSheet::refreshChoice()
 {
-    if (m_choice) {
+    const std::optional<FolderChoice>& choice = m_folders->choice();
+    if (choice) {
         m_choiceSymbol->setSymbol(QStringLiteral("checkmark.circle.fill"));
         m_choiceSymbol->setToken(Token::text);
-        m_choiceText->setText(FlowPresentation::choiceText(*m_choice));
+        m_choiceText->setText(FlowPresentation::choiceText(*choice));
         m_choiceText->setToken(Token::text);
     } else {
         m_choiceSymbol->setSymbol(QStringLiteral("circle.dashed"));
@@ -574,19 +688,20 @@ void MailReadSheet::refreshChoice()
         m_choiceText->setText(tr("Aucun dossier choisi"));
         m_choiceText->setToken(Token::textTertiary);
     }
-    m_inboxWarning->setVisible(m_choice && FlowPresentation::isInboxPath(m_choice->mailbox));
+    m_inboxWarning->setVisible(choice && FlowPresentation::isInboxPath(choice->mailbox));
     const int limit = m_stepper->value();
     m_read->setText(tr("Lire %1 messages").arg(limit));
-    m_read->setEnabled(m_choice.has_value());
-    m_read->setToolTip(m_choice ? tr("Lire les %1 messages les plus récents").arg(limit)
-                                : tr("Choisissez d'abord un dossier"));
+    m_read->setEnabled(choice.has_value());
+    m_read->setToolTip(choice ? tr("Lire les %1 messages les plus récents").arg(limit)
+                              : tr("Choisissez d'abord un dossier"));
 }
 
 void MailReadSheet::read()
 {
-    if (m_choice && m_reading) {
-        m_reading->setAccount(m_choice->account);
-        m_reading->setMailbox(m_choice->mailbox);
+    const std::optional<FolderChoice>& choice = m_folders->choice();
+    if (choice && m_reading) {
+        m_reading->setAccount(choice->account);
+        m_reading->setMailbox(choice->mailbox);
         m_reading->setLimit(MailReadModel::clampedLimit(m_stepper->value()));
         if (m_context)
             m_reading->read(m_context());

@@ -4,12 +4,13 @@
 #include "Features/Flow/FlowContext.h"
 
 #include <QDialog>
+#include <QListView>
 #include <QPointer>
-#include <QScrollArea>
 #include <functional>
 #include <optional>
 
 class QAbstractButton;
+class QBoxLayout;
 class QLineEdit;
 class QStackedWidget;
 class QVBoxLayout;
@@ -25,32 +26,45 @@ class SymbolView;
 class TokenLabel;
 } // namespace DS
 
+class FolderListModel;
 class MailReadModel;
 class PreferencesStore;
 
-// The scrolling folder list of the reading sheet: sections of rows whose header stays pinned at the
-// top of the viewport while its section scrolls, pushed up by the next one. The pinned copy is drawn
-// on the opaque background so rows scrolling under it are hidden.
-class FolderListView : public QScrollArea
+// The folder list of the reading sheet, drawn from a FolderListModel: section headers and folder rows
+// (choose, then the star at the row's right end). A header stays pinned at the top of the viewport while
+// its section scrolls, pushed up by the next one; the pinned copy is drawn on the opaque background so
+// rows scrolling under it are hidden. A click on a row chooses its folder, a click on its star adds it
+// to the favourites or takes it out; from the keyboard the arrows move between folders and Space
+// chooses. A click leaves the keyboard focus where it was (in the search field).
+class FolderListView : public QListView
 {
     Q_OBJECT
 public:
-    explicit FolderListView(QWidget* parent = nullptr);
-    // Replaces the content: `content` holds the rows; `headers` are its section header widgets in order.
-    void setContent(QWidget* content, QList<QWidget*> headers);
+    explicit FolderListView(FolderListModel* model, QWidget* parent = nullptr);
+
+    FolderListModel* folderModel() const { return m_model; }
     // The title shown pinned now (empty with no section) and its vertical offset in the viewport.
     QString pinnedTitle() const;
     int pinnedOffset() const;
+    // The star of a folder row, within the row's rectangle in the viewport.
+    static QRect starRect(const QRect& row);
 
 protected:
     void scrollContentsBy(int dx, int dy) override;
     void resizeEvent(QResizeEvent* event) override;
+    void updateGeometries() override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void placePinned();
 
-    QList<QPointer<QWidget>> m_headers;
+    FolderListModel* m_model;
     DS::TokenLabel* m_pinned = nullptr;
+    QPersistentModelIndex m_pressed;
+    bool m_pressedOnStar = false;
 };
 
 // The sheet in which the user picks a Mail folder and how many of its newest messages to read. It
@@ -75,26 +89,41 @@ public:
     DS::Stepper* stepper() const { return m_stepper; }
     DS::DSButton* readButton() const { return m_read; }
     DS::DSButton* cancelButton() const { return m_cancel; }
-    const std::optional<FolderChoice>& choice() const { return m_choice; }
+    const std::optional<FolderChoice>& choice() const;
     void choose(const std::optional<FolderChoice>& choice);
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void rebuildList();
+    // The blocks of the sheet, top to bottom, and the wiring to the models.
+    void buildIntroduction(QBoxLayout* column);
+    void buildSearchField(QBoxLayout* column);
+    void buildListArea(QBoxLayout* column);
+    void buildStatusLine(QBoxLayout* column);
+    void buildChoiceRow(QBoxLayout* column);
+    void buildButtons(QBoxLayout* column);
+    void connectModels();
+
+    void showListPage();
+    void fillErrorPage();
     void refreshStatus();
     void refreshChoice();
+    void fitToWindow();
     void read();
 
     QPointer<MailReadModel> m_reading;
     QPointer<PreferencesStore> m_preferences;
     std::function<FlowContext()> m_context;
-    std::optional<FolderChoice> m_choice;
+    FolderListModel* m_folders = nullptr;
     bool m_opened = false;
+    QPointer<QWidget> m_watchedWindow;
 
     QLineEdit* m_search = nullptr;
     DS::DSIconButton* m_clearSearch = nullptr;
+    QWidget* m_listBox = nullptr;
     QStackedWidget* m_listArea = nullptr;
     QWidget* m_loading = nullptr;
     QWidget* m_errorPage = nullptr;

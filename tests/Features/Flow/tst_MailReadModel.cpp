@@ -10,10 +10,12 @@
 #include "Features/Flow/FlowMoves.h"
 #include "Features/Flow/FlowReplies.h"
 #include "Features/Flow/FlowSources.h"
+#include "Features/Flow/FolderListModel.h"
 #include "Features/Flow/MailReadModel.h"
 #include "FlowFixtures.h"
 #include "support/AwaitTask.h"
 
+#include <QAbstractItemModelTester>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -215,6 +217,7 @@ private Q_SLOTS:
     void folders();
     void favorites_data();
     void favorites();
+    void folderList_followsQueryChoiceStarsAndListing();
     void destroyingTheStateMidway_crashesNothing_data();
     void destroyingTheStateMidway_crashesNothing();
 };
@@ -620,15 +623,29 @@ void TestMailReadModel::loadAccounts_listsAndCaches()
 void TestMailReadModel::loadAccounts_failure_data()
 {
     QTest::addColumn<bool>("cached");
-    QTest::addRow("cached list stays") << true;
-    QTest::addRow("nothing shown") << false;
+    QTest::addColumn<int>("error"); // 0: the store is missing (Mail is not open)
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<MailReadModel::ListingFailure>("reason");
+    const QString notRunning = MailError::mailNotRunning().description();
+    QTest::addRow("cached list stays") << true << 0 << notRunning << MailReadModel::ListingFailure::other;
+    QTest::addRow("nothing shown") << false << 0 << notRunning << MailReadModel::ListingFailure::other;
+    // The sheet tells a refusal from other failures by this reason, never by the text.
+    QTest::addRow("automation refused") << false << -1743 << MailError::automationDenied().description()
+                                        << MailReadModel::ListingFailure::automationDenied;
 }
 
 void TestMailReadModel::loadAccounts_failure()
 {
     QFETCH(bool, cached);
+    QFETCH(int, error);
+    QFETCH(QString, shown);
+    QFETCH(MailReadModel::ListingFailure, reason);
     Fixture::Store mail;
-    mail.closeMail();
+    if (error == 0)
+        mail.closeMail();
+    else
+        mail.setProgramFaults(
+            QJsonObject{{QStringLiteral("*"), QJsonObject{{QStringLiteral("error"), error}}}});
     State state;
     const QList<CleanupAccount> list{{travail, {inbox}}};
     if (cached)
@@ -637,11 +654,17 @@ void TestMailReadModel::loadAccounts_failure()
     state.model.loadAccounts(state.context());
     QTRY_VERIFY_WITH_TIMEOUT(!state.model.isLoadingAccounts() && !state.model.isRefreshingAccounts(),
                              deadline);
-    const QString shown = MailError::mailNotRunning().description();
     QCOMPARE(state.model.accounts(), cached ? list : QList<CleanupAccount>{});
     QCOMPARE(state.model.refreshError(), cached ? std::optional(shown) : std::nullopt);
     QCOMPARE(state.model.accountsError(), cached ? std::nullopt : std::optional(shown));
+    QCOMPARE(state.model.accountsFailure(), cached ? std::nullopt : std::optional(reason));
     QVERIFY(!state.model.lastAccountsDuration());
+
+    // A new listing clears the failure with its text.
+    if (!cached) {
+        state.model.loadAccounts(state.context());
+        QVERIFY(!state.model.accountsError() && !state.model.accountsFailure());
+    }
 }
 
 namespace {
@@ -725,6 +748,83 @@ void TestMailReadModel::favorites()
                                          {travail, inbox}};
     QCOMPARE(state.model.favorites(favourites, query), expected);
     QTRY_VERIFY_WITH_TIMEOUT(!state.model.isRefreshingAccounts(), deadline);
+}
+
+// The sheet's folder list as rows: every change arrives as row inserts, removes and changes, never
+// as a reset, so a row kept across keystrokes stays the same row.
+void TestMailReadModel::folderList_followsQueryChoiceStarsAndListing()
+{
+    Fixture::Store mail;
+    fill(mail, inbox, 1);
+    State state;
+    const QString archives2024 = QStringLiteral("Archives/2024");
+    state.preferences.saveFolders({{travail, {inbox, archives2024, QStringLiteral("Projets/Été")}},
+                                   {QString(), {QStringLiteral("Notes")}}});
+    state.preferences.setFavoriteFolders({{QString(), QStringLiteral("Notes")}});
+    FolderListModel list(&state.model, &state.preferences);
+    QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy resets(&list, &QAbstractItemModel::modelReset);
+    QSignalSpy chosen(&list, &FolderListModel::choiceChanged);
+    QCOMPARE(list.rowCount(), 0);
+    const auto rowOf = [&list](const QString& mailbox) {
+        for (int row = 0; row < list.rowCount(); ++row) {
+            if (list.folderAt(row) && list.folderAt(row)->mailbox == mailbox)
+                return row;
+        }
+        return -1;
+    };
+
+    // The remembered list shows at once (the listing itself answers later, on the event loop).
+    state.model.loadAccounts(state.context());
+    const QString mac = QStringLiteral("Sur mon Mac");
+    QCOMPARE(list.headerTitles(), (QStringList{QStringLiteral("Favoris"), travail, mac}));
+    QCOMPARE(list.rowCount(), 2 + 4 + 2);
+    QVERIFY(list.index(1).data(FolderListModel::ShowsAccountRole).toBool());
+    QVERIFY(!list.index(rowOf(inbox)).data(FolderListModel::ShowsAccountRole).toBool());
+    QVERIFY(list.isHeader(0) && !(list.flags(list.index(0)) & Qt::ItemIsEnabled));
+
+    const QPersistentModelIndex kept = list.index(rowOf(archives2024));
+    for (const QString& query :
+         {QStringLiteral("ar"), QStringLiteral("arc"), QStringLiteral("e"), QString()}) {
+        list.setQuery(query);
+        QVERIFY2(kept.isValid(), qPrintable(query));
+        QCOMPARE(kept.data(FolderListModel::MailboxRole).toString(), archives2024);
+    }
+    list.setQuery(QStringLiteral("arc"));
+    QCOMPARE(list.headerTitles(), QStringList{travail});
+    QCOMPARE(list.rowCount(), 2);
+    list.setQuery(QStringLiteral("zzz"));
+    QCOMPARE(list.rowCount(), 0); // no folder left: no favourites either
+    list.setQuery(QString());
+    QCOMPARE(list.rowCount(), 8);
+
+    // Choosing changes the chosen row alone; a header is never chosen.
+    QSignalSpy changed(&list, &QAbstractItemModel::dataChanged);
+    QVERIFY(!list.choose(0));
+    QVERIFY(list.choose(rowOf(archives2024)));
+    QCOMPARE(list.choice(), std::optional(FolderChoice{travail, archives2024}));
+    QCOMPARE(chosen.count(), 1);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.first().at(0).value<QModelIndex>().row(), rowOf(archives2024));
+    QVERIFY(list.index(rowOf(archives2024)).data(FolderListModel::SelectedRole).toBool());
+
+    // A star stores the favourite and the section "Favoris" shows it, chosen there too.
+    QVERIFY(list.toggleFavorite(rowOf(archives2024)));
+    QVERIFY(state.preferences.favoriteFolders().contains(FolderChoice{travail, archives2024}));
+    QCOMPARE(list.rowCount(), 9);
+    QVERIFY(list.index(2).data(FolderListModel::SelectedRole).toBool());
+    QVERIFY(list.index(2).data(FolderListModel::FavoriteRole).toBool());
+    QCOMPARE(list.index(2).data(FolderListModel::StarAccessibleRole).toString(),
+             QStringLiteral("Retirer Archives/2024 des favoris"));
+
+    // Mail's own list no longer holds the chosen folder: the choice clears.
+    QTRY_VERIFY_WITH_TIMEOUT(!state.model.isRefreshingAccounts(), deadline);
+    QVERIFY(!state.model.refreshError());
+    QVERIFY(!list.choice());
+    QCOMPARE(chosen.count(), 2);
+    QCOMPARE(rowOf(archives2024), -1);
+    QVERIFY(rowOf(inbox) >= 0);
+    QCOMPARE(resets.count(), 0);
 }
 
 void TestMailReadModel::destroyingTheStateMidway_crashesNothing_data()

@@ -5,11 +5,14 @@
 #include "Core/Persistence/PreferencesStore.h"
 #include "Features/Flow/DemoMailbox.h"
 #include "Features/Flow/FlowModel.h"
+#include "Features/Flow/FolderListModel.h"
 #include "Features/Flow/MailReadModel.h"
 #include "Features/Flow/MailReadSheet.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/DottedUnderline.h"
 #include "Features/Shared/Fonts.h"
+#include "Features/Shared/SheetHost.h"
+#include "Features/Shared/Spacing.h"
 #include "Features/Shared/Stepper.h"
 #include "Features/Shared/TokenLabel.h"
 #include "support/ViewRenders.h"
@@ -55,30 +58,57 @@ struct State : QObject
 
 QStringList headerTitles(MailReadSheet* sheet)
 {
-    QStringList titles;
-    QWidget* rows = sheet->folderList()->widget();
-    if (!rows)
-        return titles;
-    for (auto* header : rows->findChildren<DS::TokenLabel*>(QStringLiteral("folderSectionHeader")))
-        titles << header->text();
-    return titles;
+    return sheet->folderList()->folderModel()->headerTitles();
 }
 
-QList<QAbstractButton*> buttonsNamed(MailReadSheet* sheet, const char* name)
+int folderRowCount(MailReadSheet* sheet)
 {
-    QWidget* rows = sheet->folderList()->widget();
-    return rows ? rows->findChildren<QAbstractButton*>(QString::fromLatin1(name)) : QList<QAbstractButton*>{};
+    const FolderListModel* model = sheet->folderList()->folderModel();
+    int count = 0;
+    for (int row = 0; row < model->rowCount(); ++row)
+        count += model->isHeader(row) ? 0 : 1;
+    return count;
 }
 
-QAbstractButton* chooseButton(MailReadSheet* sheet, const QString& account, const QString& path)
+// The row whose choose area or star carries `accessibleName`, or -1.
+int rowNamed(MailReadSheet* sheet, const QString& accessibleName, int role = Qt::AccessibleTextRole)
 {
-    const QString label =
-        MailReadSheet::tr("%1, dossier %2").arg(MailReadModel::shownAccountName(account), path);
-    for (QAbstractButton* button : buttonsNamed(sheet, "chooseFolder")) {
-        if (button->accessibleName() == label)
-            return button;
+    const FolderListModel* model = sheet->folderList()->folderModel();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (!model->isHeader(row) && model->index(row).data(role).toString() == accessibleName)
+            return row;
     }
-    return nullptr;
+    return -1;
+}
+
+int folderRow(MailReadSheet* sheet, const QString& account, const QString& path)
+{
+    return rowNamed(sheet,
+                    MailReadSheet::tr("%1, dossier %2").arg(MailReadModel::shownAccountName(account), path));
+}
+
+// Clicks a row's choose area (or its star) where a user would, scrolled into view; the list then
+// goes back where it was.
+bool clickRow(MailReadSheet* sheet, int row, bool star = false)
+{
+    FolderListView* list = sheet->folderList();
+    if (row < 0)
+        return false;
+    const QModelIndex index = list->folderModel()->index(row);
+    const int scrolled = list->verticalScrollBar()->value();
+    const auto back = qScopeGuard([&] { list->verticalScrollBar()->setValue(scrolled); });
+    list->scrollTo(index);
+    const QRect rect = list->visualRect(index);
+    const QPoint at =
+        star ? FolderListView::starRect(rect.adjusted(DS::Space::xs, 0, -DS::Space::xs, 0)).center()
+             : QPoint(rect.x() + 40, rect.center().y());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    return true;
+}
+
+bool clickFolder(MailReadSheet* sheet, const QString& account, const QString& path)
+{
+    return clickRow(sheet, folderRow(sheet, account, path));
 }
 
 } // namespace
@@ -144,15 +174,15 @@ private Q_SLOTS:
         // Favourites first (the one Mail no longer lists is left out), then the accounts in Mail's order.
         QCOMPARE(headerTitles(sheet),
                  (QStringList{QStringLiteral("Favoris"), travail, perso, QStringLiteral("Sur mon Mac")}));
-        QVERIFY(chooseButton(sheet, perso, inboxNFD));
-        QVERIFY(chooseButton(sheet, QString(), inboxNFC));
+        QVERIFY(folderRow(sheet, perso, inboxNFD) >= 0);
+        QVERIFY(folderRow(sheet, QString(), inboxNFC) >= 0);
         for (DS::Appearance appearance : {DS::Appearance::light, DS::Appearance::dark}) {
             ViewRenders::setAppearance(appearance);
             ViewRenders::save(sheet, QStringLiteral("read-sheet"));
         }
 
         // The decomposed "Boîte de réception" is an inbox like the composed one: the warning shows.
-        QTest::mouseClick(chooseButton(sheet, perso, inboxNFD), Qt::LeftButton);
+        QVERIFY(clickFolder(sheet, perso, inboxNFD));
         QTRY_VERIFY(sheet->choice().has_value());
         QCOMPARE(*sheet->choice(), (FolderChoice{perso, inboxNFD}));
         QVERIFY(sheet->findChild<QWidget*>(QStringLiteral("inboxWarning"))->isVisible());
@@ -163,7 +193,7 @@ private Q_SLOTS:
             ViewRenders::setAppearance(appearance);
             ViewRenders::save(sheet, QStringLiteral("read-sheet-inbox-chosen"));
         }
-        QTest::mouseClick(chooseButton(sheet, QString(), QStringLiteral("Notes")), Qt::LeftButton);
+        QVERIFY(clickFolder(sheet, QString(), QStringLiteral("Notes")));
         QTRY_VERIFY(!sheet->findChild<QWidget*>(QStringLiteral("inboxWarning"))->isVisible());
 
         // The stepper stays within 5…50 by 5.
@@ -181,7 +211,7 @@ private Q_SLOTS:
         QCOMPARE(headerTitles(sheet), (QStringList{QStringLiteral("Favoris"), travail}));
         sheet->searchField()->setText(QStringLiteral("perso"));
         QCOMPARE(headerTitles(sheet), (QStringList{perso}));
-        QCOMPARE(buttonsNamed(sheet, "chooseFolder").size(), 2);
+        QCOMPARE(folderRowCount(sheet), 2);
         sheet->searchField()->setText(QStringLiteral("  "));
         QVERIFY(sheet->findChild<QWidget*>(QStringLiteral("clearSearch"))->isVisible());
         QCOMPARE(headerTitles(sheet).size(), 4);
@@ -194,17 +224,14 @@ private Q_SLOTS:
         QCOMPARE(sheet->searchField()->text(), QString());
 
         // A star stores the favourite at once.
-        QAbstractButton* star = nullptr;
-        for (QAbstractButton* button : buttonsNamed(sheet, "starFolder")) {
-            if (button->accessibleName() ==
-                MailReadSheet::tr("Ajouter %1 aux favoris").arg(QStringLiteral("Notes")))
-                star = button;
-        }
-        QVERIFY(star);
-        QTest::mouseClick(star, Qt::LeftButton);
+        const int star =
+            rowNamed(sheet, MailReadSheet::tr("Ajouter %1 aux favoris").arg(QStringLiteral("Notes")),
+                     FolderListModel::StarAccessibleRole);
+        QVERIFY(star >= 0);
+        QVERIFY(clickRow(sheet, star, true));
         QTRY_VERIFY(
             state.preferences.favoriteFolders().contains(FolderChoice{QString(), QStringLiteral("Notes")}));
-        QTRY_COMPARE(buttonsNamed(sheet, "chooseFolder").size(), 2 + 16 + 2 + 2);
+        QTRY_COMPARE(folderRowCount(sheet), 2 + 16 + 2 + 2);
 
         // Scrolled, the section under the top edge keeps its header pinned.
         FolderListView* list = sheet->folderList();
@@ -224,6 +251,55 @@ private Q_SLOTS:
         QTest::keyClick(sheet, Qt::Key_Escape);
         QTRY_VERIFY(!watched);
         QCOMPARE(state.model.phase().kind(), MailReadModel::Phase::Kind::idle);
+    }
+
+    // In a window at its minimum size the sheet's buttons are in view without scrolling, and choosing
+    // an inbox (its warning appears) moves neither the sheet nor its buttons.
+    void buttons_stayInViewInAShortWindow()
+    {
+        State state;
+        QWidget window;
+        window.resize(720, 520);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* sheet = new MailReadSheet(
+            &state.model, &state.preferences, [&state] { return state.context(); }, &window);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        DS::SheetHost* host = DS::SheetHost::present(sheet, &window);
+        QVERIFY(host);
+        QTRY_VERIFY_WITH_TIMEOUT(folderRow(sheet, perso, inboxNFD) >= 0, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!state.model.isRefreshingAccounts(), 60000);
+        const auto placed = [&](QWidget* widget) {
+            return QRect(widget->mapTo(&window, QPoint()), widget->size());
+        };
+        QTRY_VERIFY2(host->frameRect().contains(placed(sheet->readButton())),
+                     qPrintable(QStringLiteral("frame %1,%2 %3x%4; button %5,%6 %7x%8; sheet %9")
+                                    .arg(host->frameRect().x()).arg(host->frameRect().y())
+                                    .arg(host->frameRect().width()).arg(host->frameRect().height())
+                                    .arg(placed(sheet->readButton()).x()).arg(placed(sheet->readButton()).y())
+                                    .arg(placed(sheet->readButton()).width()).arg(placed(sheet->readButton()).height())
+                                    .arg(sheet->height())));
+        QVERIFY(host->frameRect().contains(placed(sheet->cancelButton())));
+        QVERIFY(host->frameRect().bottom() < window.height());
+        // The list gave up height, not its rows: several still show.
+        QVERIFY(sheet->folderList()->height() >= 100);
+        const QRect frame = host->frameRect();
+        const QRect read = placed(sheet->readButton());
+
+        QVERIFY(clickFolder(sheet, perso, inboxNFD));
+        QTRY_VERIFY(sheet->findChild<QWidget*>(QStringLiteral("inboxWarning"))->isVisible());
+        QApplication::processEvents();
+        QCOMPARE(host->frameRect(), frame);
+        QCOMPARE(placed(sheet->readButton()), read);
+        for (DS::Appearance appearance : {DS::Appearance::light, DS::Appearance::dark}) {
+            ViewRenders::setAppearance(appearance);
+            ViewRenders::save(sheet, QStringLiteral("read-sheet-short-window"));
+        }
+
+        // Given a taller window, the list takes its full height again.
+        window.resize(720, 900);
+        QTRY_COMPARE(sheet->folderList()->parentWidget()->parentWidget()->height(), 300);
+        QTRY_VERIFY(host->frameRect().contains(placed(sheet->readButton())));
     }
 
     // Mail not running and no list remembered: the list area says so and offers to try again.
@@ -295,8 +371,8 @@ private Q_SLOTS:
             &state.model, &state.preferences, [&state] { return state.context(); }, &host);
         sheet->open();
         QVERIFY(QTest::qWaitForWindowExposed(sheet));
-        QTRY_VERIFY_WITH_TIMEOUT(chooseButton(sheet, QString(), QStringLiteral("Notes")), 60000);
-        QTest::mouseClick(chooseButton(sheet, QString(), QStringLiteral("Notes")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(folderRow(sheet, QString(), QStringLiteral("Notes")) >= 0, 60000);
+        QVERIFY(clickFolder(sheet, QString(), QStringLiteral("Notes")));
         QTRY_VERIFY(sheet->readButton()->isEnabled());
         QCOMPARE(sheet->readButton()->toolTip(), QStringLiteral("Lire les 30 messages les plus récents"));
         QSignalSpy accepted(sheet, &QDialog::accepted);
