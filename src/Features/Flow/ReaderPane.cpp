@@ -23,6 +23,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -38,11 +39,13 @@ using FlowPresentation::ReaderLayout;
 
 constexpr ReaderLayout layouts[] = {ReaderLayout::wide, ReaderLayout::short_, ReaderLayout::compact};
 
+} // namespace
+
 // The message body: selectable plain text, 4 px between lines, as tall as its text at the width given.
-class BodyText : public QTextEdit
+class ReaderBody : public QTextEdit
 {
 public:
-    BodyText(const WorkItem& item, QWidget* parent) : QTextEdit(parent)
+    explicit ReaderBody(QWidget* parent) : QTextEdit(parent)
     {
         setObjectName(QStringLiteral("readerBody"));
         setReadOnly(true);
@@ -53,7 +56,6 @@ public:
         setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         setFont(DS::Font::body());
         document()->setDocumentMargin(0);
-        setPlainText(item.body);
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
@@ -61,16 +63,29 @@ public:
         viewport()->setAutoFillBackground(false);
         setAutoFillBackground(false);
         setStyleSheet(QString());
+        // The text and highlight colours live in the document: they are set again whenever the
+        // appearance changes, or the body would keep the other appearance's text colour.
+        connect(&DS::Theme::instance(), &DS::Theme::appearanceChanged, this, &ReaderBody::restyle);
+    }
+
+    // Shows the item's body with the reason's quotation highlighted. The same text and quotation
+    // again change nothing, so a selection in the body survives a correction of the item.
+    void showItem(const WorkItem& item)
+    {
+        const auto quote = FlowPresentation::quoteRange(item.body, item.urgencyReason.sourceQuote);
+        if (m_shown && item.body == m_text && quote == m_quote)
+            return;
+        m_shown = true;
+        m_text = item.body;
+        setPlainText(item.body);
         QTextCursor all(document());
         all.select(QTextCursor::Document);
         QTextBlockFormat spacing;
         spacing.setLineHeight(4, QTextBlockFormat::LineDistanceHeight);
         all.mergeBlockFormat(spacing);
-        m_quote = FlowPresentation::quoteRange(item.body, item.urgencyReason.sourceQuote);
+        m_quote = quote;
         restyle();
-        // The text and highlight colours live in the document: they are set again whenever the
-        // appearance changes, or the body would keep the other appearance's text colour.
-        connect(&DS::Theme::instance(), &DS::Theme::appearanceChanged, this, &BodyText::restyle);
+        updateGeometry();
     }
 
     // Colours the whole text, then the reason's quotation, from the tokens of the current appearance.
@@ -114,10 +129,10 @@ protected:
     }
 
 private:
+    bool m_shown = false;
+    QString m_text;
     std::optional<QPair<qsizetype, qsizetype>> m_quote;
 };
-
-} // namespace
 
 // --- action bar
 
@@ -322,6 +337,9 @@ ReaderPane::ReaderPane(FlowModel* flow, FlowActions actions, QWidget* parent)
         tr("Sa priorité, la raison de cette priorité et l'action proposée s'affichent ici."), this);
     m_empty->setObjectName(QStringLiteral("readerEmpty"));
     m_stack->addWidget(m_empty);
+    m_content = buildContent();
+    m_stack->addWidget(m_content);
+    m_stack->setCurrentWidget(m_empty);
     connect(flow, &FlowModel::itemsChanged, this, &ReaderPane::refresh);
     connect(flow->replies(), &FlowReplies::batchIntentChanged, this, &ReaderPane::refresh);
     for (auto signal :
@@ -330,6 +348,11 @@ ReaderPane::ReaderPane(FlowModel* flow, FlowActions actions, QWidget* parent)
           &FlowFilters::dossierFilterChanged, &FlowFilters::searchTextChanged})
         connect(flow->filters(), signal, this, &ReaderPane::refresh);
     refresh();
+}
+
+QTextEdit* ReaderPane::bodyView() const
+{
+    return m_body;
 }
 
 void ReaderPane::refresh()
@@ -342,93 +365,119 @@ void ReaderPane::refresh()
         m_flow && !listShowsNothing ? m_flow->filters()->focused() : std::nullopt;
     const std::optional<ReplyIntent> intent =
         m_flow ? std::optional<ReplyIntent>(m_flow->replies()->batchIntent()) : std::nullopt;
-    if (item == m_item && intent == m_intent && (m_content || !item))
+    if (item == m_item && intent == m_intent && (m_bar || !item))
         return;
+    // The same message changed (a correction, a confirmed dossier, its analysis): the page stays where
+    // the user scrolled it. Another message starts at the top.
+    const bool sameMessage = item && m_item && item->id == m_item->id;
     m_item = item;
     m_intent = intent;
-    if (m_content) {
-        m_stack->removeWidget(m_content);
-        m_content->deleteLater();
-        m_content = nullptr;
-        m_bar = nullptr;
-        m_body = nullptr;
-    }
     if (!item) {
         m_stack->setCurrentWidget(m_empty);
         return;
     }
-    m_content = buildContent(*item);
-    m_stack->addWidget(m_content);
+    showItem(*item);
+    if (!sameMessage)
+        m_scroll->verticalScrollBar()->setValue(0);
     m_stack->setCurrentWidget(m_content);
 }
 
-QWidget* ReaderPane::buildContent(const WorkItem& item)
+void ReaderPane::showItem(const WorkItem& item)
+{
+    // The action bar and the analysis block hold the item they act on: each is replaced where it
+    // stands. The old ones go later, as one of their own menus may be what changed the item.
+    auto* bar = new ReaderActionBar(m_flow, item, m_actions, m_header);
+    if (m_bar) {
+        delete m_headerColumn->replaceWidget(m_bar, bar);
+        m_bar->hide();
+        m_bar->deleteLater();
+    } else {
+        m_headerColumn->insertWidget(0, bar);
+    }
+    m_bar = bar;
+
+    m_subject->setText(item.subject);
+    m_senderName->setText(item.senderName);
+    m_senderAddress->setText(QStringLiteral("<") + item.senderAddress + QStringLiteral(">"));
+    m_replyTo->setText(item.replyTo.isEmpty() ? QString() : tr("Réponse adressée à %1").arg(item.replyTo));
+    m_replyTo->setVisible(!item.replyTo.isEmpty());
+    m_meta->setText(FlowPresentation::readerMetaLine(item));
+
+    QPointer<FlowModel> flow(m_flow);
+    auto* panel = new AnalysisPanel(
+        m_flow, item, [flow, item](QMenu* menu) { fillPriorityMenu(menu, flow, item); }, m_inner);
+    if (m_panel) {
+        delete m_innerColumn->replaceWidget(m_panel, panel);
+        m_panel->hide();
+        m_panel->deleteLater();
+    } else {
+        m_innerColumn->insertWidget(0, panel);
+    }
+    m_panel = panel;
+    m_body->showItem(item);
+}
+
+// The page of a message, built once: the header (action bar, subject, sender line) over a line, then
+// the scrolling analysis block and body. showItem() puts an item's contents in it.
+QWidget* ReaderPane::buildContent()
 {
     auto* content = new QWidget(this);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* header = new QWidget(content);
-    auto* headerColumn = new QVBoxLayout(header);
-    headerColumn->setContentsMargins(DS::Space::xxl, DS::Space::l, DS::Space::xxl, DS::Space::l);
-    headerColumn->setSpacing(DS::Space::l);
-    m_bar = new ReaderActionBar(m_flow, item, m_actions, header);
-    headerColumn->addWidget(m_bar);
+    m_header = new QWidget(content);
+    m_headerColumn = new QVBoxLayout(m_header);
+    m_headerColumn->setContentsMargins(DS::Space::xxl, DS::Space::l, DS::Space::xxl, DS::Space::l);
+    m_headerColumn->setSpacing(DS::Space::l);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(DS::Space::s);
-    auto* subject = DS::label(item.subject, Token::text, DS::Font::title(),
-                              DS::LabelTrait::wraps | DS::LabelTrait::selectable, header);
-    subject->setObjectName(QStringLiteral("readerSubject"));
-    titles->addWidget(subject);
+    m_subject = DS::label(QString(), Token::text, DS::Font::title(),
+                          DS::LabelTrait::wraps | DS::LabelTrait::selectable, m_header);
+    m_subject->setObjectName(QStringLiteral("readerSubject"));
+    titles->addWidget(m_subject);
 
     // Sender line: name and address, the reply-to address when there is one, account, date and state.
     auto* sender = new QVBoxLayout;
     sender->setSpacing(DS::Space::xxs);
     auto* nameRow = new QHBoxLayout;
     nameRow->setSpacing(DS::Space::xs);
-    nameRow->addWidget(
-        DS::label(item.senderName, Token::text, DS::Font::strong(), DS::LabelTrait::selectable, header));
-    nameRow->addWidget(DS::label(QStringLiteral("<") + item.senderAddress + QStringLiteral(">"),
-                                 Token::textSecondary, DS::Font::secondary(), DS::LabelTrait::selectable,
-                                 header));
+    m_senderName =
+        DS::label(QString(), Token::text, DS::Font::strong(), DS::LabelTrait::selectable, m_header);
+    nameRow->addWidget(m_senderName);
+    m_senderAddress = DS::label(QString(), Token::textSecondary, DS::Font::secondary(),
+                                DS::LabelTrait::selectable, m_header);
+    nameRow->addWidget(m_senderAddress);
     nameRow->addStretch(1);
     sender->addLayout(nameRow);
-    if (!item.replyTo.isEmpty()) {
-        sender->addWidget(DS::label(tr("Réponse adressée à %1").arg(item.replyTo), Token::textSecondary,
-                                    DS::Font::secondary(), DS::LabelTrait::selectable, header));
-    }
-    auto* meta = DS::label(FlowPresentation::readerMetaLine(item), Token::textTertiary, DS::Font::meta(),
-                           DS::LabelTrait::selectable, header);
-    meta->setObjectName(QStringLiteral("readerMeta"));
-    sender->addWidget(meta);
+    m_replyTo = DS::label(QString(), Token::textSecondary, DS::Font::secondary(), DS::LabelTrait::selectable,
+                          m_header);
+    m_replyTo->setVisible(false);
+    sender->addWidget(m_replyTo);
+    m_meta =
+        DS::label(QString(), Token::textTertiary, DS::Font::meta(), DS::LabelTrait::selectable, m_header);
+    m_meta->setObjectName(QStringLiteral("readerMeta"));
+    sender->addWidget(m_meta);
     titles->addLayout(sender);
-    headerColumn->addLayout(titles);
-    column->addWidget(header);
+    m_headerColumn->addLayout(titles);
+    column->addWidget(m_header);
     column->addWidget(new DS::DSDivider(content));
 
-    auto* scroll = new QScrollArea(content);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBar(new DS::ThinScroller(Qt::Vertical, scroll));
-    auto* inner = new QWidget(scroll);
-    auto* innerColumn = new QVBoxLayout(inner);
-    innerColumn->setContentsMargins(DS::Space::xxl, 0, DS::Space::xxl, 0);
-    innerColumn->setSpacing(0);
-    QPointer<FlowModel> flow(m_flow);
-    innerColumn->addWidget(new AnalysisPanel(
-        m_flow, item, [flow, item](QMenu* menu) { fillPriorityMenu(menu, flow, item); }, inner));
-    innerColumn->addWidget(new DS::DSDivider(inner));
-    innerColumn->addSpacing(DS::Space::xl);
-    m_body = new BodyText(item, inner);
-    innerColumn->addWidget(m_body, 0, Qt::AlignLeft);
-    innerColumn->addSpacing(DS::Space::xl);
-    innerColumn->addStretch(1);
-    scroll->setWidget(inner);
-    scroll->viewport()->setAutoFillBackground(false);
-    inner->setAutoFillBackground(false);
-    column->addWidget(scroll, 1);
+    m_scroll = new QScrollArea(content);
+    DS::setUpPageScroller(m_scroll);
+    m_inner = new QWidget(m_scroll);
+    m_innerColumn = new QVBoxLayout(m_inner);
+    m_innerColumn->setContentsMargins(DS::Space::xxl, 0, DS::Space::xxl, 0);
+    m_innerColumn->setSpacing(0);
+    m_innerColumn->addWidget(new DS::DSDivider(m_inner));
+    m_innerColumn->addSpacing(DS::Space::xl);
+    m_body = new ReaderBody(m_inner);
+    m_innerColumn->addWidget(m_body, 0, Qt::AlignLeft);
+    m_innerColumn->addSpacing(DS::Space::xl);
+    m_innerColumn->addStretch(1);
+    m_scroll->setWidget(m_inner);
+    m_inner->setAutoFillBackground(false);
+    column->addWidget(m_scroll, 1);
     return content;
 }
 

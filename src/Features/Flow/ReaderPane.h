@@ -13,14 +13,17 @@ class QMenu;
 class QScrollArea;
 class QStackedLayout;
 class QTextEdit;
+class QVBoxLayout;
 
 namespace Corvelle {
 
 namespace DS {
 class DSSplitButton;
+class TokenLabel;
 } // namespace DS
 
 class FlowModel;
+class ReaderBody;
 
 // The reader's action bar: three layouts (long titles, short titles, reply alone with the states in
 // the more menu), of which the first whose natural width fits is shown.
@@ -66,7 +69,8 @@ private:
 
 // The right-hand pane of the flow: the focused work item's action bar, subject and sender line, then
 // its analysis block and body (the reason's quotation highlighted), or an empty state when nothing is
-// focused. Redrawn from a fresh copy of the item whenever the focus, the item or the reply type changes.
+// focused. Its page is built once; whenever the focus, the item or the reply type changes it shows a
+// fresh copy of the item in place, keeping the scroll position while the message stays the same.
 class ReaderPane : public QWidget
 {
     Q_OBJECT
@@ -75,8 +79,9 @@ public:
 
     // The copy of the item drawn, none for the empty state.
     const std::optional<WorkItem>& shownItem() const { return m_item; }
-    ReaderActionBar* actionBar() const { return m_bar; }
-    QTextEdit* bodyView() const { return m_body; }
+    // The action bar of the item shown; none for the empty state.
+    ReaderActionBar* actionBar() const { return m_item ? m_bar : nullptr; }
+    QTextEdit* bodyView() const;
 
     // Fills a menu with the priority picker "Modifier la priorité" for an item.
     static void fillPriorityMenu(QMenu* menu, FlowModel* flow, const WorkItem& item);
@@ -90,7 +95,8 @@ protected:
 
 private:
     void refresh();
-    QWidget* buildContent(const WorkItem& item);
+    QWidget* buildContent();
+    void showItem(const WorkItem& item);
 
     QPointer<FlowModel> m_flow;
     FlowActions m_actions;
@@ -99,8 +105,19 @@ private:
     QStackedLayout* m_stack = nullptr;
     QWidget* m_empty = nullptr;
     QWidget* m_content = nullptr;
+    QWidget* m_header = nullptr;
+    QVBoxLayout* m_headerColumn = nullptr;
     ReaderActionBar* m_bar = nullptr;
-    QTextEdit* m_body = nullptr;
+    DS::TokenLabel* m_subject = nullptr;
+    DS::TokenLabel* m_senderName = nullptr;
+    DS::TokenLabel* m_senderAddress = nullptr;
+    DS::TokenLabel* m_replyTo = nullptr;
+    DS::TokenLabel* m_meta = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_inner = nullptr;
+    QVBoxLayout* m_innerColumn = nullptr;
+    QWidget* m_panel = nullptr;
+    ReaderBody* m_body = nullptr;
 };
 
 } // namespace Corvelle

@@ -178,7 +178,16 @@ ReviewSheet::ReviewSheet(FlowModel* flow, QWidget* parent) : QDialog(parent), m_
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    // Header.
+    buildHeader(column);
+    buildSummary(column);
+    buildBody(column);
+    connectActions();
+    refresh();
+}
+
+// Header: title, badge, "Fermer".
+void ReviewSheet::buildHeader(QBoxLayout* column)
+{
     auto* header = new QHBoxLayout;
     header->setContentsMargins(DS::Space::xxl, DS::Space::xl, DS::Space::xxl, headerBottom);
     header->setSpacing(blockSpacing);
@@ -193,8 +202,11 @@ ReviewSheet::ReviewSheet(FlowModel* flow, QWidget* parent) : QDialog(parent), m_
     header->addStretch(1);
     header->addWidget(m_close);
     column->addLayout(header);
+}
 
-    // Summary.
+// Summary: the counts and the batch state, over a line.
+void ReviewSheet::buildSummary(QBoxLayout* column)
+{
     auto* summary = new QHBoxLayout;
     summary->setContentsMargins(DS::Space::xxl, 0, DS::Space::xxl, DS::Space::l);
     summary->setSpacing(countSpacing);
@@ -221,18 +233,17 @@ ReviewSheet::ReviewSheet(FlowModel* flow, QWidget* parent) : QDialog(parent), m_
     summary->addWidget(m_batchState);
     column->addLayout(summary);
     column->addWidget(new DS::DSDivider(this));
+}
 
-    // Body: the list, a line, the editor area.
+// Body: the list, a line, the editor area.
+void ReviewSheet::buildBody(QBoxLayout* column)
+{
     auto* body = new QHBoxLayout;
     body->setSpacing(0);
     m_listScroll = new QScrollArea(this);
     m_listScroll->setObjectName(QStringLiteral("proposalList"));
     m_listScroll->setFixedWidth(220);
-    m_listScroll->setFrameShape(QFrame::NoFrame);
-    m_listScroll->setWidgetResizable(true);
-    m_listScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_listScroll->setVerticalScrollBar(new DS::ThinScroller(Qt::Vertical, m_listScroll));
-    m_listScroll->viewport()->setAutoFillBackground(false);
+    DS::setUpPageScroller(m_listScroll);
     body->addWidget(m_listScroll);
     auto* line = new DS::Box(Token::line, std::nullopt, this);
     line->setFixedWidth(1);
@@ -254,6 +265,15 @@ ReviewSheet::ReviewSheet(FlowModel* flow, QWidget* parent) : QDialog(parent), m_
     m_emptyWithNote->setObjectName(QStringLiteral("reviewEmptyWithNote"));
     m_editorArea->addWidget(m_emptyWithNote);
 
+    buildEditorPage();
+    body->addWidget(m_editorArea, 1);
+    column->addLayout(body, 1);
+}
+
+// The editor page: recipient, subject, the original under its disclosure, then the generating row,
+// the failure block or the review block.
+void ReviewSheet::buildEditorPage()
+{
     m_editorPage = new QWidget(m_editorArea);
     m_editorPage->setObjectName(QStringLiteral("reviewEditor"));
     auto* editor = new QVBoxLayout(m_editorPage);
@@ -279,13 +299,25 @@ ReviewSheet::ReviewSheet(FlowModel* flow, QWidget* parent) : QDialog(parent), m_
     m_originalScroll = originalScroll;
     connect(m_disclosure, &QAbstractButton::toggled, originalScroll, &QWidget::setVisible);
 
-    // Generating.
+    buildGenerating(editor);
+    buildFailure(editor);
+    buildReviewBlock(editor);
+    editor->addStretch(0);
+    m_editorArea->addWidget(m_editorPage);
+}
+
+// Generating.
+void ReviewSheet::buildGenerating(QBoxLayout* editor)
+{
     m_generating = new DS::BusyRow(tr("L'IA rédige la réponse…"), Token::textSecondary, DS::Font::secondary(),
                                    m_editorPage);
     m_generating->setContentsMargins(0, DS::Space::xs, 0, 0);
     editor->addWidget(m_generating);
+}
 
-    // Failed: the reason, and under it the text the proposal kept, read-only but selectable.
+// Failed: the reason, and under it the text the proposal kept, read-only but selectable.
+void ReviewSheet::buildFailure(QBoxLayout* editor)
+{
     m_failure = new QWidget(m_editorPage);
     auto* failure = new QVBoxLayout(m_failure);
     failure->setContentsMargins(0, DS::Space::xs, 0, 0);
@@ -299,8 +331,11 @@ ReviewSheet::ReviewSheet(FlowModel* flow, QWidget* parent) : QDialog(parent), m_
     m_failedText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     failure->addWidget(m_failedBox, 1);
     editor->addWidget(m_failure, 1);
+}
 
-    // Review block.
+// Review block: uncertainty, the editor, the warnings, the note and the two buttons.
+void ReviewSheet::buildReviewBlock(QBoxLayout* editor)
+{
     m_review = new QWidget(m_editorPage);
     auto* review = new QVBoxLayout(m_review);
     review->setContentsMargins(0, DS::Space::xs, 0, 0);
@@ -334,11 +369,10 @@ ReviewSheet::ReviewSheet(FlowModel* flow, QWidget* parent) : QDialog(parent), m_
     footer->addWidget(m_validate, 0, Qt::AlignVCenter);
     review->addLayout(footer);
     editor->addWidget(m_review, 1);
-    editor->addStretch(0);
-    m_editorArea->addWidget(m_editorPage);
-    body->addWidget(m_editorArea, 1);
-    column->addLayout(body, 1);
+}
 
+void ReviewSheet::connectActions()
+{
     connect(m_close, &QAbstractButton::clicked, this, &QDialog::reject);
     connect(m_skip, &QAbstractButton::clicked, this, [this] {
         if (m_flow)
@@ -365,7 +399,6 @@ ReviewSheet::ReviewSheet(FlowModel* flow, QWidget* parent) : QDialog(parent), m_
                             &FlowReplies::reviewIndexChanged, &FlowReplies::batchIntentChanged})
             connect(m_flow->replies(), signal, this, &ReviewSheet::refresh);
     }
-    refresh();
 }
 
 void ReviewSheet::validate()

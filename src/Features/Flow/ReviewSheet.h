@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QPointer>
 
+class QBoxLayout;
 class QPlainTextEdit;
 class QScrollArea;
 class QStackedWidget;
@@ -43,6 +44,16 @@ public:
     QPlainTextEdit* failedText() const { return m_failedText; }
 
 private:
+    // The blocks of the sheet, top to bottom, and the wiring of its controls and of the model.
+    void buildHeader(QBoxLayout* column);
+    void buildSummary(QBoxLayout* column);
+    void buildBody(QBoxLayout* column);
+    void buildEditorPage();
+    void buildGenerating(QBoxLayout* editor);
+    void buildFailure(QBoxLayout* editor);
+    void buildReviewBlock(QBoxLayout* editor);
+    void connectActions();
+
     void refresh();
     void rebuildList();
     void refreshEditor();

@@ -20,6 +20,8 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QtTest>
@@ -295,6 +297,37 @@ private Q_SLOTS:
         f.flow.correctUrgency(QStringLiteral("a"), Urgency::today);
         QCoreApplication::processEvents();
         QTRY_VERIFY(!f.pane->findChild<QWidget*>(QStringLiteral("correctionLine")));
+    }
+
+    // A change to the shown message (a correction here) updates the page in place: the same body and
+    // header, the scroll position kept. Another message starts at the top.
+    void changeToTheShownMessage_keepsThePageAndItsScroll()
+    {
+        WorkItem w = analysed("a");
+        w.body = QStringList(80, QStringLiteral("Une ligne du message, assez longue pour la page."))
+                     .join(QLatin1Char('\n'));
+        Fixture f({w, analysed("b")});
+        QVERIFY(f.ok);
+        f.pane->resize(900, 400);
+        f.focus(QStringLiteral("a"));
+        QTextEdit* body = f.pane->bodyView();
+        auto* subject = f.pane->findChild<QLabel*>(QStringLiteral("readerSubject"));
+        auto* scroll = qobject_cast<QScrollArea*>(body->parentWidget()->parentWidget()->parentWidget());
+        QVERIFY(scroll);
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 200);
+        scroll->verticalScrollBar()->setValue(200);
+
+        f.flow.correctUrgency(QStringLiteral("a"), Urgency::now);
+        QCoreApplication::processEvents();
+        QVERIFY(f.pane->findChild<QWidget*>(QStringLiteral("correctionLine")));
+        QCOMPARE(f.pane->bodyView(), body);
+        QCOMPARE(f.pane->findChild<QLabel*>(QStringLiteral("readerSubject")), subject);
+        QCOMPARE(scroll->verticalScrollBar()->value(), 200);
+
+        f.focus(QStringLiteral("b"));
+        QCOMPARE(f.pane->shownItem()->id, QStringLiteral("b"));
+        QCOMPARE(subject->text(), f.flow.items().at(1).subject);
+        QCOMPARE(scroll->verticalScrollBar()->value(), 0);
     }
 
     // A narrow reader keeps every value inside its own column: nothing runs under the dossier's
