@@ -91,12 +91,12 @@ RootView::RootView(AppState& state, QUndoStack* undoStack, TrashRunProbe trashRu
     });
 
     QPointer<AppState> owner(&state);
-    const FolderReadingActions reading = folderReadingActions(
-        &state.mailReadModel(), [owner] { return owner ? owner->flowContext() : FlowContext{}; },
-        [owner] {
-            if (owner)
-                owner->setShowsReadSheet(true);
-        });
+    const FolderReadingActions reading{&state.mailReadModel(),
+                                       [owner] { return owner ? owner->flowContext() : FlowContext{}; },
+                                       [owner] {
+                                           if (owner)
+                                               owner->setShowsReadSheet(true);
+                                       }};
     m_toolbar = new MainToolBar(m_navigation, &flow, &state.preferences(), reading);
 
     m_flowScreen = new FlowWorkspaceView(&flow, &state.preferences(), undoStack, parts->flow);

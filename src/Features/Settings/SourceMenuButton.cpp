@@ -5,6 +5,7 @@
 #include "Features/Flow/FlowModel.h"
 #include "Features/Flow/FlowReplies.h"
 #include "Features/Flow/FlowSources.h"
+#include "Features/Flow/MailReadModel.h"
 #include "Features/Settings/ChromeSymbolButton.h"
 #include "Features/Shared/ActionText.h"
 #include "Features/Shared/DSButton.h"
@@ -52,8 +53,11 @@ SourceMenuButton::SourceMenuButton(FlowModel* flow, PreferencesStore* preference
         connect(m_preferences, &PreferencesStore::favoriteFoldersChanged, this, &SourceMenuButton::refresh);
     // A read started from the demonstration names its folder in the title, and a read's end gives the
     // title back: the read model's changes redraw the button and its entries.
-    if (m_reading.watch)
-        m_reading.watch(this, [this] { refresh(); });
+    if (m_reading.model) {
+        for (auto signal : {&MailReadModel::phaseChanged, &MailReadModel::accountChanged,
+                            &MailReadModel::mailboxChanged, &MailReadModel::limitChanged})
+            connect(m_reading.model, signal, this, &SourceMenuButton::refresh);
+    }
     setAccessibleName(title());
 }
 

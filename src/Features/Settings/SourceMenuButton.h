@@ -14,9 +14,9 @@ class PreferencesStore;
 
 // The message-source menu of the toolbar: its label is the title of the current source with a
 // chevron; a click opens the menu (rebuilt from the current state each time it opens) without
-// blocking. Entries call the flow model, the preferences and the folder-reading actions. The title
-// follows the flow's source and the favourites by itself; the window calls refresh() when the read
-// model's phase or folder changes. Main thread only; the models must outlive it.
+// blocking. Entries call the flow model, the preferences and the folder-reading model. The title
+// follows the flow's source, the favourites and the read model's phase, folder and limit by itself.
+// Main thread only; the models must outlive it.
 class SourceMenuButton : public QAbstractButton
 {
     Q_OBJECT

@@ -11,28 +11,6 @@
 
 namespace Corvelle {
 
-FolderReadingActions folderReadingActions(MailReadModel* model, std::function<FlowContext()> context,
-                                          std::function<void()> showReadSheet)
-{
-    return FolderReadingActions{
-        [model] { return model->phase().isReading(); },
-        [model] { return model->mailbox(); },
-        [model] { return model->limit(); },
-        [model](const QString& account, const QString& mailbox) {
-            model->setAccount(account);
-            model->setMailbox(mailbox);
-        },
-        [model](int limit) { model->setLimit(limit); },
-        [model, context = std::move(context)] { model->read(context()); },
-        std::move(showReadSheet),
-        [model](QObject* receiver, std::function<void()> changed) {
-            for (auto signal : {&MailReadModel::phaseChanged, &MailReadModel::accountChanged,
-                                &MailReadModel::mailboxChanged, &MailReadModel::limitChanged})
-                QObject::connect(model, signal, receiver, changed);
-        },
-    };
-}
-
 namespace SourceMenu {
 
 namespace {
@@ -120,8 +98,8 @@ State currentState(const FlowModel& flow, const PreferencesStore* preferences,
     state.source = flow.sources()->source();
     state.isReviewing = flow.replies()->isReviewing();
     state.hasFocusedItem = flow.filters()->focusedID().has_value();
-    state.isReading = reading.isReading();
-    state.readingMailbox = reading.mailbox();
+    state.isReading = reading.model && reading.model->phase().isReading();
+    state.readingMailbox = reading.model ? reading.model->mailbox() : std::nullopt;
     if (preferences)
         state.favorites = preferences->favoriteFolders();
     return state;
@@ -139,24 +117,32 @@ void perform(const Entry& entry, const State& state, FlowModel& flow, Preference
         }
         return;
     case Action::readFolder:
-        reading.showReadSheet();
+        if (reading.showReadSheet)
+            reading.showReadSheet();
         return;
     case Action::readAgain:
         // The read model already holds the source's folder after a successful read; after a failed
         // read of a favourite it holds the favourite, so the entry points it back at what it names.
-        if (state.source.isMail())
-            reading.setFolder(state.source.account(), state.source.mailbox());
-        reading.read();
+        if (!reading.model)
+            return;
+        if (state.source.isMail()) {
+            reading.model->setAccount(state.source.account());
+            reading.model->setMailbox(state.source.mailbox());
+        }
+        reading.model->read(reading.context ? reading.context() : FlowContext{});
         return;
     case Action::readFavorite: {
         if (entry.favorite < 0 || entry.favorite >= state.favorites.size())
             return;
+        if (!reading.model)
+            return;
         const FolderChoice& folder = state.favorites.at(entry.favorite);
-        reading.setFolder(folder.account, folder.mailbox);
-        const int limit = reading.limit();
+        reading.model->setAccount(folder.account);
+        reading.model->setMailbox(folder.mailbox);
+        const int limit = reading.model->limit();
         if (clampedLimit(limit) != limit)
-            reading.setLimit(clampedLimit(limit));
-        reading.read();
+            reading.model->setLimit(clampedLimit(limit));
+        reading.model->read(reading.context ? reading.context() : FlowContext{});
         return;
     }
     case Action::simulateNewMessage:

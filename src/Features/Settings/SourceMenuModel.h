@@ -5,6 +5,7 @@
 #include "Features/Flow/FlowContext.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -15,33 +16,17 @@ class FlowModel;
 class MailReadModel;
 class PreferencesStore;
 
-// What the message-source menu needs of the folder-reading model and the application state, as
-// the window wires them (MailReadModel and AppState in the application). Every member must be set.
+// What the message-source menu needs of the folder reading: the application's folder-reading model
+// (its phase, folder and limit are read; its folder and limit set and its read started by the menu),
+// the record a read takes (the application state's) and the opening of the folder-reading sheet
+// (AppState::showsReadSheet becomes true). The model must outlive the menu; without one nothing is
+// read.
 struct FolderReadingActions
 {
-    // True while a read is under way (the read model's phase is reading).
-    std::function<bool()> isReading;
-    // The folder path the read model reads, if any.
-    std::function<std::optional<QString>()> mailbox;
-    // The read model's number of newest messages to read.
-    std::function<int()> limit;
-    // Setters of the read model's account and folder, and of its limit.
-    std::function<void(const QString& account, const QString& mailbox)> setFolder;
-    std::function<void(int limit)> setLimit;
-    // MailReadModel::read with the application state.
-    std::function<void()> read;
-    // AppState::showsReadSheet becomes true.
+    QPointer<MailReadModel> model;
+    std::function<FlowContext()> context;
     std::function<void()> showReadSheet;
-    // Calls `changed` each time the read model's phase, account, folder or limit changes, for as long
-    // as `receiver` lives (the menu's title names the folder being read). Empty: nothing to watch.
-    std::function<void(QObject* receiver, std::function<void()> changed)> watch;
 };
-
-// The actions over the application's folder-reading model: `context` gives the record a read takes
-// (the application state's), `showReadSheet` presents the folder-reading sheet. The model must
-// outlive the actions.
-FolderReadingActions folderReadingActions(MailReadModel* model, std::function<FlowContext()> context,
-                                          std::function<void()> showReadSheet);
 
 // The message-source menu as plain values: its title and entries follow from the state below, and
 // perform() runs an entry. No widget is involved.

@@ -1,9 +1,12 @@
+#include "Core/Mail/MailReadingService.h"
 #include "Core/Persistence/Defaults.h"
 #include "Core/Persistence/PreferencesStore.h"
 #include "Features/Flow/DemoMailbox.h"
 #include "Features/Flow/FlowFilters.h"
 #include "Features/Flow/FlowModel.h"
+#include "Features/Flow/FlowReplies.h"
 #include "Features/Flow/FlowSources.h"
+#include "Features/Flow/MailReadModel.h"
 #include "Features/Settings/ChromeSymbolButton.h"
 #include "Features/Settings/MainToolBar.h"
 #include "Features/Settings/NavigationModel.h"
@@ -36,6 +39,17 @@ Q_DECLARE_METATYPE(Corvelle::DS::Appearance)
 
 namespace {
 
+// A reading service the menu's reads never reach.
+class NoReader final : public MailReadingService
+{
+public:
+    QCoro::Task<QList<ReadMessage>> recentMessages(QString, QString, int, int, Progress,
+                                                   std::stop_token) override
+    {
+        throw std::logic_error("not reached");
+    }
+};
+
 // The main window's chrome over demonstration data: sidebar on the left, toolbar above an empty
 // detail area, as the window lays them out.
 struct Chrome
@@ -46,8 +60,13 @@ struct Chrome
     std::unique_ptr<NavigationModel> navigation;
     std::unique_ptr<SidebarModel> sidebarModel;
     QUndoStack undo;
+    // The folder-reading model the source menu drives; its reads take a flow whose reply review is
+    // open, so they are refused at once (the phase says a read was asked for) and read nothing.
+    MailReadModel readModel;
+    FlowModel reviewing{DemoMailbox::items()};
+    QObject readOwner;
+    NoReader reader;
     QStringList readingCalls;
-    bool reading = false;
     std::unique_ptr<QWidget> window;
     SidebarView* sidebar = nullptr;
     MainToolBar* toolbar = nullptr;
@@ -60,18 +79,25 @@ struct Chrome
         flow = std::make_unique<FlowModel>(DemoMailbox::items());
         navigation = std::make_unique<NavigationModel>(flow.get());
         navigation->start();
-        FolderReadingActions actions{
-            [this] { return reading; },
-            [] { return std::optional<QString>(); },
-            [] { return 30; },
-            [this](const QString& account, const QString& mailbox) {
-                readingCalls << QStringLiteral("folder %1|%2").arg(account, mailbox);
-            },
-            [this](int limit) { readingCalls << QStringLiteral("limit %1").arg(limit); },
-            [this] { readingCalls << QStringLiteral("read"); },
-            [this] { readingCalls << QStringLiteral("sheet"); },
-            {},
-        };
+        reviewing.replies()->setReviewing(true);
+        QObject::connect(&readModel, &MailReadModel::mailboxChanged, &readOwner, [this] {
+            readingCalls << QStringLiteral("folder %1|%2")
+                                .arg(readModel.account().value_or(QString()),
+                                     readModel.mailbox().value_or(QString()));
+        });
+        QObject::connect(&readModel, &MailReadModel::phaseChanged, &readOwner, [this] {
+            if (readModel.phase().kind() == MailReadModel::Phase::Kind::failed)
+                readingCalls << QStringLiteral("read");
+        });
+        FolderReadingActions actions{&readModel,
+                                     [this] {
+                                         FlowContext context;
+                                         context.owner = &readOwner;
+                                         context.flowModel = &reviewing;
+                                         context.reader = &reader;
+                                         return context;
+                                     },
+                                     [this] { readingCalls << QStringLiteral("sheet"); }};
         window = std::make_unique<QWidget>();
         window->setAutoFillBackground(true);
         sidebarModel = std::make_unique<SidebarModel>(flow.get(), navigation.get());

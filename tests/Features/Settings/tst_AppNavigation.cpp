@@ -1,11 +1,14 @@
 #include "../Flow/FlowFixtures.h"
+#include "Core/Mail/MailReadingService.h"
 #include "Core/Persistence/Defaults.h"
 #include "Core/Persistence/PreferencesStore.h"
 #include "Features/Flow/DemoMailbox.h"
 #include "Features/Flow/FlowFilters.h"
 #include "Features/Flow/FlowModel.h"
 #include "Features/Flow/FlowMoves.h"
+#include "Features/Flow/FlowReplies.h"
 #include "Features/Flow/FlowSources.h"
+#include "Features/Flow/MailReadModel.h"
 #include "Features/Settings/NavigationModel.h"
 #include "Features/Settings/SidebarModel.h"
 #include "Features/Settings/SourceMenuModel.h"
@@ -37,32 +40,54 @@ QStringList titles(const QAbstractItemModel& model)
     return out;
 }
 
-// A folder-reading stand-in that records what the menu asks of it.
+// A reading service the menu's reads never reach.
+class NoReader final : public MailReadingService
+{
+public:
+    QCoro::Task<QList<ReadMessage>> recentMessages(QString, QString, int, int, Progress,
+                                                   std::stop_token) override
+    {
+        throw std::logic_error("not reached");
+    }
+};
+
+// The application's folder-reading model as the menu drives it, recording what the menu asks of it:
+// the folder and limit it sets, the reads it starts and the sheet it opens. Its reads take a flow whose
+// reply review is open, so a read is refused at once (which shows it was asked for) and reads nothing.
 struct FakeReading
 {
-    bool reading = false;
-    std::optional<QString> mailbox;
-    int limit = 30;
+    MailReadModel model;
+    FlowModel reviewing{DemoMailbox::items()};
+    NoReader reader;
+    QObject owner;
     QStringList calls;
+
+    FakeReading()
+    {
+        reviewing.replies()->setReviewing(true);
+        QObject::connect(&model, &MailReadModel::mailboxChanged, &owner, [this] {
+            calls << QStringLiteral("folder %1|%2")
+                         .arg(model.account().value_or(QString()), model.mailbox().value_or(QString()));
+        });
+        QObject::connect(&model, &MailReadModel::limitChanged, &owner,
+                         [this] { calls << QStringLiteral("limit %1").arg(model.limit()); });
+        QObject::connect(&model, &MailReadModel::phaseChanged, &owner, [this] {
+            if (model.phase().kind() == MailReadModel::Phase::Kind::failed)
+                calls << QStringLiteral("read");
+        });
+    }
 
     FolderReadingActions actions()
     {
-        return FolderReadingActions{
-            [this] { return reading; },
-            [this] { return mailbox; },
-            [this] { return limit; },
-            [this](const QString& account, const QString& folder) {
-                calls << QStringLiteral("folder %1|%2").arg(account, folder);
-                mailbox = folder;
-            },
-            [this](int value) {
-                calls << QStringLiteral("limit %1").arg(value);
-                limit = value;
-            },
-            [this] { calls << QStringLiteral("read"); },
-            [this] { calls << QStringLiteral("sheet"); },
-            {},
-        };
+        return FolderReadingActions{&model,
+                                    [this] {
+                                        FlowContext context;
+                                        context.owner = &owner;
+                                        context.flowModel = &reviewing;
+                                        context.reader = &reader;
+                                        return context;
+                                    },
+                                    [this] { calls << QStringLiteral("sheet"); }};
     }
 };
 
@@ -487,7 +512,8 @@ private Q_SLOTS:
         PreferencesStore preferences(defaults);
         preferences.setFavoriteFolders({{u""_qs, u"INBOX"_qs}});
         FakeReading reading;
-        reading.limit = limit;
+        reading.model.setLimit(limit);
+        reading.calls.clear();
         FlowModel flow(DemoMailbox::items());
         const SourceMenu::State state = SourceMenu::currentState(flow, &preferences, reading.actions());
         SourceMenu::perform(SourceMenu::sections(state).at(1).entries.at(0), state, flow, &preferences,
@@ -514,7 +540,8 @@ private Q_SLOTS:
 
         showMailFolder(flow);
         reading.calls.clear();
-        reading.mailbox = u"Elsewhere"_qs; // a failed read of a favourite left the model there
+        reading.model.setMailbox(u"Elsewhere"_qs); // a failed read of a favourite left the model there
+        reading.calls.clear();
         state = SourceMenu::currentState(flow, nullptr, reading.actions());
         SourceMenu::perform(SourceMenu::sections(state).at(0).entries.at(2), state, flow, nullptr,
                             reading.actions());
