@@ -302,6 +302,39 @@ private Q_SLOTS:
         QTRY_VERIFY(host->frameRect().contains(placed(sheet->readButton())));
     }
 
+    // From the keyboard: Tab reaches the list, the arrows pass over the section headers and Space
+    // chooses the folder under the keys.
+    void folderList_keyboardMovesAndChooses()
+    {
+        State state;
+        QWidget host;
+        host.show();
+        auto* sheet = new MailReadSheet(
+            &state.model, &state.preferences, [&state] { return state.context(); }, &host);
+        sheet->open();
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        QTRY_VERIFY_WITH_TIMEOUT(folderRow(sheet, QString(), QStringLiteral("Notes")) >= 0, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!state.model.isRefreshingAccounts(), 60000);
+        FolderListView* list = sheet->folderList();
+        const FolderListModel* rows = list->folderModel();
+        QTRY_VERIFY(sheet->searchField()->hasFocus());
+        QTest::keyClick(sheet->searchField(), Qt::Key_Tab);
+        QVERIFY(list->hasFocus());
+        QVERIFY(list->currentIndex().isValid());
+        QVERIFY(!rows->isHeader(list->currentIndex().row()));
+        for (int i = 0; i < 17; ++i) { // through the end of "Travail" into the next section
+            QTest::keyClick(list, Qt::Key_Down);
+            QVERIFY2(!rows->isHeader(list->currentIndex().row()), qPrintable(QString::number(i)));
+        }
+        const std::optional<FolderChoice> under = rows->folderAt(list->currentIndex().row());
+        QCOMPARE(under->account, perso);
+        QVERIFY(!sheet->choice());
+        QTest::keyClick(list, Qt::Key_Space);
+        QCOMPARE(sheet->choice(), under);
+        QVERIFY(sheet->readButton()->isEnabled());
+        delete sheet;
+    }
+
     // Mail not running and no list remembered: the list area says so and offers to try again.
     void firstListingFails_offersRetry()
     {
