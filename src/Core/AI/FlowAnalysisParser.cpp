@@ -185,7 +185,8 @@ FlowAnalysis parse(const QString& answer, const QString& body)
     if (const auto text = nonEmpty(raw.deadline)) {
         const auto deadlineQuote = nonEmpty(raw.deadlineQuote);
         if (deadlineQuote && contains(body, *deadlineQuote)) {
-            deadline = Deadline{Text::graphemePrefix(*text, 80), *deadlineQuote};
+            // Checked whole against the message, kept cut like the reason's quotation.
+            deadline = Deadline{Text::graphemePrefix(*text, 80), Text::graphemePrefix(*deadlineQuote, 300)};
         } else {
             notes.append(QStringLiteral("Échéance « ") + Text::graphemePrefix(*text, 60) +
                          QStringLiteral(" » non retrouvée dans le message : ignorée."));

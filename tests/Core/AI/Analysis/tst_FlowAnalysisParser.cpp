@@ -292,6 +292,32 @@ private Q_SLOTS:
         QCOMPARE(a.uncertainty, uncertainty);
     }
 
+    // A quotation is checked whole against the message, then kept to its first 300 characters, the
+    // deadline's as the reason's.
+    void parse_cutsLongQuotationsFoundInTheMessage_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addRow("reason") << QStringLiteral("reason_quote");
+        QTest::addRow("deadline") << QStringLiteral("deadline_quote");
+    }
+    void parse_cutsLongQuotationsFoundInTheMessage()
+    {
+        QFETCH(QString, key);
+        const QString body = QStringLiteral("Avant ") + repeated(kDecomposedE, 5000) + QStringLiteral(" fin");
+        QJsonObject o = validObject();
+        o.insert(QStringLiteral("deadline"), QStringLiteral("bientôt"));
+        o.insert(key, QString(repeated(kDecomposedE, 4000) + QStringLiteral(" fin")));
+        const FlowAnalysis a = FlowAnalysisParser::parse(
+            QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)), body);
+        const QString kept = repeated(kDecomposedE, 300);
+        if (key == QLatin1String("reason_quote")) {
+            QCOMPARE(a.reason.sourceQuote, kept);
+        } else {
+            QVERIFY(a.deadline);
+            QCOMPARE(a.deadline->sourceQuote, kept);
+        }
+    }
+
     void parse_notesFollowTheModelsDoubtInOrder()
     {
         const FlowAnalysis a =
