@@ -66,11 +66,14 @@ namespace EmailPrompt {
 // The paragraph telling the model that the e-mail is untrusted data.
 QString rulesParagraph();
 
-// The longest subject a frame carries, in characters; a longer one is cut there and ends with "…".
+// The longest sender and subject a frame carries, in characters; a longer one is cut there and ends
+// with "…".
+inline constexpr qsizetype maxSenderCharacters = 1000;
 inline constexpr qsizetype maxSubjectCharacters = 1000;
 
 // One e-mail framed as data (uses the snapshot's sender, subject, body and bodyWasTruncated). The body
-// goes as it is (cutting it is the caller's business); the subject is cut at maxSubjectCharacters.
+// goes as it is (cutting it is the caller's business); the sender and the subject are cut at their
+// bounds.
 QString wrap(const MailMessageSnapshot& message, const QString& boundary);
 // A draft framed as data, for a retouch.
 QString wrapDraft(const QString& draft, const QString& boundary);

@@ -104,6 +104,15 @@ private Q_SLOTS:
             << QStringLiteral("a@b.test") << e.repeated(300000) << QStringLiteral("Texte") << false
             << intro + QStringLiteral("De : a@b.test\nObjet : ") + e.repeated(1000) +
                    QStringLiteral("…\n\nTexte") + close;
+        QTest::addRow("sender at the bound goes whole")
+            << e.repeated(1000) << QStringLiteral("S") << QStringLiteral("Texte") << false
+            << intro + QStringLiteral("De : ") + e.repeated(1000) + QStringLiteral("\nObjet : S\n\nTexte") +
+                   close;
+        QTest::addRow("huge sender is cut at the bound")
+            << QString(e.repeated(299000) + QStringLiteral(" <a@b.test>")) << QStringLiteral("S")
+            << QStringLiteral("Texte") << false
+            << intro + QStringLiteral("De : ") + e.repeated(1000) + QStringLiteral("…\nObjet : S\n\nTexte") +
+                   close;
     }
     void wrap_framesTheEmailAsData()
     {
