@@ -174,6 +174,10 @@ private Q_SLOTS:
         QTest::addRow("a name that only begins with localhost")
             << QVariant(QStringLiteral("http://localhost.example.org/")) << QString();
         QTest::addRow("no scheme") << QVariant(QStringLiteral("127.0.0.1:8080")) << QString();
+        QTest::addRow("a scheme and no host")
+            << QVariant(QStringLiteral("https:/api.example.com/v1")) << QString();
+        QTest::addRow("a scheme and an empty host")
+            << QVariant(QStringLiteral("https:///api.example.com/v1")) << QString();
         QTest::addRow("leading space") << QVariant(QStringLiteral(" https://api.openai.com/")) << QString();
         QTest::addRow("trailing space") << QVariant(QStringLiteral("https://api.openai.com/ ")) << QString();
         QTest::addRow("misspelt scheme") << QVariant(QStringLiteral("htp://127.0.0.1:8080/")) << QString();
