@@ -1,53 +1,22 @@
 #include "Core/AI/URLSessionTransport.h"
 
 #include "Core/AI/AIError.h"
+#include "Core/AI/CurlExchange.h"
+#include "Core/AI/CurlSession.h"
 #include "Core/Support/Cancellation.h"
 
 #include <QCoreApplication>
-#include <QCoroSignal>
-#include <QCoroTimer>
-#include <QNetworkCookie>
-#include <QNetworkCookieJar>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTimer>
-#include <algorithm>
 
 namespace Corvelle {
 
 namespace {
 
-// Keeps no cookie at all: the session is ephemeral.
-class NoCookieJar final : public QNetworkCookieJar
-{
-public:
-    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
-    QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
-};
-
-enum class AbortReason
-{
-    none,
-    cancelled,
-    totalTimeout,
-    bodyTooLarge
-};
-
-struct ReplyDeleter
-{
-    void operator()(QNetworkReply* reply) const
-    {
-        if (reply)
-            reply->deleteLater();
-    }
-};
+using Ending = CurlExchange::Ending;
 
 QString timedOutText()
 {
     return QCoreApplication::translate("URLSessionTransport", "La requête a expiré.");
 }
-
-constexpr qint64 readBufferBytes = 1024 * 1024;
 
 QString tooLargeText()
 {
@@ -57,63 +26,90 @@ QString tooLargeText()
         .arg(URLSessionTransport::maxBodyBytes / (1024 * 1024));
 }
 
-// Moves what the reply holds into `body`, unless that would take the body past the cap: then nothing is
-// read and the answer is false. The buffer grows by doubling but never beyond the cap, so a body near
-// the cap costs its own size, not twice it.
-bool takeAvailable(QNetworkReply* reply, QByteArray& body)
+// Qt's own description of a network failure, in the interface language through Qt's translation table
+// (which the application loads): the texts users read after "Réseau indisponible : " stay the ones Qt's
+// network access gave.
+QString qtNetworkText(const char* source)
 {
-    const qint64 available = reply->bytesAvailable();
-    if (available <= 0)
-        return true;
-    const qint64 held = body.size();
-    if (held + available > URLSessionTransport::maxBodyBytes)
-        return false;
-    if (held + available > body.capacity())
-        body.reserve(qsizetype(std::min(std::max(held + available, 2 * qint64(body.capacity())),
-                                        URLSessionTransport::maxBodyBytes)));
-    body.resize(qsizetype(held + available));
-    const qint64 read = reply->read(body.data() + held, available);
-    body.resize(qsizetype(held + std::max<qint64>(read, 0)));
-    return true;
+    return QCoreApplication::translate("QHttp", source);
 }
 
-bool isTransportFailure(QNetworkReply::NetworkError error)
+bool isTLSFailure(CURLcode code)
 {
-    // Network-layer and proxy errors. HTTP statuses map to the content, protocol and server groups and
-    // are answers, not failures. A redirect to another origin is refused by policy and comes back as
-    // its own 3xx answer.
-    if (error == QNetworkReply::InsecureRedirectError)
-        return false;
-    return (error >= QNetworkReply::ConnectionRefusedError && error <= QNetworkReply::UnknownNetworkError) ||
-           (error >= QNetworkReply::ProxyConnectionRefusedError && error <= QNetworkReply::UnknownProxyError);
-}
-
-// Failures that happen before a connection to the vendor carries the request: the name does not
-// resolve, nobody listens, the TLS handshake or the proxy refuses. Any later failure (a closed
-// connection, a time-out) may follow a request the vendor received.
-bool failsBeforeSending(QNetworkReply::NetworkError error)
-{
-    switch (error) {
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::SslHandshakeFailedError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyNotFoundError:
-    case QNetworkReply::ProxyAuthenticationRequiredError:
+    switch (code) {
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
         return true;
     default:
         return false;
     }
 }
 
+// Failures that happen before a connection to the vendor carries the request: the name does not
+// resolve, nobody listens, the TLS handshake or the proxy refuses. Any later failure (a closed
+// connection, a time-out) may follow a request the vendor received.
+bool failedBeforeSending(const CurlExchange& exchange)
+{
+    if (exchange.anyLegAnswered())
+        return false; // an earlier leg of the exchange reached the vendor
+    if (exchange.proxyStatus() >= 300)
+        return true; // the proxy refused the tunnel
+    switch (exchange.code()) {
+    case CURLE_URL_MALFORMAT:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_PROXY:
+        return true;
+    default:
+        return isTLSFailure(exchange.code());
+    }
+}
+
+QString describe(const CurlExchange& exchange)
+{
+    const CURLcode code = exchange.code();
+    if (exchange.proxyStatus() == 407)
+        return qtNetworkText("Proxy requires authentication");
+    if (isTLSFailure(code))
+        return qtNetworkText("SSL handshake failed") + QStringLiteral(": ") + exchange.detail();
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return qtNetworkText("Host %1 not found").arg(exchange.host());
+    case CURLE_COULDNT_CONNECT:
+        return qtNetworkText("Connection refused");
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+        return qtNetworkText("Connection closed");
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_UNSUPPORTED_PROTOCOL: // an answer that is not HTTP/1.x
+    case CURLE_BAD_CONTENT_ENCODING:
+        return qtNetworkText("Data corrupted");
+    case CURLE_TOO_MANY_REDIRECTS:
+        return qtNetworkText("Too many redirects");
+    default:
+        return exchange.detail();
+    }
+}
+
+bool isHTTPAddress(const QUrl& url)
+{
+    return url.isValid() && !url.host().isEmpty() &&
+           (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"));
+}
+
 } // namespace
 
-URLSessionTransport::URLSessionTransport() : m_manager(std::make_unique<QNetworkAccessManager>())
-{
-    m_manager->setCookieJar(new NoCookieJar);
-    m_manager->setCache(nullptr);
-    m_manager->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
-}
+URLSessionTransport::URLSessionTransport() : m_session(std::make_shared<CurlSession>()) {}
 
 URLSessionTransport::~URLSessionTransport() = default;
 
@@ -126,93 +122,46 @@ void URLSessionTransport::setTimeouts(std::chrono::milliseconds inactivity, std:
 QCoro::Task<HTTPResult> URLSessionTransport::send(HTTPRequest request, std::stop_token stop)
 {
     throwIfStopped(stop);
+    if (!isHTTPAddress(request.url))
+        throw AIError::unreachable(qtNetworkText("Unknown protocol specified"));
 
-    QNetworkRequest netRequest(request.url);
     const std::chrono::milliseconds inactivity =
         m_inactivityOverride.value_or(std::chrono::milliseconds(qint64(request.timeoutSeconds) * 1000));
-    netRequest.setTransferTimeout(int(inactivity.count()));
-    netRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                            QNetworkRequest::SameOriginRedirectPolicy);
-    netRequest.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    netRequest.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    netRequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    for (const auto& [name, value] : request.headers)
-        netRequest.setRawHeader(name, value);
+    // The exchange holds the session, which thus outlives it.
+    CurlExchange exchange(m_session, std::move(request), {inactivity, m_total, maxBodyBytes});
 
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
-        request.body.isEmpty() && request.method == "GET"
-            ? m_manager->get(netRequest)
-            : m_manager->sendCustomRequest(netRequest, request.method, request.body));
-    QNetworkReply* raw = reply.get();
+    // The callback may run inside request_stop() on any call stack: only post the cancellation.
+    std::stop_callback onStop(stop,
+                              [&exchange] { deferAbort(&exchange, [&exchange] { exchange.cancel(); }); });
+    exchange.start();
+    co_await exchange.ended();
 
-    auto why = std::make_shared<AbortReason>(AbortReason::none);
-
-    QTimer total;
-    total.setSingleShot(true);
-    QObject::connect(&total, &QTimer::timeout, raw, [raw, why] {
-        if (*why == AbortReason::none)
-            *why = AbortReason::totalTimeout;
-        raw->abort();
-    });
-    total.start(m_total);
-
-    // The body is taken as it arrives into a buffer that never grows past the cap; the network thread
-    // waits while the reply holds `readBufferBytes` unread. Data that would pass the cap is not read:
-    // the exchange is aborted there and then, so nothing more is received whatever the peer sends.
-    raw->setReadBufferSize(readBufferBytes);
-    auto body = std::make_shared<QByteArray>();
-    QObject::connect(raw, &QIODevice::readyRead, raw, [raw, why, body] {
-        if (*why != AbortReason::none)
-            return;
-        if (!takeAvailable(raw, *body)) {
-            *why = AbortReason::bodyTooLarge;
-            *body = QByteArray();
-            raw->abort(); // the coroutine resumes later, through `resume` below
-        }
-    });
-
-    // The callback may run inside request_stop() on any call stack: only post the abort.
-    std::stop_callback onStop(stop, [raw, why] {
-        deferAbort(raw, [raw, why] {
-            if (*why == AbortReason::none)
-                *why = AbortReason::cancelled;
-            raw->abort();
-        });
-    });
-
-    // The reply may finish inside a call that aborts it (the cap above, the total time-out): the
-    // coroutine waits one turn of the event loop before it goes on, never inside that call.
-    if (!raw->isFinished())
-        co_await qCoro(raw, &QNetworkReply::finished);
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-    total.stop();
-
-    if (*why == AbortReason::cancelled || stop.stop_requested())
+    if (exchange.ending() == Ending::cancelled || stop.stop_requested())
         throw Cancelled{};
-    if (*why == AbortReason::totalTimeout)
+    switch (exchange.ending()) {
+    case Ending::answered:
+        break;
+    case Ending::timedOut:
         throw AIError::network(timedOutText());
-    if (*why == AbortReason::bodyTooLarge)
+    case Ending::bodyTooLarge:
         throw AIError::network(tooLargeText());
-
-    const QNetworkReply::NetworkError error = raw->error();
-    if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
-        throw AIError::network(timedOutText()); // the inactivity time-out aborted the reply
-    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (isTransportFailure(error)) {
-        if (failsBeforeSending(error))
-            throw AIError::unreachable(raw->errorString());
-        throw AIError::network(raw->errorString());
+    case Ending::headersTooLarge:
+        throw AIError::invalidResponse();
+    case Ending::failed:
+        if (failedBeforeSending(exchange))
+            throw AIError::unreachable(describe(exchange));
+        throw AIError::network(describe(exchange));
+    case Ending::running:
+    case Ending::cancelled:
+        throw Cancelled{};
     }
-    if (!status.isValid())
+    if (exchange.status() <= 0)
         throw AIError::invalidResponse();
 
     HTTPResult result;
-    if (!takeAvailable(raw, *body))
-        throw AIError::network(tooLargeText());
-    result.body = std::move(*body);
-    result.response.statusCode = status.toInt();
-    for (const auto& pair : raw->rawHeaderPairs())
-        result.response.headers.append({pair.first, pair.second});
+    result.body = exchange.takeBody();
+    result.response.statusCode = exchange.status();
+    result.response.headers = exchange.headers();
     co_return result;
 }
 

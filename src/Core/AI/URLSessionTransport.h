@@ -2,24 +2,31 @@
 
 #include "Core/AI/HTTPTransport.h"
 
-#include <QNetworkAccessManager>
-#include <QPointer>
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace Corvelle {
 
-// The HTTP transport over QNetworkAccessManager, one per vendor client.
+class CurlSession;
+
+// The HTTP transport of the vendor clients, one per client, over libcurl's multi interface driven by
+// the event loop (CurlSession, CurlExchange).
 //
-// - Ephemeral: no cookies are kept, nothing is cached on disk.
+// - Ephemeral: no cookies are kept, nothing is cached; connections are reused between calls.
 // - Time-outs: each request's own inactivity time-out (60 s by default, `HTTPRequest::timeoutSeconds`)
 //   and a total time-out per exchange (180 s). Both end the call with AIError::network, never with
 //   `Cancelled`. The two can be shortened for tests with `setTimeouts`.
-// - Answer size: a body past `maxBodyBytes` (far above any model answer) aborts the exchange at once,
-//   which fails with AIError::network. The body's buffer never grows past the cap and the reply holds
-//   at most a small read buffer, so memory stays near the cap whatever the peer sends.
+// - Answer size: what is received is bounded where it is received. The body is read one buffer at a
+//   time into a buffer that never grows past `maxBodyBytes` (far above any model answer); a piece that
+//   would pass it aborts the exchange at once (AIError::network), the connection closed. A call holds
+//   at most the cap and a read buffer, whatever the peer sends and whatever the method.
 // - Redirects are followed only within the same origin, so the key headers never reach another host;
 //   a redirect elsewhere comes back as its 3xx answer.
+// - Proxies come from the environment (http_proxy, https_proxy, no_proxy); the peer's certificate and
+//   name are verified; HTTP/1.1 only.
+// - The request goes as it is given: its headers in their order, its body, and of the transport's own
+//   headers only Host and Content-Length.
 // - Threading: lives on the thread that created it (the GUI thread) and is used only from there.
 class URLSessionTransport final : public HTTPTransport
 {
@@ -35,7 +42,7 @@ public:
     void setTimeouts(std::chrono::milliseconds inactivity, std::chrono::milliseconds total);
 
 private:
-    std::unique_ptr<QNetworkAccessManager> m_manager;
+    std::shared_ptr<CurlSession> m_session;
     std::optional<std::chrono::milliseconds> m_inactivityOverride;
     std::chrono::milliseconds m_total{180'000};
 };

@@ -2,18 +2,20 @@
 #include "Core/AI/AIHTTP.h"
 #include "Core/AI/URLSessionTransport.h"
 #include "support/AwaitTask.h"
+#include "support/FloodingPeer.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/VendorFlood.h"
 
 #include <QCoroTask>
-#include <QFile>
+#include <QProcess>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTest>
-#include <arpa/inet.h>
-#include <atomic>
-#include <malloc.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <thread>
-#include <unistd.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
 
 using namespace Corvelle;
 using namespace std::chrono_literals;
@@ -56,111 +58,64 @@ Outcome await(QCoro::Task<HTTPResult>& task)
     return out;
 }
 
-// A peer on a thread of its own that sends an endless chunked body as fast as the connection takes
-// it, whatever the reading side does: unlike the loopback server, it is not paced by the event loop
-// of the process under test.
-class FloodingPeer
+using Headers = QList<std::pair<QByteArray, QByteArray>>;
+
+// Sets an environment variable for the life of the guard (unset when `value` is null).
+class EnvironmentGuard
 {
 public:
-    // The body's chunk size.
-    explicit FloodingPeer(int chunkBytes) : m_chunkBytes(chunkBytes)
+    EnvironmentGuard(const char* name, const QByteArray& value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
     {
-        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-            ::listen(m_listener, 1) != 0 ||
-            ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            qFatal("flooding peer: no listening socket");
-        m_port = ntohs(address.sin_port);
-        m_thread = std::thread([this] { run(); });
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
     }
-    ~FloodingPeer()
+    ~EnvironmentGuard()
     {
-        m_stop = true;
-        ::shutdown(m_listener, SHUT_RDWR); // wakes a pending accept()
-        m_thread.join();
-        ::close(m_listener);
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
     }
-    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/flood").arg(m_port)); }
-    qint64 bytesSent() const { return m_sent; }
-    bool finished() const { return m_finished; }
 
 private:
-    void run()
-    {
-        const int fd = ::accept(m_listener, nullptr, nullptr);
-        if (fd >= 0) {
-            flood(fd);
-            ::close(fd);
-        }
-        m_finished = true;
-    }
-    void flood(int fd)
-    {
-        timeval tick{0, 100'000}; // blocked sends wake up to notice the end of the test
-        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tick, sizeof tick);
-        QByteArray head;
-        char buffer[4096];
-        while (!head.contains("\r\n\r\n")) {
-            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-            if (n <= 0)
-                return;
-            head.append(buffer, n);
-        }
-        if (!sendAll(fd, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"))
-            return;
-        QByteArray unit; // a megabyte of chunks per send
-        for (int i = 0; i < (1024 * 1024) / m_chunkBytes; ++i)
-            unit += QByteArray::number(m_chunkBytes, 16) + "\r\n" + QByteArray(m_chunkBytes, 'a') + "\r\n";
-        while (sendAll(fd, unit))
-            m_sent += 1024 * 1024;
-    }
-    bool sendAll(int fd, const QByteArray& bytes)
-    {
-        qsizetype offset = 0;
-        while (offset < bytes.size()) {
-            if (m_stop)
-                return false;
-            const ssize_t n =
-                ::send(fd, bytes.constData() + offset, size_t(bytes.size() - offset), MSG_NOSIGNAL);
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
-                continue;
-            if (n <= 0)
-                return false; // the reader closed the connection
-            offset += n;
-        }
-        return true;
-    }
-
-    int m_chunkBytes;
-    int m_listener = -1;
-    quint16 m_port = 0;
-    std::thread m_thread;
-    std::atomic<bool> m_stop = false;
-    std::atomic<bool> m_finished = false;
-    std::atomic<qint64> m_sent = 0;
+    const char* m_name;
+    bool m_had;
+    QByteArray m_old;
 };
 
-// The process's resident size and its peak since the last reset, in bytes (Linux).
-qint64 statusBytes(const QByteArray& field)
+// A certificate for 127.0.0.1 that nothing trusts, and its key.
+std::pair<QSslCertificate, QSslKey> untrustedCertificate()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(QByteArray(field + ':')))
-            return line.mid(field.size() + 1).trimmed().split(' ').first().toLongLong() * 1024;
-    }
-    return -1;
-}
-
-bool resetPeakResidentSize()
-{
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
+    EVP_PKEY* key = EVP_EC_gen("P-256");
+    X509* certificate = X509_new();
+    X509_set_version(certificate, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(certificate), 1);
+    X509_gmtime_adj(X509_getm_notBefore(certificate), -60);
+    X509_gmtime_adj(X509_getm_notAfter(certificate), 3600);
+    X509_set_pubkey(certificate, key);
+    X509_NAME* name = X509_get_subject_name(certificate);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"),
+                               -1, -1, 0);
+    X509_set_issuer_name(certificate, name);
+    X509_sign(certificate, key, EVP_sha256());
+    auto pem = [](auto write) {
+        BIO* bio = BIO_new(BIO_s_mem());
+        write(bio);
+        char* data = nullptr;
+        const long size = BIO_get_mem_data(bio, &data);
+        QByteArray bytes(data, size);
+        BIO_free(bio);
+        return bytes;
+    };
+    const QByteArray certificatePem = pem([certificate](BIO* bio) { PEM_write_bio_X509(bio, certificate); });
+    const QByteArray keyPem =
+        pem([key](BIO* bio) { PEM_write_bio_PrivateKey(bio, key, nullptr, nullptr, 0, nullptr, nullptr); });
+    X509_free(certificate);
+    EVP_PKEY_free(key);
+    return {QSslCertificate(certificatePem), QSslKey(keyPem, QSsl::Ec)};
 }
 
 } // namespace
@@ -340,44 +295,62 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, 10000);
     }
 
-    // A sender that outpaces the reader cannot make the process hold much more than the cap: the
-    // exchange ends with the cap's error, the connection is closed at once, and the peak resident size
-    // grew by little more than the cap itself (a buffer doubled past the cap would cost twice it).
+    // A sender that outpaces the reader cannot make a call cost much more than the cap, whatever the
+    // method and the framing: the call ends with the cap's error, the connection is closed at once, and
+    // the peak resident size grew by little more than the cap itself (a buffer doubled past the cap
+    // would cost twice it). Each call runs in a child process of its own, which holds nothing else, so
+    // the figure is the call's alone however loaded the machine is.
     void floodingPeer_costsLittleMoreThanTheCap_data()
     {
+        QTest::addColumn<QString>("call");
         QTest::addColumn<int>("chunkBytes");
-        QTest::addRow("megabyte chunks") << 1024 * 1024;
-        QTest::addRow("small chunks") << 4096;
+        QTest::addRow("POST, megabyte chunks") << QStringLiteral("post") << 1024 * 1024;
+        QTest::addRow("POST, small chunks") << QStringLiteral("post") << 4096;
+        QTest::addRow("GET, megabyte chunks") << QStringLiteral("get") << 1024 * 1024;
+        for (const QString& call : {QStringLiteral("openai-list"), QStringLiteral("openai-complete"),
+                                    QStringLiteral("anthropic-list"), QStringLiteral("anthropic-complete")})
+            QTest::addRow("%s", qPrintable(call)) << call << 1024 * 1024;
     }
     void floodingPeer_costsLittleMoreThanTheCap()
     {
 #if defined(__SANITIZE_ADDRESS__)
         QSKIP("the sanitizer's own bookkeeping hides the resident size of the transfer");
 #endif
+        QFETCH(QString, call);
         QFETCH(int, chunkBytes);
-#if defined(__GLIBC__)
-        // Large buffers from the heap, where growing one copies it, rather than wherever the allocator's
-        // moving threshold happens to put them: the peak then shows what the buffering really costs.
-        mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
-#endif
-        if (!resetPeakResidentSize())
-            QSKIP("the peak resident size cannot be reset here");
-        const qint64 before = statusBytes("VmRSS");
         FloodingPeer peer(chunkBytes);
-        URLSessionTransport transport;
-        transport.setTimeouts(30s, 60s);
-        auto task = transport.send(get(peer.url()), {});
-        const Outcome out = await(task);
-        const qint64 growth = statusBytes("VmHWM") - before;
-        QCOMPARE(int(out.ending), int(Ending::aiError));
-        QCOMPARE(*out.error,
-                 AIError::network(QStringLiteral(
-                     "La réponse du fournisseur dépasse 32 Mo : le transfert a été interrompu.")));
-        QTRY_VERIFY_WITH_TIMEOUT(peer.finished(), 10000); // the reader hung up
-        QVERIFY2(growth < URLSessionTransport::maxBodyBytes * 3 / 2,
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QStringLiteral(TRANSPORT_FLOOD), {call, peer.url().toString()});
+        QVERIFY(child.waitForFinished(60000));
+        if (child.exitCode() == 77)
+            QSKIP("the peak resident size cannot be reset here");
+        QCOMPARE(child.exitCode(), 0);
+        const QList<QByteArray> lines = child.readAllStandardOutput().split('\n');
+        QVERIFY(lines.size() >= 2);
+        const qint64 growth = lines.at(0).toLongLong();
+        QCOMPARE(
+            QString::fromUtf8(lines.at(1)),
+            AIError::network(
+                QStringLiteral("La réponse du fournisseur dépasse 32 Mo : le transfert a été interrompu."))
+                .description());
+        QTRY_COMPARE_WITH_TIMEOUT(peer.connectionsClosed(), 1, 10000); // the reader hung up
+        QVERIFY2(growth > 0 && growth < URLSessionTransport::maxBodyBytes * 3 / 2,
                  qPrintable(QStringLiteral("peak grew by %1 MB; the peer sent %2 MB")
                                 .arg(growth / (1024 * 1024))
                                 .arg(peer.bytesSent() / (1024 * 1024))));
+    }
+
+    // An endless header block is refused as an unexpected answer once it passes its bound.
+    void endlessHeaders_areRefused()
+    {
+        FloodingPeer peer(1024 * 1024, FloodingPeer::Flood::headers);
+        URLSessionTransport transport;
+        auto task = transport.send(get(peer.url()), {});
+        const Outcome out = await(task);
+        QCOMPARE(int(out.ending), int(Ending::aiError));
+        QCOMPARE(*out.error, AIError::invalidResponse());
+        QTRY_COMPARE_WITH_TIMEOUT(peer.connectionsClosed(), 1, 10000);
     }
 
     void bodyAtTheCap_arrivesWhole_data()
@@ -473,6 +446,134 @@ private Q_SLOTS:
         QVERIFY(!out.error->text().isEmpty());
         // Nobody listened: no request reached a vendor.
         QVERIFY(!out.error->reachedProvider());
+    }
+
+    // The request goes as it is given: its headers in their order with their case, its body, and of the
+    // transport's own headers only Host and Content-Length. A cookie the vendor sets is never sent back.
+    void request_goesExactlyAsGiven()
+    {
+        LoopbackHttpServer server;
+        server.setRoute("/v1/messages", {200, {{"Set-Cookie", "session=1; Path=/"}}, "{}"});
+        server.setRoute("/v1/models", {200, {}, "{}"});
+        URLSessionTransport transport;
+        const QByteArray host = "127.0.0.1:" + QByteArray::number(server.port());
+
+        HTTPRequest post = get(server.baseUrl().resolved(QUrl(QStringLiteral("v1/messages"))));
+        post.method = "POST";
+        post.headers.append({QByteArrayLiteral("anthropic-version"), QByteArrayLiteral("2023-06-01")});
+        post.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")});
+        // Longer than the size above which some clients first ask the server whether to send it.
+        post.body = "{\"model\":\"m\",\"input\":\"" + QByteArray(4000, 'x') + "\"}";
+        auto sent = transport.send(post, {});
+        QCOMPARE(int(await(sent).ending), int(Ending::result));
+
+        auto listing = transport.send(get(server.baseUrl().resolved(QUrl(QStringLiteral("v1/models")))), {});
+        QCOMPARE(int(await(listing).ending), int(Ending::result));
+
+        QCOMPARE(server.received.size(), 2);
+        const auto& first = server.received.at(0);
+        QCOMPARE(first.method, QByteArray("POST"));
+        QCOMPARE(first.target, QByteArray("/v1/messages"));
+        QCOMPARE(first.headers, (Headers{{"Host", host},
+                                         {"x-api-key", "secret-key"},
+                                         {"anthropic-version", "2023-06-01"},
+                                         {"Content-Type", "application/json"},
+                                         {"Content-Length", QByteArray::number(post.body.size())}}));
+        QCOMPARE(first.body, post.body);
+        const auto& second = server.received.at(1);
+        QCOMPARE(second.method, QByteArray("GET"));
+        QCOMPARE(second.headers, (Headers{{"Host", host}, {"x-api-key", "secret-key"}}));
+        QCOMPARE(second.body, QByteArray());
+    }
+
+    // A same-origin redirect is followed as the platform's clients do: 307 and 308 repeat the request
+    // with its body, the others ask for the target with a GET; the key goes along, to the same origin.
+    void sameOriginRedirect_keepsOrDropsTheBodyByStatus_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<bool>("withBody");
+        QTest::addRow("307") << 307 << QByteArray("POST") << true;
+        QTest::addRow("308") << 308 << QByteArray("POST") << true;
+        QTest::addRow("303") << 303 << QByteArray("GET") << false;
+        QTest::addRow("302") << 302 << QByteArray("GET") << false;
+        QTest::addRow("301") << 301 << QByteArray("GET") << false;
+    }
+    void sameOriginRedirect_keepsOrDropsTheBodyByStatus()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, method);
+        QFETCH(bool, withBody);
+        LoopbackHttpServer server;
+        server.setRoute("/from", {status, {{"Location", "/to?x=1"}}, "moved"});
+        server.setRoute("/to", {200, {}, "arrived"});
+        URLSessionTransport transport;
+        HTTPRequest request = get(server.baseUrl().resolved(QUrl(QStringLiteral("from"))));
+        request.method = "POST";
+        request.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")});
+        request.body = R"({"a":1})";
+        auto task = transport.send(request, {});
+        const Outcome out = await(task);
+        QCOMPARE(int(out.ending), int(Ending::result));
+        QCOMPARE(out.result.response.statusCode, 200);
+        QCOMPARE(out.result.body, QByteArray("arrived"));
+        QCOMPARE(server.received.size(), 2);
+        const auto& followed = server.received.at(1);
+        QCOMPARE(followed.target, QByteArray("/to?x=1"));
+        QCOMPARE(followed.method, method);
+        QCOMPARE(followed.header("x-api-key"), QByteArray("secret-key"));
+        QCOMPARE(followed.body, withBody ? request.body : QByteArray());
+        QCOMPARE(followed.header("Content-Type").isEmpty(), !withBody);
+    }
+
+    // The proxy the environment names carries the request (to a plain http address, the proxy gets
+    // the whole address as the request's target).
+    void proxyFromTheEnvironment_carriesTheRequest()
+    {
+        LoopbackHttpServer proxy;
+        proxy.setRoute("http://vendor.example.invalid/v1/models", {200, {}, "through the proxy"});
+        const EnvironmentGuard httpProxy("http_proxy", proxy.baseUrl().toEncoded());
+        const EnvironmentGuard noProxy("no_proxy", QByteArray());
+        const EnvironmentGuard noProxyUpper("NO_PROXY", QByteArray());
+        URLSessionTransport transport;
+        auto task = transport.send(get(QUrl(QStringLiteral("http://vendor.example.invalid/v1/models"))), {});
+        const Outcome out = await(task);
+        QCOMPARE(int(out.ending), int(Ending::result));
+        QCOMPARE(out.result.body, QByteArray("through the proxy"));
+        QCOMPARE(proxy.received.size(), 1);
+        QCOMPARE(proxy.received.first().target, QByteArray("http://vendor.example.invalid/v1/models"));
+        QCOMPARE(proxy.received.first().header("x-api-key"), QByteArray("secret-key"));
+    }
+
+    // A peer whose certificate nothing vouches for is refused during the handshake: no request, and
+    // so no key, went to it.
+    void untrustedCertificate_isRefusedBeforeSending()
+    {
+        const auto [certificate, key] = untrustedCertificate();
+        QVERIFY(!certificate.isNull() && !key.isNull());
+        QSslServer server;
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.setLocalCertificate(certificate);
+        configuration.setPrivateKey(key);
+        server.setSslConfiguration(configuration);
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        int requestBytes = 0;
+        QObject::connect(&server, &QSslServer::pendingConnectionAvailable, &server, [&server, &requestBytes] {
+            while (QTcpSocket* socket = server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                                 [socket, &requestBytes] { requestBytes += int(socket->readAll().size()); });
+            }
+        });
+        URLSessionTransport transport;
+        auto task = transport.send(
+            get(QUrl(QStringLiteral("https://127.0.0.1:%1/v1/models").arg(server.serverPort()))), {});
+        const Outcome out = await(task);
+        QCOMPARE(int(out.ending), int(Ending::aiError));
+        QCOMPARE(out.error->kind(), AIError::Case::network);
+        QVERIFY2(out.error->text().startsWith(QStringLiteral("SSL handshake failed")),
+                 qPrintable(out.error->text()));
+        QVERIFY(!out.error->reachedProvider());
+        QCOMPARE(requestBytes, 0);
     }
 };
 

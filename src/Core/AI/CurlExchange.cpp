@@ -1,0 +1,322 @@
+#include "Core/AI/CurlExchange.h"
+
+#include <QPointer>
+#include <algorithm>
+
+namespace Corvelle {
+
+namespace {
+
+constexpr long readBufferBytes = 64 * 1024;
+
+bool isRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool sameOrigin(const QUrl& a, const QUrl& b)
+{
+    const int defaultPort = a.scheme() == QLatin1String("https") ? 443 : 80;
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(defaultPort) == b.port(defaultPort);
+}
+
+bool hasHeader(const QList<std::pair<QByteArray, QByteArray>>& headers, const QByteArray& name)
+{
+    return std::any_of(headers.cbegin(), headers.cend(), [&name](const auto& header) {
+        return header.first.compare(name, Qt::CaseInsensitive) == 0;
+    });
+}
+
+} // namespace
+
+CurlExchange::CurlExchange(std::shared_ptr<CurlSession> session, HTTPRequest request, Limits limits)
+    : m_session(std::move(session)), m_limits(limits), m_url(std::move(request.url)),
+      m_method(std::move(request.method)), m_requestHeaders(std::move(request.headers)),
+      m_requestBody(std::move(request.body))
+{
+    m_total.setSingleShot(true);
+    QObject::connect(&m_total, &QTimer::timeout, this, [this] { abort(Ending::timedOut); });
+    m_idle.setSingleShot(true);
+    QObject::connect(&m_idle, &QTimer::timeout, this, [this] {
+        // The timer is not restarted for every piece received: it checks, when due, how long the
+        // transfer has really been still.
+        const auto still = std::chrono::steady_clock::now() - m_lastActivity;
+        if (still < m_limits.inactivity)
+            m_idle.start(std::chrono::ceil<std::chrono::milliseconds>(m_limits.inactivity - still));
+        else
+            abort(Ending::timedOut);
+    });
+}
+
+CurlExchange::~CurlExchange()
+{
+    if (m_easy) {
+        m_session->stop(m_easy);
+        releaseHandle();
+    }
+}
+
+void CurlExchange::start()
+{
+    m_total.start(m_limits.total);
+    startLeg();
+}
+
+void CurlExchange::cancel()
+{
+    abort(Ending::cancelled);
+}
+
+void CurlExchange::startLeg()
+{
+    m_headerBytes = 0;
+    m_progress = -1;
+    m_overflow = Ending::running;
+    m_status = 0;
+    m_headers.clear();
+    m_body = QByteArray();
+    m_errorBuffer[0] = '\0';
+
+    m_easy = curl_easy_init();
+    if (!m_easy) {
+        m_code = CURLE_OUT_OF_MEMORY;
+        finish(Ending::failed);
+        return;
+    }
+    CURL* e = m_easy;
+    const QByteArray url = m_url.toEncoded(QUrl::RemoveFragment);
+    curl_easy_setopt(e, CURLOPT_URL, url.constData()); // copied by libcurl
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    // One request per connection at a time: what the peer sends waits in the socket until read.
+    curl_easy_setopt(e, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(e, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, readBufferBytes);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, m_errorBuffer);
+    curl_easy_setopt(e, CURLOPT_PRIVATE, static_cast<void*>(static_cast<CurlTransfer*>(this)));
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &CurlExchange::onBody);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &CurlExchange::onHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &CurlExchange::onProgress);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, this);
+    // Redirects are this exchange's business (same origin only); libcurl keeps no cookie unless told.
+
+    bool sendsBody = false;
+    if (m_method == "GET" && m_requestBody.isEmpty()) {
+        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    } else if (m_method == "HEAD") {
+        curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+    } else if (!m_requestBody.isEmpty() || m_method == "POST" || m_method == "PUT" || m_method == "PATCH") {
+        sendsBody = true;
+        curl_easy_setopt(e, CURLOPT_POST, 1L);
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(m_requestBody.size()));
+        curl_easy_setopt(e, CURLOPT_POSTFIELDS, m_requestBody.constData()); // lives as long as the leg
+        if (m_method != "POST")
+            curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, m_method.constData());
+    } else {
+        curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, m_method.constData());
+    }
+
+    // The request's own headers, in their order, and none of libcurl's own but Host and Content-Length.
+    for (const auto& [name, value] : m_requestHeaders) {
+        // "Name;" is libcurl's way of sending a header with an empty value.
+        const QByteArray line = value.isEmpty() ? QByteArray(name + ';') : QByteArray(name + ": " + value);
+        m_headerList = curl_slist_append(m_headerList, line.constData());
+    }
+    // "Name:" keeps libcurl from adding its own header of that name.
+    auto suppress = [this](const QByteArray& name) {
+        if (!hasHeader(m_requestHeaders, name))
+            m_headerList = curl_slist_append(m_headerList, QByteArray(name + ':').constData());
+    };
+    suppress("Accept");
+    if (sendsBody) {
+        suppress("Expect");
+        suppress("Content-Type");
+    }
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, m_headerList);
+
+    touch();
+    if (m_limits.inactivity.count() > 0)
+        m_idle.start(m_limits.inactivity);
+    if (!m_session->start(e)) {
+        m_code = CURLE_FAILED_INIT;
+        releaseHandle();
+        finish(Ending::failed);
+    }
+}
+
+void CurlExchange::transferEnded(CURL* easy, CURLcode code)
+{
+    Q_ASSERT(easy == m_easy);
+    long proxyStatus = 0;
+    curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &proxyStatus);
+    m_proxyStatus = std::max(m_proxyStatus, proxyStatus);
+    if (m_overflow != Ending::running) {
+        releaseHandle();
+        finish(m_overflow);
+        return;
+    }
+    if (code != CURLE_OK) {
+        m_code = code;
+        m_detail = QString::fromLocal8Bit(m_errorBuffer);
+        if (m_detail.isEmpty())
+            m_detail = QString::fromLocal8Bit(curl_easy_strerror(code));
+        releaseHandle();
+        finish(Ending::failed);
+        return;
+    }
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    m_status = int(status);
+    m_anyLegAnswered = true;
+    if (followRedirect(easy))
+        return;
+    releaseHandle();
+    finish(Ending::answered);
+}
+
+bool CurlExchange::followRedirect(CURL* easy)
+{
+    if (!isRedirect(m_status))
+        return false;
+    char* location = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
+    if (!location)
+        return false;
+    const QUrl target = QUrl::fromEncoded(QByteArray(location));
+    // Elsewhere, the request's key headers would go with it: the answer comes back as it is.
+    if (!target.isValid() || !sameOrigin(m_url, target))
+        return false;
+    releaseHandle();
+    if (++m_redirects > maxRedirects) {
+        m_code = CURLE_TOO_MANY_REDIRECTS;
+        finish(Ending::failed);
+        return true;
+    }
+    // 307 and 308 repeat the request as it was; the others ask for the target with a GET.
+    if (m_status != 307 && m_status != 308 && m_method != "HEAD") {
+        m_method = "GET";
+        m_requestBody = QByteArray();
+        m_requestHeaders.removeIf([](const auto& header) {
+            return header.first.compare("Content-Type", Qt::CaseInsensitive) == 0 ||
+                   header.first.compare("Content-Length", Qt::CaseInsensitive) == 0;
+        });
+    }
+    m_url = target;
+    startLeg();
+    return true;
+}
+
+void CurlExchange::abort(Ending why)
+{
+    if (m_ending != Ending::running)
+        return;
+    if (m_easy) {
+        m_session->stop(m_easy);
+        releaseHandle();
+    }
+    finish(why);
+}
+
+void CurlExchange::finish(Ending why)
+{
+    m_ending = why;
+    m_total.stop();
+    m_idle.stop();
+    if (why != Ending::answered) {
+        m_body = QByteArray();
+        m_headers.clear();
+    }
+    // Reported from the event loop, so that the awaiting coroutine never resumes inside the call that
+    // ended the exchange (a cancellation, libcurl's processing of a socket).
+    QPointer<CurlExchange> guard(this);
+    QTimer::singleShot(0, m_session.get(), [guard] {
+        if (!guard)
+            return;
+        guard->m_reported = true;
+        if (const auto waiter = std::exchange(guard->m_waiter, {}))
+            waiter.resume(); // may end the coroutine that owns this exchange: nothing follows
+    });
+}
+
+void CurlExchange::touch()
+{
+    m_lastActivity = std::chrono::steady_clock::now();
+}
+
+void CurlExchange::releaseHandle()
+{
+    if (m_easy)
+        curl_easy_cleanup(m_easy);
+    m_easy = nullptr;
+    curl_slist_free_all(m_headerList);
+    m_headerList = nullptr;
+}
+
+size_t CurlExchange::onBody(char* data, size_t size, size_t count, void* exchange)
+{
+    auto* self = static_cast<CurlExchange*>(exchange);
+    const qint64 bytes = qint64(size * count);
+    self->touch();
+    const qint64 held = self->m_body.size();
+    const qint64 cap = self->m_limits.maxBodyBytes;
+    if (held + bytes > cap) {
+        // Refused where it is received: libcurl ends the transfer and closes the connection.
+        self->m_overflow = Ending::bodyTooLarge;
+        self->m_body = QByteArray();
+        return CURL_WRITEFUNC_ERROR;
+    }
+    // The buffer grows by doubling but never beyond the cap, so a body near the cap costs its own size.
+    if (held + bytes > self->m_body.capacity())
+        self->m_body.reserve(
+            qsizetype(std::min(std::max(held + bytes, 2 * qint64(self->m_body.capacity())), cap)));
+    self->m_body.append(data, qsizetype(bytes));
+    return size_t(bytes);
+}
+
+size_t CurlExchange::onHeader(char* data, size_t size, size_t count, void* exchange)
+{
+    auto* self = static_cast<CurlExchange*>(exchange);
+    const size_t bytes = size * count;
+    self->touch();
+    self->m_headerBytes += qint64(bytes);
+    if (self->m_headerBytes > maxHeaderBytes) {
+        self->m_overflow = Ending::headersTooLarge;
+        self->m_headers.clear();
+        return 0;
+    }
+    const QByteArray line = QByteArray(data, qsizetype(bytes));
+    if (line.startsWith("HTTP/")) {
+        self->m_headers.clear(); // an interim answer's headers are not the answer's
+        return bytes;
+    }
+    if (!line.isEmpty() && (line.front() == ' ' || line.front() == '\t')) {
+        // A folded line continues the previous header's value.
+        if (!self->m_headers.isEmpty() && !line.trimmed().isEmpty())
+            self->m_headers.last().second += ' ' + line.trimmed();
+        return bytes;
+    }
+    const qsizetype colon = line.indexOf(':');
+    if (colon > 0)
+        self->m_headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+    return bytes;
+}
+
+int CurlExchange::onProgress(void* exchange, curl_off_t, curl_off_t downloaded, curl_off_t,
+                             curl_off_t uploaded)
+{
+    auto* self = static_cast<CurlExchange*>(exchange);
+    // Sending a request body is activity too.
+    if (downloaded + uploaded != self->m_progress) {
+        self->m_progress = downloaded + uploaded;
+        self->touch();
+    }
+    return 0;
+}
+
+} // namespace Corvelle
