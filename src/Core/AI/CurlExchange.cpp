@@ -89,6 +89,9 @@ void CurlExchange::startLeg()
     curl_easy_setopt(e, CURLOPT_URL, url.constData()); // copied by libcurl
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    // A call stopped while its name is being resolved leaves the resolver's thread to end by itself
+    // rather than waiting for it: stopping never blocks the event loop.
+    curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
     // One request per connection at a time: what the peer sends waits in the socket until read.
     curl_easy_setopt(e, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
