@@ -6,7 +6,8 @@
 // - growth: the same peak over the resident size just before the call;
 // - residentAfter: what stays resident after the error, over the resident size at the first call.
 // Targets: every call ends with "La réponse du fournisseur dépasse 32 Mo", peakOverStart under
-// 32 + 96 MB in every round, and a call past the cap ends within a second (the time of the iteration).
+// 32 + 96 MB in every round, and a call past the cap ends within a second (endAfterCapMs: from the
+// moment the peer had sent more than the cap to the call's end; the iteration's time is the whole call).
 //
 // The peer runs on a thread of this process; it holds one megabyte of frames.
 
@@ -29,6 +30,7 @@ void floodedCall(benchmark::State& state, VendorFlood::Call call)
 {
     const qint64 start = residentAtStart();
     FloodingPeer peer;
+    peer.markAt(Corvelle::URLSessionTransport::maxBodyBytes);
     const QString expected =
         Corvelle::AIError::network(
             QStringLiteral("La réponse du fournisseur dépasse 32 Mo : le transfert a été interrompu."))
@@ -42,6 +44,7 @@ void floodedCall(benchmark::State& state, VendorFlood::Call call)
         const qint64 before = VendorFlood::statusBytes("VmRSS");
         state.ResumeTiming();
         const QString outcome = VendorFlood::run(call, peer.url(), 70000);
+        const auto ended = std::chrono::steady_clock::now();
         state.PauseTiming();
         const qint64 peak = VendorFlood::statusBytes("VmHWM");
         const qint64 after = VendorFlood::statusBytes("VmRSS");
@@ -53,6 +56,10 @@ void floodedCall(benchmark::State& state, VendorFlood::Call call)
         state.counters["growth"] = double(peak - before) / megabyte;
         state.counters["residentAfter"] = double(after - start) / megabyte;
         state.counters["peerSent"] = double(peer.bytesSent()) / megabyte;
+        if (const auto passed = peer.sentPast(Corvelle::URLSessionTransport::maxBodyBytes))
+            state.counters["endAfterCapMs"] =
+                double(std::chrono::duration_cast<std::chrono::microseconds>(ended - *passed).count()) /
+                1000.0;
         state.ResumeTiming();
     }
 }

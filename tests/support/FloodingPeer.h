@@ -5,7 +5,9 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <netinet/in.h>
+#include <optional>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -50,6 +52,15 @@ public:
 
     QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_port)); }
     qint64 bytesSent() const { return m_sent; }
+    // When the peer had handed the connection more than `bytes` of its flood (steady clock), if it has.
+    std::optional<std::chrono::steady_clock::time_point> sentPast(qint64 bytes) const
+    {
+        if (m_sent <= bytes || m_markBytes != bytes)
+            return std::nullopt;
+        return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(m_markTime.load()));
+    }
+    // Notes the time the flood passes `bytes` (one mark per peer).
+    void markAt(qint64 bytes) { m_markBytes = bytes; }
     // Connections whose reader hung up.
     int connectionsClosed() const { return m_closed; }
 
@@ -84,8 +95,11 @@ private:
             while (unit.size() < 1024 * 1024)
                 unit += "X-Flood: " + QByteArray(64, 'h') + "\r\n";
         }
-        while (sendAll(fd, unit))
-            m_sent += unit.size();
+        while (sendAll(fd, unit)) {
+            const qint64 before = m_sent.fetch_add(unit.size());
+            if (before <= m_markBytes && before + unit.size() > m_markBytes)
+                m_markTime = std::chrono::steady_clock::now().time_since_epoch().count();
+        }
     }
     // The head, then as many body bytes as Content-Length says.
     bool readRequest(int fd)
@@ -138,4 +152,6 @@ private:
     std::atomic<bool> m_stop = false;
     std::atomic<int> m_closed = 0;
     std::atomic<qint64> m_sent = 0;
+    std::atomic<qint64> m_markBytes = -1;
+    std::atomic<std::chrono::steady_clock::rep> m_markTime = 0;
 };
