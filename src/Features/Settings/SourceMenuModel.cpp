@@ -30,6 +30,7 @@ FolderReadingActions folderReadingActions(MailReadModel* model, std::function<Fl
                                 &MailReadModel::mailboxChanged, &MailReadModel::limitChanged})
                 QObject::connect(model, signal, receiver, changed);
         },
+        [model] { model->cancel(); },
     };
 }
 
@@ -132,6 +133,8 @@ void perform(const Entry& entry, const State& state, FlowModel& flow, Preference
 {
     switch (entry.action) {
     case Action::useDemo:
+        if (reading.stopRead)
+            reading.stopRead();
         flow.sources()->useDemo();
         if (preferences) {
             preferences->defaults().remove(kLastReadFolder);

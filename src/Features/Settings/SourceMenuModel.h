@@ -35,6 +35,8 @@ struct FolderReadingActions
     // Calls `changed` each time the read model's phase, account, folder or limit changes, for as long
     // as `receiver` lives (the menu's title names the folder being read). Empty: nothing to watch.
     std::function<void(QObject* receiver, std::function<void()> changed)> watch;
+    // MailReadModel::cancel: stops a read under way, nothing otherwise. Empty: no read to stop.
+    std::function<void()> stopRead;
 };
 
 // The actions over the application's folder-reading model: `context` gives the record a read takes
@@ -100,8 +102,9 @@ State currentState(const FlowModel& flow, const PreferencesStore* preferences,
                    const FolderReadingActions& reading);
 
 // Runs an entry (a disabled entry is not run by the menu, but perform() checks nothing itself).
-// The demonstration entry also forgets the remembered folder and limit, even when the flow already
-// shows the demonstration.
+// The demonstration entry stops a folder read under way (its result would take the flow back to the
+// folder and remember it again) and forgets the remembered folder and limit, also when the flow
+// already shows the demonstration.
 void perform(const Entry& entry, const State& state, FlowModel& flow, PreferencesStore* preferences,
              const FolderReadingActions& reading);
 

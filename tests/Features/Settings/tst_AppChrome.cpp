@@ -71,6 +71,7 @@ struct Chrome
             [this] { readingCalls << QStringLiteral("read"); },
             [this] { readingCalls << QStringLiteral("sheet"); },
             {},
+            [this] { readingCalls << QStringLiteral("stop"); },
         };
         window = std::make_unique<QWidget>();
         window->setAutoFillBackground(true);

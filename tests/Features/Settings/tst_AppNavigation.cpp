@@ -62,6 +62,11 @@ struct FakeReading
             [this] { calls << QStringLiteral("read"); },
             [this] { calls << QStringLiteral("sheet"); },
             {},
+            [this] {
+                if (reading)
+                    calls << QStringLiteral("stop");
+                reading = false;
+            },
         };
     }
 };
@@ -461,6 +466,16 @@ private Q_SLOTS:
         QCOMPARE(items.count(), 0); // already the demonstration
         QVERIFY(!defaults.contains(u"mail.lastReadFolder.v1"_qs));
         QVERIFY(!defaults.contains(u"mail.lastReadLimit.v1"_qs));
+        QVERIFY(reading.calls.isEmpty()); // no read to stop
+
+        // A read under way is stopped: its result would switch the flow to the folder again.
+        reading.reading = true;
+        const SourceMenu::State whileReading =
+            SourceMenu::currentState(flow, &preferences, reading.actions());
+        SourceMenu::perform(SourceMenu::sections(whileReading).at(0).entries.at(0), whileReading, flow,
+                            &preferences, reading.actions());
+        QCOMPARE(reading.calls, list({"stop"}));
+        QVERIFY(flow.sources()->source().isDemo());
 
         showMailFolder(flow);
         QVERIFY(flow.sources()->source().isMail());
