@@ -1297,10 +1297,6 @@
         <translation>%1 failed analysis: priorities unknown</translation>
     </message>
     <message>
-        <source>Analyse IA terminée : %1 analysé(s), %2 en échec — %3</source>
-        <translation>AI analysis finished: %1 analysed, %2 failed — %3</translation>
-    </message>
-    <message>
         <source>Décocher %1</source>
         <translation>Uncheck %1</translation>
     </message>

@@ -526,29 +526,30 @@ private Q_SLOTS:
 
     // --- generations of drafting
 
-    // Answers for a batch that is no longer open would be thrown away: closing its review stops the
-    // run at once (its request in flight is aborted, no further one is sent), and a new batch is
-    // drafted by a run of its own.
-    void closingTheReview_stopsItsDraftingRun()
+    // A new batch does not stop the drafting of the one before: both runs go on, and the earlier
+    // batch's texts are dropped.
+    void textOfAnEarlierBatch_isDropped()
     {
         saveKey();
         const QHash<QString, QString> ids = readInbox();
         FlowModel& flow = m_state->flowModel();
+        const QString facture = ids.value(QStringLiteral("Facture mars"));
         const QString devis = ids.value(QStringLiteral("Devis cuisine"));
         m_vendor->holding = true;
-        flow.replies()->prepare(flow.items(), ReplyIntent::acknowledge);
-        QCOMPARE(flow.replies()->proposals().size(), 3);
+        flow.replies()->prepare(itemsOf({facture}), ReplyIntent::acknowledge);
         QTRY_COMPARE(m_vendor->inFlight, 1);
 
+        // The review closes and a new batch for another item opens while the first text is held.
         flow.replies()->setReviewing(false);
-        QTRY_COMPARE(m_vendor->inFlight, 0);
-        QTRY_VERIFY(!m_state->drafts().isDrafting());
-        QCOMPARE(m_vendor->requests.size(), 1);
-
-        // A new batch for one message: one request, and its text lands.
         flow.replies()->prepare(itemsOf({devis}), ReplyIntent::acknowledge);
+        QCOMPARE(flow.replies()->proposals().size(), 1);
+        // Both runs go on: the second does not wait for the first, nor stop it.
+        QTRY_COMPARE(m_vendor->inFlight, 2);
+        m_vendor->release(1);
         QTRY_COMPARE(m_vendor->inFlight, 1);
-        m_vendor->holding = false;
+        QCoreApplication::processEvents();
+        QVERIFY(proposalOf(devis)->status.is(Kind::generating));
+        QVERIFY(!proposalOf(facture));
         m_vendor->releaseAll();
         QTRY_VERIFY(proposalOf(devis)->status.is(Kind::toReview));
         QCOMPARE(proposalOf(devis)->text, replyText(QStringLiteral("Devis cuisine")));

@@ -32,8 +32,6 @@ struct AnalysisModel::Run
     AnalysisModel::Request request;
     FlowAnalysisService service;
     QDateTime startedAt;
-    // The reasons of the calls that failed, in the order they failed.
-    QStringList failures;
 };
 
 AnalysisModel::AnalysisModel(QObject* parent) : QObject(parent) {}
@@ -270,7 +268,7 @@ void AnalysisModel::start(const FlowContext& ctx, Request request)
     setEscalations(0);
 
     const int total = int(request.ids.size());
-    auto run = std::make_shared<Run>(Run{std::move(request), FlowAnalysisService(*ctx.ai), now(), {}});
+    auto run = std::make_shared<Run>(Run{std::move(request), FlowAnalysisService(*ctx.ai), now()});
     setPhase(Phase::running(0, total));
     // The coroutine frame keeps itself alive until it ends (a discarded task is detached).
     runBatches(ctx, std::move(run), m_running.start());
@@ -337,14 +335,9 @@ QCoro::Task<void> AnalysisModel::runBatches(FlowContext ctx, std::shared_ptr<Run
     }
 
     setLastDuration(double(run->startedAt.msecsTo(now())) / 1000.0);
-    // One reason shared by every failure is worth saying once, above the items that carry it.
-    std::optional<QString> cause;
-    if (failed > 0 && run->failures.size() == failed &&
-        std::all_of(run->failures.cbegin(), run->failures.cend(),
-                    [&run](const QString& reason) { return reason == run->failures.first(); }))
-        cause = run->failures.first();
     ticket.finish();
-    setPhase(stop.stop_requested() ? Phase::cancelled(analysed) : Phase::finished(analysed, failed, cause));
+    // Each failed item carries its own reason; the line gives the counts.
+    setPhase(stop.stop_requested() ? Phase::cancelled(analysed) : Phase::finished(analysed, failed));
 }
 
 QCoro::Task<std::optional<bool>> AnalysisModel::analyseOne(FlowContext ctx, std::shared_ptr<Run> run,
@@ -383,7 +376,6 @@ QCoro::Task<std::optional<bool>> AnalysisModel::analyseOne(FlowContext ctx, std:
     if (ticket.token().stop_requested() || !ticket.held())
         co_return std::nullopt;
     ctx.flowModel->markAnalysisFailed(id, *failure);
-    run->failures.append(*failure);
     co_return false;
 }
 

@@ -59,19 +59,16 @@ public:
         {
             idle,      // no run since launch
             running,   // done of total calls taken into account
-            finished,  // every batch went through: analysed written, failed not written, and the
-                       // reason every failed call gave when they all gave the same one
+            finished,  // every batch went through: analysed written, failed not written
             cancelled, // stopped: analysed written before the stop
         };
 
         Phase() = default;
         static Phase idle() { return {}; }
         static Phase running(int done, int total) { return Phase(Kind::running, done, total, 0, 0); }
-        static Phase finished(int analysed, int failed, std::optional<QString> cause = std::nullopt)
+        static Phase finished(int analysed, int failed)
         {
-            Phase phase(Kind::finished, 0, 0, analysed, failed);
-            phase.m_cause = std::move(cause);
-            return phase;
+            return Phase(Kind::finished, 0, 0, analysed, failed);
         }
         static Phase cancelled(int analysed) { return Phase(Kind::cancelled, 0, 0, analysed, 0); }
 
@@ -81,9 +78,6 @@ public:
         int total() const { return m_total; }
         int analysed() const { return m_analysed; }
         int failed() const { return m_failed; }
-        // The common reason of the failures of a finished run; none when nothing failed, when the
-        // reasons differ, or when a failure was a result that could not be written back.
-        const std::optional<QString>& cause() const { return m_cause; }
 
         bool operator==(const Phase&) const = default;
 
@@ -98,7 +92,6 @@ public:
         int m_total = 0;
         int m_analysed = 0;
         int m_failed = 0;
-        std::optional<QString> m_cause;
     };
 
     // The batch waiting for the user's consent. The consent sheet shows the number of `ids`, the

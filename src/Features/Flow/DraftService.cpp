@@ -71,9 +71,14 @@ MailMessageSnapshot DraftService::snapshot(const WorkItem& item)
     return s;
 }
 
+DraftService::~DraftService()
+{
+    m_runs->end.request_stop();
+}
+
 bool DraftService::isDrafting() const
 {
-    return m_drafting.running();
+    return m_runs->running > 0;
 }
 
 void DraftService::generate(const FlowContext& ctx, const QStringList& ids, ReplyIntent intent, quint64 batch)
@@ -99,16 +104,22 @@ void DraftService::generate(const FlowContext& ctx, const QStringList& ids, Repl
     setup.tone = settings.defaultTone();
     setup.instructions =
         instructions(intent, flow.replies()->validatedSlots(), settings.writingInstructions());
-    // A run still going belongs to a batch already closed (a batch is prepared only once the review
-    // before it is closed): it stops. The task runs on by itself, checking its ticket.
-    runWithKey(ctx, ReplyService(*ctx.ai), std::move(setup), ids, batch, m_drafting.start());
+    // A run still going, for a batch already closed, goes on to its end: the flow drops its texts.
+    runWithKey(ctx, ReplyService(*ctx.ai), std::move(setup), ids, batch, m_runs, flow.replies()->endToken());
 }
 
 QCoro::Task<void> DraftService::runWithKey(FlowContext ctx, ReplyService replies, Setup setup,
-                                           QStringList ids, quint64 batch, OperationSlot::Ticket ticket)
+                                           QStringList ids, quint64 batch, std::shared_ptr<Runs> runs,
+                                           std::stop_token flowEnd)
 {
-    // The run has ended whichever way the task ends; nothing when a later run replaced it.
-    const auto ended = qScopeGuard([ticket] { ticket.finish(); });
+    ++runs->running;
+    const auto ended = qScopeGuard([runs] { --runs->running; });
+    // The run's stop: the service or the flow model going. Every request listens to it.
+    std::stop_source own;
+    std::stop_callback onServiceEnd(runs->end.get_token(), [&own] { own.request_stop(); });
+    std::stop_callback onFlowEnd(flowEnd, [&own] { own.request_stop(); });
+    const std::stop_token stop = own.get_token();
+
     // The key store is asked on its own thread, within its time limit. Without a key every proposal
     // fails with the set-up text; a key store that fails is said in its own words. No vendor is asked.
     std::optional<QString> failure;
@@ -118,30 +129,21 @@ QCoro::Task<void> DraftService::runWithKey(FlowContext ctx, ReplyService replies
     } catch (const std::exception& error) {
         failure = describe(error);
     }
-    if (!ctx.isAlive() || !ticket.current())
+    if (!ctx.isAlive() || stop.stop_requested())
         co_return;
     if (failure) {
         for (const QString& id : ids)
             ctx.flowModel->replies()->failProposal(batch, id, *failure);
         co_return;
     }
-    co_await run(std::move(ctx), std::move(replies), std::move(setup), std::move(ids), batch,
-                 std::move(ticket));
+    co_await run(std::move(ctx), std::move(replies), std::move(setup), std::move(ids), batch, stop);
 }
 
 QCoro::Task<void> DraftService::run(FlowContext ctx, ReplyService replies, Setup setup, QStringList ids,
-                                    quint64 batch, OperationSlot::Ticket ticket)
+                                    quint64 batch, std::stop_token stop)
 {
-    // The run's own stop: the service going or starting another run, or its batch closing (the
-    // review closed, a new batch, the flow model gone). Every request listens to it.
-    std::stop_source own;
-    std::stop_callback onServiceStop(ticket.token(), [&own] { own.request_stop(); });
-    std::stop_callback onBatchStop(ctx.flowModel->replies()->batchToken(batch),
-                                   [&own] { own.request_stop(); });
-    const std::stop_token stop = own.get_token();
-
     for (const QString& id : ids) {
-        // Not stopped: the flow model, whose end stops its batch, is still there.
+        // Not stopped: the flow model, whose end stops the run, is still there.
         if (!ctx.isAlive() || stop.stop_requested())
             co_return;
         const int index = ctx.flowModel->indexOf(id);

@@ -5,13 +5,14 @@
 #include "Core/Mail/MailTypes.h"
 #include "Core/Models/FlowRecords.h"
 #include "Core/Models/WorkItem.h"
-#include "Core/Support/OperationSlot.h"
 #include "Features/Flow/FlowContext.h"
 
 #include <QCoroTask>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
+#include <stop_token>
 
 namespace Corvelle {
 
@@ -23,20 +24,19 @@ class ReplyService;
 //
 // Threading: main thread only. generate() returns at once; its task runs on the main thread, leaves
 // it only while a key is resolved and the model answers, and hands each text back through
-// FlowReplies::fillProposal / failProposal with the batch serial it was given. One request of a batch
-// is in flight at a time. A run ends as soon as its batch is no longer open (FlowReplies::batchToken:
-// the review closed, a new batch replaced it, or the flow model went): its request in flight is
-// aborted and no further request is sent, since every answer would be thrown away.
+// FlowReplies::fillProposal / failProposal with the batch serial it was given: the flow drops the
+// texts of a batch that is no longer the current one. One request of a run is in flight at a time.
+// A new generate() does not stop a run still going (its batch was closed before the new one could
+// be prepared): both go on, one id at a time each, until their ids are done.
 //
-// Lifetime: the drafting run is the one operation of the service's slot: a new generate() stops the
-// run before it, and destroying the service stops its requests in flight (the run ends as cancelled
-// and reports nothing). A running task keeps its own copy of the context, of the reply service and of
-// the settings it started with, and checks the context's owner and its ticket after every suspension.
+// Lifetime: a running task keeps its own copy of the context, of the reply service and of the
+// settings it started with, and checks the context's owner after every suspension. Destroying the
+// flow model or the service aborts the requests in flight and ends every run without a report.
 class DraftService
 {
 public:
     DraftService() = default;
-    ~DraftService() = default;
+    ~DraftService();
 
     DraftService(const DraftService&) = delete;
     DraftService& operator=(const DraftService&) = delete;
@@ -65,7 +65,7 @@ public:
     // "message sans identifiant : impossible de le retrouver dans Mail"
     static QString missingMessageIDMessage();
 
-    // True while the drafting run has not ended.
+    // True while a drafting run has not ended.
     bool isDrafting() const;
 
 private:
@@ -77,14 +77,20 @@ private:
         QString instructions;
     };
 
-    // Looks the key up, then runs the batch.
-    static QCoro::Task<void> runWithKey(FlowContext ctx, ReplyService replies, Setup setup, QStringList ids,
-                                        quint64 batch, OperationSlot::Ticket ticket);
-    static QCoro::Task<void> run(FlowContext ctx, ReplyService replies, Setup setup, QStringList ids,
-                                 quint64 batch, OperationSlot::Ticket ticket);
+    // What the runs share with the service; a run keeps it, so it outlives the service.
+    struct Runs
+    {
+        std::stop_source end; // stopped when the service goes
+        int running = 0;
+    };
 
-    // The drafting run; stopped when the service goes, so no request outlives it.
-    OperationSlot m_drafting;
+    // Looks the key up, then runs the batch. `flowEnd` stops when the flow model goes.
+    static QCoro::Task<void> runWithKey(FlowContext ctx, ReplyService replies, Setup setup, QStringList ids,
+                                        quint64 batch, std::shared_ptr<Runs> runs, std::stop_token flowEnd);
+    static QCoro::Task<void> run(FlowContext ctx, ReplyService replies, Setup setup, QStringList ids,
+                                 quint64 batch, std::stop_token stop);
+
+    std::shared_ptr<Runs> m_runs = std::make_shared<Runs>();
 };
 
 } // namespace Corvelle

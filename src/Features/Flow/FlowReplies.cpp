@@ -22,7 +22,11 @@ using Kind = ReplyProposal::Status::Kind;
 
 FlowReplies::FlowReplies(FlowModel& flow) : m_flow(flow) {}
 
-FlowReplies::~FlowReplies() = default;
+// Drafting requests still in flight are aborted: their texts have nowhere to go.
+FlowReplies::~FlowReplies()
+{
+    m_end.request_stop();
+}
 
 // --- stored state
 
@@ -31,10 +35,6 @@ void FlowReplies::setReviewing(bool reviewing)
     if (m_isReviewing == reviewing)
         return;
     m_isReviewing = reviewing;
-    // Texts for a batch whose review closed are no longer wanted: its drafting requests stop. The
-    // batch stays the current one, so that its lists keep what came in.
-    if (!reviewing)
-        m_batch.interrupt();
     Q_EMIT isReviewingChanged();
 }
 
@@ -172,7 +172,7 @@ void FlowReplies::prepare(const QList<WorkItem>& items, ReplyIntent intent)
     }
 
     // A new serial for every batch: texts still coming for an earlier batch are told apart by it.
-    m_batchTicket = m_batch.start();
+    ++m_batchSerial;
     int first = 0;
     for (int i = 0; i < proposals.size(); ++i) {
         if (proposals.at(i).status.is(Kind::generating) || proposals.at(i).status.is(Kind::toReview)) {
@@ -219,15 +219,6 @@ void FlowReplies::failProposal(quint64 batch, const QString& id, const QString& 
             return;
         }
     }
-}
-
-std::stop_token FlowReplies::batchToken(quint64 batch) const
-{
-    if (batch == currentBatch() && m_batchTicket.held())
-        return m_batchTicket.token();
-    std::stop_source ended;
-    ended.request_stop();
-    return ended.get_token();
 }
 
 void FlowReplies::conversationMoved(const QString& id)

@@ -2,7 +2,6 @@
 
 #include "Core/Models/FlowRecords.h"
 #include "Core/Models/WorkItem.h"
-#include "Core/Support/OperationSlot.h"
 
 #include <QList>
 #include <QObject>
@@ -22,9 +21,9 @@ class FlowModel;
 // review that validates (creating the Mail draft of a real item), skips and moves between proposals.
 // A part of FlowModel (flow->replies()).
 //
-// Every batch is one operation of the part's slot: preparing a batch replaces the one before, and
-// closing the review (which comes before any new batch) or destroying the flow model stops its
-// token, so drafting requests of a batch whose texts are no longer wanted are aborted.
+// Every batch has its own serial: texts that the draft service writes for an earlier batch, still
+// coming after a new batch was prepared, are told apart by it and dropped. Destroying the flow model
+// stops endToken(), so no drafting request outlives the model its texts were meant for.
 //
 // Notifications: each change signal only on a real change; an in-place change of one proposal emits
 // proposalsChanged() once per operation.
@@ -86,10 +85,9 @@ public:
     void prepare(const QList<WorkItem>& items, ReplyIntent intent);
     void prepareReply(const QString& id, ReplyIntent intent);
     // The serial of the current batch; a new batch gets a new serial.
-    quint64 currentBatch() const { return m_batch.generation(); }
-    // Stopped once the batch `batch` is no longer open (at once for any batch but the current one):
-    // the token its drafting requests listen to.
-    std::stop_token batchToken(quint64 batch) const;
+    quint64 currentBatch() const { return m_batchSerial; }
+    // Stopped when the flow model goes: the token drafting requests listen to.
+    std::stop_token endToken() const { return m_end.get_token(); }
     // A text or failure from the draft service for the batch `batch`: acts on the first proposal with
     // that id that is still generating in the current batch; dropped for any other batch.
     void fillProposal(quint64 batch, const QString& id, const QString& text);
@@ -155,9 +153,10 @@ private:
     Bound<RealProposalsHook> m_onRealProposals;
     Bound<DraftCreator> m_realDraftCreator;
 
-    // The current batch; its generation is the batch's serial.
-    OperationSlot m_batch;
-    OperationSlot::Ticket m_batchTicket;
+    // The serial of the current batch; 0 before the first one.
+    quint64 m_batchSerial = 0;
+    // Stopped by the destructor.
+    std::stop_source m_end;
 };
 
 } // namespace Corvelle

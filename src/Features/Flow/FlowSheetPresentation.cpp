@@ -101,11 +101,6 @@ std::optional<QString> analysisLine(const AnalysisModel::Phase& phase,
     case Kind::finished:
         if (phase.failed() < 1)
             return tr("Analyse IA terminée : %1 analysé(s)").arg(phase.analysed());
-        if (phase.cause()) {
-            // The reason is the provider's or the transport's own text: one substitution.
-            return tr("Analyse IA terminée : %1 analysé(s), %2 en échec — %3")
-                .arg(QString::number(phase.analysed()), QString::number(phase.failed()), *phase.cause());
-        }
         return tr("Analyse IA terminée : %1 analysé(s), %2 en échec")
             .arg(phase.analysed())
             .arg(phase.failed());

@@ -39,8 +39,8 @@ QString folderLine(const QString& mailbox, int count, const QString& doneTime);
 // The unanalysed count and the failed analyses (both leave priorities unknown), or "Tous analysés"
 // when neither is left, then the merge report when the last read found known messages.
 QString summaryLine(const QList<WorkItem>& items, const std::optional<MergeReport>& lastMerge);
-// The batch analysis line: the setup error itself, the run's progress or end (with the failures'
-// common reason, once); none before a run.
+// The batch analysis line: the setup error itself, the run's progress or end (counts only: each
+// failed item shows its own reason); none before a run.
 std::optional<QString> analysisLine(const AnalysisModel::Phase& phase,
                                     const std::optional<QString>& setupError);
 // "Analyser…" is offered while something real is pending and no run is under way.

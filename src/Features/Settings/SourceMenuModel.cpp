@@ -110,6 +110,9 @@ void perform(const Entry& entry, const State& state, FlowModel& flow, Preference
 {
     switch (entry.action) {
     case Action::useDemo:
+        // A read under way would land after the switch and take the flow back to its folder.
+        if (reading.model)
+            reading.model->cancel();
         flow.sources()->useDemo();
         if (preferences) {
             preferences->defaults().remove(kLastReadFolder);

@@ -85,8 +85,9 @@ State currentState(const FlowModel& flow, const PreferencesStore* preferences,
                    const FolderReadingActions& reading);
 
 // Runs an entry (a disabled entry is not run by the menu, but perform() checks nothing itself).
-// The demonstration entry also forgets the remembered folder and limit, even when the flow already
-// shows the demonstration.
+// The demonstration entry stops a folder read under way (its result would take the flow back to the
+// folder and remember it again) and forgets the remembered folder and limit, also when the flow
+// already shows the demonstration.
 void perform(const Entry& entry, const State& state, FlowModel& flow, PreferencesStore* preferences,
              const FolderReadingActions& reading);
 

@@ -11,6 +11,7 @@
 #include "Features/Flow/AnalysisModel.h"
 #include "Features/Flow/FlowFilters.h"
 #include "Features/Flow/FlowModel.h"
+#include "Features/Flow/FlowSheetPresentation.h"
 #include "support/HeldSecretStore.h"
 #include "support/HeldTransport.h"
 #include "support/LoopbackHttpServer.h"
@@ -483,7 +484,7 @@ private Q_SLOTS:
         h.model->start(h.ctx(), h.prepared());
         QTRY_VERIFY_WITH_TIMEOUT(ended(h.model->phase()), 5000);
 
-        QCOMPARE(h.model->phase(), Phase::finished(2, 1, AIError::server(503).description()));
+        QCOMPARE(h.model->phase(), Phase::finished(2, 1));
         QCOMPARE(h.item(2).processing, ProcessingStatus::failed(AIError::server(503).description()));
         QCOMPARE(h.item(1).processing, ProcessingStatus::analysed());
         QCOMPARE(h.item(3).processing, ProcessingStatus::analysed());
@@ -495,28 +496,33 @@ private Q_SLOTS:
         QCOMPARE(h.prepared().ids, QStringList{pendingItem(2).id});
     }
 
-    // Failures of a run: the run's line names a reason shared by every failure once, and a call that
-    // never reached the provider costs nothing against the daily limit.
-    void run_failures_nameTheirCommonCauseAndCountOnlyWhatReachedTheVendor_data()
+    // Failures of a run: the run's line gives the counts alone, each failed item carries its own
+    // reason, and a call that never reached the provider costs nothing against the daily limit.
+    void run_failures_keepTheirReasonOnTheItemAndCountOnlyWhatReachedTheVendor_data()
     {
         QTest::addColumn<QList<int>>("unreachable"); // messages whose call finds no network
         QTest::addColumn<QList<int>>("refused");     // messages the vendor answers with a 503
         QTest::addColumn<int>("analysed");
-        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("line");
         QTest::addColumn<int>("counted");
-        const QString offline = AIError::unreachable(QStringLiteral("Host vendor.example not found")).description();
-        const QString server = AIError::server(503).description();
-        QTest::addRow("no network for any") << QList<int>{1, 2, 3, 4} << QList<int>{} << 0 << offline << 0;
-        QTest::addRow("vendor down for all") << QList<int>{} << QList<int>{1, 2, 3, 4} << 0 << server << 4;
-        QTest::addRow("one reason among successes") << QList<int>{2} << QList<int>{} << 3 << offline << 3;
-        QTest::addRow("two reasons") << QList<int>{1} << QList<int>{3} << 2 << QString() << 3;
+        QTest::addRow("no network for any")
+            << QList<int>{1, 2, 3, 4} << QList<int>{} << 0
+            << QStringLiteral("Analyse IA terminée : 0 analysé(s), 4 en échec") << 0;
+        QTest::addRow("vendor down for all")
+            << QList<int>{} << QList<int>{1, 2, 3, 4} << 0
+            << QStringLiteral("Analyse IA terminée : 0 analysé(s), 4 en échec") << 4;
+        QTest::addRow("one reason among successes")
+            << QList<int>{2} << QList<int>{} << 3
+            << QStringLiteral("Analyse IA terminée : 3 analysé(s), 1 en échec") << 3;
+        QTest::addRow("two reasons") << QList<int>{1} << QList<int>{3} << 2
+                                     << QStringLiteral("Analyse IA terminée : 2 analysé(s), 2 en échec") << 3;
     }
-    void run_failures_nameTheirCommonCauseAndCountOnlyWhatReachedTheVendor()
+    void run_failures_keepTheirReasonOnTheItemAndCountOnlyWhatReachedTheVendor()
     {
         QFETCH(QList<int>, unreachable);
         QFETCH(QList<int>, refused);
         QFETCH(int, analysed);
-        QFETCH(QString, cause);
+        QFETCH(QString, line);
         QFETCH(int, counted);
         QList<WorkItem> items = pendingItems(4);
         for (int n : refused)
@@ -534,13 +540,15 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(ended(h.model->phase()), 5000);
 
         const int failed = int(unreachable.size() + refused.size());
-        QCOMPARE(h.model->phase(), Phase::finished(analysed, failed,
-                                                   cause.isEmpty() ? std::nullopt : std::optional(cause)));
+        QCOMPARE(h.model->phase(), Phase::finished(analysed, failed));
+        QCOMPARE(FlowPresentation::analysisLine(h.model->phase(), std::nullopt), std::optional(line));
         QCOMPARE(h.today(), 10 + counted);
         for (int n : unreachable)
             QCOMPARE(h.item(n).processing,
                      ProcessingStatus::failed(
                          AIError::unreachable(QStringLiteral("Host vendor.example not found")).description()));
+        for (int n : refused)
+            QCOMPARE(h.item(n).processing, ProcessingStatus::failed(AIError::server(503).description()));
     }
 
     // A unit is given back to the day it was counted on, never to the next one.

@@ -12,11 +12,78 @@
 #include "support/HeldTransport.h"
 #include "support/VendorAnswers.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 #include <chrono>
+#include <memory>
 
 using namespace Corvelle;
 using Kind = ReplyProposal::Status::Kind;
+
+namespace {
+
+// The answer a vendor gives to a drafting request: it names the objective it was given, so a text
+// tells which batch's request it answers.
+HTTPResult draftAnswer(const HTTPRequest& request)
+{
+    const QString system =
+        QJsonDocument::fromJson(request.body).object().value(QStringLiteral("system")).toString();
+    HTTPResult result;
+    result.response.statusCode = 200;
+    result.body = VendorAnswers::anthropic(system.contains(QStringLiteral("relancer"))
+                                               ? QStringLiteral("Je me permets de vous relancer.")
+                                               : QStringLiteral("Bien reçu, merci."));
+    return result;
+}
+
+// Real items `ids` in a flow whose drafting hook reaches a draft service over a held vendor, with
+// a writing key stored in a key store that answers at once.
+struct Drafting
+{
+    std::shared_ptr<InMemorySecretStore> secrets = std::make_shared<InMemorySecretStore>();
+    std::shared_ptr<HeldTransport> vendor = std::make_shared<HeldTransport>(draftAnswer);
+    AIService ai{
+        {std::make_shared<AnthropicProvider>(vendor, QUrl(QStringLiteral("https://vendor.invalid/")))},
+        secrets};
+    ReplyService replies{ai};
+    InMemoryDefaults defaults;
+    PreferencesStore preferences{defaults};
+    QObject owner;
+    std::unique_ptr<FlowModel> flow;
+    std::unique_ptr<DraftService> drafts = std::make_unique<DraftService>();
+
+    explicit Drafting(const QStringList& ids)
+    {
+        secrets->save(QStringLiteral("sk-ant"), AIProviderKinds::keyAccount(AIProviderKind::anthropic));
+        preferences.ai()->setProvider(AIProviderKind::anthropic, AISettingsStore::Task::writing);
+        QList<WorkItem> items;
+        for (const QString& id : ids)
+            items.append(FlowFixtures::realItem(id));
+        flow = std::make_unique<FlowModel>(items);
+        flow->replies()->setOnRealProposals(
+            &owner, [this](const QStringList& batchIDs, ReplyIntent intent, quint64 batch) {
+                FlowContext ctx;
+                ctx.owner = &owner;
+                ctx.ai = &ai;
+                ctx.replies = &replies;
+                ctx.preferences = &preferences;
+                ctx.flowModel = flow.get();
+                drafts->generate(ctx, batchIDs, intent, batch);
+            });
+    }
+
+    std::optional<ReplyProposal> proposal(const QString& id) const
+    {
+        for (const ReplyProposal& p : flow->replies()->proposals()) {
+            if (p.id == id)
+                return p;
+        }
+        return std::nullopt;
+    }
+};
+
+} // namespace
 
 class TestDraftService : public QObject
 {
@@ -173,6 +240,66 @@ private Q_SLOTS:
                 QCOMPARE(p.status, ReplyProposal::Status::failed(reason));
         }
         QCOMPARE(vendor->requests.size(), reason.isEmpty() ? 2 : 0);
+    }
+
+    // A batch prepared while the run of the one before still drafts does not stop that run: both go
+    // on, one request at a time each, and the earlier run's texts are dropped by the batch serial.
+    void generate_aNewBatchLeavesTheEarlierRunToItsEnd()
+    {
+        Drafting d({QStringLiteral("a"), QStringLiteral("b")});
+        FlowReplies& replies = *d.flow->replies();
+        replies.prepare(d.flow->items(), ReplyIntent::acknowledge);
+        QTRY_COMPARE(d.vendor->inFlight, 1);
+
+        replies.setReviewing(false);
+        replies.prepare({d.flow->items().at(1)}, ReplyIntent::followUp);
+        QCOMPARE(replies.proposals().size(), 1);
+        // The earlier run's request for a is still held beside the new run's request for b.
+        QTRY_COMPARE(d.vendor->inFlight, 2);
+        QCOMPARE(d.vendor->requests.size(), 2);
+
+        // The earlier run's text for a is dropped; that run goes on with b.
+        d.vendor->release(1);
+        QTRY_COMPARE(d.vendor->requests.size(), 3);
+        QCOMPARE(d.vendor->inFlight, 2);
+        QVERIFY(d.proposal(QStringLiteral("b"))->status.is(Kind::generating));
+        QVERIFY(!d.proposal(QStringLiteral("a")));
+
+        // The new run's text fills b; the earlier run's text for b, last, changes nothing.
+        d.vendor->release(1);
+        QTRY_VERIFY(d.proposal(QStringLiteral("b"))->status.is(Kind::toReview));
+        QCOMPARE(d.proposal(QStringLiteral("b"))->text, QStringLiteral("Je me permets de vous relancer."));
+        QVERIFY(d.drafts->isDrafting());
+        d.vendor->release(1);
+        QTRY_VERIFY(!d.drafts->isDrafting());
+        QCOMPARE(d.proposal(QStringLiteral("b"))->text, QStringLiteral("Je me permets de vous relancer."));
+        QCOMPARE(d.vendor->requests.size(), 3);
+    }
+
+    // When the flow model or the service goes, the request in flight is aborted and no further one
+    // is sent: the texts have nowhere to go.
+    void generate_theFlowModelOrTheServiceGoing_abortsTheRun_data()
+    {
+        QTest::addColumn<bool>("flowGoes");
+        QTest::addRow("flow model") << true;
+        QTest::addRow("service") << false;
+    }
+    void generate_theFlowModelOrTheServiceGoing_abortsTheRun()
+    {
+        QFETCH(bool, flowGoes);
+        Drafting d({QStringLiteral("a"), QStringLiteral("b")});
+        d.flow->replies()->prepare(d.flow->items(), ReplyIntent::acknowledge);
+        QTRY_COMPARE(d.vendor->inFlight, 1);
+        const DraftService* drafts = d.drafts.get();
+        if (flowGoes)
+            d.flow.reset();
+        else
+            d.drafts.reset();
+        QTRY_COMPARE(d.vendor->inFlight, 0);
+        if (flowGoes)
+            QVERIFY(!drafts->isDrafting());
+        QCoreApplication::processEvents();
+        QCOMPARE(d.vendor->requests.size(), 1);
     }
 };
 

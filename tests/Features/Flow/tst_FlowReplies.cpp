@@ -164,32 +164,29 @@ private Q_SLOTS:
         QCOMPARE(flow.replies()->proposals().at(0).status, ReplyProposal::Status::skipped());
     }
 
-    // The drafting requests of a batch listen to its token. It is stopped for any batch but the
-    // current one, and stops when the review closes or the flow model goes; a text already on its way
-    // for the closed batch still lands until the next batch.
-    void batchToken_stopsOnceTheBatchsTextsAreNoLongerWanted()
+    // The drafting requests listen to the flow's end token. Closing the review or preparing a new
+    // batch does not stop it (an earlier batch's run goes on, its texts are dropped by the serial);
+    // the flow model going does. A text for the current batch still lands after its review closed.
+    void endToken_stopsOnlyWhenTheFlowModelGoes()
     {
         auto flow = std::make_unique<FlowModel>(QList<WorkItem>{realItem(QStringLiteral("r1"))});
         Drafting drafting(*flow);
         FlowReplies& replies = *flow->replies();
-        QVERIFY(replies.batchToken(replies.currentBatch()).stop_requested());
+        const std::stop_token token = replies.endToken();
+        QVERIFY(!token.stop_requested());
 
         replies.prepare(flow->items(), ReplyIntent::acknowledge);
         const quint64 first = drafting.calls.last().batch;
-        const std::stop_token token = replies.batchToken(first);
-        QVERIFY(!token.stop_requested());
-        QVERIFY(replies.batchToken(first - 1).stop_requested());
         replies.setReviewing(false);
-        QVERIFY(token.stop_requested());
+        QVERIFY(!token.stop_requested());
         replies.fillProposal(first, QStringLiteral("r1"), QStringLiteral("Bien reçu."));
         QCOMPARE(replies.proposals().at(0).status, ReplyProposal::Status::toReview());
 
         replies.prepare(flow->items(), ReplyIntent::followUp);
-        const std::stop_token next = replies.batchToken(drafting.calls.last().batch);
-        QVERIFY(!next.stop_requested());
-        QVERIFY(replies.batchToken(first).stop_requested());
+        QVERIFY(drafting.calls.last().batch != first);
+        QVERIFY(!token.stop_requested());
         flow.reset();
-        QVERIFY(next.stop_requested());
+        QVERIFY(token.stop_requested());
     }
 
     void validate_refusals_data()

@@ -148,11 +148,9 @@ private Q_SLOTS:
         QTest::addRow("finished with failures")
             << AnalysisModel::Phase::finished(5, 2) << QString()
             << QStringLiteral("Analyse IA terminée : 5 analysé(s), 2 en échec");
-        QTest::addRow("finished, every failure for one reason")
-            << AnalysisModel::Phase::finished(0, 33, QStringLiteral("Réseau indisponible : %1 hors ligne"))
-            << QString()
-            << QStringLiteral(
-                   "Analyse IA terminée : 0 analysé(s), 33 en échec — Réseau indisponible : %1 hors ligne");
+        QTest::addRow("finished, every call failed")
+            << AnalysisModel::Phase::finished(0, 33) << QString()
+            << QStringLiteral("Analyse IA terminée : 0 analysé(s), 33 en échec");
         QTest::addRow("cancelled") << AnalysisModel::Phase::cancelled(3) << QString()
                                    << QStringLiteral("Analyse IA arrêtée : 3 analysé(s)");
         QTest::addRow("setup error wins") << AnalysisModel::Phase::finished(5, 0)

@@ -12,6 +12,7 @@
 #include "Features/Flow/FlowSources.h"
 #include "Features/Flow/FolderListModel.h"
 #include "Features/Flow/MailReadModel.h"
+#include "Features/Settings/SourceMenuModel.h"
 #include "FlowFixtures.h"
 #include "support/AwaitTask.h"
 
@@ -204,6 +205,7 @@ private Q_SLOTS:
     void read_failure_showsTheMailErrorAndLeavesTheFlow_data();
     void read_failure_showsTheMailErrorAndLeavesTheFlow();
     void cancel_showsCancelledAndNoError();
+    void useDemo_duringARead_stopsItAndTheDemonstrationStays_data();
     void useDemo_duringARead_stopsItAndTheDemonstrationStays();
     void staleResult_isDroppedSilently_data();
     void staleResult_isDroppedSilently();
@@ -435,31 +437,57 @@ void TestMailReadModel::cancel_showsCancelledAndNoError()
     QCOMPARE(state.model.phase().kind(), Phase::Kind::done);
 }
 
-// "Revenir à la démo" while a folder read runs: the read is stopped, so its result neither takes the
-// flow back to the folder nor remembers it for the next launch.
+void TestMailReadModel::useDemo_duringARead_stopsItAndTheDemonstrationStays_data()
+{
+    QTest::addColumn<bool>("fromMenu");   // the source menu's entry, else the Flux command
+    QTest::addColumn<bool>("fromFolder"); // a folder is shown when the read starts
+    QTest::addRow("Flux command, from a folder") << false << true;
+    QTest::addRow("source menu, from a folder") << true << true;
+    QTest::addRow("source menu, from the demonstration") << true << false;
+}
+
+// Back to the demonstration while a folder read runs ("Revenir à la démo", or the source menu's
+// "Démo : 50 mails fictifs"): the read is stopped, so its result neither takes the flow back to the
+// folder nor remembers it for the next launch.
 void TestMailReadModel::useDemo_duringARead_stopsItAndTheDemonstrationStays()
 {
+    QFETCH(bool, fromMenu);
+    QFETCH(bool, fromFolder);
     Fixture::Store mail;
     fill(mail, inbox, 6);
     fill(mail, archives, 7);
     State state;
-    state.choose(inbox, 10);
-    state.model.read(state.context());
-    WAIT_FOR_END(state);
-    QCOMPARE(state.flow.sources()->source(), FlowSource::mail(travail, inbox));
+    if (fromFolder) {
+        state.choose(inbox, 10);
+        state.model.read(state.context());
+        WAIT_FOR_END(state);
+        QCOMPARE(state.flow.sources()->source(), FlowSource::mail(travail, inbox));
+    } else {
+        state.preferences.rememberLastRead(FolderChoice{travail, inbox}, 10); // an earlier launch's
+    }
     QVERIFY(state.preferences.lastReadFolder());
 
     delayPrograms(mail, 300);
     state.reader.readsThroughCancel = true; // the stopped read's messages really arrive
     state.choose(archives, 10);
     state.model.read(state.context());
-    QTRY_COMPARE_WITH_TIMEOUT(state.reader.calls->started, 2, deadline);
-    state.model.useDemo(state.context());
+    const int reads = fromFolder ? 2 : 1;
+    QTRY_COMPARE_WITH_TIMEOUT(state.reader.calls->started, reads, deadline);
+    if (fromMenu) {
+        const FolderReadingActions reading{&state.model, [&state] { return state.context(); }, [] {}};
+        const SourceMenu::State menu = SourceMenu::currentState(state.flow, &state.preferences, reading);
+        const SourceMenu::Entry demo = SourceMenu::sections(menu).at(0).entries.at(0);
+        QCOMPARE(demo.action, SourceMenu::Action::useDemo);
+        QVERIFY(demo.enabled);
+        SourceMenu::perform(demo, menu, state.flow, &state.preferences, reading);
+    } else {
+        state.model.useDemo(state.context());
+    }
     QVERIFY(state.flow.sources()->source().isDemo());
     QCOMPARE(state.model.phase(), Phase::cancelled());
     QVERIFY(!state.preferences.lastReadFolder());
 
-    QTRY_COMPARE_WITH_TIMEOUT(state.reader.calls->finished, 2, deadline);
+    QTRY_COMPARE_WITH_TIMEOUT(state.reader.calls->finished, reads, deadline);
     QCoreApplication::processEvents();
     QVERIFY(state.flow.sources()->source().isDemo());
     QCOMPARE(state.flow.items(), DemoMailbox::items());

@@ -486,6 +486,8 @@ private Q_SLOTS:
         QCOMPARE(items.count(), 0); // already the demonstration
         QVERIFY(!defaults.contains(u"mail.lastReadFolder.v1"_qs));
         QVERIFY(!defaults.contains(u"mail.lastReadLimit.v1"_qs));
+        QVERIFY(reading.calls.isEmpty()); // nothing read, no sheet
+        // A read under way is stopped as well: tst_mailreadmodel runs that with a real read.
 
         showMailFolder(flow);
         QVERIFY(flow.sources()->source().isMail());
