@@ -5,6 +5,7 @@
 #include "Features/Shared/TokenLabel.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMainWindow>
 
 namespace Corvelle::DS {
@@ -22,6 +23,19 @@ AlertSheet::AlertSheet(const QString& message, const QString& informativeText, Q
     setFirstFocus(m_ok);
 
     connect(m_ok, &QAbstractButton::clicked, this, &QDialog::accept);
+}
+
+void AlertSheet::keyPressEvent(QKeyEvent* event)
+{
+    // Return, or Enter on the keypad, without Ctrl, Alt or Meta: the key the desktop's alert answers.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const Qt::KeyboardModifiers other = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    if (enter && other == Qt::NoModifier && m_ok->isEnabled()) {
+        event->accept();
+        m_ok->click();
+        return;
+    }
+    MessageSheet::keyPressEvent(event);
 }
 
 QWidget* AlertSheet::applicationWindow()

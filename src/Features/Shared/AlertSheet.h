@@ -10,9 +10,9 @@ class SheetHost;
 // must wait, the answer of an update check): a message, an optional informative text under it, and
 // one button "OK" at the right. "OK" accepts, Escape rejects; either way the alert is done.
 //
-// As in the confirmation, no button is a default button and Return does nothing: an alert opens
-// unasked, and a Return typed for the window behind it must not dismiss it unread. The focus starts on
-// "OK", so Space closes it from the keyboard.
+// "OK" answers Return and Enter (and Space, where the focus starts), as the desktop's alert answers
+// Return on its only button: the alert asks nothing, so no key can choose wrongly. It is the one sheet
+// that does; a confirmation keeps Return for nothing.
 //
 // Laid out as a MessageSheet: the message is its headline, the informative text the text under it.
 class AlertSheet : public MessageSheet
@@ -34,6 +34,9 @@ public:
     // returned); with no window, as a window of its own, application-modal and centred on the screen,
     // titled with its window title (null is returned).
     static SheetHost* present(AlertSheet* sheet, QWidget* window);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     DSButton* m_ok;

@@ -3,20 +3,55 @@
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Icons.h"
 #include "Features/Shared/Localized.h"
+#include "Features/Shared/MenuStyle.h"
+#include "Features/Shared/SheetHost.h"
 #include "Features/Shared/Theme.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
+#include <memory>
 
 namespace Corvelle::DS {
 
 namespace {
 
+// Once the menu has closed and its choice has run, the focus goes back to the control that had it
+// when the menu opened (the list the user was typing in), unless that control can no longer take it
+// or the choice opened a sheet over it.
+void returnFocusAfter(QMenu* menu, QWidget* anchor)
+{
+    QWidget* window = anchor->window();
+    const QPointer<QWidget> back = window->focusWidget();
+    if (!back)
+        return;
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = QObject::connect(menu, &QMenu::aboutToHide, menu, [once, back, window = QPointer(window)] {
+        QObject::disconnect(*once);
+        // Queued: a chosen action runs after aboutToHide.
+        QMetaObject::invokeMethod(
+            qApp,
+            [back, window] {
+                if (!back || !window || back->window() != window || !back->isVisible() ||
+                    !back->isEnabled() || back->focusPolicy() == Qt::NoFocus || back->hasFocus())
+                    return;
+                const QList<SheetHost*> sheets = SheetHost::hostsOver(window);
+                if (!sheets.isEmpty() && !sheets.last()->isAncestorOf(back))
+                    return;
+                back->setFocus(Qt::OtherFocusReason);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 void popUnder(QMenu* menu, QWidget* anchor)
 {
+    MenuStyle::anchorTo(menu, anchor);
+    returnFocusAfter(menu, anchor);
     // popup(), not exec(): opening a menu never spins a nested event loop.
     menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
 }

@@ -16,9 +16,16 @@ namespace Corvelle::DS {
 
 namespace {
 
+constexpr char anchorProperty[] = "corvelleMenuAnchor";
+
 bool isPopupList(const QWidget* widget)
 {
     return qobject_cast<const QMenu*>(widget) || widget->inherits("QComboBoxPrivateContainer");
+}
+
+bool isComboList(const QWidget* widget)
+{
+    return widget && widget->inherits("QComboBoxPrivateContainer");
 }
 
 bool isSectionHeader(const QStyleOption* option)
@@ -78,6 +85,24 @@ QPoint MenuStyle::keptInside(const QPoint& wanted, const QSize& size, const QRec
     return at;
 }
 
+QPoint MenuStyle::besideAnchor(const QRect& anchor, const QSize& size, const QRect& window)
+{
+    const int roomBelow = window.bottom() - anchor.bottom();
+    const int roomAbove = anchor.top() - window.top();
+    const bool below = size.height() <= roomBelow || roomBelow >= roomAbove;
+    const int y = below ? anchor.bottom() + 1 : anchor.top() - size.height();
+    int x = anchor.left();
+    if (x + size.width() > window.right() + 1)
+        x = std::max(window.left(), window.right() + 1 - size.width());
+    return QPoint(x, y);
+}
+
+void MenuStyle::anchorTo(QMenu* menu, const QWidget* anchor)
+{
+    if (menu && anchor)
+        menu->setProperty(anchorProperty, QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size()));
+}
+
 void MenuStyle::polish(QWidget* widget)
 {
     QProxyStyle::polish(widget);
@@ -106,13 +131,19 @@ bool MenuStyle::eventFilter(QObject* watched, QEvent* event)
         popup->setMask(QRegion(panelPath(QRectF(popup->rect())).toFillPolygon().toPolygon()));
         break;
     case QEvent::Show: {
+        // A combo list is sized before it is first polished: its corners are rounded here too.
+        popup->setMask(QRegion(panelPath(QRectF(popup->rect())).toFillPolygon().toPolygon()));
         applyColours(popup);
         auto* menu = qobject_cast<QMenu*>(popup);
         QWidget* owner = menu ? menu->parentWidget() : nullptr;
         if (owner && !qobject_cast<QMenu*>(owner)) {
             const QWidget* window = owner->window();
             const QRect inside(window->mapToGlobal(QPoint(0, 0)), window->size());
-            const QPoint at = keptInside(menu->pos(), menu->size(), inside);
+            // Kept only for this opening: the next one may come from elsewhere (a context menu).
+            const QRect anchor = menu->property(anchorProperty).toRect();
+            menu->setProperty(anchorProperty, QVariant());
+            const QPoint at = anchor.isValid() ? besideAnchor(anchor, menu->size(), inside)
+                                               : keptInside(menu->pos(), menu->size(), inside);
             if (at != menu->pos())
                 menu->move(at);
         }
@@ -133,6 +164,16 @@ int MenuStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const
         return 5;
     case PM_MenuHMargin:
         return 4;
+    case PM_FocusFrameHMargin:
+        // A combo list's rows keep their text off the edge, as a menu's items do.
+        if (widget && isComboList(widget->parentWidget()))
+            return Space::m;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    case PM_DefaultFrameWidth:
+        // A combo list's items stay inside its rounded edge (8 px radius: 3 px in at the diagonal).
+        if (isComboList(widget))
+            return 3;
+        return QProxyStyle::pixelMetric(metric, option, widget);
     default:
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
@@ -152,17 +193,28 @@ QSize MenuStyle::sizeFromContents(ContentsType type, const QStyleOption* option,
 void MenuStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                               const QWidget* widget) const
 {
-    if (element == PE_PanelMenu || element == PE_FrameMenu) {
+    // A combo list's frame is the menus' panel: the same fill, edge and radius.
+    if (element == PE_PanelMenu || element == PE_FrameMenu || (element == PE_Frame && isComboList(widget))) {
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter->setBrush(element == PE_PanelMenu ? QBrush(Palette::panel(widget)) : QBrush(Qt::NoBrush));
+        painter->setBrush(element == PE_FrameMenu ? QBrush(Qt::NoBrush) : QBrush(Palette::panel(widget)));
         painter->setPen(QPen(Palette::lineStrong(widget), 1));
         painter->drawPath(panelPath(r));
         painter->restore();
         return;
     }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+int MenuStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                         QStyleHintReturn* returnData) const
+{
+    // A combo list drops down under its field, as a menu does under its button, rather than over the
+    // field and the text beside it.
+    if (hint == SH_ComboBox_Popup)
+        return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
 }
 
 void MenuStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,

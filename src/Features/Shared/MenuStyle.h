@@ -11,12 +11,14 @@ namespace Corvelle::DS {
 // The application's style for what Qt draws itself: menus, the lists of combo boxes and message
 // boxes. Installed once by installApplicationStyle(); every screen's menus follow it.
 // - Menus and combo lists: DM Sans (DS::Font::body()), a panel in `panel` with a 1-px `lineStrong` edge
-//   and rounded corners (radius 8), items in `text` with the `selected` fill under the pointer.
+//   and rounded corners (radius 8), items in `text` with the `selected` fill under the pointer. A combo
+//   list drops down under its field (or above it near the screen's bottom), never over it.
 // - Section headers (QMenu::addSection) are drawn here: the title in DS::Font::caption() and
 //   `textTertiary`, 12 px in from the edge, 6 px above, never cut: the menu is as wide as the header
 //   needs.
 // - A menu never opens past the bottom edge of the window it belongs to: it is moved up to end there
-//   (or as far as the window's top allows).
+//   (or as far as the window's top allows). A menu opened from a button (anchorTo()) opens beside it,
+//   below or, where the window has no room below, above, and never over it.
 // A desktop without a compositor cannot draw a translucent shadow around a popup; the edge stands in.
 class MenuStyle : public QProxyStyle
 {
@@ -35,6 +37,8 @@ public:
                     const QWidget* widget = nullptr) const override;
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                            const QWidget* widget) const override;
+    int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,
+                  QStyleHintReturn* returnData = nullptr) const override;
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget = nullptr) const override;
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
@@ -43,6 +47,12 @@ public:
 
     // Where a menu of `size` asked at `wanted` (global) opens inside `window` (global rectangle).
     static QPoint keptInside(const QPoint& wanted, const QSize& size, const QRect& window);
+    // Where a menu of `size` opened from a button at `anchor` opens inside `window` (all global): under
+    // the button, its leading edges aligned; above it when there is no room below; on the side with
+    // more room when neither has enough, never over the button. Moved left to keep its right edge in.
+    static QPoint besideAnchor(const QRect& anchor, const QSize& size, const QRect& window);
+    // Marks `menu` as opened from `anchor` as it is now: the menu is placed by besideAnchor().
+    static void anchorTo(QMenu* menu, const QWidget* anchor);
 };
 
 // Installs MenuStyle over the current style and DM Sans as the application's font (message boxes and

@@ -33,6 +33,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QLineEdit>
+#include <QListView>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPainter>
@@ -40,6 +42,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyleOption>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace Corvelle;
@@ -350,22 +353,23 @@ private Q_SLOTS:
         QCOMPARE(accepted.size(), 1);
     }
 
-    // The alert: "OK" at the right takes the focus; Return closes nothing (no default button, as in the
-    // confirmation), "OK" and Escape close it. Over a window it is framed by the sheet host; with none, it
-    // is a window of its own, application-modal.
-    void alert_closesOnOkOrEscapeOnly_data()
+    // The alert: "OK" at the right takes the focus and answers a click, Return and Enter (the desktop's
+    // alert answers Return on its only button); Escape rejects. Over a window it is framed by the sheet
+    // host; with none, it is a window of its own, application-modal.
+    void alert_closesOnOkReturnEnterOrEscape_data()
     {
         QTest::addColumn<bool>("overWindow");
-        QTest::addColumn<bool>("byEscape");
-        QTest::addRow("over a window, OK") << true << false;
-        QTest::addRow("over a window, Escape") << true << true;
-        QTest::addRow("own window, OK") << false << false;
-        QTest::addRow("own window, Escape") << false << true;
+        QTest::addColumn<QString>("by");
+        for (const bool over : {true, false}) {
+            for (const char* by : {"OK", "Return", "Enter", "Escape"})
+                QTest::addRow("%s, %s", over ? "over a window" : "own window", by)
+                    << over << QString::fromLatin1(by);
+        }
     }
-    void alert_closesOnOkOrEscapeOnly()
+    void alert_closesOnOkReturnEnterOrEscape()
     {
         QFETCH(bool, overWindow);
-        QFETCH(bool, byEscape);
+        QFETCH(QString, by);
         QMainWindow window;
         window.resize(700, 500);
         if (overWindow) {
@@ -386,15 +390,21 @@ private Q_SLOTS:
         QCOMPARE(sheet->okButton()->text(), QStringLiteral("OK"));
         QTRY_COMPARE(QApplication::focusWidget(), sheet->okButton());
         QVERIFY(sheet->okButton()->geometry().right() > sheet->width() / 2);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+        // Ctrl+Return is no answer of the alert.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(finished.size(), 0);
-        if (byEscape)
+        if (by == QLatin1String("Escape"))
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        else if (by == QLatin1String("Return"))
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        else if (by == QLatin1String("Enter"))
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
         else
             QTest::mouseClick(sheet->okButton(), Qt::LeftButton);
         QCOMPARE(finished.size(), 1);
-        QCOMPARE(finished.first().first().toInt(), byEscape ? int(QDialog::Rejected) : int(QDialog::Accepted));
+        const bool rejected = by == QLatin1String("Escape");
+        QCOMPARE(finished.first().first().toInt(),
+                 rejected ? int(QDialog::Rejected) : int(QDialog::Accepted));
         QTRY_VERIFY(!sheet);
     }
 
@@ -775,6 +785,146 @@ private Q_SLOTS:
         const QSize size =
             name == QLatin1String("taller than the window") ? QSize(200, 500) : QSize(200, 200);
         QCOMPARE(MenuStyle::keptInside(wanted, size, QRect(100, 100, 600, 400)), placed);
+    }
+
+    // A menu opened from a button opens beside it: under it, or above it where the window has no room
+    // below (a bar at the bottom of the window), never over it.
+    void menu_opensBesideItsButton_data()
+    {
+        QTest::addColumn<QRect>("anchor");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("placed");
+        // The window: (100, 100) to (699, 499).
+        QTest::addRow("room below") << QRect(150, 150, 80, 24) << QSize(200, 200) << QPoint(150, 174);
+        QTest::addRow("just room below") << QRect(150, 276, 80, 24) << QSize(200, 200) << QPoint(150, 300);
+        QTest::addRow("a bar at the bottom")
+            << QRect(150, 460, 80, 24) << QSize(200, 200) << QPoint(150, 260);
+        QTest::addRow("more room below than above")
+            << QRect(150, 200, 80, 24) << QSize(200, 350) << QPoint(150, 224);
+        QTest::addRow("more room above than below")
+            << QRect(150, 380, 80, 24) << QSize(200, 350) << QPoint(150, 30);
+        QTest::addRow("past the right") << QRect(620, 460, 80, 24) << QSize(200, 200) << QPoint(500, 260);
+    }
+    void menu_opensBesideItsButton()
+    {
+        QFETCH(QRect, anchor);
+        QFETCH(QSize, size);
+        QFETCH(QPoint, placed);
+        const QPoint at = MenuStyle::besideAnchor(anchor, size, QRect(100, 100, 600, 400));
+        QCOMPARE(at, placed);
+        QVERIFY(!QRect(at, size).intersects(anchor));
+    }
+
+    // The kit's menu buttons at the bottom of a window (the bulk bar) open their menu above them; a
+    // choice gives the focus back to the control that had it when the menu opened.
+    void menuButton_atTheBottom_opensAboveAndGivesTheFocusBack_data()
+    {
+        QTest::addColumn<bool>("split");
+        QTest::addRow("menu button") << false;
+        QTest::addRow("split button") << true;
+    }
+    void menuButton_atTheBottom_opensAboveAndGivesTheFocusBack()
+    {
+        QFETCH(bool, split);
+        QWidget window;
+        window.resize(600, 400);
+        auto* column = new QVBoxLayout(&window);
+        auto* list = new QLineEdit;
+        auto* other = new QLineEdit;
+        column->addWidget(list);
+        column->addWidget(other);
+        column->addStretch(1);
+        QWidget* button = nullptr;
+        QMenu* menu = nullptr;
+        if (split) {
+            auto* splitButton =
+                new DSSplitButton(QStringLiteral("Rédiger avec l'IA"), QStringLiteral("sparkles"), true,
+                                  false, QStringLiteral("ton"));
+            button = splitButton;
+            menu = splitButton->menu();
+        } else {
+            auto* menuButton =
+                new DSMenuButton(QStringLiteral("Classer"), std::nullopt, DSButtonKind::ghost, true, false);
+            button = menuButton;
+            menu = menuButton->menu();
+        }
+        column->addWidget(button);
+        for (int i = 0; i < 6; ++i)
+            menu->addAction(QStringLiteral("Choix %1").arg(i));
+        // The choice moves the focus away (as a pane rebuilt by it does).
+        QObject::connect(menu->actions().first(), &QAction::triggered, other, [other] { other->setFocus(); });
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        list->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), list);
+
+        if (split)
+            static_cast<DSSplitButton*>(button)->showMenu();
+        else
+            static_cast<DSMenuButton*>(button)->showMenu();
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        const QRect buttonRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+        QVERIFY2(!menu->geometry().intersects(buttonRect),
+                 qPrintable(QStringLiteral("menu %1,%2 %3x%4 over button at %5,%6")
+                                .arg(menu->x())
+                                .arg(menu->y())
+                                .arg(menu->width())
+                                .arg(menu->height())
+                                .arg(buttonRect.x())
+                                .arg(buttonRect.y())));
+        QVERIFY(menu->geometry().bottom() < buttonRect.top());
+        menu->actions().first()->activate(QAction::Trigger);
+        menu->hide();
+        QTRY_COMPARE(QApplication::focusWidget(), list);
+    }
+
+    // A combo list is the menus' panel (fill, edge, radius) and drops down under its field.
+    void comboList_dropsUnderItsFieldInTheMenusLook_data()
+    {
+        QTest::addColumn<Appearance>("appearance");
+        QTest::addRow("light") << Appearance::light;
+        QTest::addRow("dark") << Appearance::dark;
+    }
+    void comboList_dropsUnderItsFieldInTheMenusLook()
+    {
+        QFETCH(Appearance, appearance);
+        setAppearance(appearance);
+        const auto restore = qScopeGuard([] { setAppearance(Appearance::light); });
+        QWidget window;
+        window.resize(500, 400);
+        auto* combo = new QComboBox(&window);
+        combo->addItems({QStringLiteral("Français"), QStringLiteral("English"), QStringLiteral("Deutsch")});
+        combo->setCurrentIndex(1);
+        combo->move(40, 40);
+        combo->resize(200, combo->sizeHint().height());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        combo->showPopup();
+        QWidget* list = combo->view()->window();
+        QVERIFY(QTest::qWaitForWindowExposed(list));
+        QTRY_VERIFY(!list->mask().isEmpty());
+        const QRect field(combo->mapToGlobal(QPoint(0, 0)), combo->size());
+        // Under the field (Qt lays the list's first row on the field's last one), not over it.
+        QVERIFY2(list->geometry().top() >= field.bottom(),
+                 qPrintable(QStringLiteral("list top %1, field bottom %2")
+                                .arg(list->geometry().top())
+                                .arg(field.bottom())));
+        const QImage image = list->grab().toImage();
+        QVERIFY(image.save(rendersFolder() + QStringLiteral("/gallery-combo-list-") +
+                           DsRender::appearanceName(appearance) + QStringLiteral(".png")));
+        const qreal ratio = image.devicePixelRatio();
+        const auto at = [&](int x, int y) { return image.pixelColor((QPointF(x, y) * ratio).toPoint()); };
+        // The edge on the left side halfway down; the panel's fill just inside it.
+        const QColor edge = Palette::lineStrong(list);
+        const QColor panel = Palette::panel(list);
+        QVERIFY2(
+            DsRender::near(at(0, list->height() / 2).rgb(), DsRender::over(edge, panel), 12),
+            qPrintable(DsRender::describe(at(0, list->height() / 2).rgb(), DsRender::over(edge, panel))));
+        // The rounded corner: the top-left pixel is outside the mask.
+        QVERIFY(!list->mask().contains(QPoint(0, 0)));
+        QVERIFY(list->mask().contains(QPoint(MenuStyle::radius, MenuStyle::radius)));
+        combo->hidePopup();
     }
 };
 
