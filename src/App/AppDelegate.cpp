@@ -87,7 +87,7 @@ bool AppDelegate::requestQuit()
     if (m_terminating)
         return true;
     if (applicationShouldTerminate() == TerminateReply::terminateCancel) {
-        // Still wanted once the run ends, unless the user dismisses the alert first.
+        // Its alert stays until the user dismisses it or the run ends.
         m_quitPending = true;
         return false;
     }
@@ -100,7 +100,8 @@ void AppDelegate::reconsiderQuit()
     const Blocker& blocker = blockerSlot();
     if (!m_quitPending || (blocker && blocker()))
         return;
-    // The run that refused the quit has ended: its alert goes, and the quit the user asked for goes on.
+    // The run that refused the quit has ended: its alert has nothing left to say and goes. The refusal
+    // stands (its reply was cancel): the application quits only when the user asks again.
     m_quitPending = false;
     if (QObject* alert = m_alert.data()) {
         m_alert = nullptr;
@@ -108,7 +109,6 @@ void AppDelegate::reconsiderQuit()
             sheet->done(QDialog::Rejected);
         alert->deleteLater();
     }
-    terminateNow();
 }
 
 void AppDelegate::terminateNow()

@@ -46,9 +46,9 @@ public:
     bool requestQuit();
     // Ends the event loop without asking the guard: for a caller that has just asked it.
     void terminateNow();
-    // Called when what the blocker answers may have changed (the clean-up's phase): when a refused quit
-    // is still wanted (its alert not dismissed) and the blocker lets it through now, the alert closes
-    // and the application quits.
+    // Called when what the blocker answers may have changed (the clean-up's phase): when the alert of a
+    // refused quit is still open and the blocker lets quitting through now, the alert closes. Nothing
+    // quits here: a refused quit was answered cancel, and only a new request quits.
     void reconsiderQuit();
 
     // True once a quit was allowed: a window's close handler lets itself close without asking again.

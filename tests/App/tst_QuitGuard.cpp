@@ -95,25 +95,24 @@ private Q_SLOTS:
         QCOMPARE(app.terminations, 1);
     }
 
-    // A quit refused during a run goes on when the run ends, and its alert closes; a dismissed alert
-    // gives the quit up, and a refused relaunch (which asks the guard, not to quit) never quits later.
-    // The alert is a sheet over the main window; with no main window to show it (none, or minimised),
-    // a window of its own.
-    void quit_refusedDuringARun_goesOnWhenTheRunEnds_data()
+    // A quit refused during a run stays refused: when the run ends its alert closes if still open, and
+    // nothing quits until the user asks again. A refused relaunch (which asks the guard, not to quit)
+    // never quits later either. The alert is a sheet over the main window; with no main window to show
+    // it (none, or minimised), a window of its own. Its one button answers a click, Return and Enter.
+    void quit_refusedDuringARun_neverQuitsWhenTheRunEnds_data()
     {
         QTest::addColumn<QString>("window");
-        QTest::addColumn<bool>("dismissFirst");
-        QTest::addColumn<bool>("quits");
+        QTest::addColumn<QString>("dismissBy");
         for (const char* window : {"shown", "none", "minimised"}) {
-            QTest::addRow("window %s, alert left open", window) << QString::fromLatin1(window) << false << true;
-            QTest::addRow("window %s, alert dismissed", window) << QString::fromLatin1(window) << true << false;
+            for (const char* by : {"nothing", "click", "Return", "Enter"})
+                QTest::addRow("window %s, alert dismissed by %s", window, by)
+                    << QString::fromLatin1(window) << QString::fromLatin1(by);
         }
     }
-    void quit_refusedDuringARun_goesOnWhenTheRunEnds()
+    void quit_refusedDuringARun_neverQuitsWhenTheRunEnds()
     {
         QFETCH(QString, window);
-        QFETCH(bool, dismissFirst);
-        QFETCH(bool, quits);
+        QFETCH(QString, dismissBy);
         QMainWindow mainWindow;
         mainWindow.resize(900, 600);
         if (window == QLatin1String("shown")) {
@@ -156,13 +155,22 @@ private Q_SLOTS:
         QCOMPARE(terminations, 0);
         QVERIFY(alert());
 
-        if (dismissFirst)
+        if (dismissBy == QLatin1String("click"))
             QTest::mouseClick(alert()->okButton(), Qt::LeftButton);
+        else if (dismissBy != QLatin1String("nothing"))
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : alert(),
+                            dismissBy == QLatin1String("Return") ? Qt::Key_Return : Qt::Key_Enter,
+                            dismissBy == QLatin1String("Return") ? Qt::NoModifier : Qt::KeypadModifier);
+        if (dismissBy != QLatin1String("nothing"))
+            QTRY_VERIFY(!alert());
         m_trashRunning = false;
         delegate.reconsiderQuit();
-        QCOMPARE(terminations, quits ? 1 : 0);
+        QCOMPARE(terminations, 0);
         QTRY_VERIFY(!alert());
         QTRY_VERIFY(DS::SheetHost::hostsOver(&mainWindow).isEmpty());
+        // Asked again once the run has ended, it quits.
+        QVERIFY(delegate.requestQuit());
+        QCOMPARE(terminations, 1);
     }
 
     void relaunchRefused_neverQuitsWhenTheRunEnds()
