@@ -30,7 +30,7 @@ MainWindow::MainWindow(AppState& state, AppDelegate& delegate, Options options, 
     m_undo = new QUndoStack(this);
     m_root = new RootView(state, m_undo, m_options.trashRunning, m_options.parts, this);
     setCentralWidget(m_root);
-    // The title bar names where the user is, then the application.
+    // The title bar names where the user is, and only that.
     connect(m_root, &RootView::titleChanged, this, &MainWindow::refreshTitle);
     refreshTitle();
 
@@ -82,6 +82,10 @@ void MainWindow::buildMenus()
         QAction* action = menu->addAction(text);
         action->setShortcut(AppCommands::shortcut(id));
         action->setMenuRole(QAction::NoRole);
+        // The application menu's commands belong to the whole application, not to the window's
+        // content: they stay live while a sheet is open over the window (quitting still asks the guard).
+        if (menu == menus.value(AppCommands::Menu::application))
+            action->setShortcutContext(Qt::ApplicationShortcut);
         connect(action, &QAction::triggered, this, [this, id] { perform(id); });
         m_actions.insert(id, action);
     }
@@ -101,7 +105,7 @@ AppCommands::Conditions MainWindow::conditions() const
 
 QString MainWindow::titleFor(const QString& navigationTitle)
 {
-    return navigationTitle + QStringLiteral(" — Brivane");
+    return navigationTitle;
 }
 
 void MainWindow::refreshTitle()

@@ -17,10 +17,10 @@ class AppState;
 class AppUpdater;
 class FlowModel;
 
-// The main window "Brivane", titled after the destination it shows: the root view as its content, the application menu and the menu "Flux"
-// built from the commands, performed on the application state, and the quit guard on every quit it
-// starts. Closing it quits the application (through the guard) unless a tray icon keeps the
-// application running, in which case it only closes. Main thread only; the delegate and the state
+// The main window "Brivane", titled after the destination it shows: the root view as its content, the
+// application menu and the menu "Flux" built from the commands, performed on the application state, and the
+// quit guard on every quit it starts. Closing it quits the application (through the guard) unless a tray icon
+// keeps the application running, in which case it only closes. Main thread only; the delegate and the state
 // must outlive it.
 class MainWindow final : public QMainWindow
 {
@@ -49,7 +49,7 @@ public:
     // Brings the window to the front and activates it.
     void bringToFront();
 
-    // The window title: the navigation title of the destination, then "Brivane".
+    // The window title: the navigation title of the destination alone.
     static QString titleFor(const QString& navigationTitle);
 
     // 1200 × 760 at first.

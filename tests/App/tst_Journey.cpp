@@ -532,7 +532,7 @@ private Q_SLOTS:
         QVERIFY(waitForTitle(m_twin->windowTitle()));
         screenshot(QStringLiteral("6-flow"));
         clickSidebarRow(QStringLiteral("Nettoyage"), true);
-        QCOMPARE(m_twin->windowTitle(), QStringLiteral("Nettoyage — Brivane"));
+        QCOMPARE(m_twin->windowTitle(), QStringLiteral("Nettoyage"));
         QVERIFY(waitForTitle(m_twin->windowTitle()));
 
         auto* twinCleanup = m_twin->findChild<QWidget*>(QStringLiteral("cleanupScreen"));

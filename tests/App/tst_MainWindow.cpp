@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QDir>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -32,6 +33,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QUndoStack>
+#include <QVBoxLayout>
 #include <QtTest>
 #include <memory>
 
@@ -168,7 +170,7 @@ private Q_SLOTS:
         // Under tests there is no self-update controller: the command stays disabled.
         QVERIFY(!f.window->action(Id::checkForUpdates)->isEnabled());
         QCOMPARE(f.window->size(), MainWindow::defaultSize());
-        QCOMPARE(f.window->windowTitle(), QStringLiteral("À traiter — Brivane"));
+        QCOMPARE(f.window->windowTitle(), QStringLiteral("À traiter"));
     }
 
     void shortcuts_triggerTheirCommand_data()
@@ -294,7 +296,7 @@ private Q_SLOTS:
         QCOMPARE(root->title(), title);
         QVERIFY(!titles.isEmpty());
         // The navigation title is shown in the window's title bar.
-        QCOMPARE(f.window->windowTitle(), title + QStringLiteral(" — Brivane"));
+        QCOMPARE(f.window->windowTitle(), title);
         QCOMPARE(f.flow.filters()->queue(), queue);
         QCOMPARE(f.flow.filters()->natureFilter(), nature);
 
@@ -555,6 +557,69 @@ private Q_SLOTS:
         QVERIFY(!root->settingsSheet());
         // Flags without a builder are left as set.
         f.state->setShowsReadSheet(true);
+        QVERIFY(f.state->showsReadSheet());
+    }
+
+    // Behind a sheet (here the onboarding, with a field of its own holding the focus) the window's own
+    // commands and shortcuts are off, while the application's stay: "Paramètres…" opens the settings
+    // over it, "Quitter" asks the quit guard, the menu "Brivane" opens. When the last sheet closes the
+    // focus goes back to the control that had it.
+    void applicationCommands_stayLiveBehindASheet_data()
+    {
+        QTest::addColumn<bool>("trashRunning");
+        QTest::addRow("no trash run") << false;
+        QTest::addRow("during a trash run") << true;
+    }
+    void applicationCommands_stayLiveBehindASheet()
+    {
+        QFETCH(bool, trashRunning);
+        RootView::Parts parts;
+        const auto sheetWithAField = [](AppState&, QWidget* parent) -> QDialog* {
+            auto* sheet = new QDialog(parent);
+            auto* layout = new QVBoxLayout(sheet);
+            layout->addWidget(new QLineEdit);
+            sheet->resize(400, 200);
+            return sheet;
+        };
+        parts.makeOnboardingSheet = sheetWithAField;
+        parts.makeSettingsSheet = sheetWithAField;
+        MainWindow::Options withSheets = options(false, [trashRunning] { return trashRunning; });
+        withSheets.parts = parts;
+        Fixture f(std::move(withSheets));
+        QVERIFY(f.showActive());
+        f.state->setShowsOnboarding(false);
+        auto* behind = new QLineEdit(f.window->rootView());
+        behind->show();
+        behind->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), behind);
+        f.state->setShowsOnboarding(true);
+        QDialog* onboarding = f.window->rootView()->onboardingSheet();
+        QVERIFY(onboarding);
+        QTRY_VERIFY(onboarding->isAncestorOf(QApplication::focusWidget()));
+
+        const QList<QAction*> menus = f.window->menuBar()->actions();
+        QVERIFY(f.window->menuBar()->isEnabled());
+        QVERIFY(menus.at(0)->isEnabled());  // "Brivane"
+        QVERIFY(!menus.at(1)->isEnabled()); // "Édition"
+        QVERIFY(!menus.at(2)->isEnabled()); // "Flux"
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(!f.state->showsReadSheet());
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Comma, Qt::ControlModifier);
+        QVERIFY(f.state->showsSettings());
+        QDialog* settings = f.window->rootView()->settingsSheet();
+        QVERIFY(settings);
+        QTRY_VERIFY(settings->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(f.terminations, trashRunning ? 0 : 1);
+        QCOMPARE(f.alerts.size(), trashRunning ? 1 : 0);
+
+        settings->reject();
+        QTRY_VERIFY(onboarding->isAncestorOf(QApplication::focusWidget()));
+        onboarding->reject();
+        QTRY_COMPARE(QApplication::focusWidget(), behind);
+        QVERIFY(menus.at(2)->isEnabled());
+        QTest::keyClick(behind, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
         QVERIFY(f.state->showsReadSheet());
     }
 

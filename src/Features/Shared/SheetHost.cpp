@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPainterPath>
@@ -52,8 +53,33 @@ protected:
     }
 };
 
-// The window's menu bar is off while at least one sheet is open over the window: its menus, and the
-// shortcuts of their actions, which Qt only matches through an enabled menu bar.
+bool matchesKey(const QList<QKeySequence>& keys, const QKeySequence& key)
+{
+    for (const QKeySequence& bound : keys) {
+        if (bound.matches(key) == QKeySequence::ExactMatch)
+            return true;
+    }
+    return false;
+}
+
+// A command of the whole application (quitting, the settings, the presentation): its action's shortcut
+// context is Qt::ApplicationShortcut. It stays live behind a sheet; every other command of the window
+// acts on the content behind it and goes off.
+bool isApplicationCommand(const QAction* action)
+{
+    return action->shortcutContext() == Qt::ApplicationShortcut;
+}
+
+bool holdsApplicationCommand(const QMenu* menu)
+{
+    const QList<QAction*> actions = menu->actions();
+    return std::any_of(actions.cbegin(), actions.cend(), [](const QAction* action) {
+        return isApplicationCommand(action) || (action->menu() && holdsApplicationCommand(action->menu()));
+    });
+}
+
+// While at least one sheet is open over the window, the menus of its menu bar that hold no command of
+// the whole application are off (greyed, they do not open); the others stay, and so does the bar.
 void holdMenuBar(QWidget* window, int delta)
 {
     if (!window)
@@ -62,11 +88,15 @@ void holdMenuBar(QWidget* window, int delta)
     for (QMenuBar* bar : bars) {
         const int holds = bar->property(menuHoldsProperty).toInt();
         const int now = std::max(0, holds + delta);
-        if (holds == 0 && now > 0) {
-            bar->setProperty(menuWasEnabledProperty, bar->isEnabled());
-            bar->setEnabled(false);
-        } else if (holds > 0 && now == 0) {
-            bar->setEnabled(bar->property(menuWasEnabledProperty).toBool());
+        for (QAction* entry : bar->actions()) {
+            if (!entry->menu() || holdsApplicationCommand(entry->menu()))
+                continue;
+            if (holds == 0 && now > 0) {
+                entry->setProperty(menuWasEnabledProperty, entry->isEnabled());
+                entry->setEnabled(false);
+            } else if (holds > 0 && now == 0) {
+                entry->setEnabled(entry->property(menuWasEnabledProperty).toBool());
+            }
         }
         bar->setProperty(menuHoldsProperty, now);
     }
@@ -126,7 +156,7 @@ void SheetHost::setStableHeight(QDialog* sheet, int height)
 
 SheetHost::SheetHost(QDialog* sheet, QWidget* window)
     : QWidget(window), m_sheet(sheet), m_formerParent(sheet->parentWidget()),
-      m_stableHeight(sheet->property(stableHeightProperty).toInt())
+      m_returnFocus(window->focusWidget()), m_stableHeight(sheet->property(stableHeightProperty).toInt())
 {
     setObjectName(QStringLiteral("sheetHost"));
     setAttribute(Qt::WA_NoMousePropagation);
@@ -158,9 +188,12 @@ SheetHost::SheetHost(QDialog* sheet, QWidget* window)
         update();
         m_edge->update();
     });
-    // Focus that leaves for the content behind the sheet is brought back.
+    // Focus that leaves for the content behind the sheet is brought back, and so is focus lost inside
+    // the active window (the focused control of a step that was replaced).
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (!now || m_finished || !isTopmost() || now->window() != this->window() || isAncestorOf(now))
+        if (m_finished || !isTopmost())
+            return;
+        if (now ? now->window() != this->window() || isAncestorOf(now) : !this->window()->isActiveWindow())
             return;
         QMetaObject::invokeMethod(this, &SheetHost::focusInside, Qt::QueuedConnection);
     });
@@ -285,13 +318,7 @@ bool SheetHost::sheetOwnsShortcut(const QKeySequence& key) const
 {
     if (!m_sheet)
         return false;
-    const auto matches = [&key](const QList<QKeySequence>& keys) {
-        for (const QKeySequence& bound : keys) {
-            if (bound.matches(key) == QKeySequence::ExactMatch)
-                return true;
-        }
-        return false;
-    };
+    const auto matches = [&key](const QList<QKeySequence>& keys) { return matchesKey(keys, key); };
     for (const QShortcut* shortcut : m_sheet->findChildren<QShortcut*>()) {
         if (shortcut->isEnabled() && matches(shortcut->keys()))
             return true;
@@ -307,23 +334,45 @@ bool SheetHost::sheetOwnsShortcut(const QKeySequence& key) const
     return false;
 }
 
+bool SheetHost::passesBehind(const QKeySequence& key) const
+{
+    if (sheetOwnsShortcut(key))
+        return true;
+    const QWidget* window = parentWidget();
+    if (!window)
+        return false;
+    const QList<QAction*> actions = window->findChildren<QAction*>();
+    return std::any_of(actions.cbegin(), actions.cend(), [&key](const QAction* action) {
+        return isApplicationCommand(action) && action->isEnabled() && matchesKey(action->shortcuts(), key);
+    });
+}
+
+bool SheetHost::holdShortcut(QEvent* event) const
+{
+    // Taking the override keeps the window's shortcuts from firing behind the sheet; the key then goes
+    // on as an ordinary key press (Escape, Return).
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (passesBehind(QKeySequence(key->keyCombination())))
+        return false;
+    key->accept();
+    return true;
+}
+
 bool SheetHost::event(QEvent* event)
 {
-    if (event->type() == QEvent::ShortcutOverride) {
-        // Reached only when nothing inside the sheet wanted the key for itself. Taking the override
-        // keeps the window's shortcuts from firing behind the sheet; the key then goes to the sheet as
-        // an ordinary key press (Escape, Return).
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (!sheetOwnsShortcut(QKeySequence(key->keyCombination()))) {
-            key->accept();
-            return true;
-        }
-    }
+    // Reached only when nothing inside the sheet wanted the key for itself.
+    if (event->type() == QEvent::ShortcutOverride && holdShortcut(event))
+        return true;
     return QWidget::event(event);
 }
 
 bool SheetHost::eventFilter(QObject* watched, QEvent* event)
 {
+    // A key typed while the focus is outside the sheet, or nowhere (the focused control of a step that
+    // was just replaced), reaches the window without passing the host: it is held here alike.
+    if (watched == parentWidget() && event->type() == QEvent::ShortcutOverride && !m_finished &&
+        isTopmost() && holdShortcut(event))
+        return true;
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         refit();
     else if (watched == m_sheet &&
@@ -374,9 +423,16 @@ void SheetHost::finish()
     QWidget* window = parentWidget();
     holdMenuBar(window, -1);
     hide();
-    // The sheet below, if any, has the keys again.
+    // The focus goes back where it was when the sheet opened (the list whose keys the user was typing),
+    // when that control can still take it; otherwise the sheet below, if any, has the keys again.
     const QList<SheetHost*> below = hostsOver(window);
-    if (!below.isEmpty())
+    QWidget* back = m_returnFocus;
+    const bool canReturn = back && window && back->window() == window && back->isVisible() &&
+                           back->isEnabled() && back->focusPolicy() != Qt::NoFocus &&
+                           (below.isEmpty() || below.last()->isAncestorOf(back));
+    if (canReturn)
+        back->setFocus(Qt::OtherFocusReason);
+    else if (!below.isEmpty())
         QMetaObject::invokeMethod(below.last(), &SheetHost::focusInside, Qt::QueuedConnection);
     // A sheet that is not deleted on close outlives its host, hidden, back with its former parent.
     if (m_sheet && !m_sheet->testAttribute(Qt::WA_DeleteOnClose)) {

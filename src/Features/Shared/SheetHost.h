@@ -27,10 +27,13 @@ namespace Corvelle::DS {
 //   around it.
 // - focus: the sheet takes the focus when it opens (its own choice, made in its showEvent, wins;
 //   otherwise its first control that takes Tab) and Tab cycles inside it; focus that leaves for the
-//   content behind is brought back.
-// - keys: the window's shortcuts and menu bar are off while a sheet is open over it; a key bound to a
-//   shortcut of the sheet itself still works. The window's menu bar is disabled until the last sheet
-//   over the window closes.
+//   content behind, or is lost in the window, is brought back. When the sheet ends, the focus goes back
+//   to the control that had it when the sheet opened (when it still can take it).
+// - keys: the window's own shortcuts are off while a sheet is open over it, whatever has the focus; a
+//   key bound to a shortcut of the sheet itself still works, and so does a command of the whole
+//   application (an action whose shortcut context is Qt::ApplicationShortcut: quitting, the settings).
+//   In the window's menu bar the menus holding no such command are off until the last sheet over the
+//   window closes; the others stay.
 // - clicks: the dimmed content takes none.
 // Sheets presented over a window that already shows one are stacked: the newest on top, the one below
 // dimmed with the rest of the window; it takes the focus again when the newer one closes.
@@ -81,10 +84,16 @@ private:
     void focusInside();
     void finish();
     bool sheetOwnsShortcut(const QKeySequence& key) const;
+    // Whether `key` may reach a shortcut: the sheet's own, or a command of the whole application.
+    bool passesBehind(const QKeySequence& key) const;
+    // Takes a ShortcutOverride whose key must not reach the window's shortcuts; true when taken.
+    bool holdShortcut(QEvent* event) const;
     QSize wantedSize() const;
 
     QPointer<QDialog> m_sheet;
     QPointer<QWidget> m_formerParent;
+    // The window's focused control when the sheet opened: it has the focus again when the sheet ends.
+    QPointer<QWidget> m_returnFocus;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_edge = nullptr;
     QRect m_frame;

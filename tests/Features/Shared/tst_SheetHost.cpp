@@ -21,18 +21,28 @@ using Corvelle::DS::SheetHost;
 
 namespace {
 
-// A window with a menu shortcut (Ctrl+K) and a window shortcut (Ctrl+J) behind its sheets, each
-// counting how often it fired, and a field of its own that could take the focus.
+// A window with a menu shortcut (Ctrl+K) and a window shortcut (Ctrl+J) behind its sheets, a command
+// of the whole application (Ctrl+Q, in a menu of its own), each counting how often it fired, and a
+// field of its own that could take the focus.
 struct Window
 {
     QMainWindow window;
     QLineEdit* behind = new QLineEdit;
+    QMenu* applicationMenu = nullptr;
+    QMenu* fileMenu = nullptr;
     int menuFired = 0;
     int windowFired = 0;
+    int applicationFired = 0;
 
     Window()
     {
-        QMenu* menu = window.menuBar()->addMenu(QStringLiteral("Fichier"));
+        applicationMenu = window.menuBar()->addMenu(QStringLiteral("Brivane"));
+        QAction* quit = applicationMenu->addAction(QStringLiteral("Quitter"));
+        quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+        quit->setShortcutContext(Qt::ApplicationShortcut);
+        QObject::connect(quit, &QAction::triggered, [this] { ++applicationFired; });
+        fileMenu = window.menuBar()->addMenu(QStringLiteral("Fichier"));
+        QMenu* menu = fileMenu;
         QAction* action = menu->addAction(QStringLiteral("Chercher"));
         action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
         QObject::connect(action, &QAction::triggered, [this] { ++menuFired; });
@@ -139,8 +149,9 @@ private Q_SLOTS:
         DS::Theme::instance().setSetting(DS::AppearanceSetting::light);
     }
 
-    // Focus lands in the sheet and Tab cycles inside it; the window's shortcuts and menu bar are off
-    // behind it while the sheet's own shortcut works; closing gives everything back.
+    // Focus lands in the sheet and Tab cycles inside it; the window's own shortcuts and menus are off
+    // behind it, also while the focus is nowhere, while the sheet's own shortcut and the application's
+    // commands work; closing gives everything back and the focus returns where it was.
     void keys_stayWithTheSheetUntilItCloses()
     {
         Window w;
@@ -159,20 +170,35 @@ private Q_SLOTS:
         w.behind->setFocus();
         QTRY_VERIFY(focusInside(s.dialog));
 
-        QVERIFY(!w.window.menuBar()->isEnabled());
+        QVERIFY(w.window.menuBar()->isEnabled());
+        QVERIFY(w.applicationMenu->menuAction()->isEnabled());
+        QVERIFY(!w.fileMenu->menuAction()->isEnabled());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_K, Qt::ControlModifier);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_J, Qt::ControlModifier);
         QCOMPARE(w.menuFired, 0);
         QCOMPARE(w.windowFired, 0);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(s.ownShortcutFired, 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(w.applicationFired, 1);
+
+        // The focused control replaced (the focus is nowhere): the window's keys stay off, and the focus
+        // comes back inside.
+        QWidget* focused = QApplication::focusWidget();
+        focused->clearFocus();
+        QVERIFY(!QApplication::focusWidget());
+        QTest::keyClick(&w.window, Qt::Key_J, Qt::ControlModifier);
+        QTest::keyClick(&w.window, Qt::Key_K, Qt::ControlModifier);
+        QCOMPARE(w.windowFired, 0);
+        QCOMPARE(w.menuFired, 0);
+        QTRY_VERIFY(focusInside(s.dialog));
 
         QSignalSpy rejected(s.dialog, &QDialog::rejected);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QCOMPARE(rejected.size(), 1);
         QTRY_VERIFY(!host);
-        QVERIFY(w.window.menuBar()->isEnabled());
-        w.behind->setFocus();
+        QCOMPARE(QApplication::focusWidget(), w.behind);
+        QVERIFY(w.fileMenu->menuAction()->isEnabled());
         QTest::keyClick(w.behind, Qt::Key_K, Qt::ControlModifier);
         QTest::keyClick(w.behind, Qt::Key_J, Qt::ControlModifier);
         QCOMPARE(w.menuFired, 1);
@@ -180,7 +206,7 @@ private Q_SLOTS:
     }
 
     // A sheet stacked over another has the keys; when it closes the one below takes them again, and
-    // the menu bar comes back only with the last one.
+    // the window's menus come back only with the last one.
     void stackedSheets_passTheKeysBackDown()
     {
         Window w;
@@ -194,11 +220,11 @@ private Q_SLOTS:
         QTRY_VERIFY(focusInside(upper.dialog));
         upper.dialog->reject();
         QTRY_VERIFY(!above);
-        QVERIFY(!w.window.menuBar()->isEnabled());
+        QVERIFY(!w.fileMenu->menuAction()->isEnabled());
         QTRY_VERIFY(focusInside(lower.dialog));
         lower.dialog->accept();
         QTRY_VERIFY(!below);
-        QVERIFY(w.window.menuBar()->isEnabled());
+        QVERIFY(w.fileMenu->menuAction()->isEnabled());
     }
 
     // The frame follows the sheet's size within the window: a sheet that grows is refitted, a stable
