@@ -30,7 +30,7 @@ constexpr quint32 kMaxUrls = SingleInstance::maxUrls;
 constexpr quint32 kMaxUrlBytes = SingleInstance::maxUrlBytes;
 constexpr char kAck = 'k';
 constexpr char kRefused = 'r';
-constexpr int kClientTimeoutMs = 5000;
+constexpr int kClientTimeoutMs = int(SingleInstance::clientTimeout.count());
 // After an accept found no descriptor free and no waiting client to drop, the next try.
 constexpr int kAcceptRetryMs = 250;
 
@@ -149,34 +149,88 @@ static bool takePrivateFolder(const QString& dir)
     return isPrivateFolder(dir);
 }
 
-// The first usable of: $XDG_RUNTIME_DIR, when it is a private folder of ours; "<temp>/runtime-<uid>",
-// as Qt falls back for its own runtime location, when it is missing (then created) or private and ours;
-// "<cache home>/com.lumeroc.Corvelle/runtime" in the user's own home, when someone else holds the
-// first two; a fresh private folder under the temporary folder as the last resort (a later launch then
-// does not find this instance, but the application starts). A folder whose socket name would not fit
-// in a socket address is passed over. Empty when none can be had.
-static QString privateRuntimeFolder()
+static QString tempRuntimeFolder()
 {
-    const auto usable = [](const QString& dir) { return fitsSocketAddress(socketPathIn(dir)); };
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && usable(runtime) && isPrivateFolder(runtime))
-        return runtime;
-    const QString temp = QDir::tempPath() % QStringLiteral("/runtime-") % QString::number(::getuid());
-    if (usable(temp) && takePrivateFolder(temp))
-        return temp;
+    return QDir::tempPath() % QStringLiteral("/runtime-") % QString::number(::getuid());
+}
+
+static QString cacheRuntimeFolder()
+{
     QString cacheHome = qEnvironmentVariable("XDG_CACHE_HOME");
     if (!QDir::isAbsolutePath(cacheHome) && QDir::isAbsolutePath(QDir::homePath()))
         cacheHome = QDir::homePath() % QStringLiteral("/.cache");
-    if (QDir::isAbsolutePath(cacheHome)) {
-        const QString app = cacheHome % QStringLiteral("/com.lumeroc.Corvelle");
-        const QString home = app % QStringLiteral("/runtime");
-        if (usable(home) && QDir().mkpath(app) && takePrivateFolder(home))
-            return home;
+    if (!QDir::isAbsolutePath(cacheHome))
+        return {};
+    return cacheHome % QStringLiteral("/com.lumeroc.Corvelle/runtime");
+}
+
+static bool usableFolder(const QString& dir)
+{
+    return fitsSocketAddress(socketPathIn(dir));
+}
+
+// The last resort's folders of ours that exist: "<temp>/runtime-<uid>-XXXXXX", private, by name.
+static QStringList lastResortFolders()
+{
+    const QString prefix = QFileInfo(tempRuntimeFolder()).fileName() % QLatin1Char('-');
+    QStringList folders;
+    const QStringList names = QDir(QDir::tempPath())
+                                  .entryList({prefix % QLatin1Char('*')},
+                                             QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    for (const QString& name : names) {
+        const QString dir = QDir::tempPath() % QLatin1Char('/') % name;
+        if (name.size() == prefix.size() + 6 && usableFolder(dir) && isPrivateFolder(dir))
+            folders.append(dir);
     }
+    return folders;
+}
+
+// The first usable of: $XDG_RUNTIME_DIR, when it is a private folder of ours; "<temp>/runtime-<uid>",
+// as Qt falls back for its own runtime location, when it is missing (then created) or private and ours;
+// "<cache home>/com.lumeroc.Corvelle/runtime" in the user's own home, when someone else holds the
+// first two; a private folder "<temp>/runtime-<uid>-XXXXXX" as the last resort, one made by an earlier
+// launch or a new one. A folder whose socket name would not fit in a socket address is passed over.
+// Empty when none can be had.
+static QString privateRuntimeFolder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && usableFolder(runtime) && isPrivateFolder(runtime))
+        return runtime;
+    const QString temp = tempRuntimeFolder();
+    if (usableFolder(temp) && takePrivateFolder(temp))
+        return temp;
+    const QString home = cacheRuntimeFolder();
+    if (!home.isEmpty() && usableFolder(home) && QDir().mkpath(QFileInfo(home).path()) &&
+        takePrivateFolder(home))
+        return home;
+    if (const QStringList earlier = lastResortFolders(); !earlier.isEmpty())
+        return earlier.first();
     QByteArray pattern = QFile::encodeName(temp % QStringLiteral("-XXXXXX"));
-    if (usable(QFile::decodeName(pattern)) && ::mkdtemp(pattern.data()))
+    if (usableFolder(QFile::decodeName(pattern)) && ::mkdtemp(pattern.data()))
         return QFile::decodeName(pattern);
     return {};
+}
+
+// Every existing private folder of ours other than `chosen` where a launch may have listened: those
+// privateRuntimeFolder() chooses when other folders are usable than now. None is created.
+static QStringList otherRuntimeFolders(const QString& chosen)
+{
+    QStringList candidates{qEnvironmentVariable("XDG_RUNTIME_DIR"), tempRuntimeFolder(),
+                           cacheRuntimeFolder()};
+    candidates += lastResortFolders();
+    QStringList folders;
+    for (const QString& dir : std::as_const(candidates)) {
+        if (dir.isEmpty() || dir == chosen || folders.contains(dir))
+            continue;
+        if (usableFolder(dir) && isPrivateFolder(dir))
+            folders.append(dir);
+    }
+    return folders;
+}
+
+static QString lockPathIn(const QString& dir)
+{
+    return dir % QStringLiteral("/com.lumeroc.Corvelle.lock");
 }
 
 SingleInstance::Location SingleInstance::defaultLocation()
@@ -184,7 +238,10 @@ SingleInstance::Location SingleInstance::defaultLocation()
     const QString dir = privateRuntimeFolder();
     if (dir.isEmpty())
         return {};
-    return {socketPathIn(dir), dir % QStringLiteral("/com.lumeroc.Corvelle.lock")};
+    Location location{socketPathIn(dir), lockPathIn(dir), {}};
+    for (const QString& other : otherRuntimeFolders(dir))
+        location.elsewhere.push_back({socketPathIn(other), lockPathIn(other), {}});
+    return location;
 }
 
 SingleInstance::SingleInstance(Location location, QObject* parent)
@@ -212,32 +269,38 @@ SingleInstance::Claim SingleInstance::claim(const QStringList& urls, std::chrono
     }
     const QDeadlineTimer deadline(patience);
     for (;;) {
-        auto lock = std::make_unique<QLockFile>(m_location.lockPath);
-        // Only a lock whose process is gone is stale, however old it is.
-        lock->setStaleLockTime(std::chrono::milliseconds(0));
-        if (lock->tryLock(0)) {
-            m_lock = std::move(lock);
-            // A socket file left here belongs to no live instance: the lock says so.
-            ::unlink(QFile::encodeName(m_location.socketPath).constData());
-            return Claim::primary;
-        }
-        if (lock->error() != QLockFile::LockFailedError) {
-            m_error = QCoreApplication::translate("SingleInstance", "Impossible de créer le verrou %1.")
-                          .arg(QDir::toNativeSeparators(m_location.lockPath));
-            return Claim::failed;
+        // An instance that an earlier launch started in another folder is the running one: this launch
+        // never becomes a second.
+        const Location* running = runningElsewhere();
+        if (!running) {
+            auto lock = std::make_unique<QLockFile>(m_location.lockPath);
+            // Only a lock whose process is gone is stale, however old it is.
+            lock->setStaleLockTime(std::chrono::milliseconds(0));
+            if (lock->tryLock(0)) {
+                m_lock = std::move(lock);
+                // A socket file left here belongs to no live instance: the lock says so.
+                ::unlink(QFile::encodeName(m_location.socketPath).constData());
+                return Claim::primary;
+            }
+            if (lock->error() != QLockFile::LockFailedError) {
+                m_error = QCoreApplication::translate("SingleInstance", "Impossible de créer le verrou %1.")
+                              .arg(QDir::toNativeSeparators(m_location.lockPath));
+                return Claim::failed;
+            }
+            running = &m_location;
         }
         // Another instance runs: what it cannot take, or cannot be asked, is said at once.
-        if (!fitsSocketAddress(m_location.socketPath)) {
+        if (!fitsSocketAddress(running->socketPath)) {
             m_error = QCoreApplication::translate(
                           "SingleInstance",
                           "Brivane est déjà ouvert, mais il ne peut pas recevoir de demande : le chemin "
                           "du dossier %1 est trop long pour une prise locale.")
-                          .arg(QDir::toNativeSeparators(QFileInfo(m_location.socketPath).path()));
+                          .arg(QDir::toNativeSeparators(QFileInfo(running->socketPath).path()));
             return Claim::failed;
         }
         Delivery delivery = Delivery::refused;
         if (withinBounds(urls))
-            delivery = forward(m_location.socketPath, urls);
+            delivery = forward(running->socketPath, urls);
         if (delivery == Delivery::acknowledged)
             return Claim::forwarded;
         if (delivery == Delivery::refused) {
@@ -256,6 +319,25 @@ SingleInstance::Claim SingleInstance::claim(const QStringList& urls, std::chrono
         }
         QThread::msleep(100);
     }
+}
+
+const SingleInstance::Location* SingleInstance::runningElsewhere() const
+{
+    for (const Location& place : m_location.elsewhere) {
+        if (place.lockPath.isEmpty() || place.lockPath == m_location.lockPath ||
+            !QFileInfo::exists(place.lockPath))
+            continue;
+        QLockFile lock(place.lockPath);
+        lock.setStaleLockTime(std::chrono::milliseconds(0));
+        // Taken: no one runs there (a stale lock is removed on the way); given back at once.
+        if (lock.tryLock(0)) {
+            lock.unlock();
+            continue;
+        }
+        if (lock.error() == QLockFile::LockFailedError)
+            return &place;
+    }
+    return nullptr;
 }
 
 static bool socketAddress(const QString& socketPath, sockaddr_un& address)
@@ -421,7 +503,11 @@ void SingleInstance::accept()
             socket->deleteLater();
         });
         // A client that never finishes its request is dropped.
-        QTimer::singleShot(kClientTimeoutMs, socket, [socket] { socket->abort(); });
+        auto* deadline = new QTimer(socket);
+        deadline->setObjectName(QStringLiteral("clientDeadline"));
+        deadline->setSingleShot(true);
+        connect(deadline, &QTimer::timeout, socket, &QLocalSocket::abort);
+        deadline->start(kClientTimeoutMs);
         if (socket->bytesAvailable() > 0)
             read(socket);
     }

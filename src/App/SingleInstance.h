@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <chrono>
 #include <memory>
+#include <vector>
 
 class QLocalSocket;
 class QSocketNotifier;
@@ -29,12 +30,17 @@ public:
     {
         QString socketPath;
         QString lockPath;
+        // Where an earlier launch may have become the running instance instead (the folder chosen
+        // depends on what is usable at each launch): claim() looks there first.
+        std::vector<Location> elsewhere = {};
     };
     // "<runtime folder>/com.lumeroc.Corvelle.socket" and ".lock": $XDG_RUNTIME_DIR when it is a private
     // folder of ours, else (unset, missing, not ours, open to others, too long a path for a socket) a
     // 0700 folder of ours under the temporary folder, or in the user's cache folder when another user
-    // holds that one. No folder's mode is ever changed. Empty paths when none can be had (claim() then
-    // fails).
+    // holds that one, or a private folder "runtime-<uid>-…" under the temporary folder as the last
+    // resort (an existing one of ours before a new one). Every other such folder of ours that exists
+    // now is in `elsewhere`. No folder's mode is ever changed. Empty paths when none can be had (claim()
+    // then fails).
     static Location defaultLocation();
 
     enum class Claim
@@ -56,11 +62,14 @@ public:
     static constexpr int maxUrlBytes = 64 * 1024;
     // Connections that may wait for their request at one time; a further one drops the oldest.
     static constexpr int maxWaitingClients = 32;
+    // A connection that has not finished its request by then is dropped.
+    static constexpr std::chrono::milliseconds clientTimeout = std::chrono::seconds(5);
 
     explicit SingleInstance(Location location, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // Becomes the running instance, or hands `urls` (raw texts; empty: come to the front) to it. While
+    // Becomes the running instance, or hands `urls` (raw texts; empty: come to the front) to it: the
+    // running instance is the live holder of a lock in `elsewhere`, or else of this location's. While
     // the lock is held by a live process whose socket does not answer yet (it is starting, or quitting
     // for a relaunch), tries again until `patience` has passed.
     Claim claim(const QStringList& urls, std::chrono::milliseconds patience = std::chrono::seconds(10));
@@ -93,6 +102,8 @@ private:
     void accept();
     void read(QLocalSocket* socket);
     bool dropOldestClient();
+    // The first place of `elsewhere` whose lock a live process holds.
+    const Location* runningElsewhere() const;
     void stopListening();
 
     Location m_location;

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <sys/resource.h>
@@ -404,6 +405,186 @@ private Q_SLOTS:
         QVERIFY(disconnected.wait(3000));
         QCOMPARE(client.readAll(), QByteArray("r"));
         QCOMPARE(urls.count() + activation.count(), 0);
+    }
+
+    // Where an earlier launch listened is no longer where this one would: the folder passed over then
+    // (open to others) is gone now, or the cache folder is too long to name a socket so the last resort
+    // was used. The later launch still finds the running instance and never becomes a second one.
+    void earlierLaunchInAnotherFolder_isFoundBeforeBecomingPrimary_data()
+    {
+        QTest::addColumn<bool>("longCache");
+        QTest::addRow("the folder open to others is gone at the second launch") << false;
+        QTest::addRow("the cache folder is too long for a socket") << true;
+    }
+    void earlierLaunchInAnotherFolder_isFoundBeforeBecomingPrimary()
+    {
+        QFETCH(bool, longCache);
+        QTemporaryDir temp;
+        QTemporaryDir cache;
+        QVERIFY(temp.isValid() && cache.isValid());
+        const QString cacheHome = longCache ? cache.filePath(QString(110, QLatin1Char('c'))) : cache.path();
+        QVERIFY(QDir().mkpath(cacheHome));
+        const auto tempFolder = environmentSet("TMPDIR", temp.path());
+        const auto cacheFolder = environmentSet("XDG_CACHE_HOME", cacheHome);
+        qunsetenv("XDG_RUNTIME_DIR");
+        const QString fallback = temp.filePath(QStringLiteral("runtime-%1").arg(::getuid()));
+        QVERIFY(QDir().mkdir(fallback));
+        QVERIFY(QFile::setPermissions(fallback, QFileDevice::Permissions(0x7777)));
+
+        const SingleInstance::Location first = SingleInstance::defaultLocation();
+        const QString firstFolder = QFileInfo(first.lockPath).absolutePath();
+        QVERIFY(firstFolder != fallback);
+        SingleInstance instance(first);
+        QVERIFY2(instance.claim({}) == SingleInstance::Claim::primary, qPrintable(instance.errorString()));
+        QVERIFY2(instance.listen(), qPrintable(instance.errorString()));
+        if (!longCache)
+            QVERIFY(QDir().rmdir(fallback));
+
+        const SingleInstance::Location second = SingleInstance::defaultLocation();
+        if (!longCache) {
+            QCOMPARE(QFileInfo(second.lockPath).absolutePath(), fallback);
+            QVERIFY(std::any_of(second.elsewhere.cbegin(), second.elsewhere.cend(),
+                                [&first](const SingleInstance::Location& place) {
+                                    return place.lockPath == first.lockPath;
+                                }));
+        }
+        hearsALaunch(instance);
+        // The later launch took no lock of its own.
+        if (!longCache)
+            QVERIFY(!QFileInfo::exists(second.lockPath));
+    }
+
+    // A lock left elsewhere by a process that is gone is no running instance: the launch becomes the
+    // running one at its own place.
+    void staleLockElsewhere_isNoRunningInstance()
+    {
+        QTemporaryDir other;
+        QVERIFY(other.isValid());
+        SingleInstance::Location location = SingleInstance::defaultLocation();
+        location.elsewhere = {{other.filePath(QStringLiteral("s")), other.filePath(QStringLiteral("l"))}};
+        QFile stale(other.filePath(QStringLiteral("l")));
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        // The lock file's format: process id, application name, host name; no process has id 2^22+1.
+        stale.write("4194305\nCorvelle\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        stale.close();
+        SingleInstance instance(location);
+        QVERIFY(instance.claim({}, std::chrono::milliseconds(0)) == SingleInstance::Claim::primary);
+    }
+
+    // The waiting-client cap at its limit: 32 connections that say nothing are all kept; the 33rd
+    // drops the oldest one only.
+    void waitingClients_beyondTheCap_dropTheOldestOnly()
+    {
+        SingleInstance instance(SingleInstance::defaultLocation());
+        QVERIFY(instance.claim({}) == SingleInstance::Claim::primary);
+        QVERIFY(instance.listen());
+        std::vector<int> clients;
+        const auto closeAll = qScopeGuard([&clients] {
+            for (int fd : clients)
+                ::close(fd);
+        });
+        const auto connectOne = [&clients] {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const QByteArray path = QFile::encodeName(SingleInstance::defaultLocation().socketPath);
+            std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+            clients.push_back(fd);
+            return fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        };
+        // Ended by the instance: the end of the stream is read.
+        const auto dropped = [](int fd) {
+            char byte = 0;
+            return ::recv(fd, &byte, 1, 0) == 0;
+        };
+        const auto waiting = [&instance] { return instance.findChildren<QLocalSocket*>().size(); };
+        for (int i = 0; i < SingleInstance::maxWaitingClients; ++i)
+            QVERIFY(connectOne());
+        QTRY_COMPARE(waiting(), SingleInstance::maxWaitingClients);
+        for (int fd : clients)
+            QVERIFY(!dropped(fd));
+        QVERIFY(connectOne());
+        QTRY_VERIFY(dropped(clients.front()));
+        QCoreApplication::processEvents();
+        for (std::size_t i = 1; i < clients.size(); ++i)
+            QVERIFY2(!dropped(clients[i]), qPrintable(QString::number(i)));
+    }
+
+    // A client that has not finished its request when its deadline of 5 s comes is dropped, however
+    // much of it was sent; until then it is kept.
+    void unfinishedRequest_isDroppedAtItsDeadline()
+    {
+        SingleInstance instance(SingleInstance::defaultLocation());
+        QVERIFY(instance.claim({}) == SingleInstance::Claim::primary);
+        QVERIFY(instance.listen());
+        QSignalSpy urls(&instance, &SingleInstance::urlReceived);
+        QLocalSocket client;
+        client.connectToServer(SingleInstance::defaultLocation().socketPath);
+        QVERIFY(client.waitForConnected(2000));
+        QTRY_COMPARE(instance.findChildren<QTimer*>(QStringLiteral("clientDeadline")).size(), 1);
+        QTimer* deadline = instance.findChildren<QTimer*>(QStringLiteral("clientDeadline")).first();
+        QCOMPARE(std::chrono::milliseconds(deadline->interval()), SingleInstance::clientTimeout);
+        QVERIFY(deadline->isActive());
+        QVERIFY(deadline->isSingleShot());
+        // One URL announced, half of it sent: kept, the deadline still counting from the connection.
+        const quint32 one = qToBigEndian<quint32>(1);
+        const quint32 size = qToBigEndian<quint32>(20);
+        client.write(reinterpret_cast<const char*>(&one), sizeof one);
+        client.write(reinterpret_cast<const char*>(&size), sizeof size);
+        client.write("corvelle://");
+        QVERIFY(client.waitForBytesWritten(2000));
+        QCoreApplication::processEvents();
+        QCOMPARE(client.state(), QLocalSocket::ConnectedState);
+        QVERIFY(deadline->isActive());
+        // The deadline comes.
+        QSignalSpy disconnected(&client, &QLocalSocket::disconnected);
+        deadline->start(0);
+        QVERIFY(disconnected.wait(3000));
+        QCOMPARE(client.readAll(), QByteArray());
+        QCOMPARE(urls.count(), 0);
+    }
+
+    // The bounds at their limits: 64 URLs of 64 KiB each are taken; one URL more, or one byte more, is
+    // refused, and nothing of it is opened.
+    void requestAtTheBounds_isTakenAndOneBeyondRefused_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<bool>("taken");
+        QTest::addRow("64 URLs of 64 KiB") << SingleInstance::maxUrls << SingleInstance::maxUrlBytes << true;
+        QTest::addRow("65 URLs") << SingleInstance::maxUrls + 1 << 40 << false;
+        QTest::addRow("one URL of 64 KiB and one byte") << 1 << SingleInstance::maxUrlBytes + 1 << false;
+    }
+    void requestAtTheBounds_isTakenAndOneBeyondRefused()
+    {
+        QFETCH(int, count);
+        QFETCH(int, bytes);
+        QFETCH(bool, taken);
+        SingleInstance instance(SingleInstance::defaultLocation());
+        QVERIFY(instance.claim({}) == SingleInstance::Claim::primary);
+        QVERIFY(instance.listen());
+        QSignalSpy urls(&instance, &SingleInstance::urlReceived);
+        QByteArray request;
+        const auto append32 = [&request](quint32 value) {
+            const quint32 big = qToBigEndian(value);
+            request.append(reinterpret_cast<const char*>(&big), sizeof big);
+        };
+        append32(quint32(count));
+        const QByteArray prefix("corvelle://compose/");
+        for (int i = 0; i < count; ++i) {
+            append32(quint32(bytes));
+            request.append(prefix + QByteArray(bytes - prefix.size(), 'a'));
+        }
+        QLocalSocket client;
+        client.connectToServer(SingleInstance::defaultLocation().socketPath);
+        QVERIFY(client.waitForConnected(2000));
+        QSignalSpy disconnected(&client, &QLocalSocket::disconnected);
+        client.write(request);
+        QVERIFY(disconnected.wait(4000));
+        QCOMPARE(client.readAll(), taken ? QByteArray("k") : QByteArray("r"));
+        QCOMPARE(urls.count(), taken ? count : 0);
+        if (taken)
+            QCOMPARE(urls.last().first().toString().toUtf8().size(), bytes);
     }
 
     void urlArguments_keepTheTextOfUrlsOnly_data()
