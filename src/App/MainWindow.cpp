@@ -39,7 +39,7 @@ MainWindow::MainWindow(AppState& state, AppDelegate& delegate, Options options, 
     connect(state.flowModel().sources(), &FlowSources::sourceChanged, this, &MainWindow::refreshEnabled);
     connect(state.flowModel().replies(), &FlowReplies::isReviewingChanged, this, &MainWindow::refreshEnabled);
     connect(&state.mailReadModel(), &MailReadModel::phaseChanged, this, &MainWindow::refreshEnabled);
-    // A quit refused while messages were going to the trash goes on once the run has ended.
+    // The alert of a quit refused while messages were going to the trash closes once the run has ended.
     connect(&state.cleanupModel(), &CleanupModel::phaseChanged, this, [this] { m_delegate.reconsiderQuit(); });
     refreshEnabled();
 }

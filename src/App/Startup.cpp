@@ -41,7 +41,8 @@ void Startup::describeApplication()
     QCoreApplication::setOrganizationName(QStringLiteral("Lumeroc"));
     QCoreApplication::setApplicationName(QStringLiteral("Corvelle"));
     QCoreApplication::setApplicationVersion(AppInfo::buildVersion());
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Brivane"));
+    // No display name: the platform would append it to every window title, and the main window's title
+    // is the navigation title alone. Brivane is named by the desktop entry and the menus.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.lumeroc.Corvelle"));
     DS::ensureResources();
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/app/com.lumeroc.Corvelle.svg")));

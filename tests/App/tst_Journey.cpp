@@ -384,8 +384,9 @@ private Q_SLOTS:
         QElapsedTimer waited;
         waited.start();
         while (m_window.isEmpty() && waited.elapsed() < 300000 && m_app.state() == QProcess::Running) {
+            // The title is the destination's name alone: the window is found by its class.
             m_window = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                QStringLiteral("--name"), QStringLiteral("Brivane$")})
+                                QStringLiteral("--class"), QStringLiteral("^Corvelle$")})
                            .value_or(QString())
                            .section(QLatin1Char('\n'), 0, 0);
             if (m_window.isEmpty())

@@ -3,6 +3,7 @@
 #include "App/AppState.h"
 #include "App/MainWindow.h"
 #include "App/RootView.h"
+#include "App/Startup.h"
 #include "Core/Models/WorkQueue.h"
 #include "Core/Persistence/Defaults.h"
 #include "Core/Persistence/FolderChoice.h"
@@ -723,6 +724,16 @@ private Q_SLOTS:
                      qAbs(qGreen(corner) - background.green()) <= 3 &&
                      qAbs(qBlue(corner) - background.blue()) <= 3,
                  qPrintable(QColor(corner).name() + QStringLiteral(" vs ") + background.name()));
+    }
+
+    // The platform appends the application's display name, when one is set, to every window title:
+    // none is, so the title bar shows the navigation title alone. Last here: it names the application.
+    void titleBar_showsTheNavigationTitleAlone()
+    {
+        Startup::describeApplication();
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+        Fixture f;
+        QCOMPARE(f.window->windowTitle(), WorkQueues::label(WorkQueue::toProcess));
     }
 };
 
