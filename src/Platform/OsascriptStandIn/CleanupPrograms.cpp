@@ -69,7 +69,7 @@ QList<MessageRecord> folderMessages(const MailStore& store, const QString& accou
         // a container-only node holds no messages of its own
         if (e.kind() == StoreError::Kind::folderNotFound)
             return {};
-        throw ScriptFailure(-10000, QStringLiteral("Mail got an error: ") + e.message());
+        throw storeFailure(e, -10000);
     }
 }
 
@@ -266,7 +266,7 @@ int trash(MailStore& store, const QStringList& argv, const QJsonObject& faults)
                 ++deleted;
             present.remove(id);
         } catch (const StoreError& e) {
-            throw ScriptFailure(-10000, QStringLiteral("Mail got an error: ") + e.message());
+            throw storeFailure(e, -10000);
         }
     }
     return deleted;
