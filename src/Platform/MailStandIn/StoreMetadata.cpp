@@ -88,10 +88,11 @@ qint64 highestIdInUse(const QString& root, const QString& metadataDir)
 StoreLock::StoreLock(const QString& metadataDir) : m_lock(metadataDir + QStringLiteral("/lock"))
 {
     QDir().mkpath(metadataDir);
-    m_lock.setStaleLockTime(30000);
-    // A holder that is stopped (or a hung file system) never lets go and is never stale: waiting for
-    // it without end would hang every other store call. Giving up before anything is written leaves
-    // nothing half done.
+    // Only a lock whose holder is gone is stale: a holder that is merely stopped (or slow) for a while
+    // would otherwise lose the lock by its age and later write beside the new holder.
+    m_lock.setStaleLockTime(0);
+    // Such a holder (or a hung file system) never lets go: waiting for it without end would hang every
+    // other store call. Giving up before anything is written leaves nothing half done.
     if (!m_lock.tryLock(MailStore::lockWaitMs())) {
         if (m_lock.error() == QLockFile::LockFailedError)
             throw StoreError(StoreError::Kind::timedOut,

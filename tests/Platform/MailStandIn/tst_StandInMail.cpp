@@ -577,7 +577,8 @@ private Q_SLOTS:
     }
 
     // A store whose lock a stuck holder keeps answers as a Mail that does not respond, after a bound,
-    // and nothing is moved or written.
+    // and nothing is moved or written; the lock is not taken from the holder however long it has held
+    // it.
     void actions_onAStoreHeldByAStuckHolderTimeOut()
     {
         MailStore::setLockWaitMs(50);
@@ -585,6 +586,11 @@ private Q_SLOTS:
         const QList<MessageRecord> before = m_store->messages(pro, inbox);
         QLockFile held(m_store->metadataDir() + QStringLiteral("/lock"));
         QVERIFY(held.tryLock(0));
+        QFile lockFile(m_store->metadataDir() + QStringLiteral("/lock"));
+        QVERIFY(lockFile.open(QIODevice::ReadWrite));
+        QVERIFY(lockFile.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                     QFileDevice::FileModificationTime));
+        lockFile.close();
         const MailError timedOut =
             MailError::script(-1712, QStringLiteral("Mail got an error: AppleEvent timed out."));
         QCOMPARE(Testing::errorOf<MailError>([&] {
