@@ -9,10 +9,10 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLockFile>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -584,10 +584,19 @@ private Q_SLOTS:
         MailStore::setLockWaitMs(50);
         const auto restore = qScopeGuard([] { MailStore::setLockWaitMs(20000); });
         const QList<MessageRecord> before = m_store->messages(pro, inbox);
-        QLockFile held(m_store->metadataDir() + QStringLiteral("/lock"));
-        QVERIFY(held.tryLock(0));
+        // The holder: another program, stuck in the middle of a change for an hour.
+        QProcess holder;
+        holder.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+        QVERIFY(holder.waitForStarted());
+        const auto stopHolder = qScopeGuard([&holder] {
+            holder.kill();
+            holder.waitForFinished();
+        });
         QFile lockFile(m_store->metadataDir() + QStringLiteral("/lock"));
-        QVERIFY(lockFile.open(QIODevice::ReadWrite));
+        QVERIFY(lockFile.open(QIODevice::WriteOnly));
+        lockFile.write(QByteArray::number(holder.processId()) + "\nsleep\n" +
+                       QSysInfo::machineHostName().toUtf8() + '\n');
+        QVERIFY(lockFile.flush());
         QVERIFY(lockFile.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
                                      QFileDevice::FileModificationTime));
         lockFile.close();
@@ -603,7 +612,9 @@ private Q_SLOTS:
                                                  QStringLiteral("x"), false);
                  }),
                  timedOut);
-        held.unlock();
+        QVERIFY(QFileInfo::exists(lockFile.fileName())); // still the holder's
+        holder.kill(); // a holder that is gone leaves a stale lock, which the next change takes
+        holder.waitForFinished();
         QCOMPARE(m_store->messages(pro, inbox), before);
         QVERIFY(m_store->messages(pro, QStringLiteral("Clients/2024")).isEmpty());
         QVERIFY(m_store->messages(pro, QStringLiteral("Brouillons")).isEmpty());
