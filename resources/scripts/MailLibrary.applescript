@@ -111,7 +111,8 @@ on read_selection(maxChars)
 			set r to reply to of m
 			if r is not missing value then set rt to r as text
 		end try
-		return {message id of m, subject of m, sender of m, acc, my box_path(mb), t, cut, my selection_count(), rt}
+		-- Le numéro du message dans Mail suit la lecture : les actions confirmées visent ce message-là.
+		return {message id of m, subject of m, sender of m, acc, my box_path(mb), t, cut, my selection_count(), rt, id of m}
 	end tell
 end read_selection
 
@@ -137,8 +138,32 @@ on find_message(expectedID, accountName, boxName)
 	end tell
 end find_message
 
-on move_message(expectedID, accountName, boxName, destName)
-	set m to my find_message(expectedID, accountName, boxName)
+on find_picked(mailID, expectedID, accountName, boxName)
+	-- Le message que l'utilisateur a choisi, par son numéro dans Mail : une copie du même message (reçue
+	-- deux fois, directement et par une liste) ou un message qui reprend son Message-ID ne le remplace
+	-- jamais. Sans numéro (0), la recherche par Message-ID de find_message.
+	if mailID is 0 then return my find_message(expectedID, accountName, boxName)
+	tell application "Mail"
+		try
+			if accountName is "" then
+				set src to mailbox boxName
+			else
+				set src to mailbox boxName of account accountName
+			end if
+			set hits to (messages of src whose id is mailID)
+		on error
+			error "MESSAGE_NOT_FOUND" number 9003
+		end try
+		if (count of hits) is not 1 then error "MESSAGE_NOT_FOUND" number 9003
+		set m to item 1 of hits
+		-- Un numéro repris par un autre message (un dossier reconstruit) ne suffit pas : le Message-ID lu doit suivre.
+		if expectedID is not "" and (message id of m) is not expectedID then error "MESSAGE_NOT_FOUND" number 9003
+		return m
+	end tell
+end find_picked
+
+on move_message(expectedID, accountName, boxName, destName, mailID)
+	set m to my find_picked(mailID, expectedID, accountName, boxName)
 	tell application "Mail"
 		try
 			if accountName is "" then
@@ -163,8 +188,8 @@ on echo_text(t)
 	return t
 end echo_text
 
-on reply_draft(expectedID, accountName, boxName, replyText, toAll)
-	set m to my find_message(expectedID, accountName, boxName)
+on reply_draft(expectedID, accountName, boxName, replyText, toAll, mailID)
+	set m to my find_picked(mailID, expectedID, accountName, boxName)
 	tell application "Mail"
 		set r to reply m reply to all toAll without opening window
 		-- Le contenu est écrit avant d'afficher la fenêtre : écrit après, il viderait le corps.

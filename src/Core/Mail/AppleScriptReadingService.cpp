@@ -2,6 +2,7 @@
 
 #include "Core/Mail/MIMEBody.h"
 #include "Core/Mail/MailScriptSupport.h"
+#include "Core/Mail/MessageIdentity.h"
 #include "Core/Support/Cancellation.h"
 #include "Core/Support/Text.h"
 
@@ -55,18 +56,6 @@ std::optional<ParsedIndex> parseIndex(const QString& output)
     if (index.ids.size() != index.ages.size())
         return std::nullopt;
     return index;
-}
-
-QString trimMessageID(const QString& value)
-{
-    auto strip = [](QChar c) { return c == u'<' || c == u'>' || c == u' ' || c == u'\t'; };
-    qsizetype begin = 0;
-    qsizetype end = value.size();
-    while (begin < end && strip(value[begin]))
-        ++begin;
-    while (end > begin && strip(value[end - 1]))
-        --end;
-    return value.sliced(begin, end - begin);
 }
 
 } // namespace
@@ -155,7 +144,7 @@ QList<ReadMessage> AppleScriptReadingService::parseDetails(const QString& output
 
         ReadMessage message;
         message.mailID = *id;
-        message.messageID = trimMessageID(headers.value(QStringLiteral("message-id")));
+        message.messageID = MessageIdentity::fromHeaderValue(headers.value(QStringLiteral("message-id")));
         message.account = account;
         message.mailbox = mailbox;
         message.sender = headers.value(QStringLiteral("from"));

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <limits>
 
 // The scripts are compiled into the core library as resources; a static library needs this once.
 static void initScriptResources()
@@ -19,6 +20,14 @@ namespace {
 QString textOf(const std::optional<ScriptDescriptor>& d)
 {
     return d ? d->stringValue().value_or(QString()) : QString();
+}
+
+// The picked message's Mail id for the handlers (0: unknown, the Message-ID alone finds it). Ids travel
+// as 32-bit integers; one outside that range is not Mail's and counts as unknown.
+ScriptDescriptor mailIDArgument(const MailMessageSnapshot& message)
+{
+    const bool fits = message.mailID > 0 && message.mailID <= std::numeric_limits<qint32>::max();
+    return ScriptDescriptor::integer(fits ? qint32(message.mailID) : 0);
 }
 
 } // namespace
@@ -104,7 +113,9 @@ MailMessageSnapshot MailAutomationService::readSelectedMessage(int maxBodyCharac
 {
     const ScriptDescriptor answer =
         call(QStringLiteral("read_selection"), {ScriptDescriptor::integer(qint32(maxBodyCharacters))});
-    if (answer.numberOfItems() != 9 || textOf(answer.atIndex(1)).isEmpty())
+    // Nine items, or ten with the message's Mail id.
+    const qsizetype items = answer.numberOfItems();
+    if ((items != 9 && items != 10) || textOf(answer.atIndex(1)).isEmpty())
         throw MailError::script(-1, QStringLiteral("réponse de Mail illisible"));
     MailMessageSnapshot m;
     m.messageID = textOf(answer.atIndex(1));
@@ -117,6 +128,10 @@ MailMessageSnapshot MailAutomationService::readSelectedMessage(int maxBodyCharac
     const ScriptDescriptor count = *answer.atIndex(8);
     m.selectedCount = count.isMissing() ? 1 : count.int32Value();
     m.replyTo = textOf(answer.atIndex(9));
+    if (items == 10) {
+        const ScriptDescriptor id = *answer.atIndex(10);
+        m.mailID = id.isMissing() ? 0 : std::max<qint64>(0, id.int32Value());
+    }
     return m;
 }
 
@@ -131,7 +146,8 @@ void MailAutomationService::moveMessage(const MailMessageSnapshot& message, cons
         arrived =
             call(QStringLiteral("move_message"),
                  {ScriptDescriptor::text(message.messageID), ScriptDescriptor::text(message.accountName),
-                  ScriptDescriptor::text(message.mailboxName), ScriptDescriptor::text(toMailbox)});
+                  ScriptDescriptor::text(message.mailboxName), ScriptDescriptor::text(toMailbox),
+                  mailIDArgument(message)});
     } catch (const MailError& e) {
         if (e.kind() == MailError::Case::mailboxNotFound)
             throw MailError::mailboxNotFound(toMailbox);
@@ -149,7 +165,7 @@ void MailAutomationService::createReplyDraft(const MailMessageSnapshot& to, cons
     call(QStringLiteral("reply_draft"),
          {ScriptDescriptor::text(to.messageID), ScriptDescriptor::text(to.accountName),
           ScriptDescriptor::text(to.mailboxName), ScriptDescriptor::text(MailQuote::replyBody(body, to)),
-          ScriptDescriptor::boolean(replyAll)});
+          ScriptDescriptor::boolean(replyAll), mailIDArgument(to)});
 }
 
 MailError MailAutomationService::mapError(int code, const QString& message)

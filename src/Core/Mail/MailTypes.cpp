@@ -21,7 +21,7 @@ size_t qHash(const MailAccountInfo& account, size_t seed)
 size_t qHash(const MailMessageSnapshot& m, size_t seed)
 {
     return qHashMulti(seed, m.messageID, m.subject, m.sender, m.accountName, m.mailboxName, m.body,
-                      m.bodyWasTruncated, m.selectedCount, m.replyTo);
+                      m.bodyWasTruncated, m.selectedCount, m.replyTo, m.mailID);
 }
 
 QString MailError::description() const

@@ -49,6 +49,9 @@ struct MailMessageSnapshot
     int selectedCount = 1;
     // The Reply-To address list; empty when the message has none.
     QString replyTo;
+    // Mail's numeric id of the message the user picked; 0 when unknown. With it, an action reaches
+    // that message and no other holding the same Message-ID (a copy, a look-alike).
+    qint64 mailID = 0;
 
     bool operator==(const MailMessageSnapshot&) const = default;
 };

@@ -10,7 +10,7 @@ namespace Corvelle {
 struct ReadMessage
 {
     qint64 mailID = 0;      // Mail's numeric id of the message
-    QString messageID;      // Message-ID without "<", ">", spaces and tabs at both ends; empty when missing
+    QString messageID;      // MessageIdentity::fromHeaderValue() of the header; empty when missing
     QString account;        // empty for the local folders
     QString mailbox;        // folder path, components joined with "/"
     QString sender;         // decoded From, empty when missing

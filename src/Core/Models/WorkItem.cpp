@@ -76,6 +76,7 @@ WorkItem WorkItem::fromReading(const ReadMessage& message, const QDateTime& now)
     item.folder = message.mailbox;
     item.contentHash = message.contentHash();
     item.mailMessageID = message.messageID;
+    item.mailID = message.mailID;
 
     const auto [name, address] = splitSender(message.sender);
     item.senderName = name;

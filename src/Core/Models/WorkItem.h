@@ -42,6 +42,9 @@ struct WorkItem
     bool isReal = false;
     std::optional<QDateTime> receivedAt;
     QString mailMessageID;
+    // Mail's numeric id of the message read (0 for demonstration items): the reply draft goes to that
+    // message, never to another holding the same Message-ID.
+    qint64 mailID = 0;
 
     bool operator==(const WorkItem&) const = default;
 

@@ -68,6 +68,7 @@ MailMessageSnapshot DraftService::snapshot(const WorkItem& item)
     s.bodyWasTruncated = false;
     s.selectedCount = 1;
     s.replyTo = item.replyTo;
+    s.mailID = item.mailID;
     return s;
 }
 

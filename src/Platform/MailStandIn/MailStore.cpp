@@ -14,12 +14,27 @@
 #include <QJsonObject>
 #include <QSet>
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <vector>
 
 namespace Corvelle::MailStandIn {
 
 using namespace StoreMetadata;
+
+namespace {
+std::atomic<int> lockWait{20000};
+} // namespace
+
+int MailStore::lockWaitMs()
+{
+    return lockWait.load();
+}
+
+void MailStore::setLockWaitMs(int ms)
+{
+    lockWait.store(ms);
+}
 
 StoreError::StoreError(Kind kind, const QString& message)
     : std::runtime_error(message.toStdString()), m_kind(kind)

@@ -16,7 +16,8 @@
 //                                    directory) and the next store-wide message id
 //   <root>/.corvelle/selection.json  the application selection and the per-viewer selections (ids)
 //   <root>/.corvelle/faults.json     fault control, read only when CORVELLE_STANDIN_FAULTS=1
-//   <root>/.corvelle/lock            lock file held while the store changes
+//   <root>/.corvelle/lock            lock file held while the store changes; a change waits for it at
+//                                    most MailStore::lockWait(), then fails with StoreError (timedOut)
 //   <root>/<account dir>/<folder>/<subfolder>/{cur,new,tmp}/<RFC 822 files>
 //   <root>/<account dir>/<folder>/.corvelle-index   one line per message, in position order
 //
@@ -67,7 +68,9 @@ public:
         folderNotFound,
         messageNotFound,
         invalidName,
-        io
+        io,
+        // The store's lock stayed held past the wait bound (a store tool stopped, a hung file system).
+        timedOut
     };
     StoreError(Kind kind, const QString& message);
     Kind kind() const { return m_kind; }
@@ -234,6 +237,11 @@ public:
 
     // .corvelle/ under the root: metadata and control files.
     QString metadataDir() const;
+
+    // How long a change waits for the store's lock before it gives up with StoreError (timedOut),
+    // process-wide; 20 seconds unless a test sets another.
+    static int lockWaitMs();
+    static void setLockWaitMs(int ms);
 
 private:
     QString m_root;

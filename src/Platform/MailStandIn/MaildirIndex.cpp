@@ -16,9 +16,12 @@ namespace {
 
 const QString indexName = QStringLiteral(".corvelle-index");
 // Version 1 wrote file names as they are; version 2 escapes backslash, tab, line feed and carriage return in
-// them, so any name fits on its line. Both are read; version 2 is written.
+// them, so any name fits on its line; version 3 writes the Message-ID as the application reads it
+// (MessageIdentity), where the earlier ones kept another reading of it. All are read; version 3 is
+// written, and the Message-IDs of an older index are read again from the files.
 const QByteArray indexHeaderV1 = "corvelle-index 1";
-const QByteArray indexHeader = "corvelle-index 2";
+const QByteArray indexHeaderV2 = "corvelle-index 2";
+const QByteArray indexHeader = "corvelle-index 3";
 
 QString baseName(const QString& relativeFile)
 {
@@ -117,13 +120,16 @@ void MaildirIndex::load()
     m_entries.clear();
     m_diskFiles.clear();
     m_hadIndex = false;
+    m_staleMessageIds = false;
     QFile file(m_dir + QLatin1Char('/') + indexName);
     if (file.open(QIODevice::ReadOnly)) {
         const QByteArray all = file.readAll();
         const QList<QByteArray> lines = all.split('\n');
-        const bool escaped = !lines.isEmpty() && lines.first() == indexHeader;
-        if (escaped || (!lines.isEmpty() && lines.first() == indexHeaderV1)) {
+        const QByteArray header = lines.isEmpty() ? QByteArray() : lines.first();
+        const bool escaped = header == indexHeader || header == indexHeaderV2;
+        if (escaped || header == indexHeaderV1) {
             m_hadIndex = true;
+            m_staleMessageIds = header != indexHeader;
             m_entries.reserve(lines.size());
             for (qsizetype i = 1; i < lines.size(); ++i) {
                 const QList<QByteArray> f = lines.at(i).split('\t');
@@ -132,7 +138,9 @@ void MaildirIndex::load()
                 Entry e;
                 bool ok = false;
                 e.id = f.at(0).toLongLong(&ok);
-                if (!ok || e.id <= 0)
+                // An id past any the store could have given is a damaged line: its file is indexed
+                // again under a fresh id, so the counter never runs past the top and wraps.
+                if (!ok || e.id <= 0 || e.id > maxMessageId)
                     continue;
                 if (f.at(2) != "-") {
                     const qint64 secs = f.at(2).toLongLong(&ok);
@@ -159,7 +167,7 @@ void MaildirIndex::load()
 
 bool MaildirIndex::needsReconcile() const
 {
-    if (!m_hadIndex || m_entries.size() != m_diskFiles.size())
+    if (!m_hadIndex || m_staleMessageIds || m_entries.size() != m_diskFiles.size())
         return true;
     // One line per file and one file per line, under distinct ids: nothing was added, removed, renamed
     // or repeated.
@@ -207,6 +215,12 @@ bool MaildirIndex::reconcile(const std::function<qint64()>& nextId)
         if (alive.at(i))
             kept.append(entries.at(i));
     }
+    if (m_staleMessageIds) {
+        for (Entry& e : kept)
+            e.messageId = readMessageId(e.file);
+        m_staleMessageIds = false;
+        changed = true;
+    }
     QSet<qint64> usedIds;
     // An id on two lines (an index edited or merged by hand): the first keeps it, the other message
     // gets a new one, so an id never reaches two messages.
@@ -246,6 +260,14 @@ qint64 MaildirIndex::maxId() const
     for (const Entry& e : m_entries)
         top = std::max(top, e.id);
     return top;
+}
+
+QString MaildirIndex::readMessageId(const QString& relativeFile) const
+{
+    QFile file;
+    if (!MaildirFiles::open(file, m_dir, relativeFile))
+        return {};
+    return sanitizeField(MessageText::messageId(MessageText::headerBlock(file.read(256 * 1024))));
 }
 
 MaildirIndex::Entry MaildirIndex::indexNewFile(const QString& relativeFile) const

@@ -11,12 +11,13 @@
 // The store's metadata for one Maildir folder: the file ".corvelle-index" beside cur/new/tmp, one
 // line per message in position order:
 //
-//   corvelle-index 2
+//   corvelle-index 3
 //   <id> TAB <flagged 0|1> TAB <received: seconds since epoch, or "-"> TAB <Message-ID> TAB <file>
 //
 // <file> is the name's bytes with "\" written "\\", tab "\t", line feed "\n" and carriage return "\r",
 // so a file name holding any of them is kept like any other (an index of version 1, whose names are
-// written as they are, is still read).
+// written as they are, is still read). The Message-ID is MessageText::messageId() of the file, as the
+// application reads it; an index of version 1 or 2 has its Message-IDs read again from the files.
 //
 // A message is matched to its file by the file's name in the folder ("cur/…" or "new/…"); a line whose
 // file is gone follows it to a file of the same Maildir unique name (the file name up to ":") that no
@@ -27,6 +28,10 @@
 // column only mirrors the name for readers of the file. The index is trusted only when its lines and
 // the folder's files match one to one under distinct ids. Internal to the store; callers use MailStore.
 namespace Corvelle::MailStandIn {
+
+// The highest id the store ever gives: ids travel through the scripts as 32-bit integers. A line with a
+// higher id is damaged and dropped by load(), its file indexed again like a new one.
+inline constexpr qint64 maxMessageId = 2147483647;
 
 class MaildirIndex
 {
@@ -81,10 +86,13 @@ private:
     MessageRecord toRecord(const Entry& e, int position) const;
     static Entry toEntry(const MessageRecord& r);
     Entry indexNewFile(const QString& relativeFile) const;
+    QString readMessageId(const QString& relativeFile) const;
 
     QString m_dir;
     QList<Entry> m_entries;
     bool m_hadIndex = false;
+    // An index of an earlier version: its Message-IDs are read again from the files when reconciled.
+    bool m_staleMessageIds = false;
     // Relative files ("cur/…", "new/…") as listed on disk.
     QStringList m_diskFiles;
 };

@@ -1,6 +1,7 @@
 #include "Platform/MailStandIn/MessageText.h"
 
 #include "Core/Mail/MIMEBody.h"
+#include "Core/Mail/MessageIdentity.h"
 
 #include <QList>
 #include <QRegularExpression>
@@ -179,15 +180,20 @@ QString header(const QByteArray& headers, const QByteArray& name)
     return raw ? decodeWords(*raw) : QString();
 }
 
+QString sourceText(const QByteArray& raw)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(raw);
+    if (utf8.hasError())
+        text = QString::fromLatin1(raw);
+    return text;
+}
+
 QString messageId(const QByteArray& headers)
 {
-    QString id = QString::fromUtf8(rawHeader(headers, "Message-ID").value_or(QByteArray()));
-    id = id.trimmed();
-    if (id.startsWith(QLatin1Char('<')))
-        id.remove(0, 1);
-    if (id.endsWith(QLatin1Char('>')))
-        id.chop(1);
-    return id.trimmed();
+    // Read as the application reads the source Mail hands over, so that a look-up by Message-ID
+    // compares the very identifier the reading gave the message.
+    return MessageIdentity::ofSource(sourceText(headers));
 }
 
 std::optional<QDateTime> receivedDate(const QByteArray& headers)

@@ -16,7 +16,10 @@ QByteArray headerBlock(const QByteArray& raw);
 std::optional<QByteArray> rawHeader(const QByteArray& headers, const QByteArray& name);
 // The header value with RFC 2047 encoded words decoded; empty when absent.
 QString header(const QByteArray& headers, const QByteArray& name);
-// The Message-ID without angle brackets; empty when absent.
+// The message's bytes as Mail's "source" property gives them: UTF-8, or Latin-1 when they are not.
+QString sourceText(const QByteArray& raw);
+// The Message-ID as the application reads it (MessageIdentity::ofSource of the source text); empty when
+// absent.
 QString messageId(const QByteArray& headers);
 // The date of the topmost Received: header (after its last ";"), in UTC; nullopt when the message has
 // no Received: header or its date cannot be read.

@@ -33,6 +33,26 @@ QString textArgument(const ScriptDescriptor& args, qsizetype index)
     return d->stringValue().value_or(QString());
 }
 
+// An optional integer argument (the picked message's Mail id): 0 when the caller left it out.
+qint64 integerArgument(const ScriptDescriptor& args, qsizetype index)
+{
+    const std::optional<ScriptDescriptor> d = args.atIndex(index);
+    if (!d)
+        return 0;
+    if (d->type() != ScriptDescriptor::Type::integer)
+        throw ScriptFailure{-1703, QStringLiteral("Type de données incorrect.")};
+    return d->int32Value();
+}
+
+// Mail's answer to a store failure under a handler: a store whose lock a stuck holder keeps answers
+// as a Mail that does not respond (the Apple event times out).
+ScriptFailure storeFailure(const StoreError& e, int number, const QString& prefix = {})
+{
+    if (e.kind() == StoreError::Kind::timedOut)
+        return ScriptFailure{-1712, QStringLiteral("Mail got an error: AppleEvent timed out.")};
+    return ScriptFailure{number, prefix + e.message()};
+}
+
 struct Found
 {
     AccountRecord account;
@@ -79,7 +99,8 @@ public:
         } catch (const ScriptFailure& f) {
             info = errorInfo(f.number, f.message);
         } catch (const StoreError& e) {
-            info = errorInfo(-1728, e.message());
+            const ScriptFailure f = storeFailure(e, -1728);
+            info = errorInfo(f.number, f.message);
         }
         return std::nullopt;
     }
@@ -95,11 +116,12 @@ private:
         if (handler == QLatin1String("selection_count"))
             return ScriptDescriptor::integer(selectionCount());
         if (handler == QLatin1String("move_message"))
-            return moveMessage(textArgument(args, 1), textArgument(args, 2), textArgument(args, 3),
-                               textArgument(args, 4), faults);
+            return moveMessage(integerArgument(args, 5), textArgument(args, 1), textArgument(args, 2),
+                               textArgument(args, 3), textArgument(args, 4), faults);
         if (handler == QLatin1String("reply_draft"))
-            return replyDraft(textArgument(args, 1), textArgument(args, 2), textArgument(args, 3),
-                              textArgument(args, 4), args.atIndex(5) && args.atIndex(5)->booleanValue());
+            return replyDraft(integerArgument(args, 6), textArgument(args, 1), textArgument(args, 2),
+                              textArgument(args, 3), textArgument(args, 4),
+                              args.atIndex(5) && args.atIndex(5)->booleanValue());
         if (handler == QLatin1String("echo_text"))
             return ScriptDescriptor::text(textArgument(args, 1));
         // Handlers that take Mail objects cannot be reached with plain values from outside.
@@ -196,6 +218,7 @@ private:
             ScriptDescriptor::boolean(cut),
             ScriptDescriptor::integer(picked.size()),
             ScriptDescriptor::text(MessageText::header(headers, "Reply-To")),
+            ScriptDescriptor::integer(best->record.id),
         });
     }
 
@@ -216,11 +239,39 @@ private:
                     throw ScriptFailure{9006, QStringLiteral("AMBIGUOUS_MESSAGE")};
                 found = Found{*account, folder, r};
             }
-        } catch (const StoreError&) {
+        } catch (const StoreError& e) {
+            if (e.kind() == StoreError::Kind::timedOut)
+                throw storeFailure(e, 9003);
         }
         if (!found)
             throw notFound;
         return *found;
+    }
+
+    // The message the user picked (find_picked): the one with that Mail id in the folder, still holding
+    // the Message-ID read (when one was); 9003 otherwise. Without a Mail id, findMessage().
+    Found findPicked(qint64 mailId, const QString& expectedId, const QString& accountName,
+                     const QString& folder)
+    {
+        if (mailId == 0)
+            return findMessage(expectedId, accountName, folder);
+        const ScriptFailure notFound{9003, QStringLiteral("MESSAGE_NOT_FOUND")};
+        try {
+            const std::optional<AccountRecord> account = accountNamed(accountName);
+            if (!account)
+                throw notFound;
+            for (const MessageRecord& r : m_store.messages(account->name, folder)) {
+                if (r.id != mailId)
+                    continue;
+                if (!expectedId.isEmpty() && r.messageId != expectedId)
+                    throw notFound;
+                return Found{*account, folder, r};
+            }
+        } catch (const StoreError& e) {
+            if (e.kind() == StoreError::Kind::timedOut)
+                throw storeFailure(e, 9003);
+        }
+        throw notFound;
     }
 
     // The account of a name given to a handler; the empty name is the local folders.
@@ -233,10 +284,11 @@ private:
         return std::nullopt;
     }
 
-    ScriptDescriptor moveMessage(const QString& expectedId, const QString& accountName, const QString& folder,
-                                 const QString& destination, const InProcessFaults& faults)
+    ScriptDescriptor moveMessage(qint64 mailId, const QString& expectedId, const QString& accountName,
+                                 const QString& folder, const QString& destination,
+                                 const InProcessFaults& faults)
     {
-        const Found found = findMessage(expectedId, accountName, folder);
+        const Found found = findPicked(mailId, expectedId, accountName, folder);
         bool destinationExists = false;
         try {
             destinationExists = m_store.hasFolder(found.account.name, destination) &&
@@ -254,7 +306,7 @@ private:
                 moved = m_store.moveMessage(found.account.name, found.folder, found.record.id,
                                             found.account.name, destination);
             } catch (const StoreError& e) {
-                throw ScriptFailure{-10000, QStringLiteral("Mail got an error: ") + e.message()};
+                throw storeFailure(e, -10000, QStringLiteral("Mail got an error: "));
             }
             if (moved == 0)
                 throw ScriptFailure{-1728, QStringLiteral("Mail got an error: Can’t get message.")};
@@ -278,10 +330,10 @@ private:
         return false;
     }
 
-    ScriptDescriptor replyDraft(const QString& expectedId, const QString& accountName, const QString& folder,
-                                const QString& text, bool toAll)
+    ScriptDescriptor replyDraft(qint64 mailId, const QString& expectedId, const QString& accountName,
+                                const QString& folder, const QString& text, bool toAll)
     {
-        const Found found = findMessage(expectedId, accountName, folder);
+        const Found found = findPicked(mailId, expectedId, accountName, folder);
         const QByteArray original = m_store.rawMessage(found.account.name, found.folder, found.record);
         const QByteArray draft =
             DraftComposer::reply(original, found.account, text, toAll, QDateTime::currentDateTimeUtc());

@@ -10,14 +10,17 @@
 // error numbers and messages the library's handlers give when Mail itself runs them.
 //
 //   list_accounts   rows {name, type, enabled, folder paths} in store order, then the local row
-//   read_selection  9 items of the newest selected message; 9001 when nothing is selected
+//   read_selection  10 items of the newest selected message (the 10th its Mail id); 9001 when nothing
+//                   is selected
 //   move_message    true when the message shows up in the destination within 20 checks, else false;
 //                   9003 when the message is not in its folder any more, 9005 for a missing destination
 //   reply_draft     writes an RFC 822 reply into the account's drafts folder; true
-//   (both refuse with 9006 when several messages of the folder hold the Message-ID)
+//   (both act on the message of the Mail id they are given, which must still hold the Message-ID; given
+//   0, on the one message of the folder holding the Message-ID, 9006 when several hold it)
 //   selection_count, echo_text
 //
-// A store that does not exist answers -600 (Mail is not running). Faults come from FaultControl.
+// A store that does not exist answers -600 (Mail is not running); a store whose lock stays held answers
+// -1712 (the Apple event timed out). Faults come from FaultControl.
 // Synchronous; the move check blocks the calling thread between its checks, as the library's own
 // handler waits on Mail.
 namespace Corvelle::MailStandIn {

@@ -48,7 +48,7 @@ qint64 highestIdInUse(const QString& root, const QString& metadataDir)
     const auto consider = [&top](const QByteArray& text) {
         bool ok = false;
         const qint64 id = text.trimmed().toLongLong(&ok);
-        if (ok)
+        if (ok && id <= maxMessageId)
             top = std::max(top, id);
     };
     std::function<void(const QString&, int)> walk = [&](const QString& dir, int depth) {
@@ -88,9 +88,17 @@ qint64 highestIdInUse(const QString& root, const QString& metadataDir)
 StoreLock::StoreLock(const QString& metadataDir) : m_lock(metadataDir + QStringLiteral("/lock"))
 {
     QDir().mkpath(metadataDir);
-    m_lock.setStaleLockTime(30000);
-    if (!m_lock.lock())
+    // Only a lock whose holder is gone is stale: a holder that is merely stopped (or slow) for a while
+    // would otherwise lose the lock by its age and later write beside the new holder.
+    m_lock.setStaleLockTime(0);
+    // Such a holder (or a hung file system) never lets go: waiting for it without end would hang every
+    // other store call. Giving up before anything is written leaves nothing half done.
+    if (!m_lock.tryLock(MailStore::lockWaitMs())) {
+        if (m_lock.error() == QLockFile::LockFailedError)
+            throw StoreError(StoreError::Kind::timedOut,
+                             QStringLiteral("the mail store is held by another program"));
         throw StoreError(StoreError::Kind::io, QStringLiteral("cannot lock the mail store"));
+    }
 }
 
 IdAllocator::IdAllocator(const QString& root, const QString& metadataDir)
@@ -100,7 +108,8 @@ IdAllocator::IdAllocator(const QString& root, const QString& metadataDir)
     bool ok = false;
     if (file.open(QIODevice::ReadOnly))
         m_next = file.readAll().trimmed().toLongLong(&ok);
-    if (!ok || m_next < 1) {
+    // A counter past the top is damaged like an index line past it (see maxMessageId).
+    if (!ok || m_next < 1 || m_next > maxMessageId) {
         m_next = highestIdInUse(root, metadataDir) + 1;
         m_dirty = true;
     }
@@ -108,6 +117,9 @@ IdAllocator::IdAllocator(const QString& root, const QString& metadataDir)
 
 qint64 IdAllocator::next()
 {
+    // Every id below the top is taken: refuse rather than give one that wraps or is in use.
+    if (m_next > maxMessageId)
+        throw StoreError(StoreError::Kind::io, QStringLiteral("the mail store has no message id left"));
     m_dirty = true;
     return m_next++;
 }

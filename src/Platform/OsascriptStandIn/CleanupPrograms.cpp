@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QSet>
 #include <cmath>
+#include <utility>
 
 namespace Corvelle::OsascriptStandIn::CleanupPrograms {
 
@@ -69,7 +70,7 @@ QList<MessageRecord> folderMessages(const MailStore& store, const QString& accou
         // a container-only node holds no messages of its own
         if (e.kind() == StoreError::Kind::folderNotFound)
             return {};
-        throw ScriptFailure(-10000, QStringLiteral("Mail got an error: ") + e.message());
+        throw storeFailure(e, -10000);
     }
 }
 
@@ -245,30 +246,49 @@ int trash(MailStore& store, const QStringList& argv, const QJsonObject& faults)
     for (const MessageRecord& r : folderMessages(store, account, folder))
         present.insert(r.id);
     int deleted = 0;
+    // Mail deletes one message after the other. The store moves the messages found so far in one change
+    // (one lock, one listing of the trash, one write of each index) instead of one change per message,
+    // and always before whatever stops the batch, so the messages before a failure are in the trash.
+    QList<qint64> pending;
+    const auto flush = [&] {
+        if (pending.isEmpty())
+            return;
+        const QList<qint64> ids = std::exchange(pending, {});
+        try {
+            // `delete` moves a message to its own account's trash folder, never anywhere else. A
+            // message that left the folder since the lookup is skipped (0), as Mail skips it; one that
+            // cannot be moved stops the batch with Mail's error (the store throws).
+            for (const qint64 moved : store.deleteMessages(account, folder, ids)) {
+                if (moved != 0)
+                    ++deleted;
+            }
+        } catch (const StoreError& e) {
+            throw storeFailure(e, -10000);
+        }
+    };
     for (qsizetype i = 2; i < argv.size(); ++i) {
-        const qint64 id = integerArgument(argv.at(i));
+        qint64 id = 0;
+        try {
+            id = integerArgument(argv.at(i));
+        } catch (const ScriptFailure&) {
+            flush();
+            throw;
+        }
         if (!present.contains(id))
             continue; // no message whose id is that number: nothing to delete
         if (!injected.isEmpty() && injected.value(QStringLiteral("id")).toInteger() == id) {
             const int number = injected.value(QStringLiteral("number")).toInt(-1712);
             if (number == errNoSuchObject)
                 continue; // vanished between the lookup and the delete: skipped
+            flush();
             throw ScriptFailure(number,
                                 injected.value(QStringLiteral("message"))
                                     .toString(QStringLiteral("Mail got an error: AppleEvent timed out.")));
         }
-        try {
-            // `delete` moves the message to its own account's trash folder, never anywhere else.
-            // A message that left the folder since the lookup is skipped (0), as Mail skips it; one
-            // that cannot be moved stops the batch with Mail's error (the store throws).
-            const QList<qint64> moved = store.deleteMessages(account, folder, {id});
-            if (!moved.isEmpty() && moved.first() != 0)
-                ++deleted;
-            present.remove(id);
-        } catch (const StoreError& e) {
-            throw ScriptFailure(-10000, QStringLiteral("Mail got an error: ") + e.message());
-        }
+        pending.append(id);
+        present.remove(id);
     }
+    flush();
     return deleted;
 }
 

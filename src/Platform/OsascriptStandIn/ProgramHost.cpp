@@ -183,7 +183,8 @@ int runTool(int argc, char** argv)
         logRequests(name, context);
         if (error.kind() == MailStandIn::StoreError::Kind::noStore)
             return fail(-600, QStringLiteral("Mail n'est pas ouvert."));
-        return fail(-1728, QStringLiteral("Mail got an error: ") + error.message());
+        const ScriptFailure failure = storeFailure(error, -1728);
+        return fail(failure.code(), failure.message());
     }
     logRequests(name, context);
     writeAll(stdout, (result + u'\n').toUtf8());

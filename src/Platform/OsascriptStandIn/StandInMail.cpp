@@ -2,8 +2,7 @@
 
 #include "Core/Mail/MailScriptSupport.h"
 #include "Core/Support/Text.h"
-
-#include <QStringDecoder>
+#include "Platform/MailStandIn/MessageText.h"
 
 namespace Corvelle::OsascriptStandIn::StandInMail {
 
@@ -43,11 +42,7 @@ std::optional<QString> source(ProgramContext& context, const Box& box,
     } catch (const MailStandIn::StoreError&) {
         return std::nullopt;
     }
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(raw);
-    if (utf8.hasError())
-        text = QString::fromLatin1(raw);
-    return text;
+    return MailStandIn::MessageText::sourceText(raw);
 }
 
 std::pair<QString, bool> capped(const QString& source, qint64 cap)

@@ -35,6 +35,16 @@ private:
     QString m_message;
 };
 
+// What Mail answers when the store fails under a program: a store whose lock a stuck holder keeps
+// answers as a Mail that does not respond (the Apple event times out, -1712); any other failure gives
+// `number` with the store's message.
+inline ScriptFailure storeFailure(const MailStandIn::StoreError& error, int number)
+{
+    if (error.kind() == MailStandIn::StoreError::Kind::timedOut)
+        return ScriptFailure(-1712, QStringLiteral("Mail got an error: AppleEvent timed out."));
+    return ScriptFailure(number, QStringLiteral("Mail got an error: ") + error.message());
+}
+
 // What a running program sees: its argv, the store, the progress channel and the count of the
 // requests (Apple events) it sends to Mail.
 //

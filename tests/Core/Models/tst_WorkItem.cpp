@@ -48,6 +48,7 @@ private Q_SLOTS:
         QCOMPARE(item.receivedLabel, QStringLiteral("Aujourd'hui, 14 h 30"));
         QCOMPARE(item.contentHash, m.contentHash());
         QCOMPARE(item.mailMessageID, m.messageID);
+        QCOMPARE(item.mailID, m.mailID);
         QCOMPARE(item.nature, MailNature::unclassified);
         QCOMPARE(item.action, ExpectedAction::toDetermine);
         QCOMPARE(item.urgency, Urgency::unspecified);

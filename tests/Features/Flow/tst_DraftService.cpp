@@ -150,6 +150,7 @@ private Q_SLOTS:
         item.folder = QStringLiteral("Clients/2026");
         item.body = QStringLiteral("Bonjour…\n[message tronqué]");
         item.replyTo = QStringLiteral("Support <support@client.example>");
+        item.mailID = 4711;
 
         const MailMessageSnapshot s = DraftService::snapshot(item);
         QCOMPARE(s.messageID, item.mailMessageID);
@@ -161,6 +162,7 @@ private Q_SLOTS:
         QCOMPARE(s.bodyWasTruncated, false);
         QCOMPARE(s.selectedCount, 1);
         QCOMPARE(s.replyTo, item.replyTo);
+        QCOMPARE(s.mailID, 4711); // the draft answers the very message read
     }
 
     // The writing key is looked up on the key store's thread: the proposals stay generating while the

@@ -1,11 +1,13 @@
 #include "Core/Mail/MailSafety.h"
 #include "MailStoreTestSupport.h"
 #include "Platform/MailStandIn/MailStore.h"
+#include "Platform/MailStandIn/MaildirIndex.h"
 #include "Platform/MailStandIn/StorePaths.h"
 #include "support/ErrorOf.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -143,13 +145,22 @@ private Q_SLOTS:
     // The destination already holds a message under the same unique name with other flags (a move of
     // the store's own can leave one): the moved message gets a unique name of its own, and both stay
     // listed.
+    // The unique name may already be in use in the destination's cur/ or, for a message not yet seen
+    // there, in its new/.
+    void move_neverGivesTwoFilesOneUniqueName_data()
+    {
+        QTest::addColumn<QString>("clash");
+        QTest::addRow("in cur/") << QStringLiteral("cur/1700000000.B1.host:2,F");
+        QTest::addRow("in new/") << QStringLiteral("new/1700000000.B1.host");
+    }
     void move_neverGivesTwoFilesOneUniqueName()
     {
+        QFETCH(QString, clash);
         QTemporaryDir dir;
         plainTree(dir, {{QStringLiteral("cur/1700000000.B1.host:2,S"), message("m@x", "moved")}});
         const QString archives = dir.path() + QStringLiteral("/perso/Archives");
         makeMaildir(archives);
-        writeFile(archives + QStringLiteral("/cur/1700000000.B1.host:2,F"), message("k@x", "kept"));
+        writeFile(archives + QLatin1Char('/') + clash, message("k@x", "kept"));
         MailStore store(dir.path());
         const QString acc = QStringLiteral("perso");
         QCOMPARE(store.messages(acc, QStringLiteral("Archives")).size(), 1);
@@ -159,8 +170,10 @@ private Q_SLOTS:
         const QList<MessageRecord> archived = store.messages(acc, QStringLiteral("Archives"));
         QCOMPARE(archived.size(), 2);
         QStringList uniques;
-        for (const QString& name : QDir(archives + QStringLiteral("/cur")).entryList(QDir::Files))
-            uniques.append(name.section(QLatin1Char(':'), 0, 0));
+        for (const char* sub : {"/cur", "/new"}) {
+            for (const QString& name : QDir(archives + QLatin1String(sub)).entryList(QDir::Files))
+                uniques.append(name.section(QLatin1Char(':'), 0, 0));
+        }
         QCOMPARE(uniques.size(), 2);
         QVERIFY2(uniques.at(0) != uniques.at(1), qPrintable(uniques.join(QLatin1Char(' '))));
     }
@@ -468,6 +481,67 @@ private Q_SLOTS:
         counter.close();
         const qint64 after = again.addMessage(acc, QStringLiteral("INBOX"), newMessage("6@x", "six"));
         QVERIFY(after > next + 1);
+    }
+
+    // A damaged index line holding an id past any the store gives: the line is dropped and its file
+    // indexed again under a fresh id, so the counter never wraps and every id stays unique store-wide,
+    // trashed and new messages included.
+    void ids_pastAnyTheStoreGivesMarkTheIndexDamaged_data()
+    {
+        QTest::addColumn<QByteArray>("id");
+        QTest::addRow("largest 64-bit") << QByteArray("9223372036854775807");
+        QTest::addRow("past 32 bits") << QByteArray("2147483648");
+    }
+    void ids_pastAnyTheStoreGivesMarkTheIndexDamaged()
+    {
+        QFETCH(QByteArray, id);
+        const QString acc = QStringLiteral("Travail / Pro");
+        const QString inbox = QStringLiteral("INBOX");
+        m_store->addMessages(acc, inbox, {newMessage("1@x", "one"), newMessage("2@x", "two")});
+        const QString indexPath = m_store->folderDirectory(acc, inbox) + QStringLiteral("/.corvelle-index");
+        QFile file(indexPath);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QList<QByteArray> lines = file.readAll().split('\n');
+        file.close();
+        lines[1] = id + lines[1].mid(lines[1].indexOf('\t'));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(lines.join('\n'));
+        file.close();
+
+        MailStore again(m_store->root());
+        const QList<MessageRecord> listed = again.messages(acc, inbox);
+        QCOMPARE(listed.size(), 2);
+        for (const MessageRecord& r : listed)
+            QVERIFY2(r.id > 0 && r.id <= maxMessageId, qPrintable(QString::number(r.id)));
+        const qint64 fresh = again.addMessage(acc, inbox, newMessage("3@x", "three"));
+        const QList<qint64> trashed = again.deleteMessages(acc, inbox, {listed.first().id});
+        QCOMPARE(trashed.size(), 1);
+        QList<qint64> all;
+        for (const FolderRecord& f : again.folders(acc)) {
+            if (!f.isContainer)
+                all += ids(again.messages(acc, f.path));
+        }
+        QVERIFY(all.contains(fresh) && all.contains(trashed.first()));
+        QCOMPARE(QSet<qint64>(all.cbegin(), all.cend()).size(), all.size());
+        for (const qint64 each : all)
+            QVERIFY2(each > 0 && each <= maxMessageId, qPrintable(QString::number(each)));
+    }
+
+    // An index written by an earlier version kept another reading of the Message-ID: it is read again
+    // from the files, as the application reads it, and the ids stay.
+    void index_ofAnEarlierVersionReadsItsMessageIdsAgain()
+    {
+        QTemporaryDir dir;
+        const QString inboxDir =
+            plainTree(dir, {{QStringLiteral("cur/1700000000.E1.a:2,S"),
+                             "Message-ID: <odd@x>\xC2\xA0\r\nSubject: one\r\n\r\nBody\r\n"}});
+        writeFile(inboxDir + QStringLiteral("/.corvelle-index"),
+                  "corvelle-index 2\n41\t0\t1700000000\todd@x>\xC2\xA0\tcur/1700000000.E1.a:2,S\n");
+        const QList<MessageRecord> listed =
+            MailStore(dir.path()).messages(QStringLiteral("perso"), QStringLiteral("INBOX"));
+        QCOMPARE(listed.size(), 1);
+        QCOMPARE(listed.first().id, 41);
+        QCOMPARE(listed.first().messageId, QStringLiteral("odd@x"));
     }
 
     void fileNamesThatAreNotUtf8_areListedReadAndMoved()

@@ -1,14 +1,18 @@
+#include "Core/Mail/AppleScriptReadingService.h"
 #include "Core/Mail/MailAutomationService.h"
 #include "Core/Mail/MailSafety.h"
 #include "Platform/MailStandIn/FaultControl.h"
 #include "Platform/MailStandIn/MailStore.h"
+#include "Platform/MailStandIn/MessageText.h"
 #include "Platform/MailStandIn/StandInScriptHost.h"
 #include "support/ErrorOf.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -392,9 +396,10 @@ private Q_SLOTS:
         QVERIFY(m_store->messages(pro, QStringLiteral("Brouillons")).isEmpty());
     }
 
-    // A sender may reuse the Message-ID of another message of the thread: the message the user acted
-    // on cannot be told from the other one, so neither a move nor a draft touches either of them. A
-    // message with that Message-ID in another folder is outside the search and changes nothing.
+    // A sender may reuse the Message-ID of another message of the thread: given only the Message-ID,
+    // the message the user acted on cannot be told from the other one, so neither a move nor a draft
+    // touches either of them. A message with that Message-ID in another folder is outside the search
+    // and changes nothing.
     void actions_onAMessageIdHeldTwiceInTheFolderDoNothing_data()
     {
         QTest::addColumn<bool>("draft");
@@ -430,6 +435,188 @@ private Q_SLOTS:
         QCOMPARE(Testing::errorOf<MailError>(act), MailError::ambiguousMessage());
         QCOMPARE(m_store->messages(pro, inbox), inboxBefore);
         QVERIFY(m_store->messages(pro, clients).isEmpty());
+        QVERIFY(m_store->messages(pro, QStringLiteral("Brouillons")).isEmpty());
+    }
+
+    // Given the picked message's Mail id, the action reaches that message alone, whatever else in the
+    // folder holds its Message-ID as the application reads it: a look-alike spelling of it, or a copy
+    // of the same message received twice (directly and through a list), which is not refused.
+    void actions_reachThePickedMessageAlone_data()
+    {
+        QTest::addColumn<bool>("draft");
+        QTest::addColumn<QByteArray>("otherHeader"); // the other message's Message-ID line
+        QTest::addColumn<bool>("pickOther");
+        const QList<std::pair<const char*, QByteArray>> spellings = {
+            {"doubled brackets", "Message-ID: <<mid@x>>\r\n"},
+            {"extra closing bracket", "Message-ID: <mid@x>>\r\n"},
+            {"extra opening bracket", "Message-ID: <<mid@x>\r\n"},
+            {"encoded word", "Message-ID: =?utf-8?q?=3Cmid=40x=3E?=\r\n"},
+            {"after a byte order mark", "Message-ID: \xEF\xBB\xBF<mid@x>\r\n"},
+            {"copy received twice", "Message-ID: <mid@x>\r\n"},
+        };
+        for (const auto& [name, header] : spellings) {
+            for (const bool draft : {false, true}) {
+                for (const bool pickOther : {false, true})
+                    QTest::addRow("%s, %s, %s picked", name, draft ? "draft" : "move",
+                                  pickOther ? "other" : "genuine")
+                        << draft << header << pickOther;
+            }
+        }
+    }
+    void actions_reachThePickedMessageAlone()
+    {
+        QFETCH(bool, draft);
+        QFETCH(QByteArray, otherHeader);
+        QFETCH(bool, pickOther);
+        const QString clients = QStringLiteral("Clients/2024");
+        const qint64 genuine = m_ids[QStringLiteral("mid")];
+        const qint64 other = m_store->addMessage(
+            pro, inbox,
+            at(rawMessage("", "Re: Milieu", "Intrus <intrus@ailleurs.example>", otherHeader), 2500));
+        for (const MessageRecord& r : m_store->messages(pro, inbox)) {
+            if (r.id == genuine || r.id == other)
+                QCOMPARE(r.messageId, QStringLiteral("mid@x"));
+        }
+        const qint64 picked = pickOther ? other : genuine;
+        MailMessageSnapshot m = snapshotOf(QStringLiteral("mid@x"), pro, inbox);
+        m.mailID = picked;
+        if (draft) {
+            m_service->createReplyDraft(m, QStringLiteral("Merci"), false);
+            const QList<MessageRecord> drafts = m_store->messages(pro, QStringLiteral("Brouillons"));
+            QCOMPARE(drafts.size(), 1);
+            const QByteArray headers = MessageText::headerBlock(
+                m_store->rawMessage(pro, QStringLiteral("Brouillons"), drafts.first()));
+            const QString to = MessageText::header(headers, "To");
+            QVERIFY2(to.contains(pickOther ? QStringLiteral("intrus@ailleurs.example")
+                                           : QStringLiteral("jean@client.example")),
+                     qPrintable(to));
+            return;
+        }
+        m_service->moveMessage(m, clients);
+        QList<qint64> left;
+        for (const MessageRecord& r : m_store->messages(pro, inbox))
+            left.append(r.id);
+        QVERIFY(!left.contains(picked));
+        QVERIFY(left.contains(pickOther ? genuine : other));
+        QCOMPARE(m_store->messages(pro, clients).size(), 1);
+    }
+
+    // A Mail id that no longer holds the Message-ID read (the message left and another took the id) or
+    // that the folder does not hold is not the picked message: nothing happens.
+    void actions_onAMailIdThatIsNotThePickedMessageDoNothing_data()
+    {
+        QTest::addColumn<QString>("messageID");
+        QTest::addColumn<QString>("idName");
+        QTest::addRow("other Message-ID") << QStringLiteral("old@x") << QStringLiteral("mid");
+        QTest::addRow("message of another folder") << QStringLiteral("spam@x") << QStringLiteral("spam");
+    }
+    void actions_onAMailIdThatIsNotThePickedMessageDoNothing()
+    {
+        QFETCH(QString, messageID);
+        QFETCH(QString, idName);
+        MailMessageSnapshot m = snapshotOf(messageID, pro, inbox);
+        m.mailID = m_ids[idName];
+        const QList<MessageRecord> before = m_store->messages(pro, inbox);
+        QCOMPARE(
+            Testing::errorOf<MailError>([&] { m_service->moveMessage(m, QStringLiteral("Clients/2024")); }),
+            MailError::messageNotFound());
+        QCOMPARE(
+            Testing::errorOf<MailError>([&] { m_service->createReplyDraft(m, QStringLiteral("x"), false); }),
+            MailError::messageNotFound());
+        QCOMPARE(m_store->messages(pro, inbox), before);
+        QVERIFY(m_store->messages(pro, QStringLiteral("Brouillons")).isEmpty());
+    }
+
+    // The reading and the store's look-up read one Message-ID alike, stray characters after it
+    // included: a caller that gives only the Message-ID the reading produced reaches the message.
+    void actions_byTheMessageIdReadReachAMessageWithStrayCharacters_data()
+    {
+        QTest::addColumn<QByteArray>("header");
+        QTest::addRow("carriage return, carriage return, line feed")
+            << QByteArray("Message-ID: <odd@x>\r\r\n");
+        QTest::addRow("no-break space") << QByteArray("Message-ID: <odd@x>\xC2\xA0\r\n");
+        QTest::addRow("spaces and tab") << QByteArray("Message-ID:  \t<odd@x> \t\r\n");
+    }
+    void actions_byTheMessageIdReadReachAMessageWithStrayCharacters()
+    {
+        QFETCH(QByteArray, header);
+        const qint64 id = m_store->addMessage(
+            pro, inbox, at(rawMessage("", "Bizarre", "Jean <jean@client.example>", header), 2600));
+        const QString source = MessageText::sourceText(m_store->rawMessage(pro, inbox, id));
+        const QList<ReadMessage> read = AppleScriptReadingService::parseDetails(
+            QString::number(id) + AppleScriptReadingService::unitSeparator + QStringLiteral("false") +
+                AppleScriptReadingService::unitSeparator + source,
+            {}, pro, inbox, 8000);
+        QCOMPARE(read.size(), 1);
+        QCOMPARE(read.first().messageID, QStringLiteral("odd@x"));
+        m_service->createReplyDraft(snapshotOf(read.first().messageID, pro, inbox), QStringLiteral("Merci"),
+                                    false);
+        m_service->moveMessage(snapshotOf(read.first().messageID, pro, inbox),
+                               QStringLiteral("Clients/2024"));
+        QCOMPARE(m_store->messages(pro, QStringLiteral("Brouillons")).size(), 1);
+        QCOMPARE(m_store->messages(pro, QStringLiteral("Clients/2024")).size(), 1);
+    }
+
+    // The selection is read with its Mail id, so the assistant's actions reach that very message even
+    // with a copy of it in the folder.
+    void readSelection_givesTheMailIdTheActionsUse()
+    {
+        const qint64 copy = m_store->addMessage(
+            pro, inbox, at(rawMessage("mid@x", "Milieu", "Liste <liste@client.example>"), 2001));
+        Selection s;
+        s.application = {m_ids[QStringLiteral("mid")]};
+        m_store->setSelection(s);
+        const MailMessageSnapshot m = m_service->readSelectedMessage(100);
+        QCOMPARE(m.mailID, m_ids[QStringLiteral("mid")]);
+        m_service->moveMessage(m, QStringLiteral("Clients/2024"));
+        QList<qint64> left;
+        for (const MessageRecord& r : m_store->messages(pro, inbox))
+            left.append(r.id);
+        QVERIFY(left.contains(copy));
+        QVERIFY(!left.contains(m_ids[QStringLiteral("mid")]));
+    }
+
+    // A store whose lock a stuck holder keeps answers as a Mail that does not respond, after a bound,
+    // and nothing is moved or written; the lock is not taken from the holder however long it has held
+    // it.
+    void actions_onAStoreHeldByAStuckHolderTimeOut()
+    {
+        MailStore::setLockWaitMs(50);
+        const auto restore = qScopeGuard([] { MailStore::setLockWaitMs(20000); });
+        const QList<MessageRecord> before = m_store->messages(pro, inbox);
+        // The holder: another program, stuck in the middle of a change for an hour.
+        QProcess holder;
+        holder.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+        QVERIFY(holder.waitForStarted());
+        const auto stopHolder = qScopeGuard([&holder] {
+            holder.kill();
+            holder.waitForFinished();
+        });
+        QFile lockFile(m_store->metadataDir() + QStringLiteral("/lock"));
+        QVERIFY(lockFile.open(QIODevice::WriteOnly));
+        lockFile.write(QByteArray::number(holder.processId()) + "\nsleep\n" +
+                       QSysInfo::machineHostName().toUtf8() + '\n');
+        QVERIFY(lockFile.flush());
+        QVERIFY(lockFile.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                     QFileDevice::FileModificationTime));
+        lockFile.close();
+        const MailError timedOut =
+            MailError::script(-1712, QStringLiteral("Mail got an error: AppleEvent timed out."));
+        QCOMPARE(Testing::errorOf<MailError>([&] {
+                     m_service->moveMessage(snapshotOf(QStringLiteral("mid@x"), pro, inbox),
+                                            QStringLiteral("Clients/2024"));
+                 }),
+                 timedOut);
+        QCOMPARE(Testing::errorOf<MailError>([&] {
+                     m_service->createReplyDraft(snapshotOf(QStringLiteral("mid@x"), pro, inbox),
+                                                 QStringLiteral("x"), false);
+                 }),
+                 timedOut);
+        QVERIFY(QFileInfo::exists(lockFile.fileName())); // still the holder's
+        holder.kill(); // a holder that is gone leaves a stale lock, which the next change takes
+        holder.waitForFinished();
+        QCOMPARE(m_store->messages(pro, inbox), before);
+        QVERIFY(m_store->messages(pro, QStringLiteral("Clients/2024")).isEmpty());
         QVERIFY(m_store->messages(pro, QStringLiteral("Brouillons")).isEmpty());
     }
 

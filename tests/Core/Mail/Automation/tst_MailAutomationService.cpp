@@ -3,6 +3,7 @@
 
 #include <QTest>
 #include <functional>
+#include <limits>
 
 using namespace Corvelle;
 using D = ScriptDescriptor;
@@ -103,9 +104,65 @@ private Q_SLOTS:
         const QString text = MailAutomationService::libraryText();
         for (const char* handler : {"box_path", "box_paths", "list_accounts", "account_name_of",
                                     "selected_message", "selection_count", "read_selection", "find_message",
-                                    "move_message", "echo_text", "reply_draft"})
+                                    "find_picked", "move_message", "echo_text", "reply_draft"})
             QVERIFY2(text.contains(QStringLiteral("on ") + QLatin1String(handler) + QLatin1Char('(')),
                      handler);
+    }
+
+    // The library's own text: a caller that gives only a Message-ID gets the one message holding it,
+    // 9003 when none does and 9006 as soon as more than one does; a caller that gives the picked
+    // message's Mail id gets that message alone, and both actions go through it.
+    void library_findsThePickedMessageAndRefusesAnAmbiguousMessageId()
+    {
+        const QString text = MailAutomationService::libraryText();
+        const auto handler = [&text](const QString& name) {
+            const qsizetype begin = text.indexOf(QStringLiteral("\non ") + name + QLatin1Char('('));
+            const qsizetype end = text.indexOf(QStringLiteral("\nend ") + name, begin);
+            return begin < 0 || end < 0 ? QString() : text.sliced(begin, end - begin);
+        };
+        const auto statements = [](const QString& body) {
+            QStringList lines;
+            for (const QString& line : body.split(QLatin1Char('\n'))) {
+                const QString t = line.trimmed();
+                if (!t.isEmpty() && !t.startsWith(QLatin1String("--")))
+                    lines.append(t);
+            }
+            return lines;
+        };
+        const QStringList find = statements(handler(QStringLiteral("find_message")));
+        QVERIFY(
+            find.contains(QStringLiteral("set hits to (messages of src whose message id is expectedID)")));
+        QVERIFY(find.contains(
+            QStringLiteral("if (count of hits) is 0 then error \"MESSAGE_NOT_FOUND\" number 9003")));
+        QVERIFY(find.contains(
+            QStringLiteral("if (count of hits) > 1 then error \"AMBIGUOUS_MESSAGE\" number 9006")));
+        QVERIFY(find.indexOf(QStringLiteral("return item 1 of hits")) >
+                find.indexOf(
+                    QStringLiteral("if (count of hits) > 1 then error \"AMBIGUOUS_MESSAGE\" number 9006")));
+
+        const QStringList picked = statements(handler(QStringLiteral("find_picked")));
+        QCOMPARE(
+            picked.value(1),
+            QStringLiteral("if mailID is 0 then return my find_message(expectedID, accountName, boxName)"));
+        QVERIFY(picked.contains(QStringLiteral("set hits to (messages of src whose id is mailID)")));
+        QVERIFY(picked.contains(
+            QStringLiteral("if (count of hits) is not 1 then error \"MESSAGE_NOT_FOUND\" number 9003")));
+        QVERIFY(picked.contains(QStringLiteral("if expectedID is not \"\" and (message id of m) is not "
+                                               "expectedID then error \"MESSAGE_NOT_FOUND\" number 9003")));
+
+        QCOMPARE(statements(handler(QStringLiteral("move_message"))).value(0),
+                 QStringLiteral("on move_message(expectedID, accountName, boxName, destName, mailID)"));
+        QCOMPARE(statements(handler(QStringLiteral("move_message"))).value(1),
+                 QStringLiteral("set m to my find_picked(mailID, expectedID, accountName, boxName)"));
+        QCOMPARE(
+            statements(handler(QStringLiteral("reply_draft"))).value(0),
+            QStringLiteral("on reply_draft(expectedID, accountName, boxName, replyText, toAll, mailID)"));
+        QCOMPARE(statements(handler(QStringLiteral("reply_draft"))).value(1),
+                 QStringLiteral("set m to my find_picked(mailID, expectedID, accountName, boxName)"));
+        QVERIFY(statements(handler(QStringLiteral("read_selection")))
+                    .filter(QStringLiteral("return {message id of m,"))
+                    .value(0)
+                    .endsWith(QStringLiteral(", rt, id of m}")));
     }
 
     void mapError_table_data()
@@ -200,6 +257,27 @@ private Q_SLOTS:
         QCOMPARE(m_host->calls.first().arguments, QList<D>{D::integer(4000)});
     }
 
+    // The library answers a tenth item, the message's Mail id, which every later action is given.
+    void readSelectedMessage_keepsTheMailIdOfATenthItem_data()
+    {
+        QTest::addColumn<D>("tenth");
+        QTest::addColumn<qint64>("mailID");
+        QTest::addRow("integer") << D::integer(4711) << qint64(4711);
+        QTest::addRow("missing") << D() << qint64(0);
+        QTest::addRow("negative") << D::integer(-5) << qint64(0);
+    }
+    void readSelectedMessage_keepsTheMailIdOfATenthItem()
+    {
+        QFETCH(D, tenth);
+        QFETCH(qint64, mailID);
+        m_host->answer = [tenth](const QString&, std::optional<QVariantMap>&) -> std::optional<D> {
+            QList<D> items(9, D::text(QStringLiteral("x")));
+            items.append(tenth);
+            return D::list(items);
+        };
+        QCOMPARE(m_service->readSelectedMessage(10).mailID, mailID);
+    }
+
     void readSelectedMessage_refusesUnreadableAnswers_data()
     {
         QTest::addColumn<D>("answer");
@@ -209,7 +287,7 @@ private Q_SLOTS:
         QList<D> missingId = nine;
         missingId[0] = D();
         QTest::addRow("eight items") << D::list(nine.mid(1));
-        QTest::addRow("ten items") << D::list(nine + QList<D>{D()});
+        QTest::addRow("eleven items") << D::list(nine + QList<D>{D(), D()});
         QTest::addRow("empty message id") << D::list(emptyId);
         QTest::addRow("missing message id") << D::list(missingId);
         QTest::addRow("not a list") << D::text(QStringLiteral("x"));
@@ -286,7 +364,38 @@ private Q_SLOTS:
         QCOMPARE(m_host->calls.size(), 1);
         QCOMPARE(m_host->calls.first().arguments,
                  (QList<D>{D::text(QStringLiteral("abc@x")), D::text(QStringLiteral("Pro")),
-                           D::text(QStringLiteral("INBOX")), D::text(QStringLiteral("Clients/2024"))}));
+                           D::text(QStringLiteral("INBOX")), D::text(QStringLiteral("Clients/2024")),
+                           D::integer(0)}));
+    }
+
+    // The picked message's Mail id goes with the Message-ID, so the handler acts on that message; an
+    // id Mail could not have given travels as unknown (0).
+    void actions_passThePickedMessagesMailId_data()
+    {
+        QTest::addColumn<bool>("draft");
+        QTest::addColumn<qint64>("mailID");
+        QTest::addColumn<qint64>("sent");
+        QTest::addRow("move") << false << qint64(812) << qint64(812);
+        QTest::addRow("draft") << true << qint64(812) << qint64(812);
+        QTest::addRow("move, past 32 bits")
+            << false << qint64(1) + std::numeric_limits<qint32>::max() << qint64(0);
+    }
+    void actions_passThePickedMessagesMailId()
+    {
+        QFETCH(bool, draft);
+        QFETCH(qint64, mailID);
+        QFETCH(qint64, sent);
+        MailMessageSnapshot m = message();
+        m.mailID = mailID;
+        if (draft)
+            m_service->createReplyDraft(m, QStringLiteral("Merci"), false);
+        else
+            m_service->moveMessage(m, QStringLiteral("Clients/2024"));
+        QCOMPARE(m_host->calls.size(), 1);
+        const QList<D>& args = m_host->calls.first().arguments;
+        QCOMPARE(args.size(), draft ? 6 : 5);
+        QCOMPARE(args.last(), D::integer(sent));
+        QCOMPARE(args.first(), D::text(QStringLiteral("abc@x")));
     }
 
     void createReplyDraft_refusesNoReplyTargetWithoutCallingMail()
@@ -307,7 +416,7 @@ private Q_SLOTS:
         QCOMPARE(m_host->calls.size(), 1);
         const QList<D>& args = m_host->calls.first().arguments;
         QCOMPARE(m_host->calls.first().handler, QStringLiteral("reply_draft"));
-        QCOMPARE(args.size(), 5);
+        QCOMPARE(args.size(), 6);
         QCOMPARE(args.at(3),
                  D::text(QStringLiteral("Réponse\n\nJean <jean@x.fr> a écrit :\n> Question ?\n\n")));
         QCOMPARE(args.at(4), D::boolean(true));

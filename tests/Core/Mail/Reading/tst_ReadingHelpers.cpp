@@ -1,4 +1,5 @@
 #include "Core/Mail/AppleScriptReadingService.h"
+#include "Core/Mail/MessageIdentity.h"
 #include "Core/Mail/Reading/ScriptOutput.h"
 
 #include <QCryptographicHash>
@@ -35,6 +36,8 @@ private Q_SLOTS:
     void runs();
     void parseDetails_decodesARecord();
     void parseDetails_skipsMalformedRecords();
+    void parseDetails_readsTheMessageIdAsTheStoreDoes_data();
+    void parseDetails_readsTheMessageIdAsTheStoreDoes();
     void parseDetails_truncation_data();
     void parseDetails_truncation();
     void identity_data();
@@ -127,6 +130,36 @@ void TestReadingHelpers::parseDetails_decodesARecord()
     QCOMPARE(m.account, QStringLiteral("Compte"));
     QCOMPARE(m.mailbox, QStringLiteral("INBOX/Sous"));
     QVERIFY(!m.readAt.has_value());
+}
+
+// One reading of the Message-ID for the flow and for the look-up by Message-ID: the header's
+// encoded words decoded, then brackets, white space of every kind and a byte order mark removed at
+// both ends.
+void TestReadingHelpers::parseDetails_readsTheMessageIdAsTheStoreDoes_data()
+{
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QString>("messageID");
+    const QString id = QStringLiteral("id@x");
+    QTest::addRow("plain") << QStringLiteral("<id@x>") << id;
+    QTest::addRow("doubled brackets") << QStringLiteral("<<id@x>>") << id;
+    QTest::addRow("encoded word") << QStringLiteral("=?utf-8?q?=3Cid=40x=3E?=") << id;
+    QTest::addRow("byte order mark") << QStringLiteral("\uFEFF<id@x>") << id;
+    QTest::addRow("lone carriage return") << QStringLiteral("<id@x>\r") << id;
+    QTest::addRow("no-break space") << QStringLiteral("<id@x>\u00A0") << id;
+    QTest::addRow("inner space kept") << QStringLiteral("<id @x>") << QStringLiteral("id @x");
+    QTest::addRow("only brackets") << QStringLiteral("<>") << QString();
+}
+
+void TestReadingHelpers::parseDetails_readsTheMessageIdAsTheStoreDoes()
+{
+    QFETCH(QString, header);
+    QFETCH(QString, messageID);
+    const QString source = QStringLiteral("Message-ID: ") + header + QStringLiteral("\nSubject: s\n\nb");
+    const QList<ReadMessage> messages = Service::parseDetails(record(7, QStringLiteral("false"), source), {},
+                                                              QString(), QStringLiteral("INBOX"), 100);
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.first().messageID, messageID);
+    QCOMPARE(MessageIdentity::ofSource(source), messageID);
 }
 
 void TestReadingHelpers::parseDetails_skipsMalformedRecords()
