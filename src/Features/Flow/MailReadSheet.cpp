@@ -126,7 +126,6 @@ public:
         setAccessibleName(favorite ? MailReadSheet::tr("Retirer %1 des favoris").arg(path)
                                    : MailReadSheet::tr("Ajouter %1 aux favoris").arg(path));
     }
-    bool isFavorite() const { return m_favorite; }
 
 protected:
     void paintEvent(QPaintEvent*) override
