@@ -1,6 +1,8 @@
 // Cold start of `corvelle -QuorelDemoServices` to its main window painted, offscreen, as a whole
 // process and as the process measures it itself (from the launch time the benchmark hands it and from
-// main()), with its resident memory at the first paint and a second later.
+// main()), with its resident memory at the first paint and a second later, and the processor time the
+// whole process used (user and system, from launch to exit a second after the first paint: the start
+// and whatever it left running), as the median of the runs since one slow run says little about it.
 // Targets: 400 ms or less to the first paint; 150 MB or less resident after start.
 //
 // The program is the build's Corvelle; set CORVELLE_PROGRAM to point elsewhere. Each run gets fresh
@@ -10,8 +12,11 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <ctime>
+#include <sys/resource.h>
+#include <vector>
 
 namespace {
 
@@ -28,7 +33,17 @@ struct Run
     double sinceMainMs = -1;
     double paintMB = -1;
     double settledMB = -1;
+    double cpuMs = -1;
 };
+
+// Processor time (user and system) of the child processes waited for so far, in milliseconds.
+double childrenCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
 
 std::optional<Run> startOnce()
 {
@@ -42,6 +57,7 @@ std::optional<Run> startOnce()
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
     environment.insert(QStringLiteral("CORVELLE_MAIL_STORE"), home.filePath(QStringLiteral("no-store")));
 
+    const double cpuBefore = childrenCpuMs();
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::SeparateChannels);
@@ -66,6 +82,8 @@ std::optional<Run> startOnce()
             run.wallMs = double(wall.nsecsElapsed()) / 1e6;
     }
     process.waitForFinished(10000);
+    if (process.state() == QProcess::NotRunning)
+        run.cpuMs = childrenCpuMs() - cpuBefore;
     for (const QByteArray& line : out.split('\n')) {
         const QList<QByteArray> f = line.split(' ');
         if (f.value(0) == "first-paint" && f.size() == 4) {
@@ -76,7 +94,7 @@ std::optional<Run> startOnce()
             run.settledMB = f.at(1).toDouble();
         }
     }
-    if (run.wallMs < 0 || run.settledMB < 0)
+    if (run.wallMs < 0 || run.settledMB < 0 || run.cpuMs < 0)
         return std::nullopt;
     return run;
 }
@@ -84,8 +102,9 @@ std::optional<Run> startOnce()
 void BM_ColdStartToFirstPaint(benchmark::State& state)
 {
     Run sum;
-    sum = {0, 0, 0, 0, 0};
+    sum = {0, 0, 0, 0, 0, 0};
     double worstSettled = 0;
+    std::vector<double> cpu;
     int runs = 0;
     for (auto _ : state) {
         const std::optional<Run> run = startOnce();
@@ -99,6 +118,7 @@ void BM_ColdStartToFirstPaint(benchmark::State& state)
         sum.sinceMainMs += run->sinceMainMs;
         sum.paintMB += run->paintMB;
         worstSettled = std::max(worstSettled, run->settledMB);
+        cpu.push_back(run->cpuMs);
         ++runs;
     }
     state.counters["wall_ms"] = sum.wallMs / runs;
@@ -106,7 +126,10 @@ void BM_ColdStartToFirstPaint(benchmark::State& state)
     state.counters["in_process_since_main_ms"] = sum.sinceMainMs / runs;
     state.counters["rss_at_paint_MB"] = sum.paintMB / runs;
     state.counters["rss_settled_max_MB"] = worstSettled;
+    std::sort(cpu.begin(), cpu.end());
+    const size_t middle = cpu.size() / 2;
+    state.counters["cpu_ms_median"] = cpu.size() % 2 ? cpu[middle] : (cpu[middle - 1] + cpu[middle]) / 2;
 }
-BENCHMARK(BM_ColdStartToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ColdStartToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 } // namespace

@@ -18,19 +18,9 @@ target_compile_definitions(corvelle_options INTERFACE
 target_include_directories(corvelle_options INTERFACE ${PROJECT_SOURCE_DIR}/src)
 
 # corvelle_add_library(<name> SOURCES <files...>)
-# A layer with no code yet gets one empty translation unit so that it still links.
 function(corvelle_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
-  set(units ${ARG_SOURCES})
-  list(FILTER units INCLUDE REGEX "\\.cpp$")
-  set(stub)
-  if(NOT units)
-    set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_anchor.cpp)
-    if(NOT EXISTS ${stub})
-      file(WRITE ${stub} "namespace { [[maybe_unused]] int anchor = 0; }\n")
-    endif()
-  endif()
-  add_library(${name} STATIC ${ARG_SOURCES} ${stub})
+  add_library(${name} STATIC ${ARG_SOURCES})
   target_link_libraries(${name} PUBLIC corvelle_options)
 endfunction()
 

@@ -56,5 +56,14 @@ struct BaseAddress
 };
 BaseAddress baseAddress(AIProviderKind kind, const Defaults& defaults);
 
+// The pages of each vendor's developer console that the onboarding and the AI settings page link to.
+// Built from fixed texts, so the addresses are always valid.
+namespace Console {
+// Where API keys are created.
+QUrl keys(AIProviderKind provider);
+// Billing and spending limits.
+QUrl billing(AIProviderKind provider);
+} // namespace Console
+
 } // namespace Vendor
 } // namespace Corvelle

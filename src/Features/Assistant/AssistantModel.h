@@ -31,7 +31,6 @@ public:
     explicit AssistantTask(OperationSlot::Ticket ticket) : m_ticket(std::move(ticket)) {}
 
     bool isFinished() const { return m_finished; }
-    bool isCancelled() const { return m_ticket.token().stop_requested(); }
     std::stop_token token() const { return m_ticket.token(); }
 
 Q_SIGNALS:

@@ -1,7 +1,7 @@
 #include "Features/Assistant/AssistantViews.h"
 
 #include "Features/Shared/ActionText.h"
-#include "Features/Shared/ActivityIndicator.h"
+#include "Features/Shared/BusyRow.h"
 #include "Features/Shared/ButtonStyle.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
@@ -159,18 +159,12 @@ QCheckBox* checkBox(const QString& text, QWidget* parent)
     return new TokenCheckBox(text, parent);
 }
 
-QWidget* busyRow(const QString& text, QAbstractButton** cancel, QWidget* parent)
+DS::BusyRow* busyRow(const QString& text, QAbstractButton** cancel, QWidget* parent)
 {
-    auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(DS::Space::m);
-    layout->addWidget(new DS::ActivityIndicator(14, row), 0, Qt::AlignVCenter);
-    layout->addWidget(DS::label(text, Token::textSecondary, DS::Font::secondary(), {}, row), 0,
-                      Qt::AlignVCenter);
+    auto* row = new DS::BusyRow(text, Token::textSecondary, DS::Font::secondary(), parent);
     auto* button = new DS::DSButton(QCoreApplication::translate("Corvelle::AssistantViews", "Annuler"),
                                     DS::DSButtonStyle{DS::DSButtonKind::ghost, true}, row);
-    layout->addWidget(button, 0, Qt::AlignVCenter);
+    row->addControl(button);
     *cancel = button;
     return row;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Features/Shared/BusyRow.h"
 #include "Features/Shared/Palette.h"
 
 #include <QPlainTextEdit>
@@ -39,7 +40,8 @@ private:
 // A checkbox in the secondary font, its text drawn on one line.
 QCheckBox* checkBox(const QString& text, QWidget* parent = nullptr);
 
-// The indicator, `text` in textSecondary, and a small ghost "Annuler" button (returned in `cancel`).
-QWidget* busyRow(const QString& text, QAbstractButton** cancel, QWidget* parent = nullptr);
+// The kit's busy row, `text` in textSecondary, ending with a small ghost "Annuler" button (returned in
+// `cancel`).
+DS::BusyRow* busyRow(const QString& text, QAbstractButton** cancel, QWidget* parent = nullptr);
 
 } // namespace Corvelle::AssistantViews

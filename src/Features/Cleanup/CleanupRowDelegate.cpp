@@ -3,11 +3,11 @@
 #include "Features/Cleanup/CleanupRowsModel.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Icons.h"
+#include "Features/Shared/RowFill.h"
 
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace Corvelle {
 
@@ -30,13 +30,10 @@ int CleanupRowDelegate::rowHeight()
 
 DS::Palette::Token CleanupRowDelegate::fillToken(bool selected, bool hovered, bool* clear)
 {
-    *clear = false;
-    if (selected)
-        return DS::Palette::Token::accentSoft;
-    if (hovered)
-        return DS::Palette::Token::hover;
-    *clear = true;
-    return DS::Palette::Token::background;
+    const std::optional<DS::Palette::Token> fill =
+        DS::rowFill(selected, hovered, DS::Palette::Token::accentSoft);
+    *clear = !fill;
+    return fill.value_or(DS::Palette::Token::background);
 }
 
 QSize CleanupRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
@@ -59,11 +56,8 @@ void CleanupRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const QRect r = option.rect;
     bool clear = false;
     const DS::Palette::Token fill = fillToken(selected, hovered && enabled, &clear);
-    if (!clear) {
-        QPainterPath path;
-        path.addRoundedRect(QRectF(r), 6, 6);
-        painter->fillPath(path, DS::Palette::color(fill, widget));
-    }
+    if (!clear)
+        DS::paintRowFill(*painter, QRectF(r), 6, fill, widget);
 
     const QRect inner = r.adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
     int x = inner.left();

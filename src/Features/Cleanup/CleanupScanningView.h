@@ -29,7 +29,6 @@ public:
     DS::TokenLabel* titleLabel() const { return m_title; }
     DS::TokenLabel* stageLabel() const { return m_stage; }
     DS::TokenLabel* percentLabel() const { return m_percent; }
-    DS::ProgressBar* progressBar() const { return m_bar; }
     DS::DSButton* cancelButton() const { return m_cancel; }
     DS::ActivityIndicator* activityIndicator() const { return m_activity; }
     DS::TokenLabel* elapsedLabel() const { return m_elapsed; }

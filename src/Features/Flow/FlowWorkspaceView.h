@@ -37,7 +37,6 @@ public:
     // The current width of the column to the left and the widths a drag may produce.
     void setWidth(double width) { m_width = width; }
     void setRange(double lower, double upper);
-    bool isDragging() const { return m_start.has_value(); }
 
 Q_SIGNALS:
     void changed(double width);

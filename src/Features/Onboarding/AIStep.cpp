@@ -1,11 +1,11 @@
 #include "Features/Onboarding/AIStep.h"
 
+#include "Core/AI/VendorConstants.h"
 #include "Core/Persistence/AISettingsStore.h"
 #include "Core/Persistence/PreferencesStore.h"
-#include "Features/Onboarding/AIConsole.h"
 #include "Features/Onboarding/OnboardingView.h"
-#include "Features/Shared/BusyRow.h"
 #include "Features/Shared/ActivityIndicator.h"
+#include "Features/Shared/BusyRow.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/DottedUnderline.h"
 #include "Features/Shared/Fonts.h"
@@ -158,8 +158,8 @@ void AIStep::providerChanged()
     m_anthropic->setAccessibleDescription(anthropic ? tr("sélectionné") : QString());
     m_openAI->setAccessibleDescription(anthropic ? QString() : tr("sélectionné"));
     m_consoleText->setText(AIStepModel::consoleInstruction(provider));
-    m_consoleLink->setUrl(AIConsole::keys(provider));
-    m_billingLink->setUrl(AIConsole::billing(provider));
+    m_consoleLink->setUrl(Vendor::Console::keys(provider));
+    m_billingLink->setUrl(Vendor::Console::billing(provider));
     m_key->setAccessibleName(AIStepModel::keyFieldTitle(provider));
     refreshCostNote();
 }

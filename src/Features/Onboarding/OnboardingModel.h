@@ -58,7 +58,6 @@ public:
     // Marks onboarding completed in the preferences (written at once), then announces completed().
     // Skipping, finishing and closing the sheet any other way all come here; again is harmless.
     void complete();
-    bool isCompleted() const { return m_completed; }
 
     // "Accès à Apple Mail", "Intelligence artificielle", "Vos données".
     static QString title(Step step);

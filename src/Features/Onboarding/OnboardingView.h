@@ -50,8 +50,6 @@ public:
     OnboardingModel* model() const { return m_model; }
     // Called by a step whose content changed height.
     void stepResized() { fitHeight(); }
-    // The step's widget shown now.
-    QWidget* currentStep() const { return m_step; }
 
     void done(int result) override;
 

@@ -3,6 +3,7 @@
 #include "Features/Settings/AdminFormComponents.h"
 #include "Features/Settings/BenchResultView.h"
 #include "Features/Shared/DSButton.h"
+#include "Features/Shared/DestructiveTextButton.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/GroupedForm.h"
 #include "Features/Shared/ProgressBar.h"
@@ -66,7 +67,7 @@ AdminView::AdminView(AdminModel* model, QWidget* parent)
     auto* clearRow = new QWidget;
     auto* clearLayout = new QHBoxLayout(clearRow);
     clearLayout->setContentsMargins(0, DS::Space::m, 0, DS::Space::m);
-    auto* clear = new AdminForm::DestructiveButton(tr("Vider le cache"));
+    auto* clear = new DS::DestructiveTextButton(tr("Vider le cache"));
     clear->setObjectName(QStringLiteral("clearCache"));
     clearLayout->addWidget(clear);
     clearLayout->addStretch(1);

@@ -1,6 +1,7 @@
 #include "Features/Settings/BenchResultView.h"
 
 #include "Features/Settings/AdminFormComponents.h"
+#include "Features/Shared/ElidedLabel.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Spacing.h"
 #include "Features/Shared/TokenLabel.h"
@@ -45,7 +46,7 @@ QWidget* caseLine(const AdminPresentation::CaseLine& line)
     // Two digits in a fixed width, so that the subjects start on one column.
     id->setFixedWidth(QFontMetrics(font).horizontalAdvance(QStringLiteral("00")) + 2);
     layout->addWidget(id);
-    auto* subject = new AdminForm::ElidedLabel(line.subject, AdminForm::token(Tone::primary), font);
+    auto* subject = new DS::ElidedLabel(line.subject, AdminForm::token(Tone::primary), font);
     layout->addWidget(subject, 1);
     layout->addWidget(
         DS::label(line.nature, AdminForm::token(line.natureTone), font, LabelTrait::selectable));

@@ -4,137 +4,19 @@
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Palette.h"
+#include "Features/Shared/SegmentedPicker.h"
 #include "Features/Shared/Spacing.h"
+#include "Features/Shared/SwitchButton.h"
 #include "Features/Shared/Theme.h"
 #include "Features/Shared/TokenLabel.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace Corvelle {
 
 using DS::Palette::Token;
-
-// --- segmented picker
-
-namespace {
-constexpr int segmentHeight = 24;
-constexpr int segmentPadding = 12;
-} // namespace
-
-SegmentedPicker::SegmentedPicker(const QStringList& labels, QWidget* parent)
-    : QWidget(parent), m_labels(labels)
-{
-    setFont(DS::Font::body());
-    setFocusPolicy(Qt::StrongFocus);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-void SegmentedPicker::choose(int index)
-{
-    if (index == m_current)
-        return;
-    m_current = index;
-    update();
-}
-
-void SegmentedPicker::userChoose(int index)
-{
-    if (index < 0 || index >= m_labels.size() || index == m_current)
-        return;
-    choose(index);
-    Q_EMIT activated(index);
-}
-
-QRect SegmentedPicker::segmentRect(int index) const
-{
-    const QFontMetrics metrics(font());
-    int x = 0;
-    for (int i = 0; i < index; ++i)
-        x += metrics.horizontalAdvance(m_labels.at(i)) + 2 * segmentPadding;
-    return QRect(x, 0, metrics.horizontalAdvance(m_labels.value(index)) + 2 * segmentPadding, segmentHeight);
-}
-
-QSize SegmentedPicker::sizeHint() const
-{
-    return QSize(segmentRect(int(m_labels.size()) - 1).right() + 1, segmentHeight);
-}
-
-void SegmentedPicker::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(DS::Palette::color(Token::lineStrong, this), 1));
-    painter.setBrush(DS::Palette::color(Token::hover, this));
-    painter.drawRoundedRect(frame, 6, 6);
-    for (int i = 0; i < m_labels.size(); ++i) {
-        const QRectF segment = segmentRect(i);
-        if (i == m_current) {
-            painter.setPen(QPen(DS::Palette::color(Token::lineStrong, this), 1));
-            painter.setBrush(DS::Palette::color(Token::raised, this));
-            painter.drawRoundedRect(segment.adjusted(2, 2, -2, -2), 4, 4);
-        } else if (i > 0 && i - 1 != m_current) {
-            painter.fillRect(QRectF(segment.left(), 6, 1, segmentHeight - 12),
-                             DS::Palette::color(Token::line, this));
-        }
-        painter.setPen(DS::Palette::color(i == m_current ? Token::text : Token::textSecondary, this));
-        painter.drawText(segment, Qt::AlignCenter, m_labels.at(i));
-    }
-    if (hasFocus() && DS::showsFocusRing(this))
-        DS::paintFocusRing(painter, frame, 6, DS::allCorners, DS::Palette::color(Token::text, this));
-}
-
-void SegmentedPicker::mousePressEvent(QMouseEvent* event)
-{
-    for (int i = 0; i < m_labels.size(); ++i) {
-        if (segmentRect(i).contains(event->position().toPoint()))
-            userChoose(i);
-    }
-}
-
-void SegmentedPicker::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
-        const int step = event->key() == Qt::Key_Left ? -1 : 1;
-        userChoose(m_current < 0 ? 0 : std::clamp(m_current + step, 0, int(m_labels.size()) - 1));
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-// --- switch
-
-SwitchButton::SwitchButton(QWidget* parent) : QAbstractButton(parent)
-{
-    setCheckable(true);
-    setFocusPolicy(Qt::StrongFocus);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-void SwitchButton::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(isEnabled() ? 1.0 : 0.42);
-    const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
-    const qreal radius = track.height() / 2;
-    painter.setPen(isChecked() ? Qt::NoPen : QPen(DS::Palette::color(Token::lineStrong, this), 1));
-    painter.setBrush(DS::Palette::color(isChecked() ? Token::accent : Token::hover, this));
-    painter.drawRoundedRect(track, radius, radius);
-    const qreal knob = track.height() - 4;
-    const qreal x = isChecked() ? track.right() - 2 - knob : track.left() + 2;
-    painter.setPen(QPen(DS::Palette::color(Token::lineStrong, this), 0.5));
-    painter.setBrush(isChecked() ? DS::Palette::color(Token::onAccent, this)
-                                 : DS::Palette::color(Token::raised, this));
-    painter.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
-    if (hasFocus() && DS::showsFocusRing(this))
-        DS::paintFocusRing(painter, track, radius, DS::allCorners, DS::Palette::color(Token::text, this));
-}
 
 // --- the page
 
@@ -166,10 +48,10 @@ GeneralSettingsView::GeneralSettingsView(GeneralSettingsModel* model, QWidget* p
     QStringList appearanceLabels;
     for (AppAppearance appearance : AppAppearances::allCases())
         appearanceLabels.append(AppAppearances::label(appearance));
-    m_appearance = new SegmentedPicker(appearanceLabels);
+    m_appearance = new DS::SegmentedPicker(appearanceLabels);
     m_appearance->setObjectName(QStringLiteral("appearancePicker"));
     m_appearance->setAccessibleName(tr("Apparence"));
-    connect(m_appearance, &SegmentedPicker::activated, this, [this](int index) {
+    connect(m_appearance, &DS::SegmentedPicker::activated, this, [this](int index) {
         m_model->preferences().setAppearance(AppAppearances::allCases().at(index));
     });
     column->addWidget(new SettingsRow(
@@ -232,7 +114,7 @@ GeneralSettingsView::GeneralSettingsView(GeneralSettingsModel* model, QWidget* p
 
     // 7–9. Updates
     column->addWidget(new SettingsGroupTitle(tr("Mises à jour")));
-    m_switch = new SwitchButton;
+    m_switch = new DS::SwitchButton;
     m_switch->setObjectName(QStringLiteral("updateSwitch"));
     m_switch->setAccessibleName(tr("Rechercher automatiquement les mises à jour"));
     m_switch->setEnabled(m_model->hasUpdateController());

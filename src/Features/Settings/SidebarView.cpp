@@ -5,6 +5,7 @@
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Icons.h"
+#include "Features/Shared/RowFill.h"
 #include "Features/Shared/Spacing.h"
 #include "Features/Shared/Theme.h"
 
@@ -35,11 +36,7 @@ Token rowText(bool selected, bool inactive)
 
 std::optional<Token> rowFill(bool selected, bool hovered)
 {
-    if (selected)
-        return Token::sidebarSelection;
-    if (hovered)
-        return Token::hover;
-    return std::nullopt;
+    return DS::rowFill(selected, hovered, Token::sidebarSelection);
 }
 
 Token secondaryText(bool inactive)
@@ -92,11 +89,8 @@ void SidebarDelegate::paintRow(QPainter& painter, const QRect& rect, const Row& 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect).adjusted(SidebarLook::columnPadding, 0, -SidebarLook::columnPadding, 0);
-    if (const std::optional<Token> fill = SidebarLook::rowFill(row.selected, row.hovered)) {
-        QPainterPath path;
-        path.addRoundedRect(box, 7, 7);
-        painter.fillPath(path, DS::Palette::color(*fill, widget));
-    }
+    if (const std::optional<Token> fill = SidebarLook::rowFill(row.selected, row.hovered))
+        DS::paintRowFill(painter, box, 7, *fill, widget);
     const QColor content = DS::Palette::color(SidebarLook::rowText(row.selected, inactive), widget);
     qreal x = box.left() + 8;
     DS::Icons::paint(painter, QRectF(x + 3, box.center().y() - 7, 14, 14), row.symbol, content);

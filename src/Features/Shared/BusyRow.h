@@ -5,13 +5,16 @@
 
 #include <QWidget>
 
+class QHBoxLayout;
+
 namespace Corvelle::DS {
 
 class ActivityIndicator;
 class TokenLabel;
 
 // A row saying that something is under way: the activity indicator, its text beside it, then the
-// row's remaining room. The screens differ only in the indicator's size, the gap and the text's look.
+// row's remaining room, and optionally a control at its end. The screens differ only in the indicator's
+// size, the gap, the text's look and that control.
 class BusyRow : public QWidget
 {
     Q_OBJECT
@@ -21,12 +24,16 @@ public:
     BusyRow(const QString& text, Palette::Token token, const QFont& font, QWidget* parent = nullptr,
             int indicatorSize = defaultIndicatorSize, int gap = Space::m);
 
+    // Puts `control` (a cancel button) at the row's end, after its remaining room, centred on the row.
+    void addControl(QWidget* control);
+
     ActivityIndicator* indicator() const { return m_indicator; }
     TokenLabel* label() const { return m_label; }
 
 private:
     ActivityIndicator* m_indicator;
     TokenLabel* m_label;
+    QHBoxLayout* m_row;
 };
 
 } // namespace Corvelle::DS

@@ -51,8 +51,6 @@ public:
     std::optional<QString> symbol() const { return m_symbol; }
     qreal lineSpacing() const { return m_lineSpacing; }
     void setLineSpacing(qreal extra);
-    Palette::Token colorToken() const { return m_color; }
-    Palette::Token underlineToken() const { return m_underline; }
 
     // Where the text starts and, per line, where its dots run (widget coordinates).
     qreal textLeft() const;

@@ -51,7 +51,6 @@ public:
     QString label() const;
     QString value() const;
     void setValue(const QString& value);
-    TokenLabel* valueLabel() const { return m_value; }
 
 private:
     TokenLabel* m_label = nullptr;

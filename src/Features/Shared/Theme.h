@@ -42,10 +42,9 @@ public:
     AppearanceSetting setting() const { return m_setting; }
     void setSetting(AppearanceSetting setting);
     Appearance appearance() const { return m_appearance; }
-    // The desktop's appearance as far as Qt 6.4 can tell: a dark GTK theme name, or a platform
-    // palette whose window is darker than its text, captured before this theme replaced it.
-    Appearance systemAppearance() const { return m_system; }
-    // Overrides the detected desktop appearance (tests, or a platform hook that knows better).
+    // Overrides the detected desktop appearance (tests, or a platform hook that knows better). The
+    // detected one is the desktop's appearance as far as Qt 6.4 can tell: a dark GTK theme name, or a
+    // platform palette whose window is darker than its text, captured before this theme replaced it.
     void setSystemAppearance(Appearance system);
 
     // Hover transitions run at once when this is on.

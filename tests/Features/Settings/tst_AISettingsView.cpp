@@ -1,8 +1,7 @@
 #include "../../Core/Persistence/RecordingDefaults.h"
-#include "support/ViewRenders.h"
 #include "Core/AI/AIError.h"
+#include "Core/AI/VendorConstants.h"
 #include "Core/Persistence/InterfaceLanguage.h"
-#include "Features/Onboarding/AIConsole.h"
 #include "Features/Settings/AISettingsView.h"
 #include "Features/Settings/ProviderSection.h"
 #include "Features/Settings/SettingsComponents.h"
@@ -13,6 +12,7 @@
 #include "Features/Shared/SheetHost.h"
 #include "Features/Shared/TokenLabel.h"
 #include "ProviderFixture.h"
+#include "support/ViewRenders.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -25,7 +25,6 @@
 #include <memory>
 
 using namespace Corvelle;
-using SettingsTesting::Vendor;
 using Task = AISettingsStore::Task;
 using DS::Palette::Token;
 
@@ -49,7 +48,7 @@ public Q_SLOTS:
 // The page over a vendor on the loopback server, its settings recorded.
 struct Page
 {
-    Vendor vendor;
+    SettingsTesting::Vendor vendor;
     RecordingDefaults defaults;
     std::unique_ptr<AISettingsStore> settings;
     std::unique_ptr<QWidget> window;
@@ -378,8 +377,8 @@ private Q_SLOTS:
         p.section(AIProviderKind::anthropic)->billingLink()->click();
         p.section(AIProviderKind::openAI)->billingLink()->click();
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-        QCOMPARE(catcher.opened, (QList<QUrl>{AIConsole::billing(AIProviderKind::anthropic),
-                                              AIConsole::billing(AIProviderKind::openAI)}));
+        QCOMPARE(catcher.opened, (QList<QUrl>{Vendor::Console::billing(AIProviderKind::anthropic),
+                                              Vendor::Console::billing(AIProviderKind::openAI)}));
     }
 
     // The page goes (the panel switched panes) while a test waits for the vendor: nothing crashes and

@@ -7,6 +7,8 @@
 #include "Features/Settings/AdminView.h"
 #include "Features/Settings/BenchResultView.h"
 #include "Features/Shared/DSButton.h"
+#include "Features/Shared/DestructiveTextButton.h"
+#include "Features/Shared/ElidedLabel.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/GroupedForm.h"
 #include "Features/Shared/Theme.h"
@@ -217,7 +219,7 @@ private Q_SLOTS:
         Shown shown(h.ctx());
         QVERIFY(QTest::qWaitForWindowExposed(shown.window.get()));
         QCOMPARE(rowTexts(shown.page->cacheSection()).first(), QStringLiteral("Analyses gardées = 1"));
-        auto* clear = shown.find<AdminForm::DestructiveButton>(QStringLiteral("clearCache"));
+        auto* clear = shown.find<DS::DestructiveTextButton>(QStringLiteral("clearCache"));
         QVERIFY(clear);
         QTest::mouseClick(clear, Qt::LeftButton);
         QCOMPARE(rowTexts(shown.page->cacheSection()).first(), QStringLiteral("Analyses gardées = 0"));
@@ -286,7 +288,7 @@ private Q_SLOTS:
             QStringLiteral("Un objet beaucoup trop long pour tenir sur une seule ligne du bloc de "
                            "résultats, même dans un panneau large, répété ")
                 .repeated(3);
-        AdminForm::ElidedLabel label(subject, DS::Palette::Token::text, AdminForm::smallest());
+        DS::ElidedLabel label(subject, DS::Palette::Token::text, AdminForm::smallest());
         label.resize(200, label.sizeHint().height());
         QVERIFY(!label.wordWrap());
         QVERIFY(label.sizeHint().height() < 2 * label.fontMetrics().lineSpacing());

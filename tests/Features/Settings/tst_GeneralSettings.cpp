@@ -5,6 +5,8 @@
 #include "Features/Settings/SettingsComponents.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
+#include "Features/Shared/SegmentedPicker.h"
+#include "Features/Shared/SwitchButton.h"
 #include "Features/Shared/Theme.h"
 #include "Features/Shared/TokenLabel.h"
 
@@ -151,7 +153,7 @@ private Q_SLOTS:
         QVERIFY(f.show());
         // A language code no choice has shows no choice, and offers the relaunch (it is not on screen).
         QCOMPARE(f.find<QComboBox>(QStringLiteral("languagePicker"))->currentIndex(), -1);
-        QCOMPARE(f.find<SegmentedPicker>(QStringLiteral("appearancePicker"))->currentIndex(), 2);
+        QCOMPARE(f.find<DS::SegmentedPicker>(QStringLiteral("appearancePicker"))->currentIndex(), 2);
         QCOMPARE(f.find<DS::TokenLabel>(QStringLiteral("dailyLimitValue"))->text(), QStringLiteral("37"));
         QCOMPARE(f.defaults.intValue(QStringLiteral("analysis.dailyLimit.v1")), 37);
         QCOMPARE(f.defaults.stringValue(QStringLiteral("interface.language.v1")), QStringLiteral("de"));
@@ -212,7 +214,7 @@ private Q_SLOTS:
     {
         PageFixture f;
         QVERIFY(f.show());
-        auto* picker = f.find<SegmentedPicker>(QStringLiteral("appearancePicker"));
+        auto* picker = f.find<DS::SegmentedPicker>(QStringLiteral("appearancePicker"));
         QCOMPARE(picker->labels(), (QStringList{QStringLiteral("Automatique"), QStringLiteral("Clair"),
                                                 QStringLiteral("Sombre")}));
         QCOMPARE(picker->currentIndex(), 0);
@@ -248,7 +250,7 @@ private Q_SLOTS:
     {
         PageFixture f(false);
         QVERIFY(f.show());
-        auto* toggle = f.find<SwitchButton>(QStringLiteral("updateSwitch"));
+        auto* toggle = f.find<DS::SwitchButton>(QStringLiteral("updateSwitch"));
         auto* now = f.find<QWidget>(QStringLiteral("checkNowButton"));
         QVERIFY(!toggle->isEnabled());
         QVERIFY(!now->isEnabled());
@@ -262,7 +264,7 @@ private Q_SLOTS:
     {
         PageFixture f(true);
         QVERIFY(f.show());
-        auto* toggle = f.find<SwitchButton>(QStringLiteral("updateSwitch"));
+        auto* toggle = f.find<DS::SwitchButton>(QStringLiteral("updateSwitch"));
         QSignalSpy changed(f.view->model(), &GeneralSettingsModel::automaticallyChecksChanged);
         QTest::mouseClick(toggle, Qt::LeftButton);
         QVERIFY(f.checks);

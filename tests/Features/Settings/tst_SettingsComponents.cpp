@@ -1,4 +1,4 @@
-#include "Features/Onboarding/AIConsole.h"
+#include "Core/AI/VendorConstants.h"
 #include "Features/Settings/SettingsComponents.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Palette.h"
@@ -100,9 +100,9 @@ private Q_SLOTS:
         QFETCH(AIProviderKind, provider);
         QFETCH(QString, keys);
         QFETCH(QString, billing);
-        QVERIFY(AIConsole::keys(provider).isValid());
-        QCOMPARE(AIConsole::keys(provider).toString(), keys);
-        QCOMPARE(AIConsole::billing(provider).toString(), billing);
+        QVERIFY(Vendor::Console::keys(provider).isValid());
+        QCOMPARE(Vendor::Console::keys(provider).toString(), keys);
+        QCOMPARE(Vendor::Console::billing(provider).toString(), billing);
     }
 };
 

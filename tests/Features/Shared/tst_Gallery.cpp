@@ -7,8 +7,10 @@
 #include "Features/Shared/BusyRow.h"
 #include "Features/Shared/ConfirmationSheet.h"
 #include "Features/Shared/DSButton.h"
+#include "Features/Shared/DestructiveTextButton.h"
 #include "Features/Shared/Disclosure.h"
 #include "Features/Shared/DottedUnderline.h"
+#include "Features/Shared/ElidedLabel.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/GroupedForm.h"
 #include "Features/Shared/LinkButton.h"
@@ -19,10 +21,13 @@
 #include "Features/Shared/Notices.h"
 #include "Features/Shared/Palette.h"
 #include "Features/Shared/ProgressBar.h"
+#include "Features/Shared/RowFill.h"
 #include "Features/Shared/ScrollingPage.h"
+#include "Features/Shared/SegmentedPicker.h"
 #include "Features/Shared/SheetHost.h"
 #include "Features/Shared/Spacing.h"
 #include "Features/Shared/Stepper.h"
+#include "Features/Shared/SwitchButton.h"
 #include "Features/Shared/TextField.h"
 #include "Features/Shared/Theme.h"
 #include "Features/Shared/ThinScroller.h"
@@ -52,6 +57,28 @@ namespace {
 
 using DsRender::rendersFolder;
 using DsRender::setAppearance;
+
+// The fills of a list's rows: selected in the sidebar, selected in a list, hovered, and none.
+class RowFillSample : public QWidget
+{
+public:
+    QSize sizeHint() const override { return QSize(4 * 64, 26); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const std::optional<Palette::Token> fills[] = {rowFill(true, true, Palette::Token::sidebarSelection),
+                                                       rowFill(true, false, Palette::Token::accentSoft),
+                                                       rowFill(false, true, Palette::Token::accentSoft),
+                                                       rowFill(false, false, Palette::Token::accentSoft)};
+        for (int i = 0; i < 4; ++i) {
+            if (fills[i])
+                paintRowFill(painter, QRectF(i * 64, 0, 60, 26), 6, *fills[i], this);
+        }
+    }
+};
 
 // Every control, one row each, on the window background.
 QWidget* gallery()
@@ -127,6 +154,33 @@ QWidget* gallery()
     row({new BusyRow(QStringLiteral("Lecture des comptes de Mail…"), Palette::Token::textSecondary, Font::secondary()),
          new BusyRow(QStringLiteral("Mise à jour de la liste…"), Palette::Token::textTertiary, Font::meta(), nullptr,
                      10, Space::s)});
+    row({[] {
+        auto* busy = new BusyRow(QStringLiteral("Rédaction en cours"), Palette::Token::textSecondary,
+                                 Font::secondary());
+        busy->addControl(new DSButton(QStringLiteral("Annuler"), DSButtonStyle{DSButtonKind::ghost, true}));
+        return busy;
+    }()});
+    // A destructive action drawn as its title alone, and a one-line label cut with an ellipsis.
+    row({new DestructiveTextButton(QStringLiteral("Vider le cache")), [] {
+             auto* elided = new ElidedLabel(QStringLiteral("Relance du devis de ravalement de façade"),
+                                            Palette::Token::text, Font::secondary());
+             elided->setFixedWidth(140);
+             return elided;
+         }()});
+    // A segmented picker with its middle choice, a switch off and on, and the row fills of a list.
+    row({[] {
+             auto* picker = new SegmentedPicker(
+                 {QStringLiteral("Automatique"), QStringLiteral("Clair"), QStringLiteral("Sombre")});
+             picker->choose(1);
+             return picker;
+         }(),
+         new SwitchButton,
+         [] {
+             auto* on = new SwitchButton;
+             on->setChecked(true);
+             return on;
+         }(),
+         new RowFillSample});
     row({new TokenLabel(QStringLiteral("Texte secondaire"), Palette::Token::textSecondary, Font::secondary()),
          new DottedUnderlineLabel(QStringLiteral("Avertissement souligné"), Font::secondary(),
                                   Palette::Token::textSecondary, Palette::Token::textSecondary)});
