@@ -3,9 +3,8 @@
 #include "Core/Persistence/AISettingsStore.h"
 #include "Core/Persistence/PreferencesStore.h"
 #include "Features/Onboarding/AIConsole.h"
-#include "Features/Onboarding/OnboardingView.h"
-#include "Features/Shared/BusyRow.h"
 #include "Features/Shared/ActivityIndicator.h"
+#include "Features/Shared/BusyRow.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/DottedUnderline.h"
 #include "Features/Shared/Fonts.h"
@@ -203,8 +202,6 @@ void AIStep::phaseChanged()
     m_continue->setText(ready ? tr("Continuer") : tr("Continuer sans clé"));
     m_continue->setButtonStyle({ready ? DS::DSButtonKind::primary : DS::DSButtonKind::secondary});
     m_continue->updateGeometry();
-    if (auto* sheet = qobject_cast<OnboardingView*>(window()))
-        sheet->stepResized();
 }
 
 } // namespace Corvelle

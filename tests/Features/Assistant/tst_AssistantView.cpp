@@ -5,13 +5,14 @@
 #include "Features/Assistant/ClassificationSection.h"
 #include "Features/Assistant/MessageHeader.h"
 #include "Features/Assistant/ReplySection.h"
-#include "support/ViewRenders.h"
-#include "Features/Shared/Fonts.h"
 #include "Features/Shared/DottedUnderline.h"
+#include "Features/Shared/Fonts.h"
 #include "Features/Shared/MenuButtons.h"
 #include "Features/Shared/Notices.h"
 #include "Features/Shared/TokenLabel.h"
 #include "Features/Shared/ToolColumn.h"
+#include "support/LayoutFaults.h"
+#include "support/ViewRenders.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -127,27 +128,31 @@ private Q_SLOTS:
         QCOMPARE(view().columnBottomPadding(), 20);
     }
 
-    void page_titleStaysInPlaceWhenAMessageComes_data()
+    // The empty page is a tool column: 32 px in from the leading edge and the top, at most 560 px
+    // wide, whatever the window's width; the space on the trailing side stays empty.
+    void emptyPage_isAToolColumnAtTheLeadingEdge_data()
     {
         QTest::addColumn<int>("width");
-        QTest::addRow("default window") << 968;
-        QTest::addRow("wide window") << 1500;
+        QTest::addColumn<int>("columnWidth");
+        QTest::addRow("narrow") << 500 << 500 - 2 * DS::ToolColumn::padding;
+        QTest::addRow("default window") << 968 << DS::ToolColumn::maximumColumnWidth;
+        QTest::addRow("wide window") << 1500 << DS::ToolColumn::maximumColumnWidth;
     }
-    void page_titleStaysInPlaceWhenAMessageComes()
+    void emptyPage_isAToolColumnAtTheLeadingEdge()
     {
         QFETCH(int, width);
+        QFETCH(int, columnWidth);
         m_view->resize(width, 800);
         m_view->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
-        QWidget* emptyTitle = view().emptyPage()->titleLabel();
-        const int emptyX = emptyTitle->mapTo(m_view.get(), QPoint(0, 0)).x();
-        // Centred like the message page: as much room on the trailing side of its frame as before it.
-        QVERIFY2(emptyX > DS::ToolColumn::padding, qPrintable(QString::number(emptyX)));
-
-        QTest::mouseClick(view().emptyPage()->readButton(), Qt::LeftButton);
-        QVERIFY(view().column()->isVisible());
-        QWidget* subject = view().header()->subjectLabel();
-        QTRY_COMPARE(subject->mapTo(m_view.get(), QPoint(0, 0)).x(), emptyX);
+        QWidget* title = view().emptyPage()->titleLabel();
+        QWidget* column = title->parentWidget();
+        QTRY_COMPARE(column->mapTo(m_view.get(), QPoint(0, 0)),
+                     QPoint(DS::ToolColumn::padding, DS::ToolColumn::padding));
+        QCOMPARE(column->width(), columnWidth);
+        QCOMPARE(title->mapTo(m_view.get(), QPoint(0, 0)).x(), DS::ToolColumn::padding);
+        const QStringList faults = LayoutFaults::breakableSpaces(view().emptyPage());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
     }
 
     void header_closeAndDisclosure()

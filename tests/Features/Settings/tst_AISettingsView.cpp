@@ -1,5 +1,4 @@
 #include "../../Core/Persistence/RecordingDefaults.h"
-#include "support/ViewRenders.h"
 #include "Core/AI/AIError.h"
 #include "Core/Persistence/InterfaceLanguage.h"
 #include "Features/Onboarding/AIConsole.h"
@@ -13,9 +12,9 @@
 #include "Features/Shared/SheetHost.h"
 #include "Features/Shared/TokenLabel.h"
 #include "ProviderFixture.h"
+#include "support/ViewRenders.h"
 
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollBar>
@@ -35,16 +34,6 @@ namespace {
 
 const QString openAIAccount = QStringLiteral("apikey.openai");
 const QString anthropicAccount = QStringLiteral("apikey.anthropic");
-
-// Catches the addresses the page asks the desktop to open.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public Q_SLOTS:
-    void open(const QUrl& url) { opened.append(url); }
-};
 
 // The page over a vendor on the loopback server, its settings recorded.
 struct Page
@@ -371,15 +360,19 @@ private Q_SLOTS:
 
     void billingLink_opensTheVendorsBillingPage()
     {
-        UrlCatcher catcher;
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+        // The address each link hands to its opener (the desktop's in the application).
+        QList<QUrl> opened;
         Page p;
         QVERIFY(p.show());
-        p.section(AIProviderKind::anthropic)->billingLink()->click();
-        p.section(AIProviderKind::openAI)->billingLink()->click();
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-        QCOMPARE(catcher.opened, (QList<QUrl>{AIConsole::billing(AIProviderKind::anthropic),
-                                              AIConsole::billing(AIProviderKind::openAI)}));
+        for (const AIProviderKind kind : {AIProviderKind::anthropic, AIProviderKind::openAI}) {
+            p.section(kind)->billingLink()->setOpener([&opened](const QUrl& url) {
+                opened.append(url);
+                return true;
+            });
+            p.section(kind)->billingLink()->click();
+        }
+        QCOMPARE(opened, (QList<QUrl>{AIConsole::billing(AIProviderKind::anthropic),
+                                      AIConsole::billing(AIProviderKind::openAI)}));
     }
 
     // The page goes (the panel switched panes) while a test waits for the vendor: nothing crashes and
