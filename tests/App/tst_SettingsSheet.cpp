@@ -25,6 +25,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QListView>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
 #include <memory>
@@ -262,6 +264,11 @@ private Q_SLOTS:
         QVERIFY(host->frameRect().contains(close));
         QVERIFY(panel->page()->width() > 0);
         QVERIFY(panel->page()->geometry().right() < panel->width());
+        auto* frame = host->findChild<QScrollArea*>(QStringLiteral("sheetFrame"));
+        QVERIFY(frame);
+        // Nothing scrolls sideways (the frame shows or hides its bars once its ranges have settled).
+        QTRY_VERIFY(!frame->horizontalScrollBar()->isVisible());
+        QCOMPARE(frame->horizontalScrollBar()->maximum(), 0);
         f.window->grab().save(ViewRenders::folder() + QStringLiteral("/settings-sheet-720x520-light.png"));
 
         f.window->resize(1200, 760);
