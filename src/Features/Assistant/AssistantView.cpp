@@ -13,6 +13,7 @@
 #include "Features/Shared/TokenLabel.h"
 #include "Features/Shared/ToolColumn.h"
 
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -147,7 +148,16 @@ void AssistantView::refreshUsage()
 void AssistantView::refreshNotice()
 {
     const std::optional<AssistantModel::Notice> notice = m_model ? m_model->notice() : std::nullopt;
-    // Room under the column so that the banner never hides its end.
+    // Room under the column so that the banner never hides its end. A page read down to its end stays
+    // there as the room grows: the banner would otherwise come over its last line ("Dernier appel").
+    QScrollBar* bar = m_column->verticalScrollBar();
+    QObject::disconnect(m_keepEnd);
+    if (notice && bar->value() == bar->maximum()) {
+        m_keepEnd = connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+            QObject::disconnect(m_keepEnd);
+            bar->setValue(maximum);
+        });
+    }
     m_column->setBottomPadding(notice ? kColumnBottomUnderNotice : kColumnBottom);
     if (!notice) {
         m_notices->clear();

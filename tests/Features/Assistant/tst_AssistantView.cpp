@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -348,6 +349,54 @@ private Q_SLOTS:
         QVERIFY(settle());
         QCOMPARE(model().draft(), QStringLiteral("Bonjour Anne"));
         QCOMPARE(model().activity(), AssistantActivity::idle);
+    }
+
+    // The banner that says the draft opened in Mail floats over the page's bottom: the page keeps room
+    // under its last line, so scrolled to the end the line "Dernier appel : …" stays clear of it.
+    void notice_leavesTheLastCallLineInView_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::addRow("tall window") << 1100;
+        QTest::addRow("window of the default size") << 700;
+        QTest::addRow("smallest window") << 470;
+    }
+    void notice_leavesTheLastCallLineInView()
+    {
+        QFETCH(int, height);
+        m_view->resize(740, height);
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        model().readSelection(m_services->context());
+        classifyAs(classificationJson(QStringLiteral("Factures")));
+        draft(QStringLiteral("Bonjour Anne,\n\nMerci pour votre demande.\n\nBien cordialement,\nClaire"));
+        model().setBracketsAcknowledged(true);
+        const auto settle = [] {
+            for (int pass = 0; pass < 8; ++pass) {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                QCoreApplication::processEvents();
+            }
+        };
+        // The user reads down to the end of the page, then creates the draft.
+        settle();
+        QScrollBar* bar = view().column()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        model().createDraftInMail(m_services->context());
+        QVERIFY(view().notice() && !view().notice()->isError());
+        QVERIFY(view().usageLabel()->isVisible());
+        settle();
+        const QRect usage(view().usageLabel()->mapTo(m_view.get(), QPoint(0, 0)),
+                          view().usageLabel()->size());
+        const QRect notice(view().notice()->mapTo(m_view.get(), QPoint(0, 0)), view().notice()->size());
+        ViewRenders::save(m_view.get(), QStringLiteral("assistant-draft-opened-%1").arg(height));
+        QVERIFY2(!usage.intersects(notice), qPrintable(QStringLiteral("line %1,%2 %3x%4; banner %5,%6 %7x%8")
+                                                           .arg(usage.x())
+                                                           .arg(usage.y())
+                                                           .arg(usage.width())
+                                                           .arg(usage.height())
+                                                           .arg(notice.x())
+                                                           .arg(notice.y())
+                                                           .arg(notice.width())
+                                                           .arg(notice.height())));
     }
 
     void renders_data()
