@@ -527,6 +527,23 @@ private Q_SLOTS:
         QTRY_VERIFY(!link->failureNotice());
     }
 
+    // A one-line data label narrower than its text is elided at its own edge; wide enough, it shows
+    // its text whole.
+    void cutLabel_isElidedAtItsOwnEdge()
+    {
+        const QString text = QStringLiteral("Clients · 3 messages · lus à 3:58");
+        TokenLabel* cut = label(text, Palette::Token::text, Font::secondary(), LabelTrait::cut);
+        cut->setFixedWidth(120);
+        Host host(cut, Appearance::light);
+        QVERIFY(host.ok());
+        const QString shown = cut->shownText();
+        QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+        QVERIFY(cut->fontMetrics().horizontalAdvance(shown) <= cut->width());
+        cut->grab().save(rendersFolder() + QStringLiteral("/label-cut-light.png"));
+        cut->setFixedWidth(cut->fontMetrics().horizontalAdvance(text) + 4);
+        QCOMPARE(cut->shownText(), text);
+    }
+
     // A link without an opener of its own goes through the desktop's: when xdg-open reports that
     // nothing took the address (no browser), the link says so; when it opened, nothing is said.
     void link_desktopOpenerThatFindsNothing_saysSo_data()
