@@ -27,6 +27,7 @@
 #include <QDialog>
 #include <QListView>
 #include <QPointer>
+#include <QVBoxLayout>
 
 // The composition root of the main window's screens and sheets: each screen or sheet built elsewhere
 // is wired here with one builder.
@@ -88,20 +89,30 @@ QWidget* aboutPage(AppState& state)
     return page;
 }
 
-// The settings sheet: the panel at its fixed size, framed inside the main window by the design
-// system's sheet host like every sheet. The pane list takes the focus when it opens. Closing goes
-// through the dialog (finished), as for any sheet.
+// The settings sheet: the panel, 900 × 640 where the window leaves room for it and smaller where it
+// does not, so that its close button and its pages stay whole in any window down to the main window's
+// minimum size; framed inside the main window by the design system's sheet host like every sheet. The
+// pane list takes the focus when it opens. Closing goes through the dialog (finished), as for any
+// sheet.
 class SettingsSheet final : public QDialog
 {
 public:
-    SettingsSheet(AppState& state, SettingsPanel::Pages pages, QWidget* parent) : QDialog(parent)
+    SettingsSheet(AppState& state, SettingsPanel::Pages pages, QWidget* parent)
+        : QDialog(parent), m_window(parent)
     {
         setObjectName(QStringLiteral("settingsSheet"));
         setWindowTitle(QCoreApplication::translate("Corvelle::SettingsPanel", "Paramètres"));
         // The pane list's model lives as long as the sheet: each opening starts again on "Général".
         auto* panes = new SettingsPaneModel(state.preferences().defaults(), this);
         m_panel = new SettingsPanel(panes, std::move(pages), this);
-        setFixedSize(SettingsPanel::fixedSize());
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(m_panel);
+        fitWindow();
+        // The host moves the sheet into its frame; the window it was built for stays the one it shows
+        // over.
+        if (m_window)
+            m_window->installEventFilter(this);
         QObject::connect(m_panel, &SettingsPanel::closeRequested, &state,
                          [state = QPointer<AppState>(&state)] { state->setShowsSettings(false); });
     }
@@ -112,15 +123,24 @@ protected:
         QDialog::showEvent(event);
         m_panel->paneList()->setFocus(Qt::OtherFocusReason);
     }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Resize)
+            fitWindow();
+        return QDialog::eventFilter(watched, event);
+    }
 
 private:
+    void fitWindow() { setFixedSize(SettingsPanel::sizeWithin(m_window ? m_window->size() : QSize())); }
+
+    QPointer<QWidget> m_window;
     SettingsPanel* m_panel = nullptr;
 };
 
 QDialog* makeOnboardingSheet(AppState& state, QWidget* parent)
 {
     auto* model = new OnboardingModel({&state.mail(), state.ai(), &state.preferences()});
-    auto* sheet = new OnboardingView(model, systemUrlOpener(), parent);
+    auto* sheet = new OnboardingView(model, {}, parent);
     // One model per presentation: it goes with its sheet, so the next one starts on the first step.
     model->setParent(sheet);
     return sheet;

@@ -25,6 +25,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QListView>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
 #include <memory>
@@ -238,6 +240,40 @@ private Q_SLOTS:
     {
         AppRelauncher::setProcess({});
         QVERIFY(AppRelauncher::relaunchProcess() == AppRelauncher::Outcome::failed);
+    }
+
+    // In a window too small for 900 × 640 (down to the main window's minimum, 720 × 520) the panel
+    // takes the room the window leaves, so nothing scrolls sideways and the close button stays in view;
+    // it grows back to 900 × 640 with the window.
+    void sheet_fitsTheWindowDownToItsMinimumSize()
+    {
+        Fixture f;
+        f.window->resize(f.window->minimumSize());
+        QCOMPARE(f.window->minimumSize(), QSize(720, 520));
+        QVERIFY(f.showActive());
+        SettingsPanel* panel = f.openSettings();
+        QVERIFY(panel);
+        QDialog* sheet = f.window->rootView()->settingsSheet();
+        DS::SheetHost* host = DS::SheetHost::of(sheet);
+        QVERIFY(host);
+        const int margin = DS::SheetHost::windowMargin;
+        QTRY_COMPARE(panel->size(), QSize(720 - 2 * margin, 520 - 2 * margin));
+        QTRY_COMPARE(host->frameRect().size(), panel->size());
+        const QRect close(panel->closeButton()->mapTo(f.window.get(), QPoint(0, 0)),
+                          panel->closeButton()->size());
+        QVERIFY(host->frameRect().contains(close));
+        QVERIFY(panel->page()->width() > 0);
+        QVERIFY(panel->page()->geometry().right() < panel->width());
+        auto* frame = host->findChild<QScrollArea*>(QStringLiteral("sheetFrame"));
+        QVERIFY(frame);
+        // Nothing scrolls sideways (the frame shows or hides its bars once its ranges have settled).
+        QTRY_VERIFY(!frame->horizontalScrollBar()->isVisible());
+        QCOMPARE(frame->horizontalScrollBar()->maximum(), 0);
+        f.window->grab().save(ViewRenders::folder() + QStringLiteral("/settings-sheet-720x520-light.png"));
+
+        f.window->resize(1200, 760);
+        QTRY_COMPARE(panel->size(), QSize(900, 640));
+        QTRY_COMPARE(host->frameRect().size(), QSize(900, 640));
     }
 
     void render_eachPageInBothAppearancesAndLanguages_data()

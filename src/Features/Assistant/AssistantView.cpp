@@ -13,6 +13,7 @@
 #include "Features/Shared/TokenLabel.h"
 #include "Features/Shared/ToolColumn.h"
 
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -35,8 +36,7 @@ AssistantEmpty::AssistantEmpty(std::function<void()> read, QWidget* parent) : QW
 {
     setObjectName(QStringLiteral("assistantEmpty"));
     // The empty page is a tool page: its column at most 560 px wide, 32 px in from every side, at the
-    // leading edge of the message page's centred column, so that the title does not jump sideways
-    // when a message comes.
+    // leading edge of the page.
     auto* column = new QWidget;
     auto* stack = new QVBoxLayout(column);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -59,17 +59,16 @@ AssistantEmpty::AssistantEmpty(std::function<void()> read, QWidget* parent) : QW
     button->setObjectName(QStringLiteral("readSelection"));
     m_read = button;
     stack->addWidget(m_read, 0, Qt::AlignLeading);
+    // The spaces inside the guillemets are no-break spaces: a line never ends on "«".
     auto* note = DS::label(tr("La lecture se fait sur ce Mac. Rien ne part vers l'IA tant que vous ne "
-                              "cliquez pas sur « Analyser » ou « Rédiger »."),
+                              "cliquez pas sur « Analyser » ou « Rédiger »."),
                            Token::textTertiary, DS::Font::secondary(), DS::LabelTrait::wraps, column);
     stack->addWidget(note);
     stack->addStretch(1);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    // The message page's column is 760 px wide, centred: a frame of the same width, centred, puts both
-    // at the same place (up to the sides' 24 px against 32 when the window is narrower).
-    layout->addWidget(DS::centredToolColumn(column, kColumnWidth, this));
+    layout->addWidget(DS::toolColumn(column, this));
     connect(m_read, &QAbstractButton::clicked, this, [read = std::move(read)] {
         if (read)
             read();
@@ -149,7 +148,16 @@ void AssistantView::refreshUsage()
 void AssistantView::refreshNotice()
 {
     const std::optional<AssistantModel::Notice> notice = m_model ? m_model->notice() : std::nullopt;
-    // Room under the column so that the banner never hides its end.
+    // Room under the column so that the banner never hides its end. A page read down to its end stays
+    // there as the room grows: the banner would otherwise come over its last line ("Dernier appel").
+    QScrollBar* bar = m_column->verticalScrollBar();
+    QObject::disconnect(m_keepEnd);
+    if (notice && bar->value() == bar->maximum()) {
+        m_keepEnd = connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+            QObject::disconnect(m_keepEnd);
+            bar->setValue(maximum);
+        });
+    }
     m_column->setBottomPadding(notice ? kColumnBottomUnderNotice : kColumnBottom);
     if (!notice) {
         m_notices->clear();

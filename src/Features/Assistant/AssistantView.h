@@ -75,6 +75,8 @@ private:
     ReplySection* m_reply = nullptr;
     DS::TokenLabel* m_usage = nullptr;
     DS::NoticeHost* m_notices = nullptr;
+    // Keeps a page read to its end at its end while the room under it grows for a banner.
+    QMetaObject::Connection m_keepEnd;
 };
 
 } // namespace Corvelle

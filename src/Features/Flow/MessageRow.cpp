@@ -43,6 +43,9 @@ QFont mediumMeta()
     return DS::Font::dmSans(11, QFont::Medium);
 }
 
+// The widest a drag preview's title is drawn before it is elided.
+constexpr int dragTitleBound = 360;
+
 // The width a one-line text needs, rounded up so that eliding never cuts it.
 int naturalWidth(const QString& text, const QFont& font)
 {
@@ -225,7 +228,12 @@ QPixmap MessageRow::dragPreview(const QString& title, const QWidget* widget)
     const QString hint = tr("Déposer sur un état de la barre latérale");
     const QFontMetrics strong(DS::Font::strong());
     const QFontMetrics meta(DS::Font::meta());
-    const int width = 16 + std::max(strong.horizontalAdvance(title), meta.horizontalAdvance(hint));
+    // As wide as its texts, measured as they are drawn (whole pixels rounded up, else the hint lost
+    // its last letters); a sender's name, which is data, stops at a bound and is elided there.
+    const int hintWidth = naturalWidth(hint, DS::Font::meta());
+    const int titleWidth =
+        std::min(naturalWidth(title, DS::Font::strong()), std::max(hintWidth, dragTitleBound));
+    const int width = 16 + std::max(hintWidth, titleWidth);
     const int height = 16 + strong.height() + 2 + meta.height();
     const qreal ratio = widget ? widget->devicePixelRatioF() : 1.0;
     QPixmap pixmap(QSize(width, height) * ratio);

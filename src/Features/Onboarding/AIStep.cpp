@@ -3,7 +3,6 @@
 #include "Core/AI/VendorConstants.h"
 #include "Core/Persistence/AISettingsStore.h"
 #include "Core/Persistence/PreferencesStore.h"
-#include "Features/Onboarding/OnboardingView.h"
 #include "Features/Shared/ActivityIndicator.h"
 #include "Features/Shared/BusyRow.h"
 #include "Features/Shared/DSButton.h"
@@ -203,8 +202,6 @@ void AIStep::phaseChanged()
     m_continue->setText(ready ? tr("Continuer") : tr("Continuer sans clé"));
     m_continue->setButtonStyle({ready ? DS::DSButtonKind::primary : DS::DSButtonKind::secondary});
     m_continue->updateGeometry();
-    if (auto* sheet = qobject_cast<OnboardingView*>(window()))
-        sheet->stepResized();
 }
 
 } // namespace Corvelle

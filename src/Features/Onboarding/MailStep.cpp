@@ -1,9 +1,9 @@
 #include "Features/Onboarding/MailStep.h"
 
-#include "Features/Onboarding/OnboardingView.h"
-#include "Features/Shared/BusyRow.h"
 #include "Features/Shared/ActivityIndicator.h"
+#include "Features/Shared/BusyRow.h"
 #include "Features/Shared/DSButton.h"
+#include "Features/Shared/DesktopOpener.h"
 #include "Features/Shared/DottedUnderline.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Spacing.h"
@@ -78,8 +78,12 @@ void MailStep::refresh()
                                               DS::DSButtonStyle{DS::DSButtonKind::secondary, true});
             settings->setObjectName(QStringLiteral("openSettingsButton"));
             connect(settings, &QAbstractButton::clicked, this, [this] {
+                // Whether the settings opened is not looked at: the message above already says
+                // where the permission is.
                 if (m_open)
                     m_open(MailStepModel::automationSettingsURL());
+                else
+                    DS::openOnDesktop(MailStepModel::automationSettingsURL(), this, {});
             });
             stack->addWidget(settings, 0, Qt::AlignLeft);
         }
@@ -95,8 +99,6 @@ void MailStep::refresh()
     m_allow->setVisible(!m_model->primaryContinues());
     m_allow->setEnabled(m_model->primaryEnabled());
     m_continue->setVisible(m_model->primaryContinues());
-    if (auto* sheet = qobject_cast<OnboardingView*>(window()))
-        sheet->stepResized();
 }
 
 } // namespace Corvelle

@@ -5,7 +5,6 @@
 #include "Features/Shared/Spacing.h"
 #include "Features/Shared/TokenLabel.h"
 
-#include <QDesktopServices>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -14,11 +13,6 @@
 namespace Corvelle {
 
 using DS::Palette::Token;
-
-UrlOpener systemUrlOpener()
-{
-    return [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-}
 
 StepFooter::StepFooter(QWidget* parent) : QWidget(parent)
 {

@@ -15,10 +15,9 @@ namespace DS {
 class DSButton;
 }
 
-// Opens an address with the system's default handler (tests pass a recorder); false when nothing
-// could open it.
+// Opens an address (tests pass a recorder); false when nothing could open it. A null opener is the
+// desktop's (DS::openOnDesktop), whose failure a link learns when the desktop answers.
 using UrlOpener = std::function<bool(const QUrl&)>;
-UrlOpener systemUrlOpener();
 
 // The footer every onboarding step ends with: "Plus tard" (ghost, regular size) when the step offers
 // it, a flexible space, then the step's primary control at the trailing edge; 16 px above.

@@ -5,7 +5,6 @@
 #include "Features/Onboarding/MailStep.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
-#include "Features/Shared/SheetHost.h"
 #include "Features/Shared/Spacing.h"
 #include "Features/Shared/TokenLabel.h"
 
@@ -48,9 +47,10 @@ PrivacyStep::PrivacyStep(QWidget* parent) : QWidget(parent)
     column->addWidget(privacyRow(QStringLiteral("desktopcomputer"), tr("Sur ce Mac"),
                                  tr("Lecture du message choisi, analyse du nettoyage (sans IA), clés dans le "
                                     "trousseau.")));
+    // The spaces inside the guillemets are no-break spaces: a line never ends on "«".
     column->addWidget(privacyRow(QStringLiteral("arrow.up.forward.circle"),
                                  tr("Vers le fournisseur choisi, seulement quand vous cliquez"),
-                                 tr("« Analyser » ou « Rédiger » envoie l'objet, l'expéditeur et le texte du "
+                                 tr("« Analyser » ou « Rédiger » envoie l'objet, l'expéditeur et le texte du "
                                     "message. Jamais les pièces jointes.")));
     column->addWidget(
         privacyRow(QStringLiteral("hand.raised"), tr("Toujours sous votre contrôle"),
@@ -71,7 +71,6 @@ OnboardingView::OnboardingView(OnboardingModel* model, UrlOpener openUrl, QWidge
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Window);
     setFixedWidth(560);
-    DS::SheetHost::setStableHeight(this, stableHeight);
 
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(DS::Space::page, DS::Space::page, DS::Space::page, DS::Space::page);
@@ -150,6 +149,16 @@ void OnboardingView::fitHeight()
     const int height = m_column->hasHeightForWidth() ? m_column->totalHeightForWidth(width())
                                                      : m_column->totalSizeHint().height();
     setFixedHeight(height);
+}
+
+bool OnboardingView::event(QEvent* event)
+{
+    const bool handled = QDialog::event(event);
+    // A status shown or gone, a text rewrapped: the layout has just been activated for the new content
+    // (its request reaches the sheet, wherever the sheet host has put it), and the height follows.
+    if (event->type() == QEvent::LayoutRequest)
+        fitHeight();
+    return handled;
 }
 
 void OnboardingView::keyPressEvent(QKeyEvent* event)

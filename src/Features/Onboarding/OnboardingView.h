@@ -31,7 +31,9 @@ Q_SIGNALS:
 // The first-run presentation, a sheet 560 px wide over the main window: the step counter with
 // "Passer la présentation" (and Escape) on the first two steps, the step's title and the step itself
 // (MailStep, AIStep, PrivacyStep), each built when it becomes current over its model from the
-// OnboardingModel, which whoever opens the sheet builds and hands in. Every way the sheet ends —
+// OnboardingModel, which whoever opens the sheet builds and hands in. Its height is its content's at
+// that width, followed as a step's status comes and goes; the sheet host scrolls it when the window
+// is lower. Every way the sheet ends —
 // skipping, "Commencer" or a dismissal — marks onboarding completed before the sheet closes; the
 // caller lowers the application's flag when it has finished. Opened with open(); no default button.
 class OnboardingView final : public QDialog
@@ -39,21 +41,15 @@ class OnboardingView final : public QDialog
     Q_OBJECT
 
 public:
-    // The model must outlive the sheet; links open through `openUrl`.
-    explicit OnboardingView(OnboardingModel* model, UrlOpener openUrl = systemUrlOpener(),
-                            QWidget* parent = nullptr);
-
-    // The height the sheet's frame keeps from the first step on (about the tallest step, the AI one),
-    // so that moving between steps does not make it jump; a step that needs more still grows it.
-    static constexpr int stableHeight = 580;
+    // The model must outlive the sheet; links open through `openUrl` (null: the desktop's).
+    explicit OnboardingView(OnboardingModel* model, UrlOpener openUrl = {}, QWidget* parent = nullptr);
 
     OnboardingModel* model() const { return m_model; }
-    // Called by a step whose content changed height.
-    void stepResized() { fitHeight(); }
 
     void done(int result) override;
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

@@ -110,9 +110,7 @@ QString fullBenchTitle(int settings)
 
 QString progressText(int done, int total)
 {
-    // The run counts reference messages, while the confirmation announces calls, second opinions
-    // included: each number says what it counts.
-    return tr("%1 / %2 messages").arg(done).arg(total);
+    return tr("%1 / %2").arg(done).arg(total);
 }
 
 QString stopTitle()

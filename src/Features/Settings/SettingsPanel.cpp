@@ -4,6 +4,7 @@
 #include "Features/Settings/SidebarView.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Palette.h"
+#include "Features/Shared/SheetHost.h"
 #include "Features/Shared/Spacing.h"
 #include "Features/Shared/Theme.h"
 #include "Features/Shared/TokenLabel.h"
@@ -91,7 +92,6 @@ SettingsPanel::SettingsPanel(SettingsPaneModel* model, Pages pages, QWidget* par
     : QWidget(parent), m_pages(std::move(pages)), m_model(model)
 {
     setObjectName(QStringLiteral("settingsPanel"));
-    setFixedSize(fixedSize());
     setFont(DS::Font::body());
 
     auto* titleBar = new TitleBar(this);
@@ -144,6 +144,14 @@ SettingsPanel::SettingsPanel(SettingsPaneModel* model, Pages pages, QWidget* par
         m_list->viewport()->update();
     });
     showPane();
+}
+
+QSize SettingsPanel::sizeWithin(QSize window)
+{
+    if (!window.isValid())
+        return preferredSize();
+    const int margin = DS::SheetHost::windowMargin;
+    return preferredSize().boundedTo(window - QSize(2 * margin, 2 * margin)).expandedTo(QSize(1, 1));
 }
 
 void SettingsPanel::showPane()

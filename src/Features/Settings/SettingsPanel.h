@@ -12,8 +12,9 @@ namespace Corvelle {
 
 class ChromeSymbolButton;
 
-// The settings panel: a fixed 900 × 640 frame with the title bar ("Paramètres" and the close button),
-// the pane list on the left (230 px) and the chosen pane's page filling the rest. It opens on
+// The settings panel: a 900 × 640 frame (less in a window without room for it, sizeWithin()) with the
+// title bar ("Paramètres" and the close button), the pane list on the left (230 px) and the chosen
+// pane's page filling the rest. It opens on
 // "Général". Pages are built by `Pages` (the composition root wires the application's own) each time
 // their pane is chosen, and destroyed when another is; a pane without a builder shows an empty page.
 // The close button and the Escape key (unless a control of the page takes it first) ask to close;
@@ -36,7 +37,10 @@ public:
 
     SettingsPanel(SettingsPaneModel* model, Pages pages, QWidget* parent = nullptr);
 
-    static QSize fixedSize() { return QSize(900, 640); }
+    static QSize preferredSize() { return QSize(900, 640); }
+    // The panel's size over a window of `window` (none: the preferred size): the preferred size,
+    // within the room the sheet host leaves around a sheet.
+    static QSize sizeWithin(QSize window);
 
     SettingsPaneModel* model() const { return m_model; }
     QListView* paneList() const { return m_list; }

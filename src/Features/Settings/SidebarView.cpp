@@ -269,9 +269,20 @@ void SidebarListView::paintEvent(QPaintEvent* event)
     QLinearGradient fade(0, height - SidebarLook::fadeHeight, 0, height);
     fade.setColorAt(0, clear);
     fade.setColorAt(1, opaque);
+    const QRect fadeRect(0, height - SidebarLook::fadeHeight, viewport()->width(), SidebarLook::fadeHeight);
+    // The current row stays as it is inside the fade: faded, its selection read as a disabled row.
+    QRegion faded(fadeRect);
+    for (int row = 0; row < model()->rowCount(rootIndex()); ++row) {
+        const QModelIndex index = model()->index(row, 0, rootIndex());
+        if (!index.data(SidebarModel::SelectedRole).toBool())
+            continue;
+        const QRect rect = visualRect(index);
+        if (rect.intersects(fadeRect))
+            faded -= rect;
+    }
     QPainter painter(viewport());
-    painter.fillRect(QRect(0, height - SidebarLook::fadeHeight, viewport()->width(), SidebarLook::fadeHeight),
-                     fade);
+    painter.setClipRegion(faded);
+    painter.fillRect(fadeRect, fade);
 }
 
 void SidebarListView::scrollContentsBy(int dx, int dy)

@@ -2,13 +2,13 @@
 
 #include "Features/Shared/Box.h"
 #include "Features/Shared/DSButton.h"
+#include "Features/Shared/DesktopOpener.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Palette.h"
 #include "Features/Shared/Spacing.h"
 #include "Features/Shared/TokenLabel.h"
 
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -56,13 +56,8 @@ public:
 
 } // namespace
 
-LinkButton::Opener LinkButton::desktopOpener()
-{
-    return [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-}
-
 LinkButton::LinkButton(const QString& title, const QUrl& url, QWidget* parent)
-    : QAbstractButton(parent), m_url(url), m_opener(desktopOpener())
+    : QAbstractButton(parent), m_url(url)
 {
     setText(title);
     setAccessibleName(title);
@@ -87,7 +82,7 @@ void LinkButton::setUrl(const QUrl& url)
 
 void LinkButton::setOpener(Opener opener)
 {
-    m_opener = opener ? std::move(opener) : desktopOpener();
+    m_opener = std::move(opener);
 }
 
 QString LinkButton::failureText(const QUrl& url)
@@ -99,16 +94,27 @@ void LinkButton::follow()
 {
     if (!m_url.isValid())
         return;
-    if (m_opener(m_url))
+    const QUrl url = m_url;
+    if (!m_opener) {
+        openOnDesktop(url, this, [this, url] { failedToOpen(url); });
         return;
-    Q_EMIT openFailed(m_url);
-    showFailure();
+    }
+    if (!m_opener(url))
+        failedToOpen(url);
 }
 
-void LinkButton::showFailure()
+void LinkButton::failedToOpen(const QUrl& url)
+{
+    Q_EMIT openFailed(url);
+    // The desktop may answer after the page moved on: a notice is shown only under a link in view.
+    if (isVisible())
+        showFailure(url);
+}
+
+void LinkButton::showFailure(const QUrl& url)
 {
     delete m_notice;
-    auto* notice = new FailureNotice(m_url, this);
+    auto* notice = new FailureNotice(url, this);
     m_notice = notice;
     notice->adjustSize();
     notice->move(mapToGlobal(QPoint(0, height() + 4)));

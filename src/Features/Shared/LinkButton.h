@@ -8,22 +8,23 @@
 namespace Corvelle::DS {
 
 // A link: its title in the accent colour over a faint line, underlined in the accent while the pointer
-// is over it or the keyboard focus is on it, with the pointing-hand cursor; Tab reaches it and Space follows it, as for any
-// button. Following it hands the address to the opener (the desktop's by default). When the desktop
-// cannot open the address, a small notice under the link says so and offers to copy the address.
+// is over it or the keyboard focus is on it, with the pointing-hand cursor; Tab reaches it and Space follows
+// it, as for any button. Following it hands the address to the opener (the desktop's by default,
+// openOnDesktop()). When nothing can open the address, a small notice under the link says so and offers to
+// copy the address; with the desktop's opener that is known once the desktop has answered.
 class LinkButton : public QAbstractButton
 {
     Q_OBJECT
 public:
     // Opens an address; false when nothing could open it.
     using Opener = std::function<bool(const QUrl&)>;
-    static Opener desktopOpener();
 
     explicit LinkButton(const QString& title = {}, const QUrl& url = {}, QWidget* parent = nullptr);
     ~LinkButton() override;
 
     QUrl url() const { return m_url; }
     void setUrl(const QUrl& url);
+    // A null opener: the desktop's.
     void setOpener(Opener opener);
 
     // The notice shown after the last failure to open, while it is open.
@@ -47,7 +48,8 @@ protected:
 
 private:
     void follow();
-    void showFailure();
+    void failedToOpen(const QUrl& url);
+    void showFailure(const QUrl& url);
 
     QUrl m_url;
     Opener m_opener;

@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QStyle>
 
 namespace Corvelle::DS {
 
@@ -45,6 +46,7 @@ TokenLabel* label(const QString& text, Palette::Token token, const QFont& font, 
         result->setWordWrap(false);
         result->setMinimumWidth(1);
         result->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        result->setElides(true);
     }
     return result;
 }
@@ -62,6 +64,33 @@ QSize TokenLabel::minimumSizeHint() const
         return base;
     // QLabel would ask for the height of its narrowest layout, which leaves a wide box far too tall.
     return QSize(base.width(), fontMetrics().lineSpacing() + 2 * margin());
+}
+
+void TokenLabel::setElides(bool elides)
+{
+    m_elides = elides;
+    update();
+}
+
+QString TokenLabel::shownText() const
+{
+    if (!m_elides || wordWrap())
+        return text();
+    return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+}
+
+void TokenLabel::paintEvent(QPaintEvent* event)
+{
+    if (!m_elides || wordWrap() || hasSelectedText()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    // Drawn as QLabel draws plain text, but elided: a clipped last letter read as another word.
+    QPainter painter(this);
+    drawFrame(&painter);
+    style()->drawItemText(&painter, contentsRect(),
+                          int(QStyle::visualAlignment(layoutDirection(), alignment())), palette(),
+                          isEnabled(), shownText(), foregroundRole());
 }
 
 void TokenLabel::changeEvent(QEvent* event)

@@ -20,15 +20,23 @@ public:
     // A wrapping label asks for one line at least; its real height comes from heightForWidth().
     QSize minimumSizeHint() const override;
 
+    // One line elided at the label's own right edge ("…") when it is narrower than its text.
+    bool elides() const { return m_elides; }
+    void setElides(bool elides);
+    // The text as drawn at the current width.
+    QString shownText() const;
+
 protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void refreshColor();
 
     Palette::Token m_token;
     bool m_refreshing = false;
+    bool m_elides = false;
 };
 
 // Gives a wrapping label a size policy and keeps its height-for-width flag: a plain setSizePolicy()
@@ -37,7 +45,8 @@ private:
 void setWrappingSizePolicy(QLabel* label, QSizePolicy::Policy horizontal, QSizePolicy::Policy vertical);
 
 // What a label made by label() does beyond showing its text in a token colour and a font.
-enum class LabelTrait {
+enum class LabelTrait
+{
     // Wraps its words, its text at the top left, its height taken for its width. Its minimum height
     // is one line, so that a scroll view around it never sizes its page by the text laid out narrow.
     wraps = 0x1,
@@ -45,7 +54,8 @@ enum class LabelTrait {
     selectable = 0x2,
     // As `selectable`, and from the keyboard once it has the focus.
     keyboardSelectable = 0x4,
-    // One line that is cut rather than widening its column: names and addresses that are data.
+    // One line that is elided at its own edge ("…") rather than widening its column: names and
+    // addresses that are data.
     cut = 0x8,
 };
 Q_DECLARE_FLAGS(LabelTraits, LabelTrait)

@@ -26,17 +26,13 @@ QWidget* centringFrame(QWidget* page, int maximumWidth, const QString& name)
 
 } // namespace
 
-ToolColumn::ToolColumn(QWidget* content, QWidget* parent, int centredFrame)
-    : QScrollArea(parent), m_column(content)
+ToolColumn::ToolColumn(QWidget* content, QWidget* parent) : QScrollArea(parent), m_column(content)
 {
     setUpPageScroller(this);
 
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("toolColumnPage"));
-    QWidget* frame = page;
-    if (centredFrame > 0)
-        frame = centringFrame(page, centredFrame + 2 * padding, QStringLiteral("toolColumnFrame"));
-    auto* outer = new QVBoxLayout(frame);
+    auto* outer = new QVBoxLayout(page);
     outer->setContentsMargins(padding, padding, padding, padding);
     outer->setSpacing(0);
     auto* row = new QHBoxLayout;
@@ -54,11 +50,6 @@ ToolColumn::ToolColumn(QWidget* content, QWidget* parent, int centredFrame)
 ToolColumn* toolColumn(QWidget* content, QWidget* parent)
 {
     return new ToolColumn(content, parent);
-}
-
-ToolColumn* centredToolColumn(QWidget* content, int frameWidth, QWidget* parent)
-{
-    return new ToolColumn(content, parent, frameWidth);
 }
 
 PageColumn::PageColumn(int maximumWidth, QWidget* parent) : QScrollArea(parent)

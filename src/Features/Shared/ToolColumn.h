@@ -10,9 +10,8 @@ namespace Corvelle::DS {
 
 // The page layout the tool pages share (clean-up set-up and scanning, the assistant's empty page): a
 // vertical scroll view, indicators shown, around the page's content padded by 32 px on every side and
-// at most 560 px wide, held at the leading edge; the space on the trailing side stays empty (or, for a
-// page that must line up with a centred one, at the leading edge of a centred frame). The page puts no
-// scroll view of its own around its content.
+// at most 560 px wide, held at the leading edge; the space on the trailing side stays empty. The page
+// puts no scroll view of its own around its content.
 class ToolColumn : public QScrollArea
 {
     Q_OBJECT
@@ -21,10 +20,8 @@ public:
     static constexpr int padding = 32;
     static constexpr int maximumColumnWidth = 560;
 
-    // Takes ownership of `content`. `centredFrame` above 0: the padded column sits at the leading edge
-    // of a frame that many px wide at most (plus the paddings), centred in the page, so that the page
-    // lines up with a centred page of that width.
-    explicit ToolColumn(QWidget* content, QWidget* parent = nullptr, int centredFrame = 0);
+    // Takes ownership of `content`.
+    explicit ToolColumn(QWidget* content, QWidget* parent = nullptr);
 
     QWidget* column() const { return m_column; }
 
@@ -34,8 +31,6 @@ private:
 
 // The same, as a function: `content` laid out as a tool column.
 ToolColumn* toolColumn(QWidget* content, QWidget* parent = nullptr);
-// `content` laid out as a tool column inside a centred frame at most `frameWidth` px wide.
-ToolColumn* centredToolColumn(QWidget* content, int frameWidth, QWidget* parent = nullptr);
 
 // The page layout of the screens that read as one centred column (the clean-up results, the
 // assistant's message page): a vertical scroll view with the thin indicator (shown while the page is

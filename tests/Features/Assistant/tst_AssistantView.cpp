@@ -5,19 +5,21 @@
 #include "Features/Assistant/ClassificationSection.h"
 #include "Features/Assistant/MessageHeader.h"
 #include "Features/Assistant/ReplySection.h"
-#include "support/ViewRenders.h"
-#include "Features/Shared/Fonts.h"
 #include "Features/Shared/DottedUnderline.h"
+#include "Features/Shared/Fonts.h"
 #include "Features/Shared/MenuButtons.h"
 #include "Features/Shared/Notices.h"
 #include "Features/Shared/TokenLabel.h"
 #include "Features/Shared/ToolColumn.h"
+#include "support/LayoutFaults.h"
+#include "support/ViewRenders.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QMenu>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -127,27 +129,31 @@ private Q_SLOTS:
         QCOMPARE(view().columnBottomPadding(), 20);
     }
 
-    void page_titleStaysInPlaceWhenAMessageComes_data()
+    // The empty page is a tool column: 32 px in from the leading edge and the top, at most 560 px
+    // wide, whatever the window's width; the space on the trailing side stays empty.
+    void emptyPage_isAToolColumnAtTheLeadingEdge_data()
     {
         QTest::addColumn<int>("width");
-        QTest::addRow("default window") << 968;
-        QTest::addRow("wide window") << 1500;
+        QTest::addColumn<int>("columnWidth");
+        QTest::addRow("narrow") << 500 << 500 - 2 * DS::ToolColumn::padding;
+        QTest::addRow("default window") << 968 << DS::ToolColumn::maximumColumnWidth;
+        QTest::addRow("wide window") << 1500 << DS::ToolColumn::maximumColumnWidth;
     }
-    void page_titleStaysInPlaceWhenAMessageComes()
+    void emptyPage_isAToolColumnAtTheLeadingEdge()
     {
         QFETCH(int, width);
+        QFETCH(int, columnWidth);
         m_view->resize(width, 800);
         m_view->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
-        QWidget* emptyTitle = view().emptyPage()->titleLabel();
-        const int emptyX = emptyTitle->mapTo(m_view.get(), QPoint(0, 0)).x();
-        // Centred like the message page: as much room on the trailing side of its frame as before it.
-        QVERIFY2(emptyX > DS::ToolColumn::padding, qPrintable(QString::number(emptyX)));
-
-        QTest::mouseClick(view().emptyPage()->readButton(), Qt::LeftButton);
-        QVERIFY(view().column()->isVisible());
-        QWidget* subject = view().header()->subjectLabel();
-        QTRY_COMPARE(subject->mapTo(m_view.get(), QPoint(0, 0)).x(), emptyX);
+        QWidget* title = view().emptyPage()->titleLabel();
+        QWidget* column = title->parentWidget();
+        QTRY_COMPARE(column->mapTo(m_view.get(), QPoint(0, 0)),
+                     QPoint(DS::ToolColumn::padding, DS::ToolColumn::padding));
+        QCOMPARE(column->width(), columnWidth);
+        QCOMPARE(title->mapTo(m_view.get(), QPoint(0, 0)).x(), DS::ToolColumn::padding);
+        const QStringList faults = LayoutFaults::breakableSpaces(view().emptyPage());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
     }
 
     void header_closeAndDisclosure()
@@ -343,6 +349,54 @@ private Q_SLOTS:
         QVERIFY(settle());
         QCOMPARE(model().draft(), QStringLiteral("Bonjour Anne"));
         QCOMPARE(model().activity(), AssistantActivity::idle);
+    }
+
+    // The banner that says the draft opened in Mail floats over the page's bottom: the page keeps room
+    // under its last line, so scrolled to the end the line "Dernier appel : …" stays clear of it.
+    void notice_leavesTheLastCallLineInView_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::addRow("tall window") << 1100;
+        QTest::addRow("window of the default size") << 700;
+        QTest::addRow("smallest window") << 470;
+    }
+    void notice_leavesTheLastCallLineInView()
+    {
+        QFETCH(int, height);
+        m_view->resize(740, height);
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        model().readSelection(m_services->context());
+        classifyAs(classificationJson(QStringLiteral("Factures")));
+        draft(QStringLiteral("Bonjour Anne,\n\nMerci pour votre demande.\n\nBien cordialement,\nClaire"));
+        model().setBracketsAcknowledged(true);
+        const auto settle = [] {
+            for (int pass = 0; pass < 8; ++pass) {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                QCoreApplication::processEvents();
+            }
+        };
+        // The user reads down to the end of the page, then creates the draft.
+        settle();
+        QScrollBar* bar = view().column()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        model().createDraftInMail(m_services->context());
+        QVERIFY(view().notice() && !view().notice()->isError());
+        QVERIFY(view().usageLabel()->isVisible());
+        settle();
+        const QRect usage(view().usageLabel()->mapTo(m_view.get(), QPoint(0, 0)),
+                          view().usageLabel()->size());
+        const QRect notice(view().notice()->mapTo(m_view.get(), QPoint(0, 0)), view().notice()->size());
+        ViewRenders::save(m_view.get(), QStringLiteral("assistant-draft-opened-%1").arg(height));
+        QVERIFY2(!usage.intersects(notice), qPrintable(QStringLiteral("line %1,%2 %3x%4; banner %5,%6 %7x%8")
+                                                           .arg(usage.x())
+                                                           .arg(usage.y())
+                                                           .arg(usage.width())
+                                                           .arg(usage.height())
+                                                           .arg(notice.x())
+                                                           .arg(notice.y())
+                                                           .arg(notice.width())
+                                                           .arg(notice.height())));
     }
 
     void renders_data()

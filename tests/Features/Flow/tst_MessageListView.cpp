@@ -303,6 +303,30 @@ private Q_SLOTS:
         QCOMPARE(data->text(), w.id);
     }
 
+    // The drag preview is as wide as its texts: the hint and a short title are drawn whole; a very
+    // long sender's name stops at a bound.
+    void dragPreview_isAsWideAsItsTexts_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("whole");
+        QTest::addRow("a count") << QStringLiteral("3 messages") << true;
+        QTest::addRow("a name") << QStringLiteral("Service comptabilité fournisseurs — Agence Lumière")
+                                << true;
+        QTest::addRow("a huge name") << QString(5000, QLatin1Char('W')) << false;
+    }
+    void dragPreview_isAsWideAsItsTexts()
+    {
+        QFETCH(QString, title);
+        QFETCH(bool, whole);
+        QWidget widget;
+        const QPixmap preview = MessageRow::dragPreview(title, &widget);
+        const int room = int(preview.width() / preview.devicePixelRatio()) - 16;
+        const QString hint = QStringLiteral("Déposer sur un état de la barre latérale");
+        QCOMPARE(QFontMetrics(DS::Font::meta()).elidedText(hint, Qt::ElideRight, room), hint);
+        QCOMPARE(QFontMetrics(DS::Font::strong()).elidedText(title, Qt::ElideRight, room) == title, whole);
+        QVERIFY2(room <= 400, qPrintable(QString::number(room)));
+    }
+
     void bulkBar_actsOnTheTickedVisibleMessages()
     {
         Fixture f(sample());

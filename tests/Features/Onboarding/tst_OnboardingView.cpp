@@ -6,18 +6,22 @@
 #include "Core/Persistence/Defaults.h"
 #include "Core/Persistence/PreferencesStore.h"
 #include "Core/Security/SecretStore.h"
-#include "support/ViewRenders.h"
 #include "Features/Onboarding/AIStep.h"
 #include "Features/Onboarding/MailStep.h"
 #include "Features/Onboarding/OnboardingView.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/DottedUnderline.h"
 #include "Features/Shared/Fonts.h"
+#include "Features/Shared/SheetHost.h"
 #include "Features/Shared/TokenLabel.h"
 #include "Platform/MailStandIn/StandInScriptHost.h"
+#include "support/LayoutFaults.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/ViewRenders.h"
 
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -39,6 +43,7 @@ struct Sheet
     PreferencesStore preferences{defaults};
     std::shared_ptr<InMemorySecretStore> secrets = std::make_shared<InMemorySecretStore>();
     QList<QUrl> opened;
+    std::unique_ptr<QWidget> window;        // the window the sheet is presented over, when it is
     std::unique_ptr<OnboardingModel> model; // outlives the sheet
     std::unique_ptr<OnboardingView> sheet;
 
@@ -55,11 +60,38 @@ struct Sheet
         });
     }
 
+    ~Sheet()
+    {
+        // A framed sheet is closed first: its host then hands it back before it is deleted.
+        if (sheet && host())
+            sheet->reject();
+    }
+
     bool show()
     {
         sheet->show();
         sheet->activateWindow();
         return QTest::qWaitForWindowActive(sheet.get());
+    }
+    // As the application shows it: framed by the sheet host over a window of `size`.
+    bool present(QSize size = QSize(1200, 760))
+    {
+        window = std::make_unique<QWidget>();
+        window->setObjectName(QStringLiteral("main"));
+        window->resize(size);
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            return false;
+        return DS::SheetHost::present(sheet.get(), window.get()) != nullptr;
+    }
+    DS::SheetHost* host() const { return DS::SheetHost::of(sheet.get()); }
+    // Lets posted layout requests and the host's refit run.
+    void settle() const
+    {
+        for (int pass = 0; pass < 8; ++pass) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+        }
     }
     template <typename T> T* find(const char* name) const
     {
@@ -241,50 +273,93 @@ private Q_SLOTS:
             f.find<DS::TokenLabel>("costText")->text().contains(QStringLiteral("à 120 messages par jour")));
     }
 
-    void render_everyStepInBothAppearances_data()
+    // Every step and status as the application shows it, framed over the window: no control squashed,
+    // no text over another, the frame as high as the content (no empty half under a short step).
+    // Renders in <build>/view-renders/.
+    void hosted_everyStepAndStatusIsLaidOutWhole_data()
     {
         QTest::addColumn<DS::Appearance>("appearance");
         QTest::addRow("light") << DS::Appearance::light;
         QTest::addRow("dark") << DS::Appearance::dark;
     }
-    void render_everyStepInBothAppearances()
+    void hosted_everyStepAndStatusIsLaidOutWhole()
     {
         QFETCH(DS::Appearance, appearance);
         ViewRenders::setAppearance(appearance);
+        const auto check = [](Sheet& f, const QString& name) {
+            f.settle();
+            DS::SheetHost* host = f.host();
+            QVERIFY(host);
+            const QRect frame = host->frameRect();
+            const QImage shown = f.window->grab(frame.adjusted(-8, -8, 8, 8)).toImage();
+            shown.save(ViewRenders::folder() + QLatin1Char('/') + name + QLatin1Char('-') +
+                       ViewRenders::appearanceName(DS::Theme::instance().appearance()) +
+                       QStringLiteral(".png"));
+            const QStringList faults =
+                LayoutFaults::of(f.sheet.get()) + LayoutFaults::breakableSpaces(f.sheet.get());
+            QVERIFY2(faults.isEmpty(),
+                     qPrintable(name + QStringLiteral(": ") + faults.join(QStringLiteral("; "))));
+            QCOMPARE(f.sheet->width(), 560);
+            QCOMPARE(frame.height(), f.sheet->height());
+        };
         {
             Sheet f;
-            QVERIFY(f.show());
-            ViewRenders::save(f.sheet.get(), QStringLiteral("onboarding-mail"));
+            QVERIFY(f.present());
+            check(f, QStringLiteral("onboarding-mail"));
             f.click("allowButton");
-            ViewRenders::save(f.sheet.get(), QStringLiteral("onboarding-mail-granted"));
+            check(f, QStringLiteral("onboarding-mail-granted"));
         }
         {
             Sheet f;
             f.refuseAutomation();
-            QVERIFY(f.show());
+            QVERIFY(f.present());
             f.click("allowButton");
-            ViewRenders::save(f.sheet.get(), QStringLiteral("onboarding-mail-refused"));
+            QVERIFY(f.visible("openSettingsButton"));
+            check(f, QStringLiteral("onboarding-mail-refused"));
         }
         {
             Sheet f;
             f.vendor.setRoute("/v1/models/claude-haiku-5-5", {401, {}, QByteArrayLiteral("{}")});
-            QVERIFY(f.show());
+            QVERIFY(f.present());
             f.sheet->model()->next();
-            ViewRenders::save(f.sheet.get(), QStringLiteral("onboarding-ai"));
+            check(f, QStringLiteral("onboarding-ai"));
             QTest::keyClicks(f.find<QLineEdit>("keyField"), QStringLiteral("sk-ant-refused"));
             f.click("saveAndTestButton");
-            ViewRenders::save(f.sheet.get(), QStringLiteral("onboarding-ai-testing"));
-            QTRY_VERIFY_WITH_TIMEOUT(f.visible("testStatus") && !f.button("saveAndTestButton")->isHidden() &&
-                                         f.button("saveAndTestButton")->isEnabled(),
+            check(f, QStringLiteral("onboarding-ai-testing"));
+            QTRY_VERIFY_WITH_TIMEOUT(f.visible("testStatus") && f.button("saveAndTestButton")->isEnabled(),
                                      10000);
-            ViewRenders::save(f.sheet.get(), QStringLiteral("onboarding-ai-refused"));
+            check(f, QStringLiteral("onboarding-ai-refused"));
             f.vendor.setRoute("/v1/models/claude-haiku-5-5", {200, {}, QByteArrayLiteral("{}")});
             f.click("saveAndTestButton");
             QTRY_COMPARE_WITH_TIMEOUT(f.button("continueButton")->text(), QStringLiteral("Continuer"), 10000);
-            ViewRenders::save(f.sheet.get(), QStringLiteral("onboarding-ai-ready"));
+            check(f, QStringLiteral("onboarding-ai-ready"));
+            f.click("openAISegment");
+            check(f, QStringLiteral("onboarding-ai-openai"));
             f.sheet->model()->next();
-            ViewRenders::save(f.sheet.get(), QStringLiteral("onboarding-privacy"));
+            check(f, QStringLiteral("onboarding-privacy"));
         }
+    }
+
+    // In the smallest window the AI step is taller than the room: the frame fills the room and the
+    // sheet scrolls inside it, whole.
+    void hosted_scrollsWhenTallerThanTheWindow()
+    {
+        ViewRenders::setAppearance(DS::Appearance::light);
+        Sheet f;
+        QVERIFY(f.present(QSize(720, 520)));
+        f.sheet->model()->next();
+        f.settle();
+        DS::SheetHost* host = f.host();
+        QVERIFY(host);
+        const int room = 520 - 2 * DS::SheetHost::windowMargin;
+        QVERIFY2(f.sheet->height() > room, qPrintable(QString::number(f.sheet->height())));
+        QCOMPARE(host->frameRect().height(), room);
+        auto* frame = host->findChild<QScrollArea*>(QStringLiteral("sheetFrame"));
+        QVERIFY(frame);
+        QCOMPARE(frame->verticalScrollBar()->maximum(), f.sheet->height() - room);
+        const QStringList faults = LayoutFaults::of(f.sheet.get());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+        ViewRenders::save(f.window.get(), QStringLiteral("onboarding-ai-720x520"));
     }
 };
 

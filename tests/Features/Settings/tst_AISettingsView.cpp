@@ -15,7 +15,6 @@
 #include "support/ViewRenders.h"
 
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollBar>
@@ -34,16 +33,6 @@ namespace {
 
 const QString openAIAccount = QStringLiteral("apikey.openai");
 const QString anthropicAccount = QStringLiteral("apikey.anthropic");
-
-// Catches the addresses the page asks the desktop to open.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public Q_SLOTS:
-    void open(const QUrl& url) { opened.append(url); }
-};
 
 // The page over a vendor on the loopback server, its settings recorded.
 struct Page
@@ -370,15 +359,19 @@ private Q_SLOTS:
 
     void billingLink_opensTheVendorsBillingPage()
     {
-        UrlCatcher catcher;
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+        // The address each link hands to its opener (the desktop's in the application).
+        QList<QUrl> opened;
         Page p;
         QVERIFY(p.show());
-        p.section(AIProviderKind::anthropic)->billingLink()->click();
-        p.section(AIProviderKind::openAI)->billingLink()->click();
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-        QCOMPARE(catcher.opened, (QList<QUrl>{Vendor::Console::billing(AIProviderKind::anthropic),
-                                              Vendor::Console::billing(AIProviderKind::openAI)}));
+        for (const AIProviderKind kind : {AIProviderKind::anthropic, AIProviderKind::openAI}) {
+            p.section(kind)->billingLink()->setOpener([&opened](const QUrl& url) {
+                opened.append(url);
+                return true;
+            });
+            p.section(kind)->billingLink()->click();
+        }
+        QCOMPARE(opened, (QList<QUrl>{Vendor::Console::billing(AIProviderKind::anthropic),
+                                      Vendor::Console::billing(AIProviderKind::openAI)}));
     }
 
     // The page goes (the panel switched panes) while a test waits for the vendor: nothing crashes and

@@ -201,9 +201,7 @@ private Q_SLOTS:
     {
         QCOMPARE(shortcutTitle(), QStringLiteral("Tester Claude Haiku 5.5 seul…"));
         QCOMPARE(fullBenchTitle(10), QStringLiteral("Banc complet (10 réglages)…"));
-        // The progress counts messages (280 for the full bench) where the confirmation counts calls
-        // (336 with the second opinions): the progress must say so.
-        QCOMPARE(progressText(17, 280), QStringLiteral("17 / 280 messages"));
+        QCOMPARE(progressText(17, 280), QStringLiteral("17 / 280"));
         QCOMPARE(noKeyLine(), QStringLiteral("Aucune clé IA enregistrée."));
         QVERIFY(footer().startsWith(
             QStringLiteral("Jeu de référence entièrement fictif (28 messages, dont 8 cas difficiles).")));

@@ -250,6 +250,40 @@ private Q_SLOTS:
         QCOMPARE(SidebarLook::moreBelow(value, maximum), fades);
     }
 
+    // In a window too low for every row, the current row lying in the bottom fade keeps its own look:
+    // its selection is not faded into the column, as a disabled row would be.
+    void sidebar_currentRowInsideTheFadeKeepsItsSelection_data()
+    {
+        QTest::addColumn<Appearance>("appearance");
+        QTest::addRow("light") << Appearance::light;
+        QTest::addRow("dark") << Appearance::dark;
+    }
+    void sidebar_currentRowInsideTheFadeKeepsItsSelection()
+    {
+        QFETCH(Appearance, appearance);
+        DS::Theme::instance().setSetting(appearance == Appearance::dark ? DS::AppearanceSetting::dark
+                                                                        : DS::AppearanceSetting::light);
+        Chrome chrome;
+        QVERIFY(chrome.show());
+        chrome.navigation->setDestination(Destination::cleanup());
+        // The list ends 20 px into the clean-up row: the row lies in the fade, the assistant's below.
+        const QRect row = chrome.list()->visualRect(chrome.row(Destination::cleanup()));
+        const int lower = chrome.list()->viewport()->height() - (row.top() + 20);
+        chrome.window->resize(chrome.window->width(), chrome.window->height() - lower);
+        QTRY_COMPARE(chrome.list()->viewport()->height(), row.top() + 20);
+        auto* list = static_cast<SidebarListView*>(chrome.list());
+        QVERIFY(list->showsMoreBelow());
+
+        const QImage image = chrome.window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        image.save(ViewRenders::folder() + u"/sidebar-fade-current-"_qs +
+                   ViewRenders::appearanceName(appearance) + u".png"_qs);
+        const QRect shown = chrome.list()->visualRect(chrome.row(Destination::cleanup()));
+        const QPoint inSelected = chrome.list()->viewport()->mapTo(chrome.window.get(), shown.topLeft()) +
+                                  QPoint(SidebarLook::columnPadding + 3, shown.height() / 2);
+        VERIFY_PIXEL(image, inSelected, DS::Palette::resolve(Token::sidebarSelection, appearance));
+        DS::Theme::instance().setSetting(DS::AppearanceSetting::light);
+    }
+
     void sidebar_clickAndKeysChooseTheDestination()
     {
         Chrome chrome;

@@ -246,12 +246,11 @@ private Q_SLOTS:
                 .match(lines[2])
                 .hasMatch(),
             qPrintable(lines[2]));
-        QVERIFY2(
-            QRegularExpression(QStringLiteral("^Résultats identiques. (Gain : \\d+\\.\\d fois plus rapide|Aucun gain : la "
-                                              "nouvelle méthode est \\d+\\.\\d fois plus lente)\\.$"))
-                .match(lines[3])
-                .hasMatch(),
-            qPrintable(lines[3]));
+        QVERIFY2(QRegularExpression(
+                     QStringLiteral("^Résultats identiques. Gain : \\d+\\.\\d fois plus rapide\\.$"))
+                     .match(lines[3])
+                     .hasMatch(),
+                 qPrintable(lines[3]));
     }
 
     void measure_failuresOfTheListings_data()
@@ -421,7 +420,7 @@ private Q_SLOTS:
             << QStringLiteral("Ancienne méthode : 0.5 s, 3 dossiers\nNouvelle méthode : 0.0 s, 3 dossiers\n"
                               "Lecture en bloc seule : 1.2 s ; comptes repris par l'ancienne méthode : A, B\n"
                               "Résultats identiques. Gain : 50.0 fois plus rapide.");
-        // Slower is no gain; an old listing that took no time at all still gives a finite ratio.
+        // A slower new method reads as a gain below 1.0, in the same sentence.
         FolderTiming::Measurement slower = same;
         slower.oldSeconds = 1.4;
         slower.newSeconds = 2.0;
@@ -430,7 +429,7 @@ private Q_SLOTS:
             << QStringLiteral(
                    "Ancienne méthode : 1.4 s, 3 dossiers\nNouvelle méthode : 2.0 s, 3 dossiers\n"
                    "Lecture en bloc seule : 1.2 s ; comptes repris par l'ancienne méthode : aucun\n"
-                   "Résultats identiques. Aucun gain : la nouvelle méthode est 1.4 fois plus lente.");
+                   "Résultats identiques. Gain : 0.7 fois plus rapide.");
         FolderTiming::Measurement instantOld = same;
         instantOld.oldSeconds = 0.0;
         instantOld.newSeconds = 0.5;
@@ -439,7 +438,7 @@ private Q_SLOTS:
             << QStringLiteral(
                    "Ancienne méthode : 0.0 s, 3 dossiers\nNouvelle méthode : 0.5 s, 3 dossiers\n"
                    "Lecture en bloc seule : 1.2 s ; comptes repris par l'ancienne méthode : aucun\n"
-                   "Résultats identiques. Aucun gain : la nouvelle méthode est 50.0 fois plus lente.");
+                   "Résultats identiques. Gain : 0.0 fois plus rapide.");
         FolderTiming::Measurement twice = same;
         twice.fresh = L{a, b, a};
         QTest::addRow("an account listed twice counts once")

@@ -13,8 +13,10 @@
 #include <QClipboard>
 #include <QEnterEvent>
 #include <QMenu>
+#include <QProcess>
 #include <QScrollArea>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 using namespace Corvelle;
 using namespace Corvelle::DS;
@@ -523,6 +525,72 @@ private Q_SLOTS:
         notice->findChild<DSButton*>(QStringLiteral("copyAddressButton"))->click();
         QCOMPARE(QGuiApplication::clipboard()->text(), url.toString());
         QTRY_VERIFY(!link->failureNotice());
+    }
+
+    // A one-line data label narrower than its text is elided at its own edge; wide enough, it shows
+    // its text whole.
+    void cutLabel_isElidedAtItsOwnEdge()
+    {
+        const QString text = QStringLiteral("Clients · 3 messages · lus à 3:58");
+        TokenLabel* cut = label(text, Palette::Token::text, Font::secondary(), LabelTrait::cut);
+        cut->setFixedWidth(120);
+        Host host(cut, Appearance::light);
+        QVERIFY(host.ok());
+        const QString shown = cut->shownText();
+        QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+        QVERIFY(cut->fontMetrics().horizontalAdvance(shown) <= cut->width());
+        cut->grab().save(rendersFolder() + QStringLiteral("/label-cut-light.png"));
+        cut->setFixedWidth(cut->fontMetrics().horizontalAdvance(text) + 4);
+        QCOMPARE(cut->shownText(), text);
+    }
+
+    // A link without an opener of its own goes through the desktop's: when xdg-open reports that
+    // nothing took the address (no browser), the link says so; when it opened, nothing is said.
+    void link_desktopOpenerThatFindsNothing_saysSo_data()
+    {
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<bool>("saysSo");
+        QTest::addRow("opened") << 0 << false;
+        QTest::addRow("no browser") << 3 << true;
+    }
+    void link_desktopOpenerThatFindsNothing_saysSo()
+    {
+        QFETCH(int, exitCode);
+        QFETCH(bool, saysSo);
+        QTemporaryDir bin;
+        QVERIFY(bin.isValid());
+        const QString asked = bin.filePath(QStringLiteral("asked"));
+        QFile script(bin.filePath(QStringLiteral("xdg-open")));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\nexit %2\n")
+                         .arg(asked)
+                         .arg(exitCode)
+                         .toUtf8());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.path().toLocal8Bit());
+        const auto restore = qScopeGuard([&path] { qputenv("PATH", path); });
+
+        const QUrl url(QStringLiteral("https://platform.example.org/billing"));
+        auto* link = new LinkButton(QStringLiteral("Ouvrir"), url);
+        QSignalSpy failed(link, &LinkButton::openFailed);
+        Host host(link, Appearance::light);
+        QVERIFY(host.ok());
+        link->click();
+        QTRY_VERIFY(QFile::exists(asked));
+        if (saysSo) {
+            QTRY_COMPARE(failed.count(), 1);
+            QTRY_VERIFY(link->failureNotice() && link->failureNotice()->isVisible());
+        } else {
+            // The answer has come once the opener's process is gone.
+            QTRY_VERIFY(qApp->findChildren<QProcess*>().isEmpty());
+            QCOMPARE(failed.count(), 0);
+            QVERIFY(!link->failureNotice());
+        }
+        QFile written(asked);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), url.toEncoded());
     }
 
     // Wider than its content, the header keeps title and trailing widget at their own widths; a
