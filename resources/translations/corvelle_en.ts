@@ -306,14 +306,6 @@
         <source>L&apos;IA est facturée par %1, à part de l&apos;abonnement Brivane, sur le crédit que vous achetez. Classer 1 000 messages coûte moins de 1 $ ; un brouillon, 1 à 4 centimes. Quand le crédit est épuisé, Brivane vous le dit : rien n&apos;est perdu, il suffit de recharger. Brivane limite aussi l&apos;analyse à %2 messages par jour (Paramètres › Général).</source>
         <translation>AI is billed by %1, separately from the Brivane subscription, on the credit you buy. Classifying 1,000 messages costs less than $1; a draft, 1 to 4 cents. When the credit runs out, Brivane tells you: nothing is lost, just top up. Brivane also limits analysis to %2 messages a day (Settings › General).</translation>
     </message>
-    <message>
-        <source>La clé est enregistrée mais n&apos;a pas pu être relue dans le trousseau. %1</source>
-        <translation>The key is saved but could not be read back from the keyring. %1</translation>
-    </message>
-    <message>
-        <source>La clé n&apos;a pas été enregistrée. %1</source>
-        <translation>The key was not saved. %1</translation>
-    </message>
 </context>
 <context>
     <name>Corvelle::AdminPresentation</name>
@@ -2397,28 +2389,44 @@
 <context>
     <name>KeychainError</name>
     <message>
-        <source>Erreur du trousseau : code %1</source>
-        <translation>Keychain error: code %1</translation>
+        <source>Erreur du trousseau : %1</source>
+        <translation>Keychain error: %1</translation>
     </message>
     <message>
-        <source>Aucun trousseau n&apos;est disponible : le service des mots de passe du bureau (par exemple GNOME Trousseau ou KWallet) ne fonctionne pas. Démarrez-le ou ouvrez une session de bureau, puis réessayez.</source>
-        <translation>No keyring is available: the desktop&apos;s password service (for example GNOME Keyring or KWallet) is not running. Start it or open a desktop session, then try again.</translation>
+        <source>code %1</source>
+        <translation>code %1</translation>
     </message>
     <message>
-        <source>Le trousseau est verrouillé. Déverrouillez-le (souvent avec le mot de passe de votre session), puis réessayez.</source>
-        <translation>The keyring is locked. Unlock it (often with your session password), then try again.</translation>
+        <source>aucun service de mots de passe ne fonctionne dans cette session. Ouvrez une session de bureau ou démarrez le service des mots de passe de votre bureau, puis réessayez.</source>
+        <translation>no password service is running in this session. Open a desktop session or start your desktop&apos;s password service, then try again.</translation>
     </message>
     <message>
-        <source>La demande du trousseau a été annulée. Réessayez et déverrouillez le trousseau quand il le demande.</source>
-        <translation>The keyring&apos;s request was cancelled. Try again and unlock the keyring when it asks.</translation>
+        <source>il est verrouillé. Déverrouillez-le (souvent avec le mot de passe de votre session), puis réessayez.</source>
+        <translation>it is locked. Unlock it (often with your session password), then try again.</translation>
     </message>
     <message>
-        <source>Le trousseau n&apos;a pas de trousseau par défaut où ranger la clé. Créez-en un ou choisissez-en un par défaut (par exemple dans « Mots de passe et clés »), puis réessayez.</source>
-        <translation>The keyring has no default keyring to keep the key in. Create one or choose one as the default (for example in “Passwords and Keys”), then try again.</translation>
+        <source>la demande a été annulée. Réessayez et déverrouillez le trousseau quand il le demande.</source>
+        <translation>the request was cancelled. Try again and unlock the keyring when it asks.</translation>
     </message>
     <message>
-        <source>Le trousseau ne répond pas. Vérifiez qu&apos;aucune demande du trousseau n&apos;attend dans une autre fenêtre, ou redémarrez votre session, puis réessayez.</source>
-        <translation>The keyring does not answer. Check that no keyring request is waiting in another window, or restart your session, then try again.</translation>
+        <source>aucune collection par défaut où ranger la clé. Créez-en une ou choisissez-en une par défaut dans le gestionnaire de mots de passe de votre bureau, puis réessayez.</source>
+        <translation>no default collection to keep the key in. Create one or choose one as the default in your desktop&apos;s password manager, then try again.</translation>
+    </message>
+    <message>
+        <source>pas de réponse dans le temps imparti. Vérifiez qu&apos;aucune demande du trousseau n&apos;attend dans une autre fenêtre, puis réessayez.</source>
+        <translation>no answer in the time allowed. Check that no keyring request is waiting in another window, then try again.</translation>
+    </message>
+    <message>
+        <source>il est verrouillé et sa demande de déverrouillage est restée sans réponse. Déverrouillez-le dans la fenêtre qu&apos;il a ouverte, puis réessayez.</source>
+        <translation>it is locked and its unlock request was left unanswered. Unlock it in the window it opened, then try again.</translation>
+    </message>
+    <message>
+        <source>un élément identique existe déjà.</source>
+        <translation>an identical item already exists.</translation>
+    </message>
+    <message>
+        <source>le service des mots de passe a signalé une erreur.</source>
+        <translation>the password service reported an error.</translation>
     </message>
 </context>
 <context>

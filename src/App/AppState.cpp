@@ -47,7 +47,8 @@ AppState::AppState(AIService ai, std::shared_ptr<MailIntegrationService> mail,
     m_drafts = std::make_unique<DraftService>();
     // No update controller under tests or with "-QuorelDemoServices".
     m_updater = std::make_unique<AppUpdater>(m_preferences->defaults());
-    m_analysisCache = analysisCache ? std::move(analysisCache) : AnalysisCache::makeDefault();
+    // The cache reaches the keyring through the AI service's key-store worker: one for the process.
+    m_analysisCache = analysisCache ? std::move(analysisCache) : AnalysisCache::makeDefault(m_ai.keyStore());
     connectReplyHooks();
 }
 
@@ -56,6 +57,8 @@ AppState::~AppState()
     // First of all: every context and both hooks see the state as gone from here on, so nothing
     // resumed while the members below are torn down can reach them.
     m_alive.reset();
+    // Quitting never waits on the keyring: calls under way are stopped and their thread let go.
+    m_ai.keyStore()->shutDown();
 }
 
 void AppState::connectReplyHooks()
@@ -266,7 +269,8 @@ std::unique_ptr<AppState> makeState(Defaults& defaults)
     QList<std::shared_ptr<const AIProvider>> providers;
     for (AIProviderKind kind : {AIProviderKind::openAI, AIProviderKind::anthropic})
         providers.append(makeVendorClient(kind, std::make_shared<URLSessionTransport>(), defaults));
-    AIService ai(std::move(providers), makeApplicationSecretStore());
+    // One key-store worker for the whole application, shared by the AI service and the analysis cache.
+    AIService ai(std::move(providers), SecretWorker::make(makeApplicationSecretStore()));
     auto mail = std::make_shared<MailAutomationService>(std::make_shared<MailStandIn::StandInScriptHost>());
     auto preferences = std::make_unique<PreferencesStore>(defaults);
     const OsascriptRunner runner(OsascriptRunner::standInExecutable());

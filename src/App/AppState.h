@@ -55,7 +55,8 @@ class AppState final : public QObject
 
 public:
     // `preferences` is taken over (its Defaults must outlive the state); with no `analysisCache` the
-    // default cache is used (a temporary one with an in-memory key under tests).
+    // default cache is used over the key-store worker of `ai` (a temporary one with an in-memory key
+    // under tests). The state's end shuts that worker down without waiting on it.
     AppState(AIService ai, std::shared_ptr<MailIntegrationService> mail,
              std::shared_ptr<MailCleanupService> cleanup, std::shared_ptr<MailReadingService> reader,
              std::unique_ptr<PreferencesStore> preferences,
@@ -159,11 +160,12 @@ private:
 };
 
 // The start-up: the two vendor clients (OpenAI, then Anthropic, each over its own transport, at the
-// base address of the settings), the application's secret store (in memory under tests), the AI
-// service, the in-process Mail service over the stand-in, the preferences over `defaults` (the
-// caller passes PreferencesStore::testDefaults() under tests, the user's settings file otherwise),
-// the clean-up and reading services over the stand-in script tool beside the executable, and last the
-// state with the default analysis cache. Never fails. `defaults` must outlive the state.
+// base address of the settings), the application's secret store (in memory under tests) behind the
+// one key-store worker, the AI service over it, the in-process Mail service over the stand-in, the
+// preferences over `defaults` (the caller passes PreferencesStore::testDefaults() under tests, the
+// user's settings file otherwise), the clean-up and reading services over the stand-in script tool
+// beside the executable, and last the state with the default analysis cache over the same worker.
+// Never fails. `defaults` must outlive the state.
 std::unique_ptr<AppState> makeState(Defaults& defaults);
 
 } // namespace Corvelle

@@ -5,6 +5,7 @@
 #include "Features/Settings/AISettingsView.h"
 #include "Features/Settings/ProviderSection.h"
 #include "Features/Shared/DSButton.h"
+#include "support/AwaitTask.h"
 
 #include <QLineEdit>
 #include <QtTest>
@@ -30,7 +31,7 @@ private Q_SLOTS:
         ProviderSection* section = view->section(AIProviderKind::anthropic);
         QTest::keyClicks(section->keyField(), QStringLiteral("sk-ant"));
         section->saveButton()->click();
-        QVERIFY(state->ai().hasKey(AIProviderKind::anthropic));
+        QVERIFY(Testing::await(state->ai().hasKeyAsync(AIProviderKind::anthropic)));
         QVERIFY(view->applyButton(AIProviderKind::anthropic)->isEnabled());
         view->applyButton(AIProviderKind::anthropic)->click();
         QCOMPARE(state->preferences().ai()->model(AISettingsStore::Task::writing),

@@ -5,6 +5,7 @@
 #include "Core/Persistence/PreferencesStore.h"
 #include "Features/Settings/AdminView.h"
 #include "Features/Shared/DSButton.h"
+#include "support/AwaitTask.h"
 
 #include <QTest>
 
@@ -20,7 +21,7 @@ private Q_SLOTS:
     {
         InMemoryDefaults defaults;
         const std::unique_ptr<AppState> state = makeState(defaults);
-        state->ai().saveKey(QStringLiteral("sk-ant-test"), AIProviderKind::anthropic);
+        Testing::await(state->ai().saveKeyAsync(QStringLiteral("sk-ant-test"), AIProviderKind::anthropic));
         state->preferences().setAnalysisDailyLimit(40);
 
         std::unique_ptr<QWidget> page(makeAdminPage(*state));

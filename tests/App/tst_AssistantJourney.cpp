@@ -25,6 +25,7 @@
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/MenuButtons.h"
 #include "Platform/MailStandIn/StandInScriptHost.h"
+#include "support/AwaitTask.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/VendorAnswers.h"
 
@@ -125,7 +126,7 @@ private Q_SLOTS:
         QList<std::shared_ptr<const AIProvider>> providers{
             std::make_shared<AnthropicProvider>(std::make_shared<URLSessionTransport>(), m_vendor.baseUrl())};
         AIService ai(providers, secrets);
-        ai.saveKey(QStringLiteral("sk-test"), AIProviderKind::anthropic);
+        Testing::await(ai.saveKeyAsync(QStringLiteral("sk-test"), AIProviderKind::anthropic));
         auto host = std::make_shared<MailStandIn::StandInScriptHost>(m_store->store().root());
         host->setPause([](int) {});
         const OsascriptRunner runner(QStringLiteral(CORVELLE_OSASCRIPT));

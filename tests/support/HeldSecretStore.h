@@ -49,6 +49,8 @@ public:
 
     // The keychain status every call fails with once let through; none: calls succeed.
     std::optional<qint32> failure;
+    // Calls wait for letThrough() alone, whatever their stop says (a store stuck in a call).
+    std::atomic<bool> ignoresStop{false};
     // Calls that started, and whether one ran on the caller's thread.
     std::atomic<int> started{0};
     std::atomic<int> stopped{0};
@@ -62,7 +64,7 @@ private:
         if (QThread::currentThread() == QCoreApplication::instance()->thread())
             ranOnTheMainThread = true;
         std::unique_lock lock(m_lock);
-        if (!m_changed.wait(lock, stop, [this] { return m_open; })) {
+        if (!m_changed.wait(lock, ignoresStop ? std::stop_token() : stop, [this] { return m_open; })) {
             ++stopped;
             throw Corvelle::KeychainError(Corvelle::KeychainError::userCanceled,
                                           QStringLiteral("Operation was cancelled"));

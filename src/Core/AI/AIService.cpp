@@ -7,10 +7,11 @@
 
 namespace Corvelle {
 
-AIService::AIService(QList<std::shared_ptr<const AIProvider>> providers, std::shared_ptr<SecretStore> secrets,
-                     std::chrono::milliseconds keyStoreLimit)
-    : m_secrets(std::move(secrets)), m_keys(SecretWorker::make(m_secrets, keyStoreLimit))
+AIService::AIService(QList<std::shared_ptr<const AIProvider>> providers, std::shared_ptr<SecretWorker> keys)
+    : m_keys(std::move(keys))
 {
+    if (!m_keys)
+        throw std::logic_error("AIService: no key store");
     for (auto& provider : providers) {
         if (!provider)
             continue;
@@ -22,29 +23,10 @@ AIService::AIService(QList<std::shared_ptr<const AIProvider>> providers, std::sh
     }
 }
 
-bool AIService::hasKey(AIProviderKind kind) const
+AIService::AIService(QList<std::shared_ptr<const AIProvider>> providers, std::shared_ptr<SecretStore> secrets,
+                     std::chrono::milliseconds keyStoreLimit)
+    : AIService(std::move(providers), SecretWorker::make(std::move(secrets), keyStoreLimit))
 {
-    try {
-        return m_secrets->read(AIProviderKinds::keyAccount(kind)).has_value();
-    } catch (...) {
-        return false;
-    }
-}
-
-void AIService::saveKey(const QString& key, AIProviderKind kind) const
-{
-    m_secrets->save(Text::trimWhitespaceAndNewlines(key), AIProviderKinds::keyAccount(kind));
-}
-
-std::pair<std::shared_ptr<const AIProvider>, QString> AIService::resolve(AIProviderKind kind) const
-{
-    const auto provider = m_providers.value(kind);
-    if (!provider)
-        throw AIError::missingKey(kind);
-    const auto key = m_secrets->read(AIProviderKinds::keyAccount(kind));
-    if (!key || key->isEmpty())
-        throw AIError::missingKey(kind);
-    return {provider, *key};
 }
 
 namespace {

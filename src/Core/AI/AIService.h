@@ -13,44 +13,40 @@
 namespace Corvelle {
 
 // The gateway of every model call: finds the vendor client of a kind and the user's key for it.
-// A value: copies share the same clients, store and key-store worker. Keys are never cached; every
-// call reads the store.
+// A value: copies share the same clients and key-store worker. Keys are never cached; every call reads
+// the store.
 //
-// The synchronous calls (hasKey, saveKey, resolve) block on the store, which for the desktop keyring
-// can last until its time limit: the window's thread uses the tasks instead (hasKeyAsync, saveKeyAsync,
-// resolveAsync, deleteKeyAsync), which run the store on the worker's thread within its time limit
-// (SecretWorker; KeychainError::timedOut past it). With a store that never blocks they are finished
-// when returned.
+// Every key operation is a task that reaches the store through the key-store worker (SecretWorker):
+// off the window's thread for the desktop keyring, within the worker's time limit; finished when
+// returned with a store that never blocks. The application hands the service its one worker.
 class AIService
 {
 public:
     // At most one provider of each kind: a second one throws std::logic_error (a programming error).
-    // `keyStoreLimit` bounds each call of the asynchronous key operations.
+    AIService(QList<std::shared_ptr<const AIProvider>> providers, std::shared_ptr<SecretWorker> keys);
+    // Over a worker of its own for `secrets`, whose calls `keyStoreLimit` bounds.
     AIService(QList<std::shared_ptr<const AIProvider>> providers, std::shared_ptr<SecretStore> secrets,
               std::chrono::milliseconds keyStoreLimit = SecretWorker::defaultTimeLimit);
 
-    // Whether a key is stored (an empty text counts); a store error answers false.
-    bool hasKey(AIProviderKind kind) const;
+    // Whether a key is stored (an empty text counts). The store's error passes on: a locked keyring
+    // is not "no key".
+    QCoro::Task<bool> hasKeyAsync(AIProviderKind kind) const;
     // Trims white space and line breaks at both ends and stores the key; store errors propagate.
-    void saveKey(const QString& key, AIProviderKind kind) const;
+    QCoro::Task<void> saveKeyAsync(QString key, AIProviderKind kind) const;
     // The provider and its key as stored. missingKey when no provider, no key or an empty key;
     // a store read error propagates unchanged.
-    std::pair<std::shared_ptr<const AIProvider>, QString> resolve(AIProviderKind kind) const;
-
-    // The same operations off the window's thread. hasKeyAsync() lets the store's error through
-    // (a locked keyring is not "no key"); the others fail as their synchronous forms do.
-    QCoro::Task<bool> hasKeyAsync(AIProviderKind kind) const;
-    QCoro::Task<void> saveKeyAsync(QString key, AIProviderKind kind) const;
     QCoro::Task<std::pair<std::shared_ptr<const AIProvider>, QString>> resolveAsync(AIProviderKind kind) const;
     // Deletes the vendor's key; an absent key is no error.
     QCoro::Task<void> deleteKeyAsync(AIProviderKind kind) const;
 
     // One model call: resolveAsync() for `kind`, then the provider's complete(). Errors pass on unchanged:
-    // those of resolve() (nothing is sent then) and those of the provider. The running call keeps its
+    // those of resolveAsync() (nothing is sent then) and those of the provider. The running call keeps its
     // own copy of the service, so this value may go away meanwhile; `stop` goes to the provider.
     QCoro::Task<AIResponse> complete(AIProviderKind kind, AIRequest request, std::stop_token stop = {}) const;
 
-    const std::shared_ptr<SecretStore>& secrets() const { return m_secrets; }
+    const std::shared_ptr<SecretStore>& secrets() const { return m_keys->store(); }
+    // The key-store worker, shared by every copy.
+    const std::shared_ptr<SecretWorker>& keyStore() const { return m_keys; }
     std::shared_ptr<const AIProvider> provider(AIProviderKind kind) const { return m_providers.value(kind); }
 
 private:
@@ -62,7 +58,6 @@ private:
                 AIProviderKind kind);
 
     QMap<AIProviderKind, std::shared_ptr<const AIProvider>> m_providers;
-    std::shared_ptr<SecretStore> m_secrets;
     std::shared_ptr<SecretWorker> m_keys;
 };
 

@@ -2,7 +2,6 @@
 
 #include "Core/Persistence/DataFolder.h"
 #include "Core/Persistence/PreferencesStore.h"
-#include "Core/Security/KeychainService.h"
 #include "Core/Support/Json.h"
 #include "Core/Support/Text.h"
 
@@ -17,9 +16,11 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace Corvelle {
@@ -254,21 +255,43 @@ std::optional<QList<Member>> splitMembers(const QByteArray& json)
     return members;
 }
 
-enum class FileState
+// What reading the file gave: its bytes, nothing there, or something not to be read or replaced.
+struct FileRead
 {
-    missing,
-    present,
-    unreadable
+    enum class State
+    {
+        missing,
+        read,
+        unreadable
+    };
+    State state = State::missing;
+    QByteArray bytes;
 };
 
-FileState fileState(const QString& path)
+// The whole file when it is (or links to) a regular file of at most `limit` bytes. Anything else is
+// never read: a pipe would block the window until someone writes to it, a device may never end.
+FileRead readCacheFile(const QString& path, qint64 limit)
 {
-    struct stat info
-    {
-    };
-    if (::stat(QFile::encodeName(path).constData(), &info) == 0)
-        return FileState::present;
-    return (errno == ENOENT || errno == ENOTDIR) ? FileState::missing : FileState::unreadable;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {(errno == ENOENT || errno == ENOTDIR) ? FileRead::State::missing
+                                                      : FileRead::State::unreadable,
+                {}};
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > limit) {
+        ::close(fd);
+        return {FileRead::State::unreadable, {}};
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return {FileRead::State::unreadable, {}};
+    }
+    // Read no further than the bound, should the file grow meanwhile.
+    QByteArray bytes = file.read(limit + 1);
+    if (file.error() != QFileDevice::NoError || bytes.size() > limit)
+        return {FileRead::State::unreadable, {}};
+    return {FileRead::State::read, std::move(bytes)};
 }
 
 } // namespace
@@ -283,10 +306,19 @@ QString AnalysisCache::keyAccount()
     return QStringLiteral("cache.analyses.key");
 }
 
-AnalysisCache::AnalysisCache(QString directory, std::shared_ptr<SecretStore> secrets)
-    : m_filePath(QDir(directory).filePath(fileName())), m_secrets(std::move(secrets)),
-      m_worker(SecretWorker::make(m_secrets))
+AnalysisCache::AnalysisCache(QString directory, std::shared_ptr<SecretWorker> keys)
+    : m_filePath(QDir(directory).filePath(fileName())), m_secrets(keys->store()), m_worker(std::move(keys))
 {
+}
+
+AnalysisCache::AnalysisCache(QString directory, std::shared_ptr<SecretStore> secrets)
+    : AnalysisCache(std::move(directory), SecretWorker::make(std::move(secrets)))
+{
+}
+
+bool AnalysisCache::isReady() const
+{
+    return !m_secrets->mayBlock() || m_fetched->lookup.has_value();
 }
 
 QCoro::Task<void> AnalysisCache::ready(bool forWriting)
@@ -329,14 +361,14 @@ QCoro::Task<void> AnalysisCache::fetch(std::shared_ptr<Fetched> fetched, std::sh
         fetched->lookup = {KeyStatus::found, key};
 }
 
-std::unique_ptr<AnalysisCache> AnalysisCache::makeDefault()
+std::unique_ptr<AnalysisCache> AnalysisCache::makeDefault(std::shared_ptr<SecretWorker> keys)
 {
     if (PreferencesStore::isRunningTests()) {
         const QString folder =
             QDir(QDir::tempPath()).filePath(QStringLiteral("brivane-tests-") + Text::upperUuid());
         return std::make_unique<AnalysisCache>(folder, std::make_shared<InMemorySecretStore>());
     }
-    return std::make_unique<AnalysisCache>(DataFolder::path(), std::make_shared<KeychainService>());
+    return std::make_unique<AnalysisCache>(DataFolder::path(), std::move(keys));
 }
 
 std::optional<FlowAnalysis> AnalysisCache::analysis(const QString& contentHash)
@@ -445,26 +477,18 @@ void AnalysisCache::load()
     }
     m_loaded = true;
 
-    switch (fileState(m_filePath)) {
-    case FileState::missing:
+    FileRead read = readCacheFile(m_filePath, maxFileBytes);
+    switch (read.state) {
+    case FileRead::State::missing:
         return;
-    case FileState::unreadable:
+    case FileRead::State::unreadable:
+        // Never replaced by a file of what this process holds: it may be the user's cache.
         m_writingSuspended = true;
         return;
-    case FileState::present:
+    case FileRead::State::read:
         break;
     }
-    QFile file(m_filePath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_writingSuspended = true;
-        return;
-    }
-    const QByteArray box = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        m_writingSuspended = true;
-        return;
-    }
-    file.close();
+    const QByteArray box = std::move(read.bytes);
 
     const KeyLookup key = symmetricKey(false);
     if (key.status == KeyStatus::readFailed)

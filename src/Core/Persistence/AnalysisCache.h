@@ -22,6 +22,9 @@ namespace Corvelle {
 // as Base64 under "cache.analyses.key". At most 5000 entries, no expiry; the file is rewritten whole
 // at every store.
 //
+// The file is read only when it is (or links to) a regular file of at most maxFileBytes; anything else
+// (a pipe, a device, a file too large) counts as a failed read.
+//
 // Threading: GUI thread only, synchronous (file read, encryption and atomic write included) except for
 // the secret store: a store that may block (the desktop keyring) is reached only through ready(), on
 // the key-store worker's thread within its time limit, and the synchronous calls use what it fetched.
@@ -42,18 +45,23 @@ public:
     };
 
     static constexpr int maxEntries = 5000;
+    // A file larger than this is not read (nor replaced): 5000 entries fit in far less.
+    static constexpr qint64 maxFileBytes = 64 * 1024 * 1024;
     static QString fileName();   // "analyses.brivane"
     static QString keyAccount(); // "cache.analyses.key"
 
-    // Nothing is read until the first lookup, store or count.
+    // Nothing is read until the first lookup, store or count. `keys` is the application's key-store
+    // worker; the second form makes one of its own for `secrets` (a store in memory, in tests).
+    AnalysisCache(QString directory, std::shared_ptr<SecretWorker> keys);
     AnalysisCache(QString directory, std::shared_ptr<SecretStore> secrets);
 
     AnalysisCache(const AnalysisCache&) = delete;
     AnalysisCache& operator=(const AnalysisCache&) = delete;
 
     // The application's cache: under tests a fresh temporary folder "brivane-tests-<UUID>" with an
-    // in-memory key; otherwise the user's data folder with the key in the keyring. Touches nothing.
-    static std::unique_ptr<AnalysisCache> makeDefault();
+    // in-memory key; otherwise the user's data folder with the key in the keyring that `keys` reaches.
+    // Touches nothing.
+    static std::unique_ptr<AnalysisCache> makeDefault(std::shared_ptr<SecretWorker> keys);
 
     // Fetches the cache key from a store that may block, once, off the window's thread; with
     // `forWriting`, also creates and saves a key when none is stored (the first write needs it).
@@ -62,6 +70,8 @@ public:
     // Finished at once with a store that never blocks, which the calls below read in place. The
     // task holds nothing of the cache, which may go meanwhile.
     QCoro::Task<void> ready(bool forWriting = false);
+    // Whether the key is at hand: fetched by ready(), or in a store that never blocks.
+    bool isReady() const;
 
     // The stored analysis for the content hash, whatever its age; nothing for an empty hash.
     std::optional<FlowAnalysis> analysis(const QString& contentHash);

@@ -3,8 +3,8 @@
 #include "Core/Security/KeychainSchema.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QStringDecoder>
-
 #include <functional>
 
 namespace Corvelle {
@@ -99,10 +99,14 @@ private:
     std::stop_callback<std::function<void()>> m_callback;
 };
 
+// A connection of this call's own, never the process-wide one: a connection that saw its call time
+// out or its service go away keeps the name of the owner it last reached, and every later call would
+// fail on it although the service starts again on demand.
 SecretService* connectService(GCancellable* cancellable)
 {
     GError* error = nullptr;
-    SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, cancellable, &error);
+    SecretService* service = secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr,
+                                                      SECRET_SERVICE_OPEN_SESSION, cancellable, &error);
     if (error) {
         if (service)
             g_object_unref(service);
@@ -111,6 +115,128 @@ SecretService* connectService(GCancellable* cancellable)
     return service;
 }
 
+// What the service's prompt answered, filled on this thread's own main context.
+struct PromptAnswer
+{
+    bool completed = false;
+    bool dismissed = false;
+};
+
+void onPromptCompleted(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                       GVariant* parameters, gpointer data)
+{
+    auto* answer = static_cast<PromptAnswer*>(data);
+    gboolean dismissed = FALSE;
+    GVariant* result = nullptr;
+    g_variant_get(parameters, "(bv)", &dismissed, &result);
+    if (result)
+        g_variant_unref(result);
+    answer->completed = true;
+    answer->dismissed = dismissed;
+}
+
+gboolean onStopped(GCancellable*, gpointer)
+{
+    return G_SOURCE_REMOVE;
+}
+
+// Asks the service to unlock `object` (an item or a collection): the service shows its own prompt, and
+// this thread waits on the user. A prompt dismissed (or one the service cannot show) leaves it locked.
+//
+// The prompt is driven here on the bus rather than through libsecret, whose cancellation of a prompt
+// under way returns its task twice (a GLib assertion): a stop sends the service "Dismiss" and returns
+// at once, whatever the service or its prompter do next.
+void unlock(SecretService* service, gpointer object, GCancellable* cancellable)
+{
+    GDBusProxy* proxy = G_DBUS_PROXY(service);
+    GDBusConnection* connection = g_dbus_proxy_get_connection(proxy);
+    const gchar* name = g_dbus_proxy_get_name(proxy);
+    const gchar* path = g_dbus_proxy_get_object_path(G_DBUS_PROXY(object));
+    GError* error = nullptr;
+    const gchar* paths[] = {path, nullptr};
+    GVariant* reply =
+        g_dbus_connection_call_sync(connection, name, "/org/freedesktop/secrets",
+                                    "org.freedesktop.Secret.Service", "Unlock", g_variant_new("(^ao)", paths),
+                                    G_VARIANT_TYPE("(aoo)"), G_DBUS_CALL_FLAGS_NONE, -1, cancellable, &error);
+    if (!reply)
+        throw toKeychainError(error);
+    GVariant* unlocked = nullptr;
+    const gchar* promptPath = nullptr;
+    g_variant_get(reply, "(@ao&o)", &unlocked, &promptPath);
+    const bool done = g_variant_n_children(unlocked) > 0;
+    g_variant_unref(unlocked);
+    const QByteArray prompt(promptPath);
+    g_variant_unref(reply);
+    if (done)
+        return;
+    if (prompt.isEmpty() || prompt == "/")
+        throw KeychainError(KeychainError::interactionNotAllowed);
+
+    noteUnlockPrompt();
+    // The answer comes as a signal, delivered on a main context of this call's own.
+    GMainContext* context = g_main_context_new();
+    g_main_context_push_thread_default(context);
+    PromptAnswer answer;
+    const guint subscription = g_dbus_connection_signal_subscribe(
+        connection, name, "org.freedesktop.Secret.Prompt", "Completed", prompt.constData(), nullptr,
+        G_DBUS_SIGNAL_FLAGS_NONE, onPromptCompleted, &answer, nullptr);
+    GSource* stopped = g_cancellable_source_new(cancellable);
+    g_source_set_callback(stopped, G_SOURCE_FUNC(onStopped), nullptr, nullptr);
+    g_source_attach(stopped, context);
+    const auto cleanUp = qScopeGuard([&] {
+        g_dbus_connection_signal_unsubscribe(connection, subscription);
+        g_source_destroy(stopped);
+        g_source_unref(stopped);
+        g_main_context_pop_thread_default(context);
+        g_main_context_unref(context);
+    });
+
+    reply = g_dbus_connection_call_sync(connection, name, prompt.constData(), "org.freedesktop.Secret.Prompt",
+                                        "Prompt", g_variant_new("(s)", ""), nullptr, G_DBUS_CALL_FLAGS_NONE,
+                                        -1, cancellable, &error);
+    if (!reply)
+        throw toKeychainError(error);
+    g_variant_unref(reply);
+    while (!answer.completed && !g_cancellable_is_cancelled(cancellable))
+        g_main_context_iteration(context, TRUE);
+    if (!answer.completed) {
+        // Stopped: the prompt goes away without this thread waiting for the service's reply.
+        g_dbus_connection_call(connection, name, prompt.constData(), "org.freedesktop.Secret.Prompt",
+                               "Dismiss", nullptr, nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr,
+                               nullptr, nullptr);
+        throw KeychainError(KeychainError::userCanceled);
+    }
+    if (answer.dismissed)
+        throw KeychainError(KeychainError::interactionNotAllowed);
+}
+
+// The items of the search, by attributes alone. Not by the schema's name as well: a keyring that is
+// locked since its service started knows its items' other attributes only, and a search by name would
+// find nothing there, reading a locked keyring as one without the key.
+GList* findItems(SecretService* service, GHashTable* attributes, SecretSearchFlags flags,
+                 GCancellable* cancellable, GError** error)
+{
+    return secret_service_search_sync(service, nullptr, attributes, flags, cancellable, error);
+}
+
+// Releases a GObject at the end of a scope.
+struct Unref
+{
+    gpointer object;
+    ~Unref()
+    {
+        if (object)
+            g_object_unref(object);
+    }
+};
+
+// The items of the search, released at the end of a scope.
+struct Items
+{
+    GList* list = nullptr;
+    ~Items() { g_list_free_full(list, g_object_unref); }
+};
+
 } // namespace
 
 KeychainError::KeychainError(qint32 status, QString systemMessage)
@@ -118,39 +244,52 @@ KeychainError::KeychainError(qint32 status, QString systemMessage)
 {
 }
 
-QString KeychainError::description() const
+QString KeychainError::cause() const
 {
     switch (m_status) {
     case notAvailable:
         return QCoreApplication::translate(
             "KeychainError",
-            "Aucun trousseau n'est disponible : le service des mots de passe du bureau (par exemple GNOME "
-            "Trousseau ou KWallet) ne fonctionne pas. Démarrez-le ou ouvrez une session de bureau, puis "
-            "réessayez.");
+            "aucun service de mots de passe ne fonctionne dans cette session. Ouvrez une session de bureau "
+            "ou démarrez le service des mots de passe de votre bureau, puis réessayez.");
     case interactionNotAllowed:
         return QCoreApplication::translate(
             "KeychainError",
-            "Le trousseau est verrouillé. Déverrouillez-le (souvent avec le mot de passe de votre session), "
-            "puis réessayez.");
+            "il est verrouillé. Déverrouillez-le (souvent avec le mot de passe de votre session), puis "
+            "réessayez.");
     case userCanceled:
         return QCoreApplication::translate(
             "KeychainError",
-            "La demande du trousseau a été annulée. Réessayez et déverrouillez le trousseau quand il le "
-            "demande.");
+            "la demande a été annulée. Réessayez et déverrouillez le trousseau quand il le demande.");
     case noDefaultKeychain:
-        return QCoreApplication::translate(
-            "KeychainError",
-            "Le trousseau n'a pas de trousseau par défaut où ranger la clé. Créez-en un ou choisissez-en un "
-            "par défaut (par exemple dans « Mots de passe et clés »), puis réessayez.");
+        return QCoreApplication::translate("KeychainError",
+                                           "aucune collection par défaut où ranger la clé. Créez-en une ou "
+                                           "choisissez-en une par défaut dans le "
+                                           "gestionnaire de mots de passe de votre bureau, puis réessayez.");
     case timedOut:
         return QCoreApplication::translate(
             "KeychainError",
-            "Le trousseau ne répond pas. Vérifiez qu'aucune demande du trousseau n'attend dans une autre "
-            "fenêtre, ou redémarrez votre session, puis réessayez.");
+            "pas de réponse dans le temps imparti. Vérifiez qu'aucune demande du trousseau n'attend dans une "
+            "autre fenêtre, puis réessayez.");
+    case unlockUnanswered:
+        return QCoreApplication::translate("KeychainError",
+                                           "il est verrouillé et sa demande de déverrouillage est restée "
+                                           "sans réponse. Déverrouillez-le dans "
+                                           "la fenêtre qu'il a ouverte, puis réessayez.");
+    case duplicateItem:
+        return QCoreApplication::translate("KeychainError", "un élément identique existe déjà.");
+    case internalComponent:
+        return QCoreApplication::translate("KeychainError",
+                                           "le service des mots de passe a signalé une erreur.");
     default:
         break;
     }
-    return QCoreApplication::translate("KeychainError", "Erreur du trousseau : code %1").arg(m_status);
+    return QCoreApplication::translate("KeychainError", "code %1").arg(m_status);
+}
+
+QString KeychainError::description() const
+{
+    return QCoreApplication::translate("KeychainError", "Erreur du trousseau : %1").arg(cause());
 }
 
 QString KeychainService::defaultServiceName()
@@ -164,39 +303,39 @@ std::optional<QString> KeychainService::read(const QString& account, std::stop_t
 {
     const Cancellation cancellation(stop);
     SecretService* service = connectService(cancellation.get());
+    const Unref serviceRef{service};
     const Attributes attributes(m_service, account);
     GError* error = nullptr;
-    GList* items = secret_service_search_sync(
-        service, keychainSchema(), attributes.table,
-        static_cast<SecretSearchFlags>(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS), cancellation.get(),
-        &error);
-    g_object_unref(service);
+    // Locked items are found too, and unlocked below: a locked keyring is never read as one without
+    // the key.
+    const Items items{findItems(service, attributes.table, SECRET_SEARCH_NONE, cancellation.get(), &error)};
     if (error) {
         KeychainError failure = toKeychainError(error);
         if (failure.status() == KeychainError::itemNotFound)
             return std::nullopt;
         throw failure;
     }
-    if (!items)
+    if (!items.list)
         return std::nullopt;
 
-    std::optional<QString> result;
-    SecretItem* item = SECRET_ITEM(items->data);
+    SecretItem* item = SECRET_ITEM(items.list->data);
+    if (secret_item_get_locked(item))
+        unlock(service, item, cancellation.get());
+    secret_item_load_secret_sync(item, cancellation.get(), &error);
+    if (error)
+        throw toKeychainError(error);
     SecretValue* value = secret_item_get_secret(item);
-    if (value) {
-        gsize length = 0;
-        const gchar* bytes = secret_value_get(value, &length);
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QString text = decoder(QByteArrayView(bytes, static_cast<qsizetype>(length)));
-        // Bytes that are not UTF-8 text read as if nothing were stored.
-        if (!decoder.hasError())
-            result = std::move(text);
-        secret_value_unref(value);
-    } else if (secret_item_get_locked(item)) {
-        g_list_free_full(items, g_object_unref);
+    if (!value)
         throw KeychainError(KeychainError::interactionNotAllowed);
-    }
-    g_list_free_full(items, g_object_unref);
+    std::optional<QString> result;
+    gsize length = 0;
+    const gchar* bytes = secret_value_get(value, &length);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder(QByteArrayView(bytes, static_cast<qsizetype>(length)));
+    // Bytes that are not UTF-8 text read as if nothing were stored.
+    if (!decoder.hasError())
+        result = std::move(text);
+    secret_value_unref(value);
     return result;
 }
 
@@ -205,51 +344,79 @@ void KeychainService::save(const QString& secret, const QString& account, std::s
     const QByteArray bytes = secret.toUtf8();
     const Cancellation cancellation(stop);
     SecretService* service = connectService(cancellation.get());
+    const Unref serviceRef{service};
     const Attributes attributes(m_service, account);
-    SecretValue* value = secret_value_new(bytes.constData(), bytes.size(), "text/plain");
 
     GError* error = nullptr;
-    GList* items = secret_service_search_sync(service, keychainSchema(), attributes.table,
-                                              SECRET_SEARCH_UNLOCK, cancellation.get(), &error);
-    bool creating = false;
-    if (!error && items) {
+    const Items items{findItems(service, attributes.table, SECRET_SEARCH_NONE, cancellation.get(), &error)};
+    if (error && !(error->domain == SECRET_ERROR && error->code == SECRET_ERROR_NO_SUCH_OBJECT))
+        throw toKeychainError(error);
+    g_clear_error(&error);
+
+    SecretValue* value = secret_value_new(bytes.constData(), bytes.size(), "text/plain");
+    const auto release = qScopeGuard([value] { secret_value_unref(value); });
+    if (items.list) {
         // Only the secret changes: the item keeps its label and other attributes.
-        secret_item_set_secret_sync(SECRET_ITEM(items->data), value, cancellation.get(), &error);
-    } else if (!error || (error->domain == SECRET_ERROR && error->code == SECRET_ERROR_NO_SUCH_OBJECT)) {
-        g_clear_error(&error);
-        creating = true;
-        secret_service_store_sync(service, keychainSchema(), attributes.table, SECRET_COLLECTION_DEFAULT,
-                                  "Brivane – clé API", value, cancellation.get(), &error);
-    }
-    g_list_free_full(items, g_object_unref);
-    secret_value_unref(value);
-    g_object_unref(service);
-    if (!error)
+        SecretItem* item = SECRET_ITEM(items.list->data);
+        if (secret_item_get_locked(item))
+            unlock(service, item, cancellation.get());
+        secret_item_set_secret_sync(item, value, cancellation.get(), &error);
+        if (error)
+            throw toKeychainError(error);
         return;
-    // A new item goes to the default collection; when that alias leads nowhere the service answers
-    // that the object does not exist.
-    if (creating && ((error->domain == SECRET_ERROR && error->code == SECRET_ERROR_NO_SUCH_OBJECT) ||
-                     (error->domain == G_DBUS_ERROR && (error->code == G_DBUS_ERROR_UNKNOWN_OBJECT ||
-                                                        error->code == G_DBUS_ERROR_UNKNOWN_METHOD)))) {
-        KeychainError failure(KeychainError::noDefaultKeychain, QString::fromUtf8(error->message));
-        g_error_free(error);
-        throw failure;
     }
-    throw toKeychainError(error);
+
+    // A new item goes to the default collection; without one, the user is told what to do.
+    SecretCollection* collection = secret_collection_for_alias_sync(
+        service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, cancellation.get(), &error);
+    const Unref collectionRef{collection};
+    if (error) {
+        if ((error->domain == SECRET_ERROR && error->code == SECRET_ERROR_NO_SUCH_OBJECT) ||
+            (error->domain == G_DBUS_ERROR &&
+             (error->code == G_DBUS_ERROR_UNKNOWN_OBJECT || error->code == G_DBUS_ERROR_UNKNOWN_METHOD))) {
+            KeychainError failure(KeychainError::noDefaultKeychain, QString::fromUtf8(error->message));
+            g_error_free(error);
+            throw failure;
+        }
+        throw toKeychainError(error);
+    }
+    if (!collection)
+        throw KeychainError(KeychainError::noDefaultKeychain);
+    if (secret_collection_get_locked(collection))
+        unlock(service, collection, cancellation.get());
+    SecretItem* created =
+        secret_item_create_sync(collection, keychainSchema(), attributes.table, "Brivane – clé API", value,
+                                SECRET_ITEM_CREATE_NONE, cancellation.get(), &error);
+    const Unref createdRef{created};
+    if (error)
+        throw toKeychainError(error);
 }
 
 void KeychainService::remove(const QString& account, std::stop_token stop)
 {
     const Cancellation cancellation(stop);
     SecretService* service = connectService(cancellation.get());
+    const Unref serviceRef{service};
     const Attributes attributes(m_service, account);
     GError* error = nullptr;
-    secret_service_clear_sync(service, keychainSchema(), attributes.table, cancellation.get(), &error);
-    g_object_unref(service);
+    const Items items{findItems(service, attributes.table, SECRET_SEARCH_ALL, cancellation.get(), &error)};
     if (error) {
         KeychainError failure = toKeychainError(error);
-        if (failure.status() != KeychainError::itemNotFound)
-            throw failure;
+        if (failure.status() == KeychainError::itemNotFound)
+            return;
+        throw failure;
+    }
+    for (GList* it = items.list; it; it = it->next) {
+        // A locked item is unlocked first: a deletion that skipped it would leave the key in place.
+        SecretItem* item = SECRET_ITEM(it->data);
+        if (secret_item_get_locked(item))
+            unlock(service, item, cancellation.get());
+        secret_item_delete_sync(item, cancellation.get(), &error);
+        if (error) {
+            KeychainError failure = toKeychainError(error);
+            if (failure.status() != KeychainError::itemNotFound)
+                throw failure;
+        }
     }
 }
 

@@ -23,16 +23,20 @@ public:
     static constexpr qint32 internalComponent = -2070;
     // This application's own: the key store gave no answer within its time limit.
     static constexpr qint32 timedOut = -2071;
+    // This application's own: the keyring is locked and its unlock prompt got no answer in time.
+    static constexpr qint32 unlockUnanswered = -2072;
 
     // `systemMessage` is the Secret Service's own text for the failure, when it gave one.
     explicit KeychainError(qint32 status, QString systemMessage = {});
 
     qint32 status() const { return m_status; }
     const QString& systemMessage() const { return m_systemMessage; }
-    // What the user reads: a sentence per known status (no key store running, keyring locked, request
-    // cancelled, no default collection, no answer in time); otherwise "Erreur du trousseau : code "
-    // and the status.
+    // What the user reads: "Erreur du trousseau : " and the cause().
     QString description() const override;
+    // The French cause, with what the user can do: a sentence per known status (no key store running,
+    // keyring locked, request cancelled, no default collection, no answer in time, unlock prompt left
+    // unanswered); otherwise "code " and the status.
+    QString cause() const;
 
     bool operator==(const KeychainError& other) const { return m_status == other.m_status; }
 
@@ -43,7 +47,10 @@ private:
 
 // Text secrets as generic passwords of the desktop Secret Service (libsecret's synchronous API),
 // one item per account under one service name; items carry the attributes "service" and "account".
-// A new item is labelled "Brivane – clé API"; saving over an existing item changes only its secret.
+// A new item is labelled "Brivane – clé API" and goes to the default collection; saving over an
+// existing item changes only its secret. A locked item or collection is unlocked through the service's
+// own prompt (noteUnlockPrompt() says so first); a prompt dismissed leaves it locked
+// (KeychainError::interactionNotAllowed). Each call opens its own connection to the service.
 //
 // Every call blocks the calling thread on D-Bus, possibly for long (an unlock prompt, a service that
 // does not answer): mayBlock() is true, and the window's thread reaches this store only through a

@@ -28,6 +28,12 @@ public:
     virtual bool mayBlock() const { return false; }
 };
 
+// Said by a store, on the thread of its call, just before the call waits on the user to unlock the
+// keyring (the service's own prompt). The key-store worker then reports a call that gets no answer in
+// time as a locked keyring whose prompt was left unanswered, not as a service that does not answer.
+// Does nothing outside a worker's call.
+void noteUnlockPrompt();
+
 // A store that lives only in memory; shared by reference, safe to use from several threads. Never fails.
 class InMemorySecretStore final : public SecretStore
 {

@@ -5,9 +5,13 @@
 
 #include <QCoroSignal>
 #include <QFutureWatcher>
-#include <QMutexLocker>
 #include <QPromise>
-#include <QThread>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <pthread.h>
+#include <thread>
 
 namespace Corvelle {
 
@@ -21,16 +25,40 @@ const char* nameOf(int operation)
     return names[operation];
 }
 
+// The call the worker's thread runs now, for noteUnlockPrompt().
+thread_local std::atomic<bool>* t_prompting = nullptr;
+
 } // namespace
 
-// One call handed to the thread: its outcome, and the stop that the time limit or the worker's end
-// requests.
+void noteUnlockPrompt()
+{
+    if (t_prompting)
+        t_prompting->store(true);
+}
+
+// One call handed to the thread: what to do, its outcome, and the stop that the time limit or the
+// worker's end requests.
 struct SecretWorker::Call
 {
+    Operation operation = Operation::read;
+    QString secret;
+    QString account;
     std::stop_source stop;
+    std::atomic<bool> prompting{false};
     QPromise<void> promise;
     std::optional<QString> value;
     std::exception_ptr error;
+};
+
+// The calls waiting for the thread and the one it runs. The thread holds it, and ends once the worker
+// closed it and nothing waits.
+struct SecretWorker::Queue
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<std::shared_ptr<Call>> waiting;
+    std::shared_ptr<Call> current;
+    bool closing = false;
 };
 
 std::shared_ptr<SecretWorker> SecretWorker::make(std::shared_ptr<SecretStore> store,
@@ -43,34 +71,75 @@ SecretWorker::SecretWorker(std::shared_ptr<SecretStore> store, std::chrono::mill
     : m_store(std::move(store)), m_timeLimit(timeLimit)
 {
     if (m_store && m_store->mayBlock()) {
-        m_thread = new QThread;
-        m_thread->setObjectName(QStringLiteral("Key store"));
-        m_context = new QObject;
-        m_context->moveToThread(m_thread);
-        m_thread->start();
+        m_queue = std::make_shared<Queue>();
+        // Never joined: the worker's end must not wait on a call stuck in the store (the window would
+        // freeze); the thread ends by itself once that call returns.
+        std::thread(serve, m_queue, m_store).detach();
     }
 }
 
 SecretWorker::~SecretWorker()
 {
-    if (!m_thread)
+    shutDown();
+}
+
+void SecretWorker::shutDown()
+{
+    if (!m_queue)
         return;
+    std::deque<std::shared_ptr<Call>> waiting;
     {
-        const QMutexLocker lock(&m_lock);
-        for (const std::weak_ptr<Call>& weak : std::as_const(m_calls)) {
-            if (const auto call = weak.lock())
-                call->stop.request_stop();
+        const std::lock_guard lock(m_queue->lock);
+        if (m_queue->closing)
+            return;
+        m_queue->closing = true;
+        waiting.swap(m_queue->waiting);
+        if (m_queue->current)
+            m_queue->current->stop.request_stop();
+    }
+    m_queue->changed.notify_all();
+    // Calls still waiting their turn end here and now; the one under way ends when the store honours
+    // its stop.
+    for (const std::shared_ptr<Call>& call : waiting) {
+        call->stop.request_stop();
+        call->error = std::make_exception_ptr(KeychainError(KeychainError::userCanceled));
+        call->promise.finish();
+    }
+}
+
+void SecretWorker::serve(std::shared_ptr<Queue> queue, std::shared_ptr<SecretStore> store)
+{
+    pthread_setname_np(pthread_self(), "Key store");
+    while (true) {
+        std::shared_ptr<Call> call;
+        {
+            std::unique_lock lock(queue->lock);
+            queue->changed.wait(lock, [&] { return queue->closing || !queue->waiting.empty(); });
+            if (queue->waiting.empty())
+                return;
+            call = std::move(queue->waiting.front());
+            queue->waiting.pop_front();
+            queue->current = call;
         }
+        // A caller that gave up (its time limit passed while the call waited) gets nothing run.
+        if (call->stop.stop_requested()) {
+            call->error = std::make_exception_ptr(KeychainError(KeychainError::timedOut));
+        } else {
+            t_prompting = &call->prompting;
+            try {
+                call->value =
+                    perform(*store, call->operation, call->secret, call->account, call->stop.get_token());
+            } catch (...) {
+                call->error = std::current_exception();
+            }
+            t_prompting = nullptr;
+        }
+        {
+            const std::lock_guard lock(queue->lock);
+            queue->current.reset();
+        }
+        call->promise.finish();
     }
-    m_thread->quit();
-    if (m_thread->wait(5000)) {
-        // Calls still queued go with their context; their tasks gave up long ago.
-        delete m_context;
-        delete m_thread;
-        return;
-    }
-    // A call that ignores its stop: the thread cannot be destroyed while it runs, so it is left behind.
-    qCWarning(keyStoreLog) << "the key store's thread did not end; left running";
 }
 
 std::optional<QString> SecretWorker::perform(SecretStore& store, Operation operation, const QString& secret,
@@ -101,6 +170,7 @@ std::optional<QString> SecretWorker::perform(SecretStore& store, Operation opera
     return std::nullopt;
 }
 
+// Not coroutines themselves: a running call owns the worker, not `this`.
 QCoro::Task<std::optional<QString>> SecretWorker::read(QString account)
 {
     return run(shared_from_this(), Operation::read, QString(), std::move(account));
@@ -108,59 +178,64 @@ QCoro::Task<std::optional<QString>> SecretWorker::read(QString account)
 
 QCoro::Task<void> SecretWorker::save(QString secret, QString account)
 {
-    co_await run(shared_from_this(), Operation::save, std::move(secret), std::move(account));
+    return [](QCoro::Task<std::optional<QString>> call) -> QCoro::Task<void> {
+        co_await std::move(call);
+    }(run(shared_from_this(), Operation::save, std::move(secret), std::move(account)));
 }
 
 QCoro::Task<void> SecretWorker::remove(QString account)
 {
-    co_await run(shared_from_this(), Operation::remove, QString(), std::move(account));
+    return [](QCoro::Task<std::optional<QString>> call) -> QCoro::Task<void> {
+        co_await std::move(call);
+    }(run(shared_from_this(), Operation::remove, QString(), std::move(account)));
 }
 
 QCoro::Task<std::optional<QString>> SecretWorker::run(std::shared_ptr<SecretWorker> self, Operation operation,
                                                       QString secret, QString account)
 {
-    if (!self->m_store) {
+    const std::shared_ptr<SecretStore> store = self->m_store;
+    const std::shared_ptr<Queue> queue = self->m_queue;
+    const std::chrono::milliseconds timeLimit = self->m_timeLimit;
+    if (!store) {
         // No store at all: nothing is held, and nothing can be kept.
         if (operation == Operation::save)
             throw KeychainError(KeychainError::notAvailable);
         co_return std::nullopt;
     }
-    if (!self->m_thread)
-        co_return perform(*self->m_store, operation, secret, account, {});
+    if (!queue)
+        co_return perform(*store, operation, secret, account, {});
 
     auto call = std::make_shared<Call>();
+    call->operation = operation;
+    call->secret = std::move(secret);
+    call->account = account;
+    call->promise.start();
     {
-        const QMutexLocker lock(&self->m_lock);
-        self->m_calls.removeIf([](const std::weak_ptr<Call>& weak) { return weak.expired(); });
-        self->m_calls.append(call);
+        const std::lock_guard lock(queue->lock);
+        if (queue->closing)
+            throw KeychainError(KeychainError::userCanceled);
+        queue->waiting.push_back(call);
     }
+    queue->changed.notify_all();
+
     QFutureWatcher<void> watcher;
     watcher.setFuture(call->promise.future());
-    call->promise.start();
-    // The thread holds the call and the store, not the worker: a caller that gave up lets it go.
-    QMetaObject::invokeMethod(
-        self->m_context,
-        [store = self->m_store, call, operation, secret, account] {
-            if (!call->stop.stop_requested()) {
-                try {
-                    call->value = perform(*store, operation, secret, account, call->stop.get_token());
-                } catch (...) {
-                    call->error = std::current_exception();
-                }
-            }
-            call->promise.finish();
-        },
-        Qt::QueuedConnection);
-
-    auto finished = qCoro(static_cast<QFutureWatcherBase*>(&watcher), &QFutureWatcherBase::finished,
-                          self->m_timeLimit);
+    auto finished =
+        qCoro(static_cast<QFutureWatcherBase*>(&watcher), &QFutureWatcherBase::finished, timeLimit);
     const auto ended = co_await std::move(finished);
     if (!ended && !call->promise.future().isFinished()) {
         call->stop.request_stop();
+        {
+            // Still waiting its turn: it leaves the queue, so the thread never sees it.
+            const std::lock_guard lock(queue->lock);
+            std::erase(queue->waiting, call);
+        }
+        const bool prompting = call->prompting.load();
         qCWarning(keyStoreLog).noquote().nospace()
             << nameOf(int(operation)) << " of \"" << account << "\" got no answer within "
-            << self->m_timeLimit.count() << " ms";
-        throw KeychainError(KeychainError::timedOut);
+            << timeLimit.count() << " ms"
+            << (prompting ? " (the keyring's unlock prompt was left unanswered)" : "");
+        throw KeychainError(prompting ? KeychainError::unlockUnanswered : KeychainError::timedOut);
     }
     if (call->error)
         std::rethrow_exception(call->error);

@@ -4,13 +4,10 @@
 
 #include <QCoroTask>
 #include <QLoggingCategory>
-#include <QMutex>
 #include <QString>
 #include <chrono>
 #include <memory>
 #include <optional>
-
-class QThread;
 
 namespace Corvelle {
 
@@ -19,16 +16,19 @@ Q_DECLARE_LOGGING_CATEGORY(keyStoreLog)
 // Runs the calls of a secret store away from the window's thread, so that a keyring that prompts,
 // hangs or is not there never freezes the window. A store that may block (mayBlock()) is called on one
 // thread of the worker's own, one call at a time, in the order asked; every call ends within the time
-// limit, counted from when it was asked: past it the caller gets KeychainError::timedOut and the call
-// is stopped (or never started, when still waiting its turn). A store that never blocks (memory) is
-// called in place, so its tasks are already finished when they are returned.
+// limit, counted from when it was asked: past it the caller gets KeychainError::timedOut (or
+// KeychainError::unlockUnanswered when the store was waiting on its unlock prompt) and the call is
+// stopped, or never started when still waiting its turn. A store that never blocks (memory) is called
+// in place, so its tasks are already finished when they are returned.
 //
 // Failures reach the caller unchanged; each is also written to the log (category
 // "corvelle.keystore") with the operation, the account and the store's own technical text, never
 // the secret.
 //
-// Shared by pointer (AIService copies share one). Its tasks keep it alive while they run; the thread
-// ends when the last holder lets go, stopping any call under way. Call from one thread (the window's).
+// The application owns one worker for its keyring and hands it to every user of the keyring, so that
+// "one call at a time" holds for the whole process. shutDown() (also the worker's end) stops every call
+// and lets the thread go without waiting for it: a call stuck in the store ends on its own, and the
+// thread with it. Call from one thread (the window's).
 class SecretWorker final : public std::enable_shared_from_this<SecretWorker>
 {
 public:
@@ -47,6 +47,10 @@ public:
     QCoro::Task<void> save(QString secret, QString account);
     QCoro::Task<void> remove(QString account);
 
+    // Stops the call under way and every call waiting, which fail at once with
+    // KeychainError::userCanceled; later calls fail the same way. Never waits for the thread.
+    void shutDown();
+
 private:
     enum class Operation
     {
@@ -55,22 +59,21 @@ private:
         remove
     };
     struct Call;
+    struct Queue;
 
     SecretWorker(std::shared_ptr<SecretStore> store, std::chrono::milliseconds timeLimit);
     // The call itself, on whatever thread runs it; failures are logged here.
     static std::optional<QString> perform(SecretStore& store, Operation operation, const QString& secret,
                                           const QString& account, std::stop_token stop);
+    static void serve(std::shared_ptr<Queue> queue, std::shared_ptr<SecretStore> store);
+    // Holds the worker until the call ends: only shutDown() stops a call before its time limit.
     static QCoro::Task<std::optional<QString>> run(std::shared_ptr<SecretWorker> self, Operation operation,
                                                    QString secret, QString account);
 
     std::shared_ptr<SecretStore> m_store;
     std::chrono::milliseconds m_timeLimit;
-    QThread* m_thread = nullptr;
-    // Lives on m_thread: the calls run in its event loop.
-    QObject* m_context = nullptr;
-    // The calls handed to the thread and not ended yet, so that the worker's end can stop them.
-    QMutex m_lock;
-    QList<std::weak_ptr<Call>> m_calls;
+    // Shared with the thread, which lets go of it when it ends; none for a store that never blocks.
+    std::shared_ptr<Queue> m_queue;
 };
 
 } // namespace Corvelle

@@ -1,6 +1,7 @@
 #include "Features/Flow/CachedAnalyses.h"
 
 #include "Core/Persistence/AnalysisCache.h"
+#include "Features/Flow/FlowContext.h"
 #include "Features/Flow/FlowModel.h"
 
 namespace Corvelle {
@@ -17,6 +18,23 @@ int applyCachedAnalyses(FlowModel& flow, AnalysisCache& cache)
             applied += flow.apply(*analysis, item.id, item.contentHash) ? 1 : 0;
     }
     return applied;
+}
+
+void applyCachedAnalysesWhenReady(const FlowContext& context)
+{
+    if (!context.analysisCache || !context.flowModel || !context.isAlive())
+        return;
+    if (context.analysisCache->isReady()) {
+        applyCachedAnalyses(*context.flowModel, *context.analysisCache);
+        return;
+    }
+    // The coroutine frame keeps itself alive until it ends (a discarded task is detached); the key
+    // store's answer may come long after, when the flow holds other items (they are matched by content).
+    [](FlowContext context) -> QCoro::Task<void> {
+        co_await context.analysisCache->ready();
+        if (context.isAlive())
+            applyCachedAnalyses(*context.flowModel, *context.analysisCache);
+    }(context);
 }
 
 } // namespace Corvelle

@@ -166,11 +166,6 @@ QCoro::Task<void> MailReadModel::runRead(FlowContext context, QString account, Q
         failure = Phase::failed(describe(error));
     }
 
-    // The cached analyses are restored below; a desktop keyring answers for the cache key on its own
-    // thread, so the key is fetched before (the window keeps running meanwhile).
-    if (!failure && context.analysisCache && ticket.current() && context.isAlive())
-        co_await context.analysisCache->ready();
-
     // A result that arrives after its generation moved on (a new read, a cancel, the model's end) is
     // dropped silently.
     if (!ticket.finish() || !context.isAlive())
@@ -186,8 +181,8 @@ QCoro::Task<void> MailReadModel::runRead(FlowContext context, QString account, Q
         setPhase(Phase::failed(reviewOpenMessage()));
         co_return;
     }
-    if (context.analysisCache)
-        applyCachedAnalyses(flow, *context.analysisCache);
+    // The messages show at once; the cached analyses apply when the keyring has given the cache's key.
+    applyCachedAnalysesWhenReady(context);
     if (context.preferences)
         context.preferences->rememberLastRead(FolderChoice{account, mailbox}, limit);
     setPhase(Phase::done(QDateTime::currentDateTime(), int(messages.size())));

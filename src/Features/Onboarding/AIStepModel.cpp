@@ -59,17 +59,14 @@ QCoro::Task<void> AIStepModel::run(AIStepModel* model, OperationSlot::Ticket tic
         AISettingsStore::recommendedModel(provider, AISettingsStore::Task::classification);
     const QString writing = AISettingsStore::recommendedModel(provider, AISettingsStore::Task::writing);
     QString failure;
-    // The key store first: a failure there is the key store's, reported before any vendor is asked.
+    // The key store first: a failure there is the key store's (its description names the cause),
+    // reported before any vendor is asked.
     std::optional<std::pair<std::shared_ptr<const AIProvider>, QString>> resolved;
-    bool saved = false;
     try {
         co_await ai.saveKeyAsync(key, provider);
-        saved = true;
         resolved = co_await ai.resolveAsync(provider);
-    } catch (const AIError& error) {
-        failure = failedMessage(error.description());
     } catch (const std::exception& error) {
-        failure = keyStoreFailedMessage(saved, describe(error));
+        failure = failedMessage(describe(error));
     }
     if (failure.isNull()) {
         try {
@@ -102,13 +99,6 @@ QString AIStepModel::failedMessage(const QString& description)
 {
     return tr("Clé refusée ou modèle inaccessible : %1 Vérifiez la clé et le crédit du compte.")
         .arg(description);
-}
-
-QString AIStepModel::keyStoreFailedMessage(bool saved, const QString& description)
-{
-    if (saved)
-        return tr("La clé est enregistrée mais n'a pas pu être relue dans le trousseau. %1").arg(description);
-    return tr("La clé n'a pas été enregistrée. %1").arg(description);
 }
 
 QString AIStepModel::consoleInstruction(AIProviderKind provider)

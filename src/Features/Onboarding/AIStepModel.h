@@ -61,9 +61,6 @@ public:
     static QString readyMessage(const QString& classification, const QString& writing);
     // "Clé refusée ou modèle inaccessible : <description> Vérifiez la clé et le crédit du compte."
     static QString failedMessage(const QString& description);
-    // The key store failed, saving the key or (once `saved`) reading it back: no vendor was asked.
-    // The key store's description says what the user can do.
-    static QString keyStoreFailedMessage(bool saved, const QString& description);
     // The three numbered instructions' texts, and the field's title, for a provider.
     static QString consoleInstruction(AIProviderKind provider);
     static QString creditInstruction();

@@ -79,7 +79,8 @@ private Q_SLOTS:
         auto store = std::make_shared<InMemorySecretStore>();
         store->save(QStringLiteral("k"), QStringLiteral("apikey.anthropic"));
         AIService service({std::make_shared<StubProvider>(AIProviderKind::openAI)}, store);
-        const auto error = aiErrorOf([&] { service.resolve(AIProviderKind::anthropic); });
+        const auto error =
+            aiErrorOf([&] { Testing::await(service.resolveAsync(AIProviderKind::anthropic)); });
         QVERIFY(error);
         QCOMPARE(*error, AIError::missingKey(AIProviderKind::anthropic));
     }
@@ -89,16 +90,16 @@ private Q_SLOTS:
         auto store = std::make_shared<InMemorySecretStore>();
         AIService service({std::make_shared<StubProvider>(AIProviderKind::openAI)}, store);
 
-        service.saveKey(QStringLiteral("  sk-abc\n"), AIProviderKind::openAI);
+        Testing::await(service.saveKeyAsync(QStringLiteral("  sk-abc\n"), AIProviderKind::openAI));
         QCOMPARE(store->read(QStringLiteral("apikey.openai")), QStringLiteral("sk-abc"));
-        const auto [provider, key] = service.resolve(AIProviderKind::openAI);
+        const auto [provider, key] = Testing::await(service.resolveAsync(AIProviderKind::openAI));
         QCOMPARE(provider->kind(), AIProviderKind::openAI);
         QCOMPARE(key, QStringLiteral("sk-abc"));
 
-        service.saveKey(QStringLiteral("   "), AIProviderKind::openAI);
+        Testing::await(service.saveKeyAsync(QStringLiteral("   "), AIProviderKind::openAI));
         QCOMPARE(store->read(QStringLiteral("apikey.openai")), QString());
-        QVERIFY(service.hasKey(AIProviderKind::openAI));
-        QCOMPARE(*aiErrorOf([&] { service.resolve(AIProviderKind::openAI); }),
+        QVERIFY(Testing::await(service.hasKeyAsync(AIProviderKind::openAI)));
+        QCOMPARE(*aiErrorOf([&] { Testing::await(service.resolveAsync(AIProviderKind::openAI)); }),
                  AIError::missingKey(AIProviderKind::openAI));
     }
 
@@ -124,18 +125,21 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         auto store = std::make_shared<InMemorySecretStore>();
         AIService service({std::make_shared<StubProvider>(AIProviderKind::anthropic)}, store);
-        service.saveKey(pasted, AIProviderKind::anthropic);
+        Testing::await(service.saveKeyAsync(pasted, AIProviderKind::anthropic));
         QCOMPARE(store->read(QStringLiteral("apikey.anthropic")), stored);
     }
 
-    void storeReadError_hasKeyFalse_resolvePropagatesTheStoreError()
+    // A store that fails is not a store without a key: every key operation passes its error on.
+    void storeReadError_propagatesTheStoreError()
     {
         AIService service({std::make_shared<StubProvider>(AIProviderKind::openAI)},
                           Testing::FlakySecretStore::broken());
-        QVERIFY(!service.hasKey(AIProviderKind::openAI));
-        QVERIFY_THROWS_EXCEPTION(Testing::KeyringFailure, service.resolve(AIProviderKind::openAI));
         QVERIFY_THROWS_EXCEPTION(Testing::KeyringFailure,
-                                 service.saveKey(QStringLiteral("k"), AIProviderKind::openAI));
+                                 Testing::await(service.hasKeyAsync(AIProviderKind::openAI)));
+        QVERIFY_THROWS_EXCEPTION(Testing::KeyringFailure,
+                                 Testing::await(service.resolveAsync(AIProviderKind::openAI)));
+        QVERIFY_THROWS_EXCEPTION(Testing::KeyringFailure, Testing::await(service.saveKeyAsync(
+                                                              QStringLiteral("k"), AIProviderKind::openAI)));
     }
 
     void inMemoryStore_deleteAbsentIsNoErrorAndSecondSaveWins()

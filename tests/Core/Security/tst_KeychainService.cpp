@@ -84,8 +84,15 @@ private Q_SLOTS:
         // The service's own text is for the log: the user reads what to do, in French.
         QTest::addRow("system message")
             << int(KeychainError::interactionNotAllowed) << QStringLiteral("Collection is locked")
-            << QStringLiteral("Le trousseau est verrouillé. Déverrouillez-le (souvent avec le mot de passe de "
-                              "votre session), puis réessayez.");
+            << QStringLiteral(
+                   "Erreur du trousseau : il est verrouillé. Déverrouillez-le (souvent avec le mot de "
+                   "passe de votre session), puis réessayez.");
+        QTest::addRow("no default collection")
+            << int(KeychainError::noDefaultKeychain) << QStringLiteral("No such object")
+            << QStringLiteral(
+                   "Erreur du trousseau : aucune collection par défaut où ranger la clé. Créez-en une ou "
+                   "choisissez-en une par défaut dans le gestionnaire de mots de passe de votre bureau, "
+                   "puis réessayez.");
         QTest::addRow("no message") << -67000 << QString()
                                     << QStringLiteral("Erreur du trousseau : code -67000");
     }
@@ -167,6 +174,42 @@ private Q_SLOTS:
 
         QCOMPARE(store.read(account), std::nullopt);
         store.remove(account);
+    }
+
+    // A Secret Service without a default collection: a new key has nowhere to go, and the user reads
+    // what to do rather than a code. An item already stored elsewhere is still updated.
+    void saveWithoutDefaultCollection_saysWhatToDo()
+    {
+        REQUIRE_KEYRING();
+        KeychainService store;
+        store.save(QStringLiteral("kept"), QStringLiteral("apikey.openai"));
+        GError* error = nullptr;
+        SecretService* secrets = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+        QVERIFY(!error);
+        SecretCollection* collection =
+            secret_collection_for_alias_sync(secrets, "default", SECRET_COLLECTION_NONE, nullptr, &error);
+        QVERIFY2(!error && collection, error ? error->message : "no default collection to begin with");
+        secret_service_set_alias_sync(secrets, "default", nullptr, nullptr, &error);
+        QVERIFY2(!error, error ? error->message : "");
+        const auto restore = qScopeGuard([&] {
+            secret_service_set_alias_sync(secrets, "default", collection, nullptr, nullptr);
+            g_object_unref(collection);
+            g_object_unref(secrets);
+        });
+
+        try {
+            store.save(QStringLiteral("sk-new"), QStringLiteral("apikey.anthropic"));
+            QFAIL("saved without a default collection");
+        } catch (const KeychainError& failure) {
+            QCOMPARE(failure.status(), KeychainError::noDefaultKeychain);
+            QVERIFY2(failure.description().startsWith(QStringLiteral(
+                         "Erreur du trousseau : aucune collection par défaut où ranger la clé.")),
+                     qPrintable(failure.description()));
+        }
+        QCOMPARE(store.read(QStringLiteral("apikey.anthropic")), std::nullopt);
+        store.save(QStringLiteral("changed"), QStringLiteral("apikey.openai"));
+        QCOMPARE(store.read(QStringLiteral("apikey.openai")), QStringLiteral("changed"));
+        store.remove(QStringLiteral("apikey.openai"));
     }
 
     void otherService_seesNothing()

@@ -7,6 +7,8 @@
 #include "support/keyring/SilentSecretService.h"
 
 #include <QtTest>
+#include <csignal>
+#include <sys/types.h>
 
 using namespace Corvelle;
 using namespace std::chrono_literals;
@@ -59,15 +61,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("shown");
-        QTest::addRow("no key store") << int(KeychainError::notAvailable)
-                                      << QStringLiteral("Aucun trousseau n'est disponible : ");
-        QTest::addRow("keyring locked") << int(KeychainError::interactionNotAllowed)
-                                        << QStringLiteral("Le trousseau est verrouillé. Déverrouillez-le");
-        QTest::addRow("prompt cancelled") << int(KeychainError::userCanceled)
-                                          << QStringLiteral("La demande du trousseau a été annulée.");
+        QTest::addRow("no key store")
+            << int(KeychainError::notAvailable)
+            << QStringLiteral("Erreur du trousseau : aucun service de mots de passe");
+        QTest::addRow("keyring locked")
+            << int(KeychainError::interactionNotAllowed)
+            << QStringLiteral("Erreur du trousseau : il est verrouillé. Déverrouillez-le");
+        QTest::addRow("prompt cancelled")
+            << int(KeychainError::userCanceled)
+            << QStringLiteral("Erreur du trousseau : la demande a été annulée.");
         QTest::addRow("no default collection")
             << int(KeychainError::noDefaultKeychain)
-            << QStringLiteral("Le trousseau n'a pas de trousseau par défaut où ranger la clé.");
+            << QStringLiteral("Erreur du trousseau : aucune collection par défaut où ranger la clé.");
         QTest::addRow("unknown status") << -67000 << QStringLiteral("Erreur du trousseau : code -67000");
     }
     void blockingStore_failsInFrenchWhileTheLoopRuns()
@@ -127,7 +132,8 @@ private Q_SLOTS:
         for (const Run* run : {&first, &second}) {
             QVERIFY(run->keychainError);
             QCOMPARE(run->keychainError->status(), KeychainError::timedOut);
-            QVERIFY(run->keychainError->description().startsWith(QStringLiteral("Le trousseau ne répond pas.")));
+            QVERIFY(run->keychainError->description().startsWith(
+                QStringLiteral("Erreur du trousseau : pas de réponse")));
         }
         // The call under way was stopped. The one waiting its turn may still have been taken up when
         // the first ended a moment before its own limit (a slow machine): then it was stopped too.
@@ -136,6 +142,55 @@ private Q_SLOTS:
         QVERIFY(store->started.load() <= 2);
         QVERIFY(LogCapture::all().contains(QStringLiteral("got no answer within 200 ms")));
         QVERIFY(!LogCapture::all().contains(secret));
+    }
+
+    // A call whose caller gave up (its time limit passed while it waited behind a stuck one) is never
+    // run once the thread is free again.
+    void queuedCallGivenUp_neverRuns()
+    {
+        auto store = std::make_shared<Testing::HeldSecretStore>();
+        store->ignoresStop = true;
+        const auto worker = SecretWorker::make(store, 200ms);
+        Run stuck, waiting;
+        drive(worker->read(QStringLiteral("apikey.openai")), &stuck);
+        QTRY_COMPARE_WITH_TIMEOUT(store->started.load(), 1, 10000);
+        drive(saved(worker->save(secret, QStringLiteral("apikey.openai"))), &waiting);
+        QTRY_VERIFY_WITH_TIMEOUT(stuck.done && waiting.done, 10000);
+        QCOMPARE(waiting.keychainError->status(), KeychainError::timedOut);
+        store->letThrough();
+        // A later call runs: the thread is free, and it ran nothing of the abandoned one.
+        Run later;
+        drive(worker->read(QStringLiteral("apikey.openai")), &later);
+        QTRY_VERIFY_WITH_TIMEOUT(later.done, 10000);
+        QVERIFY2(!later.keychainError,
+                 qPrintable(later.keychainError ? later.keychainError->description() : QString()));
+        QCOMPARE(store->started.load(), 2);
+        QCOMPARE(later.value, std::nullopt);
+        QCOMPARE(store->inner().read(QStringLiteral("apikey.openai")), std::nullopt);
+    }
+
+    // The application's end stops the call held in the store and the ones waiting, at once and
+    // without waiting for the thread; nothing is asked afterwards.
+    void shutDown_stopsTheHeldCallAndTheWaitingOnes()
+    {
+        auto store = std::make_shared<Testing::HeldSecretStore>();
+        const auto worker = SecretWorker::make(store, 60s);
+        Run held, waiting;
+        drive(worker->read(QStringLiteral("apikey.openai")), &held);
+        QTRY_COMPARE_WITH_TIMEOUT(store->started.load(), 1, 10000);
+        drive(saved(worker->save(secret, QStringLiteral("apikey.openai"))), &waiting);
+        worker->shutDown();
+        QTRY_VERIFY_WITH_TIMEOUT(held.done && waiting.done, 10000);
+        QCOMPARE(store->stopped.load(), 1);
+        for (const Run* run : {&held, &waiting}) {
+            QVERIFY2(run->keychainError, qPrintable(run->otherError));
+            QCOMPARE(run->keychainError->status(), KeychainError::userCanceled);
+        }
+        Run after;
+        drive(worker->read(QStringLiteral("apikey.openai")), &after);
+        QTRY_VERIFY_WITH_TIMEOUT(after.done, 10000);
+        QCOMPARE(after.keychainError->status(), KeychainError::userCanceled);
+        QCOMPARE(store->started.load(), 1);
     }
 
     void memoryStore_isCalledInPlace()
@@ -193,6 +248,16 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(read.done, 15000);
         QCOMPARE(read.keychainError->status(), KeychainError::timedOut);
         QVERIFY(!LogCapture::all().contains(secret));
+
+        // The silent owner leaves: no connection of the timed-out calls is left pointing at it, and the
+        // next call reaches the Secret Service afresh (started on demand by the bus).
+        silent.stop();
+        Run afresh;
+        drive(worker->read(QStringLiteral("apikey.never")), &afresh);
+        QTRY_VERIFY_WITH_TIMEOUT(afresh.done, 15000);
+        QVERIFY2(!afresh.keychainError,
+                 qPrintable(afresh.keychainError->description() + QStringLiteral(" / ") + LogCapture::all()));
+        QCOMPARE(afresh.value, std::nullopt);
     }
 
     // Last: the private keyring stays locked after it.
@@ -228,9 +293,104 @@ private Q_SLOTS:
         for (const Run* run : {&save, &read}) {
             QVERIFY2(run->keychainError, qPrintable(run->otherError));
             QCOMPARE(run->keychainError->status(), KeychainError::interactionNotAllowed);
-            QVERIFY(run->keychainError->description().startsWith(QStringLiteral("Le trousseau est verrouillé.")));
+            QVERIFY(run->keychainError->description().startsWith(
+                QStringLiteral("Erreur du trousseau : il est verrouillé.")));
         }
         QVERIFY(!LogCapture::all().contains(secret));
+    }
+
+    // After the one above: the keyring is locked and its unlock prompt is never answered (the desktop
+    // prompter's name is held by an owner that never answers). The read asks the service to unlock,
+    // and the time limit ends the wait saying the keyring is locked and its prompt unanswered.
+    void lockedCollection_promptLeftUnanswered_saysSo()
+    {
+        if (qgetenv("CORVELLE_PRIVATE_KEYRING") != "1")
+            QSKIP("not inside a private keyring session (run through with-private-keyring.sh)");
+        Testing::SilentSecretService prompter("org.gnome.keyring.SystemPrompter");
+        const QString why = prompter.start();
+        if (!why.isEmpty())
+            QFAIL(qPrintable(why));
+        // A GLib assertion on the way (a cancelled prompt once produced one) ends the test.
+        const GLogLevelFlags fatal =
+            g_log_set_always_fatal(GLogLevelFlags(G_LOG_FATAL_MASK | G_LOG_LEVEL_CRITICAL));
+        const auto restore = qScopeGuard([fatal] { g_log_set_always_fatal(fatal); });
+        const auto worker = SecretWorker::make(
+            std::make_shared<KeychainService>(QStringLiteral("com.lumeroc.Corvelle.test.locked")), 2s);
+        const Testing::LoopTurns turns(10ms);
+        Run read;
+        drive(worker->read(QStringLiteral("apikey.openai")), &read);
+        QTRY_VERIFY_WITH_TIMEOUT(read.done, 20000);
+        QVERIFY2(read.keychainError, qPrintable(read.otherError));
+        QCOMPARE(read.keychainError->status(), KeychainError::unlockUnanswered);
+        const QString text = read.keychainError->description();
+        QVERIFY2(text.startsWith(QStringLiteral("Erreur du trousseau : il est verrouillé et sa demande de "
+                                                "déverrouillage est restée sans réponse.")),
+                 qPrintable(text));
+        QVERIFY(turns.count() >= 20);
+        // The stopped unlock ends on the thread; a later call still gets its own answer.
+        Run again;
+        drive(worker->read(QStringLiteral("apikey.openai")), &again);
+        QTRY_VERIFY_WITH_TIMEOUT(again.done, 20000);
+        QVERIFY(again.keychainError);
+        QVERIFY2(again.keychainError->status() == KeychainError::unlockUnanswered,
+                 qPrintable(again.keychainError->systemMessage()));
+    }
+
+    // Last: ends the private keyring's daemon. A call after the service went away reaches it afresh
+    // (the bus starts it again on demand); no connection keeps pointing at the owner that left.
+    void serviceRestarted_nextCallReachesItAfresh()
+    {
+        if (qgetenv("CORVELLE_PRIVATE_KEYRING") != "1")
+            QSKIP("not inside a private keyring session (run through with-private-keyring.sh)");
+        const auto worker = SecretWorker::make(std::make_shared<KeychainService>(), 10s);
+        Run before;
+        drive(worker->read(QStringLiteral("apikey.never")), &before);
+        QTRY_VERIFY_WITH_TIMEOUT(before.done, 15000);
+        QVERIFY2(!before.keychainError, qPrintable(before.keychainError->description()));
+
+        GError* error = nullptr;
+        GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+        QVERIFY(bus);
+        const auto owned = [bus] {
+            GVariant* reply = g_dbus_connection_call_sync(
+                bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+                g_variant_new("(s)", "org.freedesktop.secrets"), G_VARIANT_TYPE("(b)"),
+                G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+            gboolean has = FALSE;
+            if (reply) {
+                g_variant_get(reply, "(b)", &has);
+                g_variant_unref(reply);
+            }
+            return bool(has);
+        };
+        GVariant* pidReply = g_dbus_connection_call_sync(
+            bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+            "GetConnectionUnixProcessID", g_variant_new("(s)", "org.freedesktop.secrets"),
+            G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+        QVERIFY2(pidReply, error ? error->message : "");
+        guint32 pid = 0;
+        g_variant_get(pidReply, "(u)", &pid);
+        g_variant_unref(pidReply);
+        QVERIFY(pid > 1);
+        QCOMPARE(::kill(pid_t(pid), SIGTERM), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!owned(), 10000);
+        g_object_unref(bus);
+
+        Run after;
+        drive(worker->read(QStringLiteral("apikey.never")), &after);
+        QTRY_VERIFY_WITH_TIMEOUT(after.done, 20000);
+        QVERIFY2(!after.keychainError, qPrintable(after.keychainError->description()));
+        QCOMPARE(after.value, std::nullopt);
+
+        // The restarted service holds the keyring locked: the item stored before is found and its
+        // unlock asked (the prompt cannot show here), never read as absent.
+        const auto locked = SecretWorker::make(
+            std::make_shared<KeychainService>(QStringLiteral("com.lumeroc.Corvelle.test.locked")), 10s);
+        Run read;
+        drive(locked->read(QStringLiteral("apikey.openai")), &read);
+        QTRY_VERIFY_WITH_TIMEOUT(read.done, 20000);
+        QVERIFY2(read.keychainError, read.value ? qPrintable(*read.value) : "read as absent");
+        QCOMPARE(read.keychainError->status(), KeychainError::interactionNotAllowed);
     }
 };
 

@@ -13,6 +13,7 @@
 #include "Core/Security/SecretStore.h"
 #include "Core/Support/Cancellation.h"
 #include "Features/Assistant/AssistantContext.h"
+#include "support/AwaitTask.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -222,7 +223,7 @@ struct Services
           preferences(std::make_unique<PreferencesStore>(*defaults)),
           ai({provider}, std::make_shared<InMemorySecretStore>()), classifier(ai), replies(ai)
     {
-        ai.saveKey(QStringLiteral("sk-test"), AIProviderKind::anthropic);
+        Testing::await(ai.saveKeyAsync(QStringLiteral("sk-test"), AIProviderKind::anthropic));
         preferences->ai()->setDefaultProvider(AIProviderKind::anthropic);
         preferences->categories()->setCategories(
             {category(QStringLiteral("Factures"), QStringLiteral("doc")),

@@ -15,6 +15,7 @@
 #include "Features/Settings/SourceMenuModel.h"
 #include "FlowFixtures.h"
 #include "support/AwaitTask.h"
+#include "support/HeldSecretStore.h"
 
 #include <QAbstractItemModelTester>
 #include <QJsonObject>
@@ -199,6 +200,7 @@ private Q_SLOTS:
     void read_clampsTheLimit_data();
     void read_clampsTheLimit();
     void read_appliesCachedAnalyses_andReReadKeepsThem();
+    void read_neverWaitsOnTheKeyStore_cachedAnalysesApplyWhenTheKeyArrives();
     void read_withoutFolderOrWhileReading_doesNothing();
     void read_refusedWhileTheReviewIsOpen_data();
     void read_refusedWhileTheReviewIsOpen();
@@ -320,6 +322,46 @@ void TestMailReadModel::read_appliesCachedAnalyses_andReReadKeepsThem()
     WAIT_FOR_END(state);
     QCOMPARE(state.flow.sources()->lastMerge(), (MergeReport{1, 4, 0, 1}));
     QCOMPARE(analysed(), QStringList{known.identity()});
+}
+
+// A keyring that holds the cache's key behind an unanswered prompt: the folder's messages show at
+// once, and the analyses kept from an earlier launch apply once the key arrives.
+void TestMailReadModel::read_neverWaitsOnTheKeyStore_cachedAnalysesApplyWhenTheKeyArrives()
+{
+    Fixture::Store mail;
+    fill(mail, inbox, 6);
+    State state;
+    const QList<ReadMessage> direct = Testing::await(
+        AppleScriptReadingService(OsascriptRunner(tool())).recentMessages(travail, inbox, 5, 8000, {}, {}),
+        deadline);
+    const ReadMessage& known = direct.at(1);
+    QTemporaryDir folder;
+    auto earlier = std::make_shared<InMemorySecretStore>();
+    AnalysisCache(folder.path(), earlier)
+        .store(cachedAnalysis(), known.contentHash(), QDateTime::currentDateTime());
+    auto held = std::make_shared<Testing::HeldSecretStore>();
+    held->inner().save(*earlier->read(AnalysisCache::keyAccount()), AnalysisCache::keyAccount());
+    AnalysisCache cache(folder.path(), held);
+    FlowContext context = state.context();
+    context.analysisCache = &cache;
+
+    state.choose(inbox, 5);
+    state.model.read(context);
+    WAIT_FOR_END(state);
+    QCOMPARE(state.model.phase().kind(), Phase::Kind::done);
+    QCOMPARE(state.flow.items().size(), 5);
+    const auto analysed = [&state] {
+        QStringList ids;
+        for (const WorkItem& item : state.flow.items())
+            if (item.processing.isAnalysed())
+                ids.append(item.id);
+        return ids;
+    };
+    QVERIFY(analysed().isEmpty());
+
+    held->letThrough();
+    QTRY_COMPARE_WITH_TIMEOUT(analysed(), QStringList{known.identity()}, deadline);
+    QVERIFY(!held->ranOnTheMainThread);
 }
 
 void TestMailReadModel::read_withoutFolderOrWhileReading_doesNothing()

@@ -204,8 +204,10 @@ private Q_SLOTS:
         model.setKey(QStringLiteral("sk"));
         model.saveAndTest();
         QTRY_VERIFY_WITH_TIMEOUT(ended(model), 10000);
-        // A key-store failure is reported as such: no vendor was asked, so no word of a refused key.
-        QCOMPARE(model.phase().message, QStringLiteral("La clé n'a pas été enregistrée. keyring unavailable"));
+        // The step's one failure sentence, naming the key store's cause; no vendor was asked.
+        QCOMPARE(model.phase().message,
+                 QStringLiteral("Clé refusée ou modèle inaccessible : keyring unavailable "
+                                "Vérifiez la clé et le crédit du compte."));
         QVERIFY(f.vendor.received.isEmpty());
     }
 
@@ -215,13 +217,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("message");
+        const QString failed = QStringLiteral("Clé refusée ou modèle inaccessible : Erreur du trousseau : ");
         QTest::addRow("locked") << int(KeychainError::interactionNotAllowed)
-                                << QStringLiteral("La clé n'a pas été enregistrée. Le trousseau est verrouillé.");
+                                << failed + QStringLiteral("il est verrouillé.");
         QTest::addRow("prompt cancelled")
-            << int(KeychainError::userCanceled)
-            << QStringLiteral("La clé n'a pas été enregistrée. La demande du trousseau a été annulée.");
-        QTest::addRow("no key store") << int(KeychainError::notAvailable)
-                                      << QStringLiteral("La clé n'a pas été enregistrée. Aucun trousseau");
+            << int(KeychainError::userCanceled) << failed + QStringLiteral("la demande a été annulée.");
+        QTest::addRow("no key store")
+            << int(KeychainError::notAvailable) << failed + QStringLiteral("aucun service de mots de passe");
     }
     void keyStoreFailure_whileTheLoopRuns()
     {
@@ -244,6 +246,7 @@ private Q_SLOTS:
         QVERIFY(turns.count() >= 3);
         QCOMPARE(model.phase().kind, Kind::failed);
         QVERIFY2(model.phase().message.startsWith(message), qPrintable(model.phase().message));
+        QVERIFY(model.phase().message.endsWith(QStringLiteral(" Vérifiez la clé et le crédit du compte.")));
         QVERIFY(!model.phase().message.contains(QStringLiteral("Secret Service")));
         QVERIFY(f.vendor.received.isEmpty());
         QCOMPARE(model.key(), QStringLiteral("sk-held-key"));

@@ -3,6 +3,7 @@
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/TokenLabel.h"
 #include "ProviderFixture.h"
+#include "support/AwaitTask.h"
 #include "support/LogCapture.h"
 #include "support/LoopTurns.h"
 #include "support/keyring/SilentSecretService.h"
@@ -98,13 +99,16 @@ private Q_SLOTS:
         s.type(QStringLiteral("sk-nowhere"));
         QTRY_VERIFY_WITH_TIMEOUT(!s.section.model()->keyStoreBusy(), 10000);
         const QString shown = s.section.statusLabel()->text();
-        QVERIFY2(shown.startsWith(QStringLiteral("Aucun trousseau n'est disponible : ")), qPrintable(shown));
+        QVERIFY2(shown.startsWith(
+                     QStringLiteral("Erreur du trousseau : aucun service de mots de passe ne fonctionne")),
+                 qPrintable(shown));
         QCOMPARE(s.section.statusLabel()->token(), DS::Palette::Token::critical);
         QCOMPARE(s.section.statusSymbol()->symbol(), QStringLiteral("exclamationmark.triangle.fill"));
         // Nothing kept anywhere: the draft stays in the field, no key counts as stored.
         QCOMPARE(s.section.keyField()->text(), QStringLiteral("sk-nowhere"));
         QVERIFY(!s.section.model()->hasKey());
-        QVERIFY(!s.vendor.ai.hasKey(AIProviderKind::openAI));
+        QVERIFY_THROWS_EXCEPTION(KeychainError,
+                                 Testing::await(s.vendor.ai.hasKeyAsync(AIProviderKind::openAI)));
         QVERIFY(!s.section.testButton()->isEnabled());
     }
 
@@ -132,7 +136,8 @@ private Q_SLOTS:
         QVERIFY(section.model()->keyStoreBusy());
         QVERIFY(section.findChild<QWidget*>(QStringLiteral("activityIndicator"))->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(!section.model()->keyStoreBusy(), 15000);
-        QVERIFY(section.statusLabel()->text().startsWith(QStringLiteral("Le trousseau ne répond pas.")));
+        QVERIFY(
+            section.statusLabel()->text().startsWith(QStringLiteral("Erreur du trousseau : pas de réponse")));
 
         QTest::keyClicks(section.keyField(), QStringLiteral("sk-silent-key-77"));
         section.saveButton()->click();
@@ -141,7 +146,8 @@ private Q_SLOTS:
         const int before = turns.count();
         QTRY_VERIFY_WITH_TIMEOUT(!section.model()->keyStoreBusy(), 15000);
         QVERIFY2(turns.count() - before >= 20, qPrintable(QString::number(turns.count() - before)));
-        QVERIFY(section.statusLabel()->text().startsWith(QStringLiteral("Le trousseau ne répond pas.")));
+        QVERIFY(
+            section.statusLabel()->text().startsWith(QStringLiteral("Erreur du trousseau : pas de réponse")));
         QCOMPARE(section.keyField()->text(), QStringLiteral("sk-silent-key-77"));
         QVERIFY(!section.model()->hasKey());
         const QString logged = Testing::LogCapture::all();

@@ -1,22 +1,30 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <gio/gio.h>
 
 namespace Testing {
 
-// Takes the Secret Service's bus name on a connection of its own and never answers a call made to
-// it, as a hung keyring daemon does. Only ever used on a private session bus
-// (with-private-keyring.sh with CORVELLE_KEYRING_MODE=silent).
+// Takes a bus name (by default the Secret Service's) on a connection of its own and never answers a
+// call made to it, as a hung keyring daemon does; with the desktop prompter's name, a keyring's unlock
+// prompt is never answered. Only ever used on a private session bus (with-private-keyring.sh).
 class SilentSecretService
 {
 public:
-    SilentSecretService() = default;
-    ~SilentSecretService()
+    explicit SilentSecretService(QByteArray busName = "org.freedesktop.secrets")
+        : m_busName(std::move(busName))
+    {
+    }
+    ~SilentSecretService() { stop(); }
+
+    // Leaves the bus, and the name with it.
+    void stop()
     {
         if (m_connection) {
             g_dbus_connection_close_sync(m_connection, nullptr, nullptr);
             g_object_unref(m_connection);
+            m_connection = nullptr;
         }
     }
     SilentSecretService(const SilentSecretService&) = delete;
@@ -40,14 +48,16 @@ public:
         g_dbus_connection_add_filter(m_connection, dropCalls, nullptr, nullptr);
         GVariant* reply = g_dbus_connection_call_sync(
             m_connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-            "RequestName", g_variant_new("(su)", "org.freedesktop.secrets", 4u /* do not queue */),
+            "RequestName", g_variant_new("(su)", m_busName.constData(), 4u /* do not queue */),
             G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
         if (!reply)
             return failure(error);
         guint32 result = 0;
         g_variant_get(reply, "(u)", &result);
         g_variant_unref(reply);
-        return result == 1 ? QString() : QStringLiteral("the Secret Service's name is owned by another");
+        return result == 1
+                   ? QString()
+                   : QStringLiteral("the name %1 is owned by another").arg(QString::fromUtf8(m_busName));
     }
 
 private:
@@ -67,6 +77,7 @@ private:
         return text;
     }
 
+    QByteArray m_busName;
     GDBusConnection* m_connection = nullptr;
 };
 

@@ -4,6 +4,7 @@
 #include "Core/AI/FlowAnalysisParser.h"
 #include "Core/AI/OpenAIProvider.h"
 #include "Core/AI/URLSessionTransport.h"
+#include "support/AwaitTask.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/VendorAnswers.h"
 
@@ -59,9 +60,9 @@ struct Vendors
              secrets)
     {
         if (openAIKey)
-            ai.saveKey(QStringLiteral("sk-openai-test"), AIProviderKind::openAI);
+            Testing::await(ai.saveKeyAsync(QStringLiteral("sk-openai-test"), AIProviderKind::openAI));
         if (anthropicKey)
-            ai.saveKey(QStringLiteral("sk-ant-test"), AIProviderKind::anthropic);
+            Testing::await(ai.saveKeyAsync(QStringLiteral("sk-ant-test"), AIProviderKind::anthropic));
         answerBoth({});
     }
 
@@ -290,7 +291,7 @@ private Q_SLOTS:
         auto provider = std::make_shared<PacedProvider>();
         auto secrets = std::make_shared<InMemorySecretStore>();
         AIService ai({provider}, secrets);
-        ai.saveKey(QStringLiteral("sk-test"), AIProviderKind::anthropic);
+        Testing::await(ai.saveKeyAsync(QStringLiteral("sk-test"), AIProviderKind::anthropic));
         ClassificationBench bench;
         QSignalSpy finished(&bench, &ClassificationBench::runFinished);
 

@@ -523,6 +523,44 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(file()).isDir());
     }
 
+    // Only a regular file within the size bound is read: a pipe would block the window for good, a
+    // link to an endless device would fill the memory. Neither is read, replaced or given a new key.
+    void notARegularFileWithinTheBound_isNeverRead_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addRow("pipe") << QStringLiteral("pipe");
+        QTest::addRow("link to the zero device") << QStringLiteral("zero");
+        QTest::addRow("file beyond the bound") << QStringLiteral("large");
+    }
+    void notARegularFileWithinTheBound_isNeverRead()
+    {
+        QFETCH(QString, kind);
+        QVERIFY(QDir().mkpath(folder()));
+        const QByteArray path = QFile::encodeName(file());
+        if (kind == QLatin1String("pipe")) {
+            QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+        } else if (kind == QLatin1String("zero")) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), file()));
+        } else {
+            QFile large(file());
+            QVERIFY(large.open(QIODevice::WriteOnly));
+            QVERIFY(large.resize(AnalysisCache::maxFileBytes + 1)); // sparse: no disk taken
+        }
+        auto cache = makeCache();
+        QCOMPARE(cache->count(), 0);
+        QVERIFY(cache->isWritingSuspended());
+        cache->store(sample(), QStringLiteral("h"), at(1));
+        QVERIFY(cache->analysis(QStringLiteral("h")));
+        QVERIFY(!m_store->read(AnalysisCache::keyAccount()));
+        const QFileInfo info(file());
+        if (kind == QLatin1String("zero"))
+            QCOMPARE(info.symLinkTarget(), QStringLiteral("/dev/zero"));
+        else if (kind == QLatin1String("large"))
+            QCOMPARE(info.size(), AnalysisCache::maxFileBytes + 1);
+        else
+            QVERIFY(!info.isFile());
+    }
+
     void keyringThatCannotSave_writesNothingAndKeepsMemory()
     {
         m_store->failSaves = true;
@@ -543,11 +581,29 @@ private Q_SLOTS:
         QCOMPARE(makeCache()->count(), 0);
     }
 
+    // Outside tests the cache reaches the keyring through the worker it is handed, the application's
+    // one: once that worker is shut down, the cache's key is no longer asked of the keyring at all.
+    void makeDefault_outsideTests_usesTheApplicationsKeyStoreWorker()
+    {
+        auto held = std::make_shared<Testing::HeldSecretStore>();
+        const auto keys = SecretWorker::make(held);
+        const QByteArray marker = qgetenv("XCTestConfigurationFilePath");
+        qunsetenv("XCTestConfigurationFilePath");
+        const auto cache =
+            AnalysisCache::makeDefault(keys); // built only; nothing of the data folder is touched
+        qputenv("XCTestConfigurationFilePath", marker);
+        keys->shutDown();
+        Testing::await(cache->ready(), 10000);
+        QCOMPARE(held->started.load(), 0);
+        QVERIFY(cache->isReady());
+    }
+
     void makeDefault_underTests_usesAFreshTemporaryFolderAndTouchesNothing()
     {
         QVERIFY(qEnvironmentVariableIsSet("XCTestConfigurationFilePath"));
-        const auto a = AnalysisCache::makeDefault();
-        const auto b = AnalysisCache::makeDefault();
+        const auto keys = SecretWorker::make(std::make_shared<InMemorySecretStore>());
+        const auto a = AnalysisCache::makeDefault(keys);
+        const auto b = AnalysisCache::makeDefault(keys);
         const QFileInfo info(a->filePath());
         QCOMPARE(info.fileName(), QStringLiteral("analyses.brivane"));
         const QString folderName = info.dir().dirName();
