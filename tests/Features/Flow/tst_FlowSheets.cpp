@@ -301,8 +301,10 @@ private Q_SLOTS:
         QVERIFY(host.open(sheet));
         QVERIFY(sheet->findChild<QWidget*>(QStringLiteral("reviewEmptyWithNote"))->isVisible());
         QVERIFY(labelText(sheet, "reviewTitle").endsWith(ReplyIntents::label(ReplyIntent::followUp)));
-        ViewRenders::setAppearance(DS::Appearance::light);
-        ViewRenders::save(sheet, QStringLiteral("review-sheet-excluded"));
+        for (DS::Appearance appearance : {DS::Appearance::light, DS::Appearance::dark}) {
+            ViewRenders::setAppearance(appearance);
+            ViewRenders::save(sheet, QStringLiteral("review-sheet-excluded"));
+        }
     }
 
     // The workspace opens the sheet while the model reviews; closing it in any way ends the review,
