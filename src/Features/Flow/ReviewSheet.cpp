@@ -3,9 +3,10 @@
 #include "Features/Flow/FlowModel.h"
 #include "Features/Flow/FlowReplies.h"
 #include "Features/Flow/FlowSheetPresentation.h"
-#include "Features/Shared/BusyRow.h"
+#include "Features/Flow/ReviewProposalsModel.h"
 #include "Features/Shared/ActivityIndicator.h"
 #include "Features/Shared/Box.h"
+#include "Features/Shared/BusyRow.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Disclosure.h"
 #include "Features/Shared/DottedUnderline.h"
@@ -50,17 +51,24 @@ Token statusToken(Kind kind)
 class ProposalRowButton : public QAbstractButton
 {
 public:
-    ProposalRowButton(const QString& name, Kind status, bool current, QWidget* parent)
-        : QAbstractButton(parent), m_name(name), m_status(status), m_current(current)
+    explicit ProposalRowButton(QWidget* parent) : QAbstractButton(parent)
     {
         setFixedHeight(28);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setFocusPolicy(Qt::NoFocus);
         setCursor(Qt::PointingHandCursor);
-        setAccessibleName(QCoreApplication::translate("Corvelle::ReviewSheet", "%1, %2")
-                              .arg(name, FlowPresentation::statusLabel(status)));
     }
     QSize sizeHint() const override { return QSize(200, 28); }
+
+    void showRow(const QModelIndex& row)
+    {
+        m_name = row.data().toString();
+        m_status = Kind(row.data(ReviewProposalsModel::StatusRole).toInt());
+        m_current = row.data(ReviewProposalsModel::CurrentRole).toBool();
+        m_symbol = row.data(ReviewProposalsModel::SymbolRole).toString();
+        setAccessibleName(row.data(Qt::AccessibleTextRole).toString());
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -73,8 +81,7 @@ protected:
             p.drawRoundedRect(QRectF(rect()), 6, 6);
         }
         const QRectF symbol(8, (height() - 14) / 2.0, 14, 14);
-        DS::Icons::paint(p, symbol, FlowPresentation::statusSymbol(m_status),
-                         DS::Palette::color(statusToken(m_status), this));
+        DS::Icons::paint(p, symbol, m_symbol, DS::Palette::color(statusToken(m_status), this));
         const QFont font = DS::Font::body();
         p.setFont(font);
         p.setPen(DS::Palette::text(this));
@@ -85,8 +92,9 @@ protected:
 
 private:
     QString m_name;
-    Kind m_status;
-    bool m_current;
+    Kind m_status = Kind::toReview;
+    bool m_current = false;
+    QString m_symbol;
 };
 
 // Off the spacing scale: the header's controls and the editor's blocks stand 10 px apart, as the header
@@ -166,6 +174,139 @@ private:
     }
 };
 
+// A left-out message: its subject on one line, its reason wrapping under it. Not clickable.
+class ExclusionBlock : public QWidget
+{
+public:
+    explicit ExclusionBlock(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("exclusion"));
+        auto* v = new QVBoxLayout(this);
+        v->setContentsMargins(0, DS::Space::xs, 0, DS::Space::xs);
+        v->setSpacing(exclusionLineSpacing);
+        m_subject = DS::label(QString(), Token::text, DS::Font::secondary(), DS::LabelTrait::cut, this);
+        m_reason = DS::label(QString(), Token::textTertiary, DS::Font::meta(), DS::LabelTrait::wraps, this);
+        v->addWidget(m_subject);
+        v->addWidget(m_reason);
+    }
+    void showRow(const QModelIndex& row)
+    {
+        m_subject->setText(row.data().toString());
+        m_reason->setText(row.data(ReviewProposalsModel::ReasonRole).toString());
+    }
+
+private:
+    DS::TokenLabel* m_subject;
+    DS::TokenLabel* m_reason;
+};
+
+// The list's column: one widget per row of the proposal model, kept in step with the model's row
+// inserts, removes and changes, so that the rows (and the scroll position) stay as they are while the
+// user types. Widgets rather than a delegate: the exclusions' reasons wrap as labels do and the header
+// is the kit's own widget.
+class ProposalRows : public QWidget
+{
+public:
+    explicit ProposalRows(ReviewProposalsModel* model, QWidget* parent = nullptr)
+        : QWidget(parent), m_model(model)
+    {
+        setObjectName(QStringLiteral("proposalRows"));
+        m_column = new QVBoxLayout(this);
+        m_column->setContentsMargins(DS::Space::m, DS::Space::m, DS::Space::m, DS::Space::m);
+        m_column->setSpacing(DS::Space::xxs);
+        m_column->addStretch(1);
+        connect(model, &QAbstractItemModel::modelReset, this, &ProposalRows::reset);
+        connect(model, &QAbstractItemModel::rowsInserted, this,
+                [this](const QModelIndex&, int first, int last) { insert(first, last); });
+        connect(model, &QAbstractItemModel::rowsRemoved, this,
+                [this](const QModelIndex&, int first, int last) { remove(first, last); });
+        connect(model, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                    for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+                        fill(row);
+                });
+        reset();
+    }
+
+private:
+    using RowKind = ReviewProposalsModel::RowKind;
+
+    void reset()
+    {
+        if (!m_rows.isEmpty())
+            remove(0, int(m_rows.size() - 1));
+        if (const int count = m_model->rowCount(); count > 0)
+            insert(0, count - 1);
+    }
+
+    void insert(int first, int last)
+    {
+        for (int row = first; row <= last; ++row) {
+            // Each row goes in after the widget of the row before it (the header after its spacing).
+            int at = row == 0 ? 0 : m_column->indexOf(m_rows.at(row - 1)) + 1;
+            QWidget* widget = nullptr;
+            switch (m_model->kind(row)) {
+            case RowKind::proposal: {
+                auto* button = new ProposalRowButton(this);
+                button->setObjectName(QStringLiteral("proposalRow"));
+                connect(button, &QAbstractButton::clicked, this,
+                        [this, button] { m_model->choose(int(m_rows.indexOf(button))); });
+                widget = button;
+                break;
+            }
+            case RowKind::header:
+                // Set apart from the proposals above. The kit looks its title up again: a title already
+                // translated finds no entry and stays as it is.
+                m_column->insertSpacing(at++, DS::Space::l);
+                widget = new DS::DSSectionHeader(m_model->index(row).data().toString(), nullptr, this);
+                break;
+            case RowKind::exclusion:
+                widget = new ExclusionBlock(this);
+                break;
+            }
+            m_rows.insert(row, widget);
+            m_column->insertWidget(at, widget);
+            fill(row);
+            widget->show();
+        }
+    }
+
+    void remove(int first, int last)
+    {
+        for (int row = last; row >= first; --row) {
+            QWidget* widget = m_rows.takeAt(row);
+            const int at = m_column->indexOf(widget);
+            m_column->removeWidget(widget);
+            if (qobject_cast<DS::DSSectionHeader*>(widget))
+                delete m_column->takeAt(at - 1); // its spacing
+            // Out of the tree at once, deleted once whatever signal is under way has returned.
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+    }
+
+    void fill(int row)
+    {
+        const QModelIndex index = m_model->index(row);
+        QWidget* widget = m_rows.at(row);
+        switch (m_model->kind(row)) {
+        case RowKind::proposal:
+            static_cast<ProposalRowButton*>(widget)->showRow(index);
+            break;
+        case RowKind::header:
+            break; // a fixed title
+        case RowKind::exclusion:
+            static_cast<ExclusionBlock*>(widget)->showRow(index);
+            break;
+        }
+    }
+
+    ReviewProposalsModel* m_model;
+    QVBoxLayout* m_column = nullptr;
+    QList<QWidget*> m_rows;
+};
+
 } // namespace
 
 ReviewSheet::ReviewSheet(FlowModel* flow, QWidget* parent) : QDialog(parent), m_flow(flow)
@@ -240,11 +381,12 @@ void ReviewSheet::buildBody(QBoxLayout* column)
 {
     auto* body = new QHBoxLayout;
     body->setSpacing(0);
-    m_listScroll = new QScrollArea(this);
-    m_listScroll->setObjectName(QStringLiteral("proposalList"));
-    m_listScroll->setFixedWidth(220);
-    DS::setUpPageScroller(m_listScroll);
-    body->addWidget(m_listScroll);
+    auto* list = new QScrollArea(this);
+    list->setObjectName(QStringLiteral("proposalList"));
+    list->setFixedWidth(220);
+    DS::setUpPageScroller(list);
+    list->setWidget(new ProposalRows(new ReviewProposalsModel(m_flow, this)));
+    body->addWidget(list);
     auto* line = new DS::Box(Token::line, std::nullopt, this);
     line->setFixedWidth(1);
     body->addWidget(line);
@@ -429,73 +571,7 @@ void ReviewSheet::refresh()
     m_batchState->setText(finished ? tr("Lot terminé") : tr("Lot non terminé"));
     m_batchState->setToken(finished ? Token::ready : Token::textSecondary);
 
-    rebuildList();
     refreshEditor();
-}
-
-void ReviewSheet::rebuildList()
-{
-    // A few rows at most: rebuilt whole when what they show changes (not on every keystroke in the
-    // editor), the scroll position kept.
-    const QList<ReplyProposal>& proposals = m_flow->replies()->proposals();
-    QStringList names;
-    QStringList key;
-    for (int i = 0; i < proposals.size(); ++i) {
-        names.append(FlowPresentation::proposalName(proposals.at(i), m_flow->items()));
-        key.append(names.constLast() + QLatin1Char('\x1f') +
-                   QString::number(int(proposals.at(i).status.kind())) +
-                   (i == m_flow->replies()->reviewIndex() ? QStringLiteral("\x1f*") : QString()));
-    }
-    for (const BatchExclusion& exclusion : m_flow->replies()->exclusions())
-        key.append(QStringLiteral("\x1e") + exclusion.subject + QLatin1Char('\x1f') + exclusion.reason);
-    if (m_list && key == m_listKey)
-        return;
-    m_listKey = key;
-
-    const int scroll = m_listScroll->verticalScrollBar()->value();
-    auto* list = new QWidget;
-    list->setObjectName(QStringLiteral("proposalRows"));
-    auto* rows = new QVBoxLayout(list);
-    rows->setContentsMargins(DS::Space::m, DS::Space::m, DS::Space::m, DS::Space::m);
-    rows->setSpacing(DS::Space::xxs);
-    for (int i = 0; i < proposals.size(); ++i) {
-        auto* row = new ProposalRowButton(names.at(i), proposals.at(i).status.kind(),
-                                          i == m_flow->replies()->reviewIndex(), list);
-        row->setObjectName(QStringLiteral("proposalRow"));
-        QPointer<FlowModel> flow(m_flow);
-        connect(row, &QAbstractButton::clicked, this, [flow, i] {
-            if (flow)
-                flow->replies()->goTo(i);
-        });
-        rows->addWidget(row);
-    }
-    if (!m_flow->replies()->exclusions().isEmpty()) {
-        rows->addSpacing(DS::Space::l);
-        rows->addWidget(new DS::DSSectionHeader(QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "Écartés")),
-                                                nullptr, list));
-        for (const BatchExclusion& exclusion : m_flow->replies()->exclusions()) {
-            auto* block = new QWidget(list);
-            block->setObjectName(QStringLiteral("exclusion"));
-            auto* v = new QVBoxLayout(block);
-            v->setContentsMargins(0, DS::Space::xs, 0, DS::Space::xs);
-            v->setSpacing(exclusionLineSpacing);
-            auto* subject =
-                DS::label(exclusion.subject, Token::text, DS::Font::secondary(), DS::LabelTrait::cut, block);
-            auto* reason = DS::label(exclusion.reason, Token::textTertiary, DS::Font::meta(),
-                                     DS::LabelTrait::wraps, block);
-            v->addWidget(subject);
-            v->addWidget(reason);
-            rows->addWidget(block);
-        }
-    }
-    rows->addStretch(1);
-    list->setAutoFillBackground(false);
-    if (m_list)
-        m_list->deleteLater();
-    m_listScroll->takeWidget();
-    m_listScroll->setWidget(list);
-    m_list = list;
-    m_listScroll->verticalScrollBar()->setValue(scroll);
 }
 
 void ReviewSheet::refreshEditor()
