@@ -3,6 +3,7 @@
 #include "Features/Flow/FlowModel.h"
 #include "Features/Flow/FlowReplies.h"
 #include "Features/Flow/FlowSheetPresentation.h"
+#include "Features/Flow/ReviewProposalList.h"
 #include "Features/Flow/ReviewProposalsModel.h"
 #include "Features/Shared/ActivityIndicator.h"
 #include "Features/Shared/Box.h"
@@ -11,7 +12,6 @@
 #include "Features/Shared/Disclosure.h"
 #include "Features/Shared/DottedUnderline.h"
 #include "Features/Shared/Fonts.h"
-#include "Features/Shared/Icons.h"
 #include "Features/Shared/Marks.h"
 #include "Features/Shared/Notices.h"
 #include "Features/Shared/Spacing.h"
@@ -20,7 +20,6 @@
 
 #include <QHBoxLayout>
 #include <QKeySequence>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -35,74 +34,11 @@ namespace {
 using DS::Palette::Token;
 using Kind = ReplyProposal::Status::Kind;
 
-Token statusToken(Kind kind)
-{
-    switch (kind) {
-    case Kind::validated:
-        return Token::ready;
-    case Kind::failed:
-        return Token::critical;
-    default:
-        return Token::textTertiary;
-    }
-}
-
-// One proposal of the list: status symbol and name, the whole row clickable, the current one filled.
-class ProposalRowButton : public QAbstractButton
-{
-public:
-    explicit ProposalRowButton(QWidget* parent) : QAbstractButton(parent)
-    {
-        setFixedHeight(28);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setFocusPolicy(Qt::NoFocus);
-        setCursor(Qt::PointingHandCursor);
-    }
-    QSize sizeHint() const override { return QSize(200, 28); }
-
-    void showRow(const QModelIndex& row)
-    {
-        m_name = row.data().toString();
-        m_status = Kind(row.data(ReviewProposalsModel::StatusRole).toInt());
-        m_current = row.data(ReviewProposalsModel::CurrentRole).toBool();
-        m_symbol = row.data(ReviewProposalsModel::SymbolRole).toString();
-        setAccessibleName(row.data(Qt::AccessibleTextRole).toString());
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (m_current) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(DS::Palette::selected(this));
-            p.drawRoundedRect(QRectF(rect()), 6, 6);
-        }
-        const QRectF symbol(8, (height() - 14) / 2.0, 14, 14);
-        DS::Icons::paint(p, symbol, m_symbol, DS::Palette::color(statusToken(m_status), this));
-        const QFont font = DS::Font::body();
-        p.setFont(font);
-        p.setPen(DS::Palette::text(this));
-        const QRect text(30, 0, width() - 38, height());
-        p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                   QFontMetrics(font).elidedText(m_name, Qt::ElideRight, text.width()));
-    }
-
-private:
-    QString m_name;
-    Kind m_status = Kind::toReview;
-    bool m_current = false;
-    QString m_symbol;
-};
-
 // Off the spacing scale: the header's controls and the editor's blocks stand 10 px apart, as the header
-// stands 10 px above the counts; the counts stand 14 px apart; an exclusion's subject 1 px above its reason.
+// stands 10 px above the counts; the counts stand 14 px apart.
 constexpr int blockSpacing = 10;
 constexpr int headerBottom = 10;
 constexpr int countSpacing = 14;
-constexpr int exclusionLineSpacing = 1;
 
 QFont mediumSecondary()
 {
@@ -172,139 +108,6 @@ private:
         const int width = viewport()->width() > 1 ? viewport()->width() : 400;
         return std::min(text->heightForWidth(width), cap);
     }
-};
-
-// A left-out message: its subject on one line, its reason wrapping under it. Not clickable.
-class ExclusionBlock : public QWidget
-{
-public:
-    explicit ExclusionBlock(QWidget* parent) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("exclusion"));
-        auto* v = new QVBoxLayout(this);
-        v->setContentsMargins(0, DS::Space::xs, 0, DS::Space::xs);
-        v->setSpacing(exclusionLineSpacing);
-        m_subject = DS::label(QString(), Token::text, DS::Font::secondary(), DS::LabelTrait::cut, this);
-        m_reason = DS::label(QString(), Token::textTertiary, DS::Font::meta(), DS::LabelTrait::wraps, this);
-        v->addWidget(m_subject);
-        v->addWidget(m_reason);
-    }
-    void showRow(const QModelIndex& row)
-    {
-        m_subject->setText(row.data().toString());
-        m_reason->setText(row.data(ReviewProposalsModel::ReasonRole).toString());
-    }
-
-private:
-    DS::TokenLabel* m_subject;
-    DS::TokenLabel* m_reason;
-};
-
-// The list's column: one widget per row of the proposal model, kept in step with the model's row
-// inserts, removes and changes, so that the rows (and the scroll position) stay as they are while the
-// user types. Widgets rather than a delegate: the exclusions' reasons wrap as labels do and the header
-// is the kit's own widget.
-class ProposalRows : public QWidget
-{
-public:
-    explicit ProposalRows(ReviewProposalsModel* model, QWidget* parent = nullptr)
-        : QWidget(parent), m_model(model)
-    {
-        setObjectName(QStringLiteral("proposalRows"));
-        m_column = new QVBoxLayout(this);
-        m_column->setContentsMargins(DS::Space::m, DS::Space::m, DS::Space::m, DS::Space::m);
-        m_column->setSpacing(DS::Space::xxs);
-        m_column->addStretch(1);
-        connect(model, &QAbstractItemModel::modelReset, this, &ProposalRows::reset);
-        connect(model, &QAbstractItemModel::rowsInserted, this,
-                [this](const QModelIndex&, int first, int last) { insert(first, last); });
-        connect(model, &QAbstractItemModel::rowsRemoved, this,
-                [this](const QModelIndex&, int first, int last) { remove(first, last); });
-        connect(model, &QAbstractItemModel::dataChanged, this,
-                [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
-                    for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
-                        fill(row);
-                });
-        reset();
-    }
-
-private:
-    using RowKind = ReviewProposalsModel::RowKind;
-
-    void reset()
-    {
-        if (!m_rows.isEmpty())
-            remove(0, int(m_rows.size() - 1));
-        if (const int count = m_model->rowCount(); count > 0)
-            insert(0, count - 1);
-    }
-
-    void insert(int first, int last)
-    {
-        for (int row = first; row <= last; ++row) {
-            // Each row goes in after the widget of the row before it (the header after its spacing).
-            int at = row == 0 ? 0 : m_column->indexOf(m_rows.at(row - 1)) + 1;
-            QWidget* widget = nullptr;
-            switch (m_model->kind(row)) {
-            case RowKind::proposal: {
-                auto* button = new ProposalRowButton(this);
-                button->setObjectName(QStringLiteral("proposalRow"));
-                connect(button, &QAbstractButton::clicked, this,
-                        [this, button] { m_model->choose(int(m_rows.indexOf(button))); });
-                widget = button;
-                break;
-            }
-            case RowKind::header:
-                // Set apart from the proposals above. The kit looks its title up again: a title already
-                // translated finds no entry and stays as it is.
-                m_column->insertSpacing(at++, DS::Space::l);
-                widget = new DS::DSSectionHeader(m_model->index(row).data().toString(), nullptr, this);
-                break;
-            case RowKind::exclusion:
-                widget = new ExclusionBlock(this);
-                break;
-            }
-            m_rows.insert(row, widget);
-            m_column->insertWidget(at, widget);
-            fill(row);
-            widget->show();
-        }
-    }
-
-    void remove(int first, int last)
-    {
-        for (int row = last; row >= first; --row) {
-            QWidget* widget = m_rows.takeAt(row);
-            const int at = m_column->indexOf(widget);
-            m_column->removeWidget(widget);
-            if (qobject_cast<DS::DSSectionHeader*>(widget))
-                delete m_column->takeAt(at - 1); // its spacing
-            // Out of the tree at once, deleted once whatever signal is under way has returned.
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-    }
-
-    void fill(int row)
-    {
-        const QModelIndex index = m_model->index(row);
-        QWidget* widget = m_rows.at(row);
-        switch (m_model->kind(row)) {
-        case RowKind::proposal:
-            static_cast<ProposalRowButton*>(widget)->showRow(index);
-            break;
-        case RowKind::header:
-            break; // a fixed title
-        case RowKind::exclusion:
-            static_cast<ExclusionBlock*>(widget)->showRow(index);
-            break;
-        }
-    }
-
-    ReviewProposalsModel* m_model;
-    QVBoxLayout* m_column = nullptr;
-    QList<QWidget*> m_rows;
 };
 
 } // namespace
@@ -385,7 +188,7 @@ void ReviewSheet::buildBody(QBoxLayout* column)
     list->setObjectName(QStringLiteral("proposalList"));
     list->setFixedWidth(220);
     DS::setUpPageScroller(list);
-    list->setWidget(new ProposalRows(new ReviewProposalsModel(m_flow, this)));
+    list->setWidget(new ReviewProposalList(new ReviewProposalsModel(m_flow, this)));
     body->addWidget(list);
     auto* line = new DS::Box(Token::line, std::nullopt, this);
     line->setFixedWidth(1);
