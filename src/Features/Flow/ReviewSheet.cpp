@@ -3,14 +3,15 @@
 #include "Features/Flow/FlowModel.h"
 #include "Features/Flow/FlowReplies.h"
 #include "Features/Flow/FlowSheetPresentation.h"
-#include "Features/Shared/BusyRow.h"
+#include "Features/Flow/ReviewProposalList.h"
+#include "Features/Flow/ReviewProposalsModel.h"
 #include "Features/Shared/ActivityIndicator.h"
 #include "Features/Shared/Box.h"
+#include "Features/Shared/BusyRow.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Disclosure.h"
 #include "Features/Shared/DottedUnderline.h"
 #include "Features/Shared/Fonts.h"
-#include "Features/Shared/Icons.h"
 #include "Features/Shared/Marks.h"
 #include "Features/Shared/Notices.h"
 #include "Features/Shared/Spacing.h"
@@ -19,7 +20,6 @@
 
 #include <QHBoxLayout>
 #include <QKeySequence>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -34,67 +34,11 @@ namespace {
 using DS::Palette::Token;
 using Kind = ReplyProposal::Status::Kind;
 
-Token statusToken(Kind kind)
-{
-    switch (kind) {
-    case Kind::validated:
-        return Token::ready;
-    case Kind::failed:
-        return Token::critical;
-    default:
-        return Token::textTertiary;
-    }
-}
-
-// One proposal of the list: status symbol and name, the whole row clickable, the current one filled.
-class ProposalRowButton : public QAbstractButton
-{
-public:
-    ProposalRowButton(const QString& name, Kind status, bool current, QWidget* parent)
-        : QAbstractButton(parent), m_name(name), m_status(status), m_current(current)
-    {
-        setFixedHeight(28);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setFocusPolicy(Qt::NoFocus);
-        setCursor(Qt::PointingHandCursor);
-        setAccessibleName(QCoreApplication::translate("Corvelle::ReviewSheet", "%1, %2")
-                              .arg(name, FlowPresentation::statusLabel(status)));
-    }
-    QSize sizeHint() const override { return QSize(200, 28); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (m_current) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(DS::Palette::selected(this));
-            p.drawRoundedRect(QRectF(rect()), 6, 6);
-        }
-        const QRectF symbol(8, (height() - 14) / 2.0, 14, 14);
-        DS::Icons::paint(p, symbol, FlowPresentation::statusSymbol(m_status),
-                         DS::Palette::color(statusToken(m_status), this));
-        const QFont font = DS::Font::body();
-        p.setFont(font);
-        p.setPen(DS::Palette::text(this));
-        const QRect text(30, 0, width() - 38, height());
-        p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                   QFontMetrics(font).elidedText(m_name, Qt::ElideRight, text.width()));
-    }
-
-private:
-    QString m_name;
-    Kind m_status;
-    bool m_current;
-};
-
 // Off the spacing scale: the header's controls and the editor's blocks stand 10 px apart, as the header
-// stands 10 px above the counts; the counts stand 14 px apart; an exclusion's subject 1 px above its reason.
+// stands 10 px above the counts; the counts stand 14 px apart.
 constexpr int blockSpacing = 10;
 constexpr int headerBottom = 10;
 constexpr int countSpacing = 14;
-constexpr int exclusionLineSpacing = 1;
 
 QFont mediumSecondary()
 {
@@ -240,11 +184,12 @@ void ReviewSheet::buildBody(QBoxLayout* column)
 {
     auto* body = new QHBoxLayout;
     body->setSpacing(0);
-    m_listScroll = new QScrollArea(this);
-    m_listScroll->setObjectName(QStringLiteral("proposalList"));
-    m_listScroll->setFixedWidth(220);
-    DS::setUpPageScroller(m_listScroll);
-    body->addWidget(m_listScroll);
+    auto* list = new QScrollArea(this);
+    list->setObjectName(QStringLiteral("proposalList"));
+    list->setFixedWidth(220);
+    DS::setUpPageScroller(list);
+    list->setWidget(new ReviewProposalList(new ReviewProposalsModel(m_flow, this)));
+    body->addWidget(list);
     auto* line = new DS::Box(Token::line, std::nullopt, this);
     line->setFixedWidth(1);
     body->addWidget(line);
@@ -429,73 +374,7 @@ void ReviewSheet::refresh()
     m_batchState->setText(finished ? tr("Lot terminé") : tr("Lot non terminé"));
     m_batchState->setToken(finished ? Token::ready : Token::textSecondary);
 
-    rebuildList();
     refreshEditor();
-}
-
-void ReviewSheet::rebuildList()
-{
-    // A few rows at most: rebuilt whole when what they show changes (not on every keystroke in the
-    // editor), the scroll position kept.
-    const QList<ReplyProposal>& proposals = m_flow->replies()->proposals();
-    QStringList names;
-    QStringList key;
-    for (int i = 0; i < proposals.size(); ++i) {
-        names.append(FlowPresentation::proposalName(proposals.at(i), m_flow->items()));
-        key.append(names.constLast() + QLatin1Char('\x1f') +
-                   QString::number(int(proposals.at(i).status.kind())) +
-                   (i == m_flow->replies()->reviewIndex() ? QStringLiteral("\x1f*") : QString()));
-    }
-    for (const BatchExclusion& exclusion : m_flow->replies()->exclusions())
-        key.append(QStringLiteral("\x1e") + exclusion.subject + QLatin1Char('\x1f') + exclusion.reason);
-    if (m_list && key == m_listKey)
-        return;
-    m_listKey = key;
-
-    const int scroll = m_listScroll->verticalScrollBar()->value();
-    auto* list = new QWidget;
-    list->setObjectName(QStringLiteral("proposalRows"));
-    auto* rows = new QVBoxLayout(list);
-    rows->setContentsMargins(DS::Space::m, DS::Space::m, DS::Space::m, DS::Space::m);
-    rows->setSpacing(DS::Space::xxs);
-    for (int i = 0; i < proposals.size(); ++i) {
-        auto* row = new ProposalRowButton(names.at(i), proposals.at(i).status.kind(),
-                                          i == m_flow->replies()->reviewIndex(), list);
-        row->setObjectName(QStringLiteral("proposalRow"));
-        QPointer<FlowModel> flow(m_flow);
-        connect(row, &QAbstractButton::clicked, this, [flow, i] {
-            if (flow)
-                flow->replies()->goTo(i);
-        });
-        rows->addWidget(row);
-    }
-    if (!m_flow->replies()->exclusions().isEmpty()) {
-        rows->addSpacing(DS::Space::l);
-        rows->addWidget(new DS::DSSectionHeader(QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "Écartés")),
-                                                nullptr, list));
-        for (const BatchExclusion& exclusion : m_flow->replies()->exclusions()) {
-            auto* block = new QWidget(list);
-            block->setObjectName(QStringLiteral("exclusion"));
-            auto* v = new QVBoxLayout(block);
-            v->setContentsMargins(0, DS::Space::xs, 0, DS::Space::xs);
-            v->setSpacing(exclusionLineSpacing);
-            auto* subject =
-                DS::label(exclusion.subject, Token::text, DS::Font::secondary(), DS::LabelTrait::cut, block);
-            auto* reason = DS::label(exclusion.reason, Token::textTertiary, DS::Font::meta(),
-                                     DS::LabelTrait::wraps, block);
-            v->addWidget(subject);
-            v->addWidget(reason);
-            rows->addWidget(block);
-        }
-    }
-    rows->addStretch(1);
-    list->setAutoFillBackground(false);
-    if (m_list)
-        m_list->deleteLater();
-    m_listScroll->takeWidget();
-    m_listScroll->setWidget(list);
-    m_list = list;
-    m_listScroll->verticalScrollBar()->setValue(scroll);
 }
 
 void ReviewSheet::refreshEditor()

@@ -7,7 +7,6 @@ class QBoxLayout;
 class QPlainTextEdit;
 class QScrollArea;
 class QStackedWidget;
-class QVBoxLayout;
 
 namespace Corvelle {
 
@@ -55,7 +54,6 @@ private:
     void connectActions();
 
     void refresh();
-    void rebuildList();
     void refreshEditor();
     void validate();
 
@@ -71,12 +69,6 @@ private:
     DS::TokenLabel* m_failed = nullptr;
     DS::TokenLabel* m_excluded = nullptr;
     DS::TokenLabel* m_batchState = nullptr;
-
-    QScrollArea* m_listScroll = nullptr;
-    QWidget* m_list = nullptr;
-    // What the rows show (names, states, the current one, the exclusions): unchanged, they stay as they are.
-    QStringList m_listKey;
-    QVBoxLayout* m_listColumn = nullptr;
 
     QStackedWidget* m_editorArea = nullptr;
     QWidget* m_empty = nullptr;

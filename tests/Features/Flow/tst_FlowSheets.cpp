@@ -9,6 +9,7 @@
 #include "Features/Flow/AnalysisModel.h"
 #include "Features/Flow/FlowModel.h"
 #include "Features/Flow/FlowReplies.h"
+#include "Features/Flow/FlowSheetPresentation.h"
 #include "Features/Flow/FlowSources.h"
 #include "Features/Flow/FlowWorkspaceView.h"
 #include "Features/Flow/MailReadModel.h"
@@ -17,6 +18,7 @@
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/DottedUnderline.h"
 #include "Features/Shared/Fonts.h"
+#include "Features/Shared/Notices.h"
 #include "Features/Shared/TokenLabel.h"
 #include "FlowFixtures.h"
 #include "support/ViewRenders.h"
@@ -148,6 +150,8 @@ private Q_SLOTS:
         // Return in the editor types a line; in the sheet it clicks nothing. Typing leaves the rows as
         // they are.
         const QPointer<QWidget> rows = sheet->findChild<QWidget*>(QStringLiteral("proposalRows"));
+        const QList<QAbstractButton*> rowButtons =
+            rows->findChildren<QAbstractButton*>(QStringLiteral("proposalRow"));
         sheet->editor()->setFocus();
         sheet->editor()->moveCursor(QTextCursor::End);
         const QString before = flow.replies()->currentProposal()->text;
@@ -169,13 +173,18 @@ private Q_SLOTS:
         QTest::keyClick(sheet->editor(), Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(flow.replies()->reviewSummary().validated, 1);
         QCOMPARE(labelText(sheet, "countReady"), QStringLiteral("1 prêt(s)"));
-        QTRY_VERIFY(!rows); // a state changed: the rows were rebuilt
+        // A state changed: the same rows show it (the validated one, and the current one moved on).
+        QCOMPARE(rows->findChildren<QAbstractButton*>(QStringLiteral("proposalRow")), rowButtons);
+        QVERIFY(rowButtons.at(0)->accessibleName().endsWith(FlowPresentation::statusLabel(Kind::validated)));
+        QCOMPARE(flow.replies()->reviewIndex(), 1);
         // The validated one, shown again: disabled editor and buttons.
         flow.replies()->goTo(0);
         QVERIFY(!sheet->editor()->isEnabled());
         QVERIFY(!sheet->skipButton()->isEnabled());
         QVERIFY(!sheet->validateButton()->isEnabled());
-        flow.replies()->goTo(1);
+        // A click on a row makes its proposal the current one.
+        QTest::mouseClick(rowButtons.at(1), Qt::LeftButton);
+        QCOMPARE(flow.replies()->reviewIndex(), 1);
         QTest::mouseClick(sheet->skipButton(), Qt::LeftButton);
         QCOMPARE(labelText(sheet, "batchState"), QStringLiteral("Lot terminé"));
 
@@ -301,8 +310,43 @@ private Q_SLOTS:
         QVERIFY(host.open(sheet));
         QVERIFY(sheet->findChild<QWidget*>(QStringLiteral("reviewEmptyWithNote"))->isVisible());
         QVERIFY(labelText(sheet, "reviewTitle").endsWith(ReplyIntents::label(ReplyIntent::followUp)));
-        ViewRenders::setAppearance(DS::Appearance::light);
-        ViewRenders::save(sheet, QStringLiteral("review-sheet-excluded"));
+        for (DS::Appearance appearance : {DS::Appearance::light, DS::Appearance::dark}) {
+            ViewRenders::setAppearance(appearance);
+            ViewRenders::save(sheet, QStringLiteral("review-sheet-excluded"));
+        }
+    }
+
+    // The list follows the batch row by row: cleared, then replaced by another batch, it shows what a
+    // sheet opened on that batch shows, pixel for pixel.
+    void review_listFollowsTheBatch()
+    {
+        FlowModel flow(reviewItems());
+        flow.replies()->prepare({*find(flow, "a"), *find(flow, "b"), *find(flow, "x")},
+                                ReplyIntent::acknowledge);
+        SheetHost host;
+        auto* sheet = new ReviewSheet(&flow, &host.window);
+        QVERIFY(host.open(sheet));
+        auto* rows = sheet->findChild<QWidget*>(QStringLiteral("proposalRows"));
+        const auto count = [rows](const char* name) {
+            return rows->findChildren<QWidget*>(QString::fromLatin1(name)).size();
+        };
+        QCOMPARE(count("proposalRow"), 2);
+        QCOMPARE(count("exclusion"), 1);
+
+        flow.replies()->clearBatch();
+        QCOMPARE(count("proposalRow"), 0);
+        QCOMPARE(count("exclusion"), 0);
+        QVERIFY(rows->findChildren<DS::DSSectionHeader*>().isEmpty());
+
+        flow.replies()->setReviewing(false);
+        flow.replies()->prepare({*find(flow, "b"), *find(flow, "x")}, ReplyIntent::acknowledge);
+        QCOMPARE(count("proposalRow"), 1);
+        QCOMPARE(count("exclusion"), 1);
+        const QImage followed = ViewRenders::save(sheet, QStringLiteral("review-sheet-followed"));
+
+        auto* fresh = new ReviewSheet(&flow, &host.window);
+        QVERIFY(host.open(fresh));
+        QCOMPARE(ViewRenders::save(fresh, QStringLiteral("review-sheet-followed")), followed);
     }
 
     // The workspace opens the sheet while the model reviews; closing it in any way ends the review,
