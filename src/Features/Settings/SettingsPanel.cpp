@@ -92,6 +92,8 @@ SettingsPanel::SettingsPanel(SettingsPaneModel* model, Pages pages, QWidget* par
     : QWidget(parent), m_pages(std::move(pages)), m_model(model)
 {
     setObjectName(QStringLiteral("settingsPanel"));
+    // Its own size when it stands alone; the sheet that hosts it fits it to the window (sizeWithin).
+    resize(preferredSize());
     setFont(DS::Font::body());
 
     auto* titleBar = new TitleBar(this);
