@@ -22,6 +22,9 @@ namespace Corvelle::DS {
 namespace {
 
 constexpr char stableHeightProperty[] = "corvelleSheetStableHeight";
+// How far the shadow's rings reach out from the frame, and how far down they are shifted.
+constexpr int shadowReach = 14;
+constexpr int shadowDrop = 4;
 constexpr char menuHoldsProperty[] = "corvelleSheetMenuHolds";
 constexpr char menuWasEnabledProperty[] = "corvelleSheetMenuWasEnabled";
 
@@ -268,15 +271,20 @@ void SheetHost::refit()
     const QRect placed(QPoint(room.x() + std::max(0, (room.width() - frame.width()) / 2),
                               room.y() + std::max(0, (room.height() - frame.height()) / 2)),
                        frame);
+    // Only a frame that moved or changed size is painted again: a refit that finds the same frame (the
+    // sheet's own layout settling after it opened) must not repaint the whole window under it.
     if (placed != m_frame) {
+        update(m_frame.adjusted(-shadowReach - 1, -shadowReach - 1, shadowReach + 1,
+                                shadowReach + shadowDrop + 1));
         m_frame = placed;
+        update(m_frame.adjusted(-shadowReach - 1, -shadowReach - 1, shadowReach + 1,
+                                shadowReach + shadowDrop + 1));
         m_scroll->setGeometry(m_frame);
         m_scroll->setMask(
             QRegion(framePath(QRectF(QPointF(0, 0), QSizeF(frame)), radius).toFillPolygon().toPolygon()));
         m_edge->setGeometry(m_frame);
     }
     m_edge->raise();
-    update();
 }
 
 void SheetHost::focusInside()
@@ -385,13 +393,18 @@ void SheetHost::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     const bool dark = Theme::appearanceOf(this) == Appearance::dark;
-    p.fillRect(rect(), QColor(0, 0, 0, dark ? 120 : 90));
+    // In bands of fewer than 96 rows: Qt hands a taller translucent fill to its thread pool, whose
+    // wake-ups cost far more than the blend itself; the pixels are the same.
+    const QColor dim(0, 0, 0, dark ? 120 : 90);
+    constexpr int band = 64;
+    for (int y = 0; y < height(); y += band)
+        p.fillRect(QRect(0, y, width(), std::min(band, height() - y)), dim);
     if (m_frame.isEmpty())
         return;
     // A soft shadow: rings fading out from the frame, shifted 4 px down.
     p.setRenderHint(QPainter::Antialiasing);
     p.setBrush(Qt::NoBrush);
-    constexpr int blur = 14;
+    constexpr int blur = shadowReach;
     for (int ring = blur; ring >= 1; --ring) {
         const qreal fade = 1.0 - qreal(ring) / (blur + 1);
         p.setPen(QPen(QColor(0, 0, 0, int(46 * fade * fade)), 1));
