@@ -101,7 +101,8 @@ private Q_SLOTS:
         QVERIFY2(text.startsWith(shown), qPrintable(text));
         // No English of the service in what the user reads; it is in the log, the key is not.
         QVERIFY(!text.contains(QStringLiteral("Secret Service said no")));
-        QVERIFY2(LogCapture::all().contains(QStringLiteral("Secret Service said no")), qPrintable(LogCapture::all()));
+        QVERIFY2(LogCapture::all().contains(QStringLiteral("Secret Service said no")),
+                 qPrintable(LogCapture::all()));
         QVERIFY(LogCapture::all().contains(QStringLiteral("apikey.openai")));
         QVERIFY(!LogCapture::all().contains(secret));
     }
@@ -256,7 +257,8 @@ private Q_SLOTS:
         drive(worker->read(QStringLiteral("apikey.never")), &afresh);
         QTRY_VERIFY_WITH_TIMEOUT(afresh.done, 15000);
         QVERIFY2(!afresh.keychainError,
-                 qPrintable(afresh.keychainError->description() + QStringLiteral(" / ") + LogCapture::all()));
+                 qPrintable((afresh.keychainError ? afresh.keychainError->description() : QString()) +
+                            QStringLiteral(" / ") + LogCapture::all()));
         QCOMPARE(afresh.value, std::nullopt);
     }
 
@@ -284,8 +286,8 @@ private Q_SLOTS:
         g_object_unref(service);
 
         const LogCapture log;
-        const auto worker =
-            SecretWorker::make(std::make_shared<KeychainService>(QStringLiteral("com.lumeroc.Corvelle.test.locked")), 10s);
+        const auto worker = SecretWorker::make(
+            std::make_shared<KeychainService>(QStringLiteral("com.lumeroc.Corvelle.test.locked")), 10s);
         Run save, read;
         drive(saved(worker->save(secret, QStringLiteral("apikey.openai"))), &save);
         drive(worker->read(QStringLiteral("apikey.openai")), &read);
@@ -346,7 +348,8 @@ private Q_SLOTS:
         Run before;
         drive(worker->read(QStringLiteral("apikey.never")), &before);
         QTRY_VERIFY_WITH_TIMEOUT(before.done, 15000);
-        QVERIFY2(!before.keychainError, qPrintable(before.keychainError->description()));
+        QVERIFY2(!before.keychainError,
+                 before.keychainError ? qPrintable(before.keychainError->description()) : "");
 
         GError* error = nullptr;
         GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
@@ -379,7 +382,8 @@ private Q_SLOTS:
         Run after;
         drive(worker->read(QStringLiteral("apikey.never")), &after);
         QTRY_VERIFY_WITH_TIMEOUT(after.done, 20000);
-        QVERIFY2(!after.keychainError, qPrintable(after.keychainError->description()));
+        QVERIFY2(!after.keychainError,
+                 after.keychainError ? qPrintable(after.keychainError->description()) : "");
         QCOMPARE(after.value, std::nullopt);
 
         // The restarted service holds the keyring locked: the item stored before is found and its
