@@ -43,7 +43,7 @@ AssistantEmpty::AssistantEmpty(std::function<void()> read, QWidget* parent) : QW
     stack->setSpacing(DS::Space::xl);
     auto* intro = new QVBoxLayout;
     intro->setSpacing(DS::Space::m);
-    m_title = new DS::TokenLabel(tr("Message sélectionné dans Mail"), Token::text, DS::Font::title(), column);
+    m_title = DS::label(tr("Message sélectionné dans Mail"), Token::text, DS::Font::title(), {}, column);
     m_title->setObjectName(QStringLiteral("emptyTitle"));
     intro->addWidget(m_title);
     auto* explanation = DS::label(
@@ -100,7 +100,7 @@ AssistantView::AssistantView(AssistantModel* model, AssistantContext context, QW
     m_header = new MessageHeader(model, m_context, column);
     m_classification = new ClassificationSection(model, m_context, column);
     m_reply = new ReplySection(model, m_context, column);
-    m_usage = new DS::TokenLabel(QString(), Token::textTertiary, DS::Font::meta(), column);
+    m_usage = DS::label(QString(), Token::textTertiary, DS::Font::meta(), {}, column);
     m_usage->setObjectName(QStringLiteral("lastCall"));
     m_usage->setContentsMargins(0, DS::Space::l, 0, DS::Space::l);
     m_column->addBlock(m_header);

@@ -100,7 +100,7 @@ ClassificationSection::ClassificationSection(AssistantModel* model, AssistantCon
     // 1. The header row.
     auto* header = new QHBoxLayout;
     header->setSpacing(DS::Space::m);
-    header->addWidget(new DS::TokenLabel(tr("Classement"), Token::text, DS::Font::listTitle(), this));
+    header->addWidget(DS::label(tr("Classement"), Token::text, DS::Font::listTitle(), {}, this));
     header->addStretch(1);
     m_busy = AssistantViews::busyRow(tr("Analyse en cours"), &m_cancel, this);
     m_cancel->setObjectName(QStringLiteral("cancelClassification"));
@@ -241,7 +241,7 @@ void ClassificationSection::refreshResult()
         m_context.isAlive() ? m_context.preferences->categories()->categories() : QList<MailCategory>();
     category->layout()->addWidget(new DS::SymbolView(
         AssistantPresentation::categorySymbol(categories, c.category), Token::text, 14, category));
-    category->layout()->addWidget(new DS::TokenLabel(c.category, Token::text, DS::Font::strong(), category));
+    category->layout()->addWidget(DS::label(c.category, Token::text, DS::Font::strong(), {}, category));
     endRow(category);
     addRow(tr("Catégorie"), category);
 
@@ -252,7 +252,7 @@ void ClassificationSection::refreshResult()
     QWidget* priority = hbox(m_grid, DS::Space::s);
     priority->layout()->addWidget(new PriorityDot(priorityDotToken(c.priority), priority));
     priority->layout()->addWidget(
-        new DS::TokenLabel(MailPriorities::displayName(c.priority), Token::text, DS::Font::body(), priority));
+        DS::label(MailPriorities::displayName(c.priority), Token::text, DS::Font::body(), {}, priority));
     endRow(priority);
     priority->setAccessibleName(MailPriorities::displayName(c.priority));
     addRow(tr("Priorité"), priority);
@@ -263,8 +263,8 @@ void ClassificationSection::refreshResult()
         addRow(tr("Action"), action);
     }
 
-    auto* confidence = new DS::TokenLabel(AssistantPresentation::confidenceText(c.confidence),
-                                          Token::textSecondary, DS::Font::body(), m_grid);
+    auto* confidence = DS::label(AssistantPresentation::confidenceText(c.confidence), Token::textSecondary,
+                                 DS::Font::body(), {}, m_grid);
     confidence->setToolTip(tr("Estimation donnée par le modèle, pas une mesure de fiabilité."));
     addRow(tr("Confiance"), confidence);
 

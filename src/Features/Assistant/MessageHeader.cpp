@@ -50,8 +50,8 @@ MessageHeader::MessageHeader(AssistantModel* model, AssistantContext context, QW
     m_subject = DS::label(QString(), Token::text, DS::Font::title(),
                           DS::LabelTrait::wraps | DS::LabelTrait::keyboardSelectable, m_identity);
     m_subject->setObjectName(QStringLiteral("subject"));
-    m_sender = new DS::TokenLabel(QString(), Token::textSecondary, DS::Font::secondary(), m_identity);
-    m_meta = new DS::TokenLabel(QString(), Token::textTertiary, DS::Font::meta(), m_identity);
+    m_sender = DS::label(QString(), Token::textSecondary, DS::Font::secondary(), {}, m_identity);
+    m_meta = DS::label(QString(), Token::textTertiary, DS::Font::meta(), {}, m_identity);
     m_meta->setObjectName(QStringLiteral("metaLine"));
     m_replyTo = DS::dsWarning(QString(), QStringLiteral("arrowshape.turn.up.left"), DS::Font::secondary(),
                               m_identity);

@@ -34,7 +34,7 @@ ReplySection::ReplySection(AssistantModel* model, AssistantContext context, QWid
     // 1. The header row.
     auto* header = new QHBoxLayout;
     header->setSpacing(DS::Space::m);
-    header->addWidget(new DS::TokenLabel(tr("Réponse"), Token::text, DS::Font::listTitle(), this));
+    header->addWidget(DS::label(tr("Réponse"), Token::text, DS::Font::listTitle(), {}, this));
     header->addStretch(1);
     m_tone = new DS::DSMenuButton(QString(), std::nullopt, DS::DSButtonKind::ghost, true, false, this);
     m_tone->setObjectName(QStringLiteral("tonePicker"));

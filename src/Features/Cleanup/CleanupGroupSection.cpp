@@ -60,8 +60,8 @@ CleanupGroupSection::CleanupGroupSection(CleanupModel* model, CleanupGroup group
     titleRow->setSpacing(DS::Space::m);
     m_symbol =
         new DS::SymbolView(CleanupPresentation::groupSymbol(kind()), Token::textSecondary, 14, m_header);
-    m_title = new DS::TokenLabel(CleanupKinds::title(kind()), Token::text, DS::Font::strong(), m_header);
-    m_countLine = new DS::TokenLabel({}, Token::textTertiary, DS::Font::secondary(), m_header);
+    m_title = DS::label(CleanupKinds::title(kind()), Token::text, DS::Font::strong(), {}, m_header);
+    m_countLine = DS::label({}, Token::textTertiary, DS::Font::secondary(), {}, m_header);
     m_countLine->setObjectName(QStringLiteral("groupHeaderLine"));
     titleRow->addWidget(m_symbol, 0, Qt::AlignVCenter);
     titleRow->addWidget(m_title, 0, Qt::AlignVCenter);

@@ -71,7 +71,7 @@ CleanupResultsView::CleanupResultsView(CleanupModel* model, QWidget* parent) : Q
     auto* summaryTexts = new QVBoxLayout;
     summaryTexts->setSpacing(DS::Space::xs);
     summaryTexts->addWidget(new DS::DSSectionHeader(tr("Analyse terminée"), nullptr, summary));
-    m_reclaimable = new DS::TokenLabel({}, Token::text, DS::Font::title(), summary);
+    m_reclaimable = DS::label({}, Token::text, DS::Font::title(), {}, summary);
     m_reclaimable->setObjectName(QStringLiteral("reclaimableLine"));
     summaryTexts->addWidget(m_reclaimable);
     m_scanned = DS::label({}, Token::textSecondary, DS::Font::secondary(), DS::LabelTrait::wraps, summary);
@@ -121,12 +121,12 @@ CleanupResultsView::CleanupResultsView(CleanupModel* model, QWidget* parent) : Q
     idle->setSpacing(DS::Space::xl);
     auto* idleTexts = new QVBoxLayout;
     idleTexts->setSpacing(DS::Space::xxs);
-    m_selection = new DS::TokenLabel({}, Token::text, DS::Font::strong(), m_idleBar);
+    m_selection = DS::label({}, Token::text, DS::Font::strong(), {}, m_idleBar);
     m_selection->setObjectName(QStringLiteral("selectionSummary"));
     idleTexts->addWidget(m_selection);
-    idleTexts->addWidget(new DS::TokenLabel(
+    idleTexts->addWidget(DS::label(
         tr("Mis à la corbeille de Mail, récupérables. Détection indicative : relisez votre sélection."),
-        Token::textTertiary, DS::Font::meta(), m_idleBar));
+        Token::textTertiary, DS::Font::meta(), {}, m_idleBar));
     idle->addLayout(idleTexts, 1);
     idle->addSpacing(DS::Space::l);
     m_trash =
@@ -146,10 +146,9 @@ CleanupResultsView::CleanupResultsView(CleanupModel* model, QWidget* parent) : Q
     runTexts->setContentsMargins(0, 0, 0, 0);
     runTexts->setSpacing(DS::Space::s);
     auto* runTitle = new QHBoxLayout;
-    runTitle->addWidget(
-        new DS::TokenLabel(tr("Mise à la corbeille"), Token::text, DS::Font::strong(), runColumn));
+    runTitle->addWidget(DS::label(tr("Mise à la corbeille"), Token::text, DS::Font::strong(), {}, runColumn));
     runTitle->addStretch(1);
-    m_runProgress = new DS::TokenLabel({}, Token::textSecondary, DS::Font::secondary(), runColumn);
+    m_runProgress = DS::label({}, Token::textSecondary, DS::Font::secondary(), {}, runColumn);
     m_runProgress->setObjectName(QStringLiteral("runProgress"));
     runTitle->addWidget(m_runProgress);
     runTexts->addLayout(runTitle);

@@ -35,13 +35,13 @@ CleanupScanningView::CleanupScanningView(CleanupModel* model, QWidget* parent)
     m_bar->setAccessibleName(tr("Avancement de l'analyse"));
     column->addWidget(m_bar);
     auto* stageRow = new QHBoxLayout;
-    m_stage = new DS::TokenLabel({}, Token::textSecondary, DS::Font::body(), content);
+    m_stage = DS::label({}, Token::textSecondary, DS::Font::body(), {}, content);
     m_stage->setObjectName(QStringLiteral("scanStage"));
-    m_percent = new DS::TokenLabel({}, Token::textSecondary, DS::Font::body(), content);
+    m_percent = DS::label({}, Token::textSecondary, DS::Font::body(), {}, content);
     m_percent->setObjectName(QStringLiteral("scanPercent"));
     m_activity = new DS::ActivityIndicator(14, content);
     m_activity->setObjectName(QStringLiteral("scanActivity"));
-    m_elapsed = new DS::TokenLabel({}, Token::textSecondary, DS::Font::body(), content);
+    m_elapsed = DS::label({}, Token::textSecondary, DS::Font::body(), {}, content);
     m_elapsed->setObjectName(QStringLiteral("scanElapsed"));
     m_elapsed->setAccessibleName(tr("Temps écoulé"));
     stageRow->setSpacing(DS::Space::m);
@@ -51,8 +51,8 @@ CleanupScanningView::CleanupScanningView(CleanupModel* model, QWidget* parent)
     stageRow->addStretch(1);
     stageRow->addWidget(m_percent);
     column->addLayout(stageRow);
-    column->addWidget(new DS::TokenLabel(tr("Seuls l'expéditeur, l'objet, la taille et la date sont lus."),
-                                         Token::textTertiary, DS::Font::secondary(), content));
+    column->addWidget(DS::label(tr("Seuls l'expéditeur, l'objet, la taille et la date sont lus."),
+                                Token::textTertiary, DS::Font::secondary(), {}, content));
     column->addSpacing(DS::Space::m);
     DS::DSButtonStyle style;
     style.kind = DS::DSButtonKind::secondary;

@@ -46,7 +46,7 @@ CleanupSetupPage::CleanupSetupPage(CleanupModel* model, ContextProvider context,
 
     auto* heading = new QVBoxLayout;
     heading->setSpacing(DS::Space::m);
-    heading->addWidget(new DS::TokenLabel(tr("Nettoyage"), Token::text, DS::Font::title(), content));
+    heading->addWidget(DS::label(tr("Nettoyage"), Token::text, DS::Font::title(), {}, content));
     auto* intro = DS::label(
         tr("Publicités, notifications, doublons, messages lourds ou anciens. L'analyse se fait sur ce Mac, "
            "sans IA : seuls l'expéditeur, l'objet, la taille et la date sont lus. Rien n'est supprimé sans "
@@ -70,9 +70,9 @@ CleanupSetupPage::CleanupSetupPage(CleanupModel* model, ContextProvider context,
     m_account->setObjectName(QStringLiteral("accountPicker"));
     m_mailbox = picker(tr("Dossier"), m_grid);
     m_mailbox->setObjectName(QStringLiteral("mailboxPicker"));
-    grid->addWidget(new DS::TokenLabel(tr("Compte"), Token::textTertiary, DS::Font::body(), m_grid), 0, 0);
+    grid->addWidget(DS::label(tr("Compte"), Token::textTertiary, DS::Font::body(), {}, m_grid), 0, 0);
     grid->addWidget(m_account, 0, 1, Qt::AlignLeft);
-    grid->addWidget(new DS::TokenLabel(tr("Dossier"), Token::textTertiary, DS::Font::body(), m_grid), 1, 0);
+    grid->addWidget(DS::label(tr("Dossier"), Token::textTertiary, DS::Font::body(), {}, m_grid), 1, 0);
     grid->addWidget(m_mailbox, 1, 1, Qt::AlignLeft);
     grid->setColumnStretch(1, 1);
     column->addWidget(m_grid);

@@ -13,6 +13,7 @@
 #include "Features/Shared/Icons.h"
 #include "Features/Shared/MenuButtons.h"
 #include "Features/Shared/Notices.h"
+#include "Features/Shared/RowFill.h"
 #include "Features/Shared/SheetHost.h"
 #include "Features/Shared/Spacing.h"
 #include "Features/Shared/Stepper.h"
@@ -150,11 +151,8 @@ public:
             return;
         }
         painter->setRenderHint(QPainter::Antialiasing);
-        if (index.data(FolderListModel::SelectedRole).toBool()) {
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(DS::Palette::accent(widget));
-            painter->drawRoundedRect(QRectF(row), 6, 6);
-        }
+        if (index.data(FolderListModel::SelectedRole).toBool())
+            DS::paintRowFill(*painter, QRectF(row), 6, Token::accent, widget);
         const QRect star = FolderListView::starRect(row);
         painter->save();
         painter->translate(row.topLeft());

@@ -397,6 +397,16 @@ SidebarView::SidebarView(SidebarModel* model, QUndoStack* undoStack, QWidget* pa
     m_list->setDropIndicatorShown(false);
     m_list->setAccessibleName(tr("Barre latérale"));
     connect(m_model, &SidebarModel::moved, this, &SidebarView::moved);
+    // A destination set elsewhere (a compose request, the toolbar, a shortcut) takes the keyboard's current
+    // row with it: left on the old row, its focus ring reads as the old queue still chosen, and Return
+    // would go back there.
+    if (NavigationModel* navigation = model->navigation()) {
+        connect(navigation, &NavigationModel::destinationChanged, m_list, [this, navigation] {
+            const int row = m_model->rowOf(navigation->destination());
+            if (row >= 0)
+                m_list->setCurrentIndex(m_model->index(row));
+        });
+    }
 
     m_footer = new SidebarFooterView(this);
     connect(m_footer, &SidebarFooterView::settingsRequested, this, &SidebarView::settingsRequested);

@@ -312,6 +312,24 @@ private Q_SLOTS:
         QCOMPARE(chrome.navigation->destination(), Destination::ofNature(MailNature::clientRequest));
     }
 
+    void sidebar_keyboardRowFollowsADestinationSetElsewhere()
+    {
+        Chrome chrome;
+        QVERIFY(chrome.show());
+        chrome.list()->setFocus(Qt::TabFocusReason);
+        chrome.list()->setCurrentIndex(chrome.row(Destination::ofQueue(WorkQueue::toProcess)));
+        QTest::keyClick(chrome.list(), Qt::Key_Down);
+        QTest::keyClick(chrome.list(), Qt::Key_Return);
+        QCOMPARE(chrome.navigation->destination(), Destination::ofQueue(WorkQueue::priority));
+
+        // A compose request or the toolbar's button: the focus ring moves off the queue left behind, and
+        // Return then keeps the assistant rather than going back to that queue.
+        chrome.navigation->showAssistant();
+        QCOMPARE(chrome.list()->currentIndex(), chrome.row(Destination::assistant()));
+        QTest::keyClick(chrome.list(), Qt::Key_Return);
+        QCOMPARE(chrome.navigation->destination(), Destination::assistant());
+    }
+
     void sidebar_dropMovesIntoTheQueueWithOneUndoStep()
     {
         Chrome chrome;
