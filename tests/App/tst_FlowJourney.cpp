@@ -31,6 +31,7 @@
 #include "Platform/MailStandIn/StandInScriptHost.h"
 #include "support/FlakySecretStore.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/NamedChild.h"
 #include "support/VendorAnswers.h"
 #include "support/ViewRenders.h"
 
@@ -246,7 +247,7 @@ private Q_SLOTS:
         QVERIFY(flow.replies()->currentProposal()->text.endsWith(QStringLiteral("Claire Merci beaucoup")));
         QTest::keyClick(review->editor(), Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(flow.replies()->reviewSummary().validated, 1);
-        QTest::mouseClick(review->validateButton(), Qt::LeftButton);
+        QTest::mouseClick(Testing::namedChild<DS::DSButton>(review, u"validateProposal"_qs), Qt::LeftButton);
         QCOMPARE(flow.replies()->reviewSummary().validated, 2);
         QVERIFY(review->findChild<DS::TokenLabel*>(QStringLiteral("batchState"))->text() ==
                 QStringLiteral("Lot terminé"));

@@ -36,11 +36,6 @@ public:
     void setGroup(CleanupGroup group);
 
     CleanupRowsModel* rows() const { return m_rows; }
-    CleanupRowsList* rowsList() const { return m_list; }
-    QAbstractButton* expandButton() const { return m_expand; }
-    DS::DSButton* selectButton() const { return m_select; }
-    DS::DSButton* pagingButton() const { return m_paging; }
-    DS::TokenLabel* headerLine() const { return m_countLine; }
     DS::DottedUnderlineLabel* pagingNote() const { return m_pagingNote; }
 
 private:

@@ -33,13 +33,7 @@ public:
 
     // The group sections in the model's order.
     QList<CleanupGroupSection*> sections() const;
-    QScrollArea* scrollArea() const { return m_scroll; }
-    DS::DSButton* restartButton() const { return m_restart; }
-    DS::DSButton* trashButton() const { return m_trash; }
     DS::DSButton* stopButton() const { return m_stop; }
-    DS::TokenLabel* selectionLabel() const { return m_selection; }
-    DS::TokenLabel* runProgressLabel() const { return m_runProgress; }
-    QWidget* stoppingIndicator() const { return m_stopping; }
     QWidget* emptyState() const;
 
 private:

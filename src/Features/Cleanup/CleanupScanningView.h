@@ -28,10 +28,8 @@ public:
 
     DS::TokenLabel* titleLabel() const { return m_title; }
     DS::TokenLabel* stageLabel() const { return m_stage; }
-    DS::TokenLabel* percentLabel() const { return m_percent; }
     DS::DSButton* cancelButton() const { return m_cancel; }
     DS::ActivityIndicator* activityIndicator() const { return m_activity; }
-    DS::TokenLabel* elapsedLabel() const { return m_elapsed; }
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -27,11 +27,6 @@ public:
 
     CleanupSetupPage(CleanupModel* model, ContextProvider context, QWidget* parent = nullptr);
 
-    QComboBox* accountPicker() const { return m_account; }
-    QComboBox* mailboxPicker() const { return m_mailbox; }
-    QWidget* loadingRow() const { return m_loading; }
-    DS::DSButton* scanButton() const { return m_scan; }
-
 private:
     void refreshAccounts();
     void refreshMailboxes();

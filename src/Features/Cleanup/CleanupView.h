@@ -34,9 +34,6 @@ public:
     CleanupView(CleanupModel* model, ContextProvider context, QWidget* parent = nullptr);
 
     QStackedWidget* pages() const { return m_pages; }
-    CleanupSetupPage* setupPage() const { return m_setup; }
-    CleanupScanningView* scanningPage() const { return m_scanning; }
-    CleanupResultsView* resultsPage() const { return m_results; }
     // The banner shown now, if any.
     DS::DSNotice* notice() const;
     // The confirmation open now, if any.

@@ -35,10 +35,6 @@ public:
     const FlowSource& source() const { return m_source; }
     const std::optional<MergeReport>& lastMerge() const { return m_lastMerge; }
 
-    // --- side of the flow not shown (not observed)
-    const std::optional<QList<WorkItem>>& parkedDemoItems() const { return m_parkedDemoItems; }
-    const QList<WorkItem>& parkedMailItems() const { return m_parkedMailItems; }
-
     // Refused (false, nothing changes) while the review is open. Parks the demonstration items when
     // leaving the demonstration; merges the folder's earlier items with the read; publishes lastMerge.
     bool useMail(const QString& account, const QString& mailbox, const QList<ReadMessage>& messages,

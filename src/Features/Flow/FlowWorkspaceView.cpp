@@ -115,7 +115,6 @@ SlotPromptDialog::SlotPromptDialog(const QString& slotText, QWidget* parent) : Q
     buttons->addWidget(prepare);
     column->addLayout(buttons);
     m_cancel = cancel;
-    m_prepare = prepare;
     connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
     connect(prepare, &QAbstractButton::clicked, this, &QDialog::accept);
     setMinimumWidth(360);

@@ -65,12 +65,10 @@ public:
     SlotPromptDialog(const QString& slotText, QWidget* parent = nullptr);
     QString slotText() const;
     QLineEdit* field() const { return m_field; }
-    QAbstractButton* prepareButton() const { return m_prepare; }
     QAbstractButton* cancelButton() const { return m_cancel; }
 
 private:
     QLineEdit* m_field;
-    QAbstractButton* m_prepare;
     QAbstractButton* m_cancel;
 };
 

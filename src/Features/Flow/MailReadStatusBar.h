@@ -43,10 +43,8 @@ public:
                       QWidget* parent = nullptr);
 
     DS::DSButton* cancelButton() const { return m_cancel; }
-    DS::DSButton* retryButton() const { return m_retry; }
     DS::DSButton* analyseButton() const { return m_analyse; }
     DS::DSButton* stopButton() const { return m_stop; }
-    DS::DSButton* rereadButton() const { return m_reread; }
     DS::DSButton* settingsButton() const { return m_settings; }
 
 protected:

@@ -37,10 +37,7 @@ public:
 
     DS::DSButton* closeButton() const { return m_close; }
     DS::DSButton* skipButton() const { return m_skip; }
-    DS::DSButton* validateButton() const { return m_validate; }
     QPlainTextEdit* editor() const { return m_editor; }
-    // The failed proposal's text, read-only (shown only when the failure kept a text).
-    QPlainTextEdit* failedText() const { return m_failedText; }
 
 private:
     // The blocks of the sheet, top to bottom, and the wiring of its controls and of the model.

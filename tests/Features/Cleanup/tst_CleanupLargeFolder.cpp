@@ -15,6 +15,7 @@
 #include "Features/Shared/TokenLabel.h"
 #include "Platform/MailStandIn/FaultControl.h"
 #include "RecordingCleanupService.h"
+#include "support/NamedChild.h"
 
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -97,7 +98,7 @@ private:
 
     void scanFromTheScreen()
     {
-        QTest::mouseClick(m_view->setupPage()->scanButton(), Qt::LeftButton);
+        QTest::mouseClick(Testing::namedChild<DS::DSButton>(m_view.get(), u"scanButton"_qs), Qt::LeftButton);
         QCOMPARE(m_model->phase().kind(), Kind::scanning);
         QTRY_COMPARE_WITH_TIMEOUT(m_model->phase().kind(), Kind::results, deadline);
     }
@@ -105,9 +106,11 @@ private:
     // Selects the newsletters' group with its button; returns the group.
     CleanupGroup selectPromotions()
     {
-        for (CleanupGroupSection* section : m_view->resultsPage()->sections()) {
+        for (CleanupGroupSection* section :
+             Testing::namedChild<CleanupResultsView>(m_view.get(), u"cleanupResults"_qs)->sections()) {
             if (section->kind() == CleanupKind::promotions) {
-                QTest::mouseClick(section->selectButton(), Qt::LeftButton);
+                QTest::mouseClick(Testing::namedChild<DS::DSButton>(section, u"selectGroupButton"_qs),
+                                  Qt::LeftButton);
                 return section->rows()->group();
             }
         }
@@ -116,7 +119,7 @@ private:
 
     void confirmFromTheScreen()
     {
-        QTest::mouseClick(m_view->resultsPage()->trashButton(), Qt::LeftButton);
+        QTest::mouseClick(Testing::namedChild<DS::DSButton>(m_view.get(), u"trashButton"_qs), Qt::LeftButton);
         QTRY_VERIFY(m_view->confirmation());
         QTest::mouseClick(m_view->confirmation()->confirmButton(), Qt::LeftButton);
     }
@@ -188,7 +191,9 @@ private Q_SLOTS:
             if (question == 3)
                 QVERIFY(!delegate.requestQuit());
             if (question == stopAt)
-                QTest::mouseClick(m_view->resultsPage()->stopButton(), Qt::LeftButton);
+                QTest::mouseClick(
+                    Testing::namedChild<CleanupResultsView>(m_view.get(), u"cleanupResults"_qs)->stopButton(),
+                    Qt::LeftButton);
         };
         confirmFromTheScreen();
         QCOMPARE(m_model->phase().kind(), Kind::cleaning);

@@ -1,4 +1,3 @@
-#include "support/ViewRenders.h"
 #include "CleanupViewFixtures.h"
 #include "Features/Cleanup/CleanupConfirmDialog.h"
 #include "Features/Cleanup/CleanupGroupSection.h"
@@ -19,13 +18,15 @@
 #include "Features/Shared/Theme.h"
 #include "Features/Shared/TokenLabel.h"
 #include "Features/Shared/ToolColumn.h"
+#include "support/NamedChild.h"
+#include "support/ViewRenders.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QComboBox>
+#include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QPropertyAnimation>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
@@ -196,23 +197,28 @@ private Q_SLOTS:
         section.resize(700, 400);
         section.show();
         QVERIFY(QTest::qWaitForWindowExposed(&section));
-        QVERIFY(!section.rowsList()->isVisible());
-        QCOMPARE(section.selectButton()->text(), QStringLiteral("Sélectionner les %1").arg(count));
-        QCOMPARE(section.headerLine()->text(), CleanupPresentation::groupHeaderLine(group));
+        QVERIFY(!Testing::namedChild<CleanupRowsList>(&section, u"cleanupRows"_qs)->isVisible());
+        QCOMPARE(Testing::namedChild<DS::DSButton>(&section, u"selectGroupButton"_qs)->text(),
+                 QStringLiteral("Sélectionner les %1").arg(count));
+        QCOMPARE(Testing::namedChild<DS::TokenLabel>(&section, u"groupHeaderLine"_qs)->text(),
+                 CleanupPresentation::groupHeaderLine(group));
 
-        QTest::mouseClick(section.expandButton(), Qt::LeftButton);
+        QTest::mouseClick(Testing::namedChild<QAbstractButton>(&section, u"expandButton"_qs), Qt::LeftButton);
         QVERIFY(m_model->expanded().contains(group.kind));
-        QVERIFY(section.rowsList()->isVisible());
+        QVERIFY(Testing::namedChild<CleanupRowsList>(&section, u"cleanupRows"_qs)->isVisible());
         QCOMPARE(section.rows()->rowCount(), 120);
-        QCOMPARE(section.rowsList()->height(), 120 * CleanupRowDelegate::rowHeight());
-        QVERIFY(section.pagingButton()->isVisible());
-        QCOMPARE(section.pagingButton()->text(), CleanupPresentation::pagingButtonText(count - 120));
+        QCOMPARE(Testing::namedChild<CleanupRowsList>(&section, u"cleanupRows"_qs)->height(),
+                 120 * CleanupRowDelegate::rowHeight());
+        QVERIFY(Testing::namedChild<DS::DSButton>(&section, u"pagingButton"_qs)->isVisible());
+        QCOMPARE(Testing::namedChild<DS::DSButton>(&section, u"pagingButton"_qs)->text(),
+                 CleanupPresentation::pagingButtonText(count - 120));
         QCOMPARE(section.pagingNote()->text(), CleanupPresentation::pagingNote(count));
-        QCOMPARE(section.expandButton()->accessibleName(),
+        QCOMPARE(Testing::namedChild<QAbstractButton>(&section, u"expandButton"_qs)->accessibleName(),
                  QStringLiteral("Replier ") + CleanupKinds::title(group.kind));
 
         // "Sélectionner les n" takes the messages not shown yet too.
-        QTest::mouseClick(section.selectButton(), Qt::LeftButton);
+        QTest::mouseClick(Testing::namedChild<DS::DSButton>(&section, u"selectGroupButton"_qs),
+                          Qt::LeftButton);
         QCOMPARE(m_model->selection().size(), QSet<qint64>([&] {
                                                   QSet<qint64> ids;
                                                   for (const auto& m : group.messages)
@@ -220,27 +226,34 @@ private Q_SLOTS:
                                                   return ids;
                                               }())
                                                   .size());
-        QCOMPARE(section.selectButton()->text(), QStringLiteral("Tout décocher"));
-        QCOMPARE(section.selectButton()->buttonStyle().kind, DS::DSButtonKind::ghost);
+        QCOMPARE(Testing::namedChild<DS::DSButton>(&section, u"selectGroupButton"_qs)->text(),
+                 QStringLiteral("Tout décocher"));
+        QCOMPARE(Testing::namedChild<DS::DSButton>(&section, u"selectGroupButton"_qs)->buttonStyle().kind,
+                 DS::DSButtonKind::ghost);
 
         // A click on a row clears that message; the group button offers the whole group again.
-        const QRect first = section.rowsList()->visualRect(section.rows()->index(0));
-        QTest::mouseClick(section.rowsList()->viewport(), Qt::LeftButton, {}, first.center());
+        const QRect first = Testing::namedChild<CleanupRowsList>(&section, u"cleanupRows"_qs)
+                                ->visualRect(section.rows()->index(0));
+        QTest::mouseClick(Testing::namedChild<CleanupRowsList>(&section, u"cleanupRows"_qs)->viewport(),
+                          Qt::LeftButton, {}, first.center());
         QVERIFY(!m_model->selection().contains(group.messages.first().id));
-        QCOMPARE(section.selectButton()->text(), QStringLiteral("Sélectionner les %1").arg(count));
+        QCOMPARE(Testing::namedChild<DS::DSButton>(&section, u"selectGroupButton"_qs)->text(),
+                 QStringLiteral("Sélectionner les %1").arg(count));
         // Space on the current row toggles it back.
-        section.rowsList()->setCurrentIndex(section.rows()->index(0));
-        QTest::keyClick(section.rowsList(), Qt::Key_Space);
+        Testing::namedChild<CleanupRowsList>(&section, u"cleanupRows"_qs)
+            ->setCurrentIndex(section.rows()->index(0));
+        QTest::keyClick(Testing::namedChild<CleanupRowsList>(&section, u"cleanupRows"_qs), Qt::Key_Space);
         QVERIFY(m_model->selection().contains(group.messages.first().id));
 
-        QTest::mouseClick(section.pagingButton(), Qt::LeftButton);
+        QTest::mouseClick(Testing::namedChild<DS::DSButton>(&section, u"pagingButton"_qs), Qt::LeftButton);
         QCOMPARE(section.rows()->rowCount(), qMin(240, count));
-        QCOMPARE(section.rowsList()->height(), section.rows()->rowCount() * CleanupRowDelegate::rowHeight());
+        QCOMPARE(Testing::namedChild<CleanupRowsList>(&section, u"cleanupRows"_qs)->height(),
+                 section.rows()->rowCount() * CleanupRowDelegate::rowHeight());
 
         // Collapsing keeps the paging; unfolding again shows as many rows as before.
-        QTest::mouseClick(section.expandButton(), Qt::LeftButton);
-        QVERIFY(!section.rowsList()->isVisible());
-        QTest::mouseClick(section.expandButton(), Qt::LeftButton);
+        QTest::mouseClick(Testing::namedChild<QAbstractButton>(&section, u"expandButton"_qs), Qt::LeftButton);
+        QVERIFY(!Testing::namedChild<CleanupRowsList>(&section, u"cleanupRows"_qs)->isVisible());
+        QTest::mouseClick(Testing::namedChild<QAbstractButton>(&section, u"expandButton"_qs), Qt::LeftButton);
         QCOMPARE(section.rows()->rowCount(), qMin(240, count));
     }
 
@@ -261,17 +274,19 @@ private Q_SLOTS:
                  CleanupPresentation::scannedLine(m_model->scannedBytes(), 500,
                                                   QStringLiteral("Travail › INBOX")));
         QCOMPARE(text(&view, "protectedLine"), CleanupPresentation::protectedLine(m_model->protectedCount()));
-        QCOMPARE(view.selectionLabel()->text(), QStringLiteral("Aucun message sélectionné"));
-        QVERIFY(!view.trashButton()->isEnabled());
+        QCOMPARE(Testing::namedChild<DS::TokenLabel>(&view, u"selectionSummary"_qs)->text(),
+                 QStringLiteral("Aucun message sélectionné"));
+        QVERIFY(!Testing::namedChild<DS::DSButton>(&view, u"trashButton"_qs)->isEnabled());
 
         m_model->toggle(m_model->groups().first());
-        QCOMPARE(view.selectionLabel()->text(), CleanupPresentation::selectionSummary(
-                                                    m_model->selection().size(), m_model->selectedBytes()));
-        QVERIFY(view.trashButton()->isEnabled());
-        QTest::mouseClick(view.trashButton(), Qt::LeftButton);
+        QCOMPARE(
+            Testing::namedChild<DS::TokenLabel>(&view, u"selectionSummary"_qs)->text(),
+            CleanupPresentation::selectionSummary(m_model->selection().size(), m_model->selectedBytes()));
+        QVERIFY(Testing::namedChild<DS::DSButton>(&view, u"trashButton"_qs)->isEnabled());
+        QTest::mouseClick(Testing::namedChild<DS::DSButton>(&view, u"trashButton"_qs), Qt::LeftButton);
         QVERIFY(m_model->confirmingClean());
 
-        QTest::mouseClick(view.restartButton(), Qt::LeftButton);
+        QTest::mouseClick(Testing::namedChild<DS::DSButton>(&view, u"restartButton"_qs), Qt::LeftButton);
         QCOMPARE(m_model->phase().kind(), Kind::setup);
         QVERIFY(view.sections().isEmpty());
     }
@@ -285,7 +300,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QVERIFY(view.emptyState()->isVisible());
         QVERIFY(view.sections().isEmpty());
-        QVERIFY(!view.trashButton()->isEnabled());
+        QVERIFY(!Testing::namedChild<DS::DSButton>(&view, u"trashButton"_qs)->isEnabled());
     }
 
     void results_runShowsProgressThenTheStopIndicator()
@@ -303,19 +318,22 @@ private Q_SLOTS:
         m_model->clean(context());
         QCOMPARE(m_model->phase().kind(), Kind::cleaning);
         QVERIFY(view.stopButton()->isVisible());
-        QVERIFY(!view.trashButton()->isVisible());
-        QVERIFY(!view.restartButton()->isEnabled());
-        QVERIFY(!view.sections().first()->selectButton()->isEnabled());
-        QCOMPARE(view.runProgressLabel()->text(), CleanupPresentation::runProgressText(0, total));
+        QVERIFY(!Testing::namedChild<DS::DSButton>(&view, u"trashButton"_qs)->isVisible());
+        QVERIFY(!Testing::namedChild<DS::DSButton>(&view, u"restartButton"_qs)->isEnabled());
+        QVERIFY(!Testing::namedChild<DS::DSButton>(view.sections().first(), u"selectGroupButton"_qs)
+                     ->isEnabled());
+        QCOMPARE(Testing::namedChild<DS::TokenLabel>(&view, u"runProgress"_qs)->text(),
+                 CleanupPresentation::runProgressText(0, total));
         QTRY_COMPARE_WITH_TIMEOUT(m_service->batches, 1, deadline);
         m_service->releaseBatch();
         QTRY_COMPARE_WITH_TIMEOUT(m_model->phase().done(), 20, deadline);
-        QCOMPARE(view.runProgressLabel()->text(), CleanupPresentation::runProgressText(20, total));
+        QCOMPARE(Testing::namedChild<DS::TokenLabel>(&view, u"runProgress"_qs)->text(),
+                 CleanupPresentation::runProgressText(20, total));
 
         QTest::mouseClick(view.stopButton(), Qt::LeftButton);
         QCOMPARE(m_model->phase().kind(), Kind::stopping);
         QVERIFY(!view.stopButton()->isVisible());
-        QVERIFY(view.stoppingIndicator()->isVisible());
+        QVERIFY(Testing::namedChild<QWidget>(&view, u"stoppingIndicator"_qs)->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(m_service->batches, 2, deadline);
         m_service->releaseBatch();
         QTRY_COMPARE_WITH_TIMEOUT(m_model->phase().kind(), Kind::setup, deadline);
@@ -337,7 +355,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_model->scanProgress(), 40, deadline);
         QCOMPARE(view.titleLabel()->text(), QStringLiteral("Analyse de « INBOX »"));
         QCOMPARE(view.stageLabel()->text(), QStringLiteral("Lecture des messages…"));
-        QCOMPARE(view.percentLabel()->text(), QStringLiteral("40 %"));
+        QCOMPARE(Testing::namedChild<DS::TokenLabel>(&view, u"scanPercent"_qs)->text(),
+                 QStringLiteral("40 %"));
         view.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&view));
         // Escape abandons from the page itself, whichever of its parts has the focus, not only
@@ -373,22 +392,26 @@ private Q_SLOTS:
         CleanupScanningView* page = view->findChild<CleanupScanningView*>();
         QVERIFY(page && page->isVisible());
         QVERIFY(page->activityIndicator()->isVisible());
-        QCOMPARE(page->elapsedLabel()->text(), QStringLiteral("0:00"));
-        QCOMPARE(page->percentLabel()->text(), QStringLiteral("0 %"));
+        QCOMPARE(Testing::namedChild<DS::TokenLabel>(page, u"scanElapsed"_qs)->text(),
+                 QStringLiteral("0:00"));
+        QCOMPARE(Testing::namedChild<DS::TokenLabel>(page, u"scanPercent"_qs)->text(), QStringLiteral("0 %"));
         QCOMPARE(page->stageLabel()->text(), QStringLiteral("Ouverture du dossier…"));
 
         // The page follows the clock by itself while it is shown.
         *now = now->addSecs(7);
-        QTRY_COMPARE_WITH_TIMEOUT(page->elapsedLabel()->text(), QStringLiteral("0:07"), deadline);
+        QTRY_COMPARE_WITH_TIMEOUT(Testing::namedChild<DS::TokenLabel>(page, u"scanElapsed"_qs)->text(),
+                                  QStringLiteral("0:07"), deadline);
         ViewRenders::save(view.get(), QStringLiteral("cleanup-scanning-waiting"));
         *now = now->addSecs(65);
-        QTRY_COMPARE_WITH_TIMEOUT(page->elapsedLabel()->text(), QStringLiteral("1:12"), deadline);
+        QTRY_COMPARE_WITH_TIMEOUT(Testing::namedChild<DS::TokenLabel>(page, u"scanElapsed"_qs)->text(),
+                                  QStringLiteral("1:12"), deadline);
 
         // The first progress: the page as usual, without the indicator or the time.
         m_service->scanProgress(5);
-        QTRY_COMPARE_WITH_TIMEOUT(page->percentLabel()->text(), QStringLiteral("5 %"), deadline);
+        QTRY_COMPARE_WITH_TIMEOUT(Testing::namedChild<DS::TokenLabel>(page, u"scanPercent"_qs)->text(),
+                                  QStringLiteral("5 %"), deadline);
         QVERIFY(!page->activityIndicator()->isVisible());
-        QVERIFY(!page->elapsedLabel()->isVisible());
+        QVERIFY(!Testing::namedChild<DS::TokenLabel>(page, u"scanElapsed"_qs)->isVisible());
         m_service->releaseScan();
         QTRY_COMPARE_WITH_TIMEOUT(m_model->phase().kind(), Kind::results, deadline);
     }
@@ -401,36 +424,41 @@ private Q_SLOTS:
         page.resize(700, 500);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
-        QVERIFY(!page.scanButton()->isEnabled());
+        QVERIFY(!Testing::namedChild<DS::DSButton>(&page, u"scanButton"_qs)->isEnabled());
         m_service->holdAccounts = true;
         m_model->loadAccounts(context());
-        QVERIFY(page.loadingRow()->isVisible());
-        QVERIFY(!page.accountPicker()->isVisible());
-        QVERIFY(!page.scanButton()->isEnabled());
+        QVERIFY(Testing::namedChild<QWidget>(&page, u"accountsLoading"_qs)->isVisible());
+        QVERIFY(!Testing::namedChild<QComboBox>(&page, u"accountPicker"_qs)->isVisible());
+        QVERIFY(!Testing::namedChild<DS::DSButton>(&page, u"scanButton"_qs)->isEnabled());
         m_service->releaseAccounts();
         QTRY_VERIFY_WITH_TIMEOUT(m_model->mailbox().has_value(), deadline);
-        QVERIFY(!page.loadingRow()->isVisible());
-        QCOMPARE(page.accountPicker()->count(), 2);
-        QCOMPARE(page.accountPicker()->itemText(1), QStringLiteral("Sur mon Mac"));
-        QCOMPARE(page.accountPicker()->currentText(), QStringLiteral("Travail"));
+        QVERIFY(!Testing::namedChild<QWidget>(&page, u"accountsLoading"_qs)->isVisible());
+        QCOMPARE(Testing::namedChild<QComboBox>(&page, u"accountPicker"_qs)->count(), 2);
+        QCOMPARE(Testing::namedChild<QComboBox>(&page, u"accountPicker"_qs)->itemText(1),
+                 QStringLiteral("Sur mon Mac"));
+        QCOMPARE(Testing::namedChild<QComboBox>(&page, u"accountPicker"_qs)->currentText(),
+                 QStringLiteral("Travail"));
         // The trash folder is never offered.
-        QCOMPARE(page.mailboxPicker()->count(), 2);
-        QCOMPARE(page.mailboxPicker()->currentText(), QStringLiteral("INBOX"));
-        QVERIFY(page.scanButton()->isEnabled());
+        QCOMPARE(Testing::namedChild<QComboBox>(&page, u"mailboxPicker"_qs)->count(), 2);
+        QCOMPARE(Testing::namedChild<QComboBox>(&page, u"mailboxPicker"_qs)->currentText(),
+                 QStringLiteral("INBOX"));
+        QVERIFY(Testing::namedChild<DS::DSButton>(&page, u"scanButton"_qs)->isEnabled());
 
         QSignalSpy written(m_model.get(), &CleanupModel::accountNameChanged);
         m_model->setMailbox(QStringLiteral("Archives"));
-        QCOMPARE(page.mailboxPicker()->currentText(), QStringLiteral("Archives"));
+        QCOMPARE(Testing::namedChild<QComboBox>(&page, u"mailboxPicker"_qs)->currentText(),
+                 QStringLiteral("Archives"));
         QCOMPARE(written.size(), 0);
 
-        page.accountPicker()->setCurrentIndex(1);
-        Q_EMIT page.accountPicker()->activated(1);
+        Testing::namedChild<QComboBox>(&page, u"accountPicker"_qs)->setCurrentIndex(1);
+        Q_EMIT Testing::namedChild<QComboBox>(&page, u"accountPicker"_qs)->activated(1);
         QCOMPARE(m_model->accountName(), std::optional<QString>(QString()));
         QCOMPARE(m_model->mailbox(), std::optional<QString>(QStringLiteral("Brouillons locaux")));
-        QCOMPARE(page.mailboxPicker()->currentText(), QStringLiteral("Brouillons locaux"));
+        QCOMPARE(Testing::namedChild<QComboBox>(&page, u"mailboxPicker"_qs)->currentText(),
+                 QStringLiteral("Brouillons locaux"));
 
         m_service->holdScan = true;
-        QTest::mouseClick(page.scanButton(), Qt::LeftButton);
+        QTest::mouseClick(Testing::namedChild<DS::DSButton>(&page, u"scanButton"_qs), Qt::LeftButton);
         QCOMPARE(m_model->phase().kind(), Kind::scanning);
         m_service->releaseScan();
         QTRY_COMPARE_WITH_TIMEOUT(m_model->phase().kind(), Kind::results, deadline);
@@ -467,14 +495,17 @@ private Q_SLOTS:
         auto view = shownScreen();
         QVERIFY(view);
         QCOMPARE(view->objectName(), QStringLiteral("cleanupScreen"));
-        QCOMPARE(view->pages()->currentWidget(), view->setupPage());
+        QCOMPARE(view->pages()->currentWidget(),
+                 Testing::namedChild<CleanupSetupPage>(view.get(), u"cleanupSetup"_qs));
         QTRY_VERIFY_WITH_TIMEOUT(m_model->mailbox().has_value(), deadline);
         m_model->scan(context());
-        QCOMPARE(view->pages()->currentWidget(), view->scanningPage());
+        QCOMPARE(view->pages()->currentWidget(),
+                 Testing::namedChild<CleanupScanningView>(view.get(), u"cleanupScanning"_qs));
         m_service->folder = generatedMessages(300);
         m_service->releaseScan();
         QTRY_COMPARE_WITH_TIMEOUT(m_model->phase().kind(), Kind::results, deadline);
-        QCOMPARE(view->pages()->currentWidget(), view->resultsPage());
+        QCOMPARE(view->pages()->currentWidget(),
+                 Testing::namedChild<CleanupResultsView>(view.get(), u"cleanupResults"_qs));
     }
 
     // With reduced motion the banner goes at once, from inside its own close button's click.
@@ -622,7 +653,8 @@ private Q_SLOTS:
         for (int i = 0; i < 3; ++i)
             m_model->toggle(group.messages.at(i * 2));
         ViewRenders::save(view.get(), QStringLiteral("cleanup-results-expanded"));
-        auto* bar = view->resultsPage()->scrollArea()->verticalScrollBar();
+        auto* bar =
+            Testing::namedChild<QScrollArea>(view.get(), u"cleanupResultsScroll"_qs)->verticalScrollBar();
         bar->setValue(bar->maximum());
         ViewRenders::save(view.get(), QStringLiteral("cleanup-results-paging"));
         bar->setValue(0);

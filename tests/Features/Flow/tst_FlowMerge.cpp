@@ -157,7 +157,7 @@ private Q_SLOTS:
         QVERIFY(flow.sources()->useMail(QStringLiteral("Acc"), QStringLiteral("INBOX"),
                                         {message("m1"), message("m2")}, now));
         QCOMPARE(flow.sources()->source(), FlowSource::mail(QStringLiteral("Acc"), QStringLiteral("INBOX")));
-        QCOMPARE(flow.sources()->parkedDemoItems(), std::optional(demoAsLeft));
+        QCOMPARE(flow.items().size(), 2);
         QCOMPARE(flow.sources()->lastMerge(), std::optional(MergeReport{2, 0, 0, 0}));
         QCOMPARE(flow.filters()->queue(), WorkQueue::toProcess); // transient state cleared, search kept
         QVERIFY(flow.filters()->selection().isEmpty());
@@ -167,8 +167,7 @@ private Q_SLOTS:
 
         flow.moves()->move({idOf(QStringLiteral("m1"))}, WorkState::waiting);
         flow.sources()->useDemo();
-        QCOMPARE(flow.items(), demoAsLeft);
-        QCOMPARE(flow.sources()->parkedMailItems().size(), 2);
+        QCOMPARE(flow.items(), demoAsLeft); // the demonstration as it was left, parked meanwhile
 
         // Demonstration -> F again: starts from the parked Mail items, so the state survives.
         QVERIFY(flow.sources()->useMail(QStringLiteral("Acc"), QStringLiteral("INBOX"),
@@ -236,7 +235,6 @@ private Q_SLOTS:
         QCOMPARE(flow.items(), before);
         QVERIFY(flow.sources()->source().isDemo());
         QCOMPARE(flow.sources()->lastMerge(), std::nullopt);
-        QCOMPARE(flow.sources()->parkedDemoItems(), std::nullopt);
         QCOMPARE(items.count(), 0);
         flow.replies()->setReviewing(false);
         QVERIFY(flow.sources()->useMail(QStringLiteral("Acc"), QStringLiteral("INBOX"), {message("m1")},

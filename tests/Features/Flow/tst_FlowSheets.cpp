@@ -21,6 +21,7 @@
 #include "Features/Shared/Notices.h"
 #include "Features/Shared/TokenLabel.h"
 #include "FlowFixtures.h"
+#include "support/NamedChild.h"
 #include "support/ViewRenders.h"
 
 #include <QCoroTimer>
@@ -164,12 +165,12 @@ private Q_SLOTS:
 
         // Ctrl+Return validates only while "Valider" is enabled.
         flow.replies()->updateCurrentText(QStringLiteral("Bonjour [Prénom],"));
-        QVERIFY(!sheet->validateButton()->isEnabled());
+        QVERIFY(!Testing::namedChild<DS::DSButton>(sheet, u"validateProposal"_qs)->isEnabled());
         QCOMPARE(labelText(sheet, "placeholderWarning"), QStringLiteral("À compléter : [Prénom]"));
         QTest::keyClick(sheet->editor(), Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(flow.replies()->reviewSummary().validated, 0);
         flow.replies()->updateCurrentText(QStringLiteral("Bonjour Anne,"));
-        QVERIFY(sheet->validateButton()->isEnabled());
+        QVERIFY(Testing::namedChild<DS::DSButton>(sheet, u"validateProposal"_qs)->isEnabled());
         QTest::keyClick(sheet->editor(), Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(flow.replies()->reviewSummary().validated, 1);
         QCOMPARE(labelText(sheet, "countReady"), QStringLiteral("1 prêt(s)"));
@@ -181,7 +182,7 @@ private Q_SLOTS:
         flow.replies()->goTo(0);
         QVERIFY(!sheet->editor()->isEnabled());
         QVERIFY(!sheet->skipButton()->isEnabled());
-        QVERIFY(!sheet->validateButton()->isEnabled());
+        QVERIFY(!Testing::namedChild<DS::DSButton>(sheet, u"validateProposal"_qs)->isEnabled());
         // A click on a row makes its proposal the current one.
         QTest::mouseClick(rowButtons.at(1), Qt::LeftButton);
         QCOMPARE(flow.replies()->reviewIndex(), 1);
@@ -211,7 +212,7 @@ private Q_SLOTS:
         QCOMPARE(labelText(sheet, "countExcluded"), QStringLiteral("1 écarté(s)"));
         QCOMPARE(sheet->findChildren<QWidget*>(QStringLiteral("exclusion")).size(), 1);
         QVERIFY(!sheet->editor()->isVisible());
-        QVERIFY(!sheet->validateButton()->isVisible());
+        QVERIFY(!Testing::namedChild<DS::DSButton>(sheet, u"validateProposal"_qs)->isVisible());
 
         flow.replies()->fillProposal(batch, QStringLiteral("r1"), QStringLiteral("Bonjour, c'est noté."));
         QVERIFY(sheet->editor()->isVisible());
@@ -229,13 +230,15 @@ private Q_SLOTS:
         sheet->editor()->setPlainText(QStringLiteral("Bonjour, c'est noté. À lundi."));
         QTest::keyClick(sheet->editor(), Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(flow.replies()->proposals().at(0).status.kind(), Kind::failed);
-        QVERIFY(sheet->failedText()->isVisible());
-        QVERIFY(sheet->failedText()->isReadOnly());
-        QVERIFY(sheet->failedText()->textInteractionFlags() & Qt::TextSelectableByMouse);
-        QCOMPARE(sheet->failedText()->toPlainText(), QStringLiteral("Bonjour, c'est noté. À lundi."));
+        QVERIFY(Testing::namedChild<QPlainTextEdit>(sheet, u"failedText"_qs)->isVisible());
+        QVERIFY(Testing::namedChild<QPlainTextEdit>(sheet, u"failedText"_qs)->isReadOnly());
+        QVERIFY(Testing::namedChild<QPlainTextEdit>(sheet, u"failedText"_qs)->textInteractionFlags() &
+                Qt::TextSelectableByMouse);
+        QCOMPARE(Testing::namedChild<QPlainTextEdit>(sheet, u"failedText"_qs)->toPlainText(),
+                 QStringLiteral("Bonjour, c'est noté. À lundi."));
         QVERIFY(
             labelText(sheet, "failureReason").contains(QStringLiteral("création de brouillon indisponible")));
-        QVERIFY(!sheet->validateButton()->isVisible());
+        QVERIFY(!Testing::namedChild<DS::DSButton>(sheet, u"validateProposal"_qs)->isVisible());
         QCOMPARE(labelText(sheet, "countFailed"), QStringLiteral("1 échec(s)"));
         QCOMPARE(labelText(sheet, "batchState"), QStringLiteral("Lot non terminé"));
         ViewRenders::setAppearance(DS::Appearance::light);
@@ -247,7 +250,7 @@ private Q_SLOTS:
         flow.replies()->failProposal(batch, QStringLiteral("r2"), QStringLiteral("Le modèle ne répond pas."));
         flow.replies()->goTo(1);
         QCOMPARE(labelText(sheet, "failureReason"), QStringLiteral("Le modèle ne répond pas."));
-        QVERIFY(!sheet->failedText()->isVisibleTo(sheet));
+        QVERIFY(!Testing::namedChild<QPlainTextEdit>(sheet, u"failedText"_qs)->isVisibleTo(sheet));
     }
 
     void review_staleProposal_blocksValidateButNotSkip()
@@ -257,10 +260,10 @@ private Q_SLOTS:
         SheetHost host;
         auto* sheet = new ReviewSheet(&flow, &host.window);
         QVERIFY(host.open(sheet));
-        QVERIFY(sheet->validateButton()->isEnabled());
+        QVERIFY(Testing::namedChild<DS::DSButton>(sheet, u"validateProposal"_qs)->isEnabled());
         flow.sources()->simulateNewMessage(QStringLiteral("a"));
         QVERIFY(!labelText(sheet, "staleWarning").isEmpty());
-        QVERIFY(!sheet->validateButton()->isEnabled());
+        QVERIFY(!Testing::namedChild<DS::DSButton>(sheet, u"validateProposal"_qs)->isEnabled());
         QVERIFY(sheet->skipButton()->isEnabled());
         QTest::keyClick(sheet->editor(), Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(flow.replies()->reviewSummary().validated, 0);
@@ -464,7 +467,7 @@ private Q_SLOTS:
         QCOMPARE(labelText(bar, "summaryLine"), QStringLiteral("3 non analysé(s) : priorités inconnues"));
         QVERIFY(bar->analyseButton()->isVisible());
         QCOMPARE(labelText(bar, "analysisLine"), QString());
-        QTest::mouseClick(bar->rereadButton(), Qt::LeftButton);
+        QTest::mouseClick(Testing::namedChild<DS::DSButton>(bar, u"reread"_qs), Qt::LeftButton);
         QCOMPARE(rereads, 1);
         for (DS::Appearance appearance : {DS::Appearance::light, DS::Appearance::dark}) {
             ViewRenders::setAppearance(appearance);
@@ -533,7 +536,7 @@ private Q_SLOTS:
             ViewRenders::setAppearance(appearance);
             ViewRenders::save(bar, QStringLiteral("status-bar-failure"));
         }
-        QTest::mouseClick(bar->retryButton(), Qt::LeftButton);
+        QTest::mouseClick(Testing::namedChild<DS::DSButton>(bar, u"retryRead"_qs), Qt::LeftButton);
         QCOMPARE(rereads, 2);
     }
 };

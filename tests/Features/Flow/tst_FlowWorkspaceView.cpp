@@ -8,6 +8,7 @@
 #include "Features/Flow/MessageListView.h"
 #include "Features/Shared/Fonts.h"
 #include "FlowFixtures.h"
+#include "support/NamedChild.h"
 #include "support/ViewRenders.h"
 
 #include <QAbstractButton>
@@ -163,7 +164,7 @@ private Q_SLOTS:
         SlotPromptDialog* prompt = f.workspace->slotPrompt();
         QVERIFY(prompt);
         prompt->field()->clear();
-        QTest::mouseClick(prompt->prepareButton(), Qt::LeftButton);
+        QTest::mouseClick(Testing::namedChild<QAbstractButton>(prompt, u"slotsPrepare"_qs), Qt::LeftButton);
         QCOMPARE(f.flow.replies()->validatedSlots(), QString());
         QCOMPARE(f.flow.replies()->batchIntent(), ReplyIntent::proposeSlots);
         QVERIFY(f.flow.replies()->isReviewing());
