@@ -27,6 +27,7 @@
 #include "Platform/MailStandIn/StandInScriptHost.h"
 #include "support/AwaitTask.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/NamedChild.h"
 #include "support/VendorAnswers.h"
 
 #include <QApplication>
@@ -162,7 +163,8 @@ private Q_SLOTS:
         auto* page = qobject_cast<AssistantView*>(m_window->rootView()->currentScreen());
         QVERIFY(page);
         QCOMPARE(page->objectName(), QStringLiteral("assistantScreen"));
-        QTest::mouseClick(page->emptyPage()->readButton(), Qt::LeftButton);
+        QTest::mouseClick(Testing::namedChild<AssistantEmpty>(page, u"assistantEmpty"_qs)->readButton(),
+                          Qt::LeftButton);
         QVERIFY(model.message());
         QCOMPARE(model.message()->subject, QStringLiteral("Facture de mars"));
         QVERIFY(model.mailboxes().contains(kInvoices));
@@ -176,7 +178,9 @@ private Q_SLOTS:
         QCOMPARE(model.lastUsage(),
                  std::optional(
                      QStringLiteral("Anthropic · claude-sonnet-5 · tokens : 321 en entrée, 54 en sortie")));
-        QTest::mouseClick(page->classificationSection()->rememberBox(), Qt::LeftButton);
+        QTest::mouseClick(
+            Testing::namedChild<QCheckBox>(page->classificationSection(), u"rememberDestination"_qs),
+            Qt::LeftButton);
         QTest::mouseClick(page->classificationSection()->moveButton(), Qt::LeftButton);
         QVERIFY2(model.notice() && !model.notice()->isError,
                  qPrintable(model.notice() ? model.notice()->text : QString()));
@@ -185,11 +189,12 @@ private Q_SLOTS:
         QCOMPARE(m_state->preferences().categories()->destination(kInvoices, kAccount),
                  std::optional(kInvoices));
         QVERIFY(m_defaults.value(QStringLiteral("categoryDestinations")).isValid());
-        QVERIFY(page->emptyPage()->isVisible());
+        QVERIFY(Testing::namedChild<AssistantEmpty>(page, u"assistantEmpty"_qs)->isVisible());
 
         // The filed message, selected again where it now is, gets a reply.
         QVERIFY(selectInMail());
-        QTest::mouseClick(page->emptyPage()->readButton(), Qt::LeftButton);
+        QTest::mouseClick(Testing::namedChild<AssistantEmpty>(page, u"assistantEmpty"_qs)->readButton(),
+                          Qt::LeftButton);
         QVERIFY(model.message());
         QCOMPARE(model.message()->mailboxName, kInvoices);
         const QString reply =
@@ -204,7 +209,8 @@ private Q_SLOTS:
         const QString shorter = QStringLiteral("Bonjour Anne, voici la facture de mars. Claire");
         m_vendor.setRoute("/v1/messages", vendorAnswer(shorter));
         QAction* shorten = nullptr;
-        for (QAction* action : section->retouchButton()->menu()->actions()) {
+        for (QAction* action :
+             Testing::namedChild<DS::DSMenuButton>(section, u"retouch"_qs)->menu()->actions()) {
             if (action->text() == QStringLiteral("Raccourcir"))
                 shorten = action;
         }
@@ -220,11 +226,11 @@ private Q_SLOTS:
                     .toString()
                     .contains(QStringLiteral("Voici la facture de mars.")));
 
-        QTest::mouseClick(section->copyButton(), Qt::LeftButton);
+        QTest::mouseClick(Testing::namedChild<QAbstractButton>(section, u"copyDraft"_qs), Qt::LeftButton);
         QCOMPARE(QGuiApplication::clipboard()->text(), shorter);
 
         const int draftsBefore = int(m_store->store().messages(kAccount, kDrafts).size());
-        QTest::mouseClick(section->createButton(), Qt::LeftButton);
+        QTest::mouseClick(Testing::namedChild<QAbstractButton>(section, u"createDraft"_qs), Qt::LeftButton);
         QVERIFY2(model.notice() && !model.notice()->isError,
                  qPrintable(model.notice() ? model.notice()->text : QString()));
         const auto drafts = m_store->store().messages(kAccount, kDrafts);
@@ -234,7 +240,7 @@ private Q_SLOTS:
 
         QTest::mouseClick(page->header()->closeButton(), Qt::LeftButton);
         QVERIFY(!model.message());
-        QVERIFY(page->emptyPage()->isVisible());
+        QVERIFY(Testing::namedChild<AssistantEmpty>(page, u"assistantEmpty"_qs)->isVisible());
     }
 };
 

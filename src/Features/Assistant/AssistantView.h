@@ -49,12 +49,10 @@ class AssistantView final : public QWidget
 public:
     AssistantView(AssistantModel* model, AssistantContext context, QWidget* parent = nullptr);
 
-    AssistantEmpty* emptyPage() const { return m_empty; }
     DS::PageColumn* column() const { return m_column; }
     MessageHeader* header() const { return m_header; }
     ClassificationSection* classificationSection() const { return m_classification; }
     ReplySection* replySection() const { return m_reply; }
-    DS::TokenLabel* usageLabel() const { return m_usage; }
     // The banner shown now; null without a notice.
     DS::DSNotice* notice() const;
     // The free space kept under the column: 80 px while a notice shows, 20 px otherwise.

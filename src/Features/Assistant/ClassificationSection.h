@@ -36,16 +36,10 @@ public:
     ClassificationSection(AssistantModel* model, AssistantContext context, QWidget* parent = nullptr);
 
     QAbstractButton* analyseButton() const { return m_analyse; }
-    QAbstractButton* reanalyseButton() const { return m_reanalyse; }
     QAbstractButton* cancelButton() const { return m_cancel; }
-    QComboBox* folderPicker() const { return m_picker; }
-    QCheckBox* rememberBox() const { return m_remember; }
     QAbstractButton* moveButton() const { return m_move; }
-    // The result block; hidden without a classification.
-    QWidget* resultView() const { return m_result; }
     DS::TokenLabel* hint() const { return m_hint; }
     QWidget* busyRow() const { return m_busy; }
-    DS::DottedUnderlineLabel* gmailNote() const { return m_gmail; }
     // The value of the result row with that key ("Catégorie", "Action", ...); null when not shown.
     QWidget* resultValue(const QString& key) const;
 

@@ -29,11 +29,8 @@ public:
     QAbstractButton* readButton() const { return m_read; }
     QAbstractButton* closeButton() const { return m_close; }
     QAbstractButton* disclosure() const { return m_disclosure; }
-    DS::TokenLabel* subjectLabel() const { return m_subject; }
-    DS::TokenLabel* metaLabel() const { return m_meta; }
     // Null while Mail would answer the sender.
     DS::DottedUnderlineLabel* replyToWarning() const { return m_replyTo; }
-    DS::TokenLabel* bodyLabel() const { return m_body; }
 
 private:
     void refresh();

@@ -32,22 +32,11 @@ class ReplySection final : public QWidget
 public:
     ReplySection(AssistantModel* model, AssistantContext context, QWidget* parent = nullptr);
 
-    DS::DSMenuButton* tonePicker() const { return m_tone; }
     QAbstractButton* draftButton() const { return m_draftButton; }
-    QAbstractButton* regenerateButton() const { return m_regenerate; }
     QAbstractButton* cancelButton() const { return m_cancel; }
     QWidget* busyRow() const { return m_busy; }
-    DS::DottedUnderlineLabel* noReplyWarning() const { return m_noReply; }
-    QWidget* noActionHint() const { return m_noAction; }
-    AssistantViews::GrowingTextEdit* instructionsField() const { return m_instructions; }
-    QWidget* draftBlock() const { return m_block; }
     AssistantViews::GrowingTextEdit* editor() const { return m_editor; }
     DS::DottedUnderlineLabel* bracketsWarning() const { return m_brackets; }
-    QCheckBox* bracketsBox() const { return m_bracketsBox; }
-    DS::DSMenuButton* retouchButton() const { return m_retouch; }
-    QCheckBox* replyAllBox() const { return m_replyAll; }
-    QAbstractButton* copyButton() const { return m_copy; }
-    QAbstractButton* createButton() const { return m_create; }
 
 private:
     void refresh();

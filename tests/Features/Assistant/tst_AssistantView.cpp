@@ -12,6 +12,7 @@
 #include "Features/Shared/TokenLabel.h"
 #include "Features/Shared/ToolColumn.h"
 #include "support/LayoutFaults.h"
+#include "support/NamedChild.h"
 #include "support/ViewRenders.h"
 
 #include <QApplication>
@@ -107,18 +108,21 @@ private Q_SLOTS:
     {
         show();
         QCOMPARE(view().objectName(), QStringLiteral("assistantScreen"));
-        QVERIFY(view().emptyPage()->isVisible());
-        QTest::mouseClick(view().emptyPage()->readButton(), Qt::LeftButton);
+        QVERIFY(Testing::namedChild<AssistantEmpty>(&view(), u"assistantEmpty"_qs)->isVisible());
+        QTest::mouseClick(Testing::namedChild<AssistantEmpty>(&view(), u"assistantEmpty"_qs)->readButton(),
+                          Qt::LeftButton);
         QVERIFY(view().column()->isVisible());
-        QCOMPARE(view().header()->subjectLabel()->text(), QStringLiteral("Demande de devis"));
-        QCOMPARE(view().header()->metaLabel()->text(), QStringLiteral("Travail › INBOX · 41 caractères"));
+        QCOMPARE(Testing::namedChild<DS::TokenLabel>(view().header(), u"subject"_qs)->text(),
+                 QStringLiteral("Demande de devis"));
+        QCOMPARE(Testing::namedChild<DS::TokenLabel>(view().header(), u"metaLine"_qs)->text(),
+                 QStringLiteral("Travail › INBOX · 41 caractères"));
         QVERIFY(!view().header()->replyToWarning()->isVisible());
-        QVERIFY(!view().usageLabel()->isVisible());
+        QVERIFY(!Testing::namedChild<DS::TokenLabel>(&view(), u"lastCall"_qs)->isVisible());
 
         // A failed read goes back to the empty page, with the error as the banner.
         mail().selectionError = std::make_exception_ptr(MailError::noSelection());
         QTest::mouseClick(view().header()->readButton(), Qt::LeftButton);
-        QVERIFY(view().emptyPage()->isVisible());
+        QVERIFY(Testing::namedChild<AssistantEmpty>(&view(), u"assistantEmpty"_qs)->isVisible());
         QVERIFY(view().notice());
         QVERIFY(view().notice()->isError());
         QCOMPARE(view().notice()->textLabel()->text(), MailError::noSelection().description());
@@ -146,13 +150,14 @@ private Q_SLOTS:
         m_view->resize(width, 800);
         m_view->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
-        QWidget* title = view().emptyPage()->titleLabel();
+        QWidget* title = Testing::namedChild<AssistantEmpty>(&view(), u"assistantEmpty"_qs)->titleLabel();
         QWidget* column = title->parentWidget();
         QTRY_COMPARE(column->mapTo(m_view.get(), QPoint(0, 0)),
                      QPoint(DS::ToolColumn::padding, DS::ToolColumn::padding));
         QCOMPARE(column->width(), columnWidth);
         QCOMPARE(title->mapTo(m_view.get(), QPoint(0, 0)).x(), DS::ToolColumn::padding);
-        const QStringList faults = LayoutFaults::breakableSpaces(view().emptyPage());
+        const QStringList faults =
+            LayoutFaults::breakableSpaces(Testing::namedChild<AssistantEmpty>(&view(), u"assistantEmpty"_qs));
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
     }
 
@@ -165,10 +170,10 @@ private Q_SLOTS:
         QVERIFY(header->replyToWarning()->isVisible());
         QCOMPARE(header->replyToWarning()->text(),
                  QStringLiteral("Réponse adressée à support@client.example"));
-        QVERIFY(!header->bodyLabel()->isVisible());
+        QVERIFY(!Testing::namedChild<DS::TokenLabel>(header, u"originalBody"_qs)->isVisible());
         QTest::mouseClick(header->disclosure(), Qt::LeftButton);
-        QVERIFY(header->bodyLabel()->isVisible());
-        QCOMPARE(header->bodyLabel()->text(), message().body);
+        QVERIFY(Testing::namedChild<DS::TokenLabel>(header, u"originalBody"_qs)->isVisible());
+        QCOMPARE(Testing::namedChild<DS::TokenLabel>(header, u"originalBody"_qs)->text(), message().body);
 
         model().generateReply(m_services->context());
         QVERIFY(!header->readButton()->isEnabled());
@@ -177,7 +182,7 @@ private Q_SLOTS:
         QVERIFY(header->closeButton()->isEnabled());
         QTest::mouseClick(header->closeButton(), Qt::LeftButton);
         QVERIFY(!model().message());
-        QVERIFY(view().emptyPage()->isVisible());
+        QVERIFY(Testing::namedChild<AssistantEmpty>(&view(), u"assistantEmpty"_qs)->isVisible());
     }
 
     void classification_showsTheResultAndFiles()
@@ -190,22 +195,23 @@ private Q_SLOTS:
         QVERIFY(classification().busyRow()->isVisible());
         QVERIFY(!classification().analyseButton()->isVisible());
         QVERIFY(!classification().hint()->isVisible());
-        QVERIFY(!classification().resultView()->isVisible());
+        QVERIFY(!Testing::namedChild<QWidget>(&classification(), u"classificationResult"_qs)->isVisible());
         vendor().answer(0, response(classificationJson(QStringLiteral("Factures"), true, QString())));
         QVERIFY(settle());
 
-        QVERIFY(classification().reanalyseButton()->isVisible());
-        QVERIFY(classification().resultView()->isVisible());
+        QVERIFY(Testing::namedChild<QAbstractButton>(&classification(), u"reanalyse"_qs)->isVisible());
+        QVERIFY(Testing::namedChild<QWidget>(&classification(), u"classificationResult"_qs)->isVisible());
         QVERIFY(!classification().resultValue(QStringLiteral("Action")));
         auto* confidence =
             qobject_cast<DS::TokenLabel*>(classification().resultValue(QStringLiteral("Confiance")));
         QVERIFY(confidence);
         QCOMPARE(confidence->text(), QStringLiteral("82 % — estimation du modèle, non calibrée"));
-        QComboBox* picker = classification().folderPicker();
+        QComboBox* picker = Testing::namedChild<QComboBox>(&classification(), u"folderPicker"_qs);
         QCOMPARE(picker->count(), 4);
         QCOMPARE(picker->itemText(0), QStringLiteral("Choisir un dossier…"));
         QCOMPARE(picker->currentText(), QStringLiteral("Factures"));
-        QCOMPARE(classification().rememberBox()->text(), QStringLiteral("Retenir pour « Factures »"));
+        QCOMPARE(Testing::namedChild<QCheckBox>(&classification(), u"rememberDestination"_qs)->text(),
+                 QStringLiteral("Retenir pour « Factures »"));
         QVERIFY(classification().moveButton()->isEnabled());
 
         // "Choisir un dossier…" stands for no folder.
@@ -216,19 +222,20 @@ private Q_SLOTS:
 
         // While a reply is written the folder and the checkbox stay usable, the buttons wait.
         model().generateReply(m_services->context());
-        QVERIFY(!classification().reanalyseButton()->isEnabled());
+        QVERIFY(!Testing::namedChild<QAbstractButton>(&classification(), u"reanalyse"_qs)->isEnabled());
         QVERIFY(picker->isEnabled());
         picker->setCurrentIndex(2);
         Q_EMIT picker->activated(2);
         QCOMPARE(model().destination(), std::optional(QStringLiteral("Clients/Factures")));
-        QTest::mouseClick(classification().rememberBox(), Qt::LeftButton);
+        QTest::mouseClick(Testing::namedChild<QCheckBox>(&classification(), u"rememberDestination"_qs),
+                          Qt::LeftButton);
         QVERIFY(model().rememberDestination());
         QVERIFY(!classification().moveButton()->isEnabled());
         model().cancel();
 
         QTest::mouseClick(classification().moveButton(), Qt::LeftButton);
         QCOMPARE(mail().moves.size(), 1);
-        QVERIFY(view().emptyPage()->isVisible());
+        QVERIFY(Testing::namedChild<AssistantEmpty>(&view(), u"assistantEmpty"_qs)->isVisible());
         QVERIFY(view().notice() && !view().notice()->isError());
     }
 
@@ -245,10 +252,12 @@ private Q_SLOTS:
         model().readSelection(m_services->context());
         show();
         classifyAs(classificationJson(QStringLiteral("Factures")));
-        QCOMPARE(classification().folderPicker()->count(), 1);
-        QCOMPARE(classification().folderPicker()->itemText(0), QStringLiteral("Choisir un dossier…"));
+        QCOMPARE(Testing::namedChild<QComboBox>(&classification(), u"folderPicker"_qs)->count(), 1);
+        QCOMPARE(Testing::namedChild<QComboBox>(&classification(), u"folderPicker"_qs)->itemText(0),
+                 QStringLiteral("Choisir un dossier…"));
         QVERIFY(!classification().moveButton()->isEnabled());
-        QVERIFY(classification().gmailNote()->isVisible());
+        QVERIFY(
+            Testing::namedChild<DS::DottedUnderlineLabel>(&classification(), u"gmailNote"_qs)->isVisible());
     }
 
     void reply_controlsFollowTheDraft()
@@ -256,48 +265,53 @@ private Q_SLOTS:
         model().readSelection(m_services->context());
         show();
         QVERIFY(reply().draftButton()->isVisible());
-        QVERIFY(!reply().draftBlock()->isVisible());
-        QCOMPARE(reply().tonePicker()->text(), QStringLiteral("Ton : Professionnel"));
+        QVERIFY(!Testing::namedChild<QWidget>(&reply(), u"draftBlock"_qs)->isVisible());
+        QCOMPARE(Testing::namedChild<DS::DSMenuButton>(&reply(), u"tonePicker"_qs)->text(),
+                 QStringLiteral("Ton : Professionnel"));
 
         draft(QStringLiteral("Bonjour [Prénom], rendez-vous le [date]."));
-        QVERIFY(reply().regenerateButton()->isVisible());
-        QVERIFY(reply().draftBlock()->isVisible());
+        QVERIFY(Testing::namedChild<QAbstractButton>(&reply(), u"regenerate"_qs)->isVisible());
+        QVERIFY(Testing::namedChild<QWidget>(&reply(), u"draftBlock"_qs)->isVisible());
         QCOMPARE(reply().editor()->toPlainText(), model().draft());
         QCOMPARE(reply().bracketsWarning()->text(),
                  QStringLiteral("Passages entre crochets à compléter ou retirer : [Prénom] · [date]"));
-        QVERIFY(!reply().copyButton()->isEnabled());
-        QTest::mouseClick(reply().bracketsBox(), Qt::LeftButton);
+        QVERIFY(!Testing::namedChild<QAbstractButton>(&reply(), u"copyDraft"_qs)->isEnabled());
+        QTest::mouseClick(Testing::namedChild<QCheckBox>(&reply(), u"bracketsAcknowledged"_qs),
+                          Qt::LeftButton);
         QVERIFY(model().bracketsAcknowledged());
-        QVERIFY(reply().copyButton()->isEnabled());
-        QVERIFY(reply().createButton()->isEnabled());
+        QVERIFY(Testing::namedChild<QAbstractButton>(&reply(), u"copyDraft"_qs)->isEnabled());
+        QVERIFY(Testing::namedChild<QAbstractButton>(&reply(), u"createDraft"_qs)->isEnabled());
 
         // Typing one more character asks for a new look at the brackets.
         reply().editor()->moveCursor(QTextCursor::End);
         QTest::keyClicks(reply().editor(), QStringLiteral("!"));
         QCOMPARE(model().draft(), QStringLiteral("Bonjour [Prénom], rendez-vous le [date].!"));
-        QVERIFY(!reply().bracketsBox()->isChecked());
-        QVERIFY(!reply().copyButton()->isEnabled());
+        QVERIFY(!Testing::namedChild<QCheckBox>(&reply(), u"bracketsAcknowledged"_qs)->isChecked());
+        QVERIFY(!Testing::namedChild<QAbstractButton>(&reply(), u"copyDraft"_qs)->isEnabled());
 
         // The tone menu sets the model's tone.
         QAction* friendly = nullptr;
-        for (QAction* action : reply().tonePicker()->menu()->actions()) {
+        for (QAction* action :
+             Testing::namedChild<DS::DSMenuButton>(&reply(), u"tonePicker"_qs)->menu()->actions()) {
             if (action->text() == QStringLiteral("Amical"))
                 friendly = action;
         }
         QVERIFY(friendly);
         friendly->trigger();
         QCOMPARE(model().tone(), ReplyTone::friendly);
-        QCOMPARE(reply().tonePicker()->text(), QStringLiteral("Ton : Amical"));
+        QCOMPARE(Testing::namedChild<DS::DSMenuButton>(&reply(), u"tonePicker"_qs)->text(),
+                 QStringLiteral("Ton : Amical"));
 
         // While writing: tone, editor, retouch and export wait; instructions and checkboxes stay.
         model().generateReply(m_services->context());
         QVERIFY(reply().busyRow()->isVisible());
-        QVERIFY(!reply().tonePicker()->isEnabled());
+        QVERIFY(!Testing::namedChild<DS::DSMenuButton>(&reply(), u"tonePicker"_qs)->isEnabled());
         QVERIFY(!reply().editor()->isEnabled());
-        QVERIFY(!reply().retouchButton()->isEnabled());
-        QVERIFY(!reply().createButton()->isEnabled());
-        QVERIFY(reply().instructionsField()->isEnabled());
-        QVERIFY(reply().replyAllBox()->isEnabled());
+        QVERIFY(!Testing::namedChild<DS::DSMenuButton>(&reply(), u"retouch"_qs)->isEnabled());
+        QVERIFY(!Testing::namedChild<QAbstractButton>(&reply(), u"createDraft"_qs)->isEnabled());
+        QVERIFY(Testing::namedChild<AssistantViews::GrowingTextEdit>(&reply(), u"writingInstructions"_qs)
+                    ->isEnabled());
+        QVERIFY(Testing::namedChild<QCheckBox>(&reply(), u"replyAll"_qs)->isEnabled());
         QTest::mouseClick(reply().cancelButton(), Qt::LeftButton);
         QCOMPARE(model().activity(), AssistantActivity::idle);
         QCOMPARE(model().draft(), QStringLiteral("Bonjour [Prénom], rendez-vous le [date].!"));
@@ -307,10 +321,14 @@ private Q_SLOTS:
     {
         model().readSelection(m_services->context());
         show();
-        QTest::keyClicks(reply().instructionsField(), QStringLiteral("Vouvoie."));
+        QTest::keyClicks(
+            Testing::namedChild<AssistantViews::GrowingTextEdit>(&reply(), u"writingInstructions"_qs),
+            QStringLiteral("Vouvoie."));
         QCOMPARE(m_services->preferences->ai()->writingInstructions(), QStringLiteral("Vouvoie."));
         m_services->preferences->ai()->setWritingInstructions(QStringLiteral("Signe Léa."));
-        QCOMPARE(reply().instructionsField()->toPlainText(), QStringLiteral("Signe Léa."));
+        QCOMPARE(Testing::namedChild<AssistantViews::GrowingTextEdit>(&reply(), u"writingInstructions"_qs)
+                     ->toPlainText(),
+                 QStringLiteral("Signe Léa."));
     }
 
     void reply_hints_data()
@@ -333,8 +351,9 @@ private Q_SLOTS:
         model().readSelection(m_services->context());
         show();
         classifyAs(classificationJson(QStringLiteral("Factures"), actionRequired));
-        QCOMPARE(reply().noReplyWarning()->isVisible(), noReply);
-        QCOMPARE(reply().noActionHint()->isVisible(), noAction);
+        QCOMPARE(Testing::namedChild<DS::DottedUnderlineLabel>(&reply(), u"noReplyWarning"_qs)->isVisible(),
+                 noReply);
+        QCOMPARE(Testing::namedChild<QWidget>(&reply(), u"noActionHint"_qs)->isVisible(), noAction);
         QCOMPARE(reply().draftButton()->isEnabled(), !noReply);
     }
 
@@ -382,10 +401,11 @@ private Q_SLOTS:
         bar->setValue(bar->maximum());
         model().createDraftInMail(m_services->context());
         QVERIFY(view().notice() && !view().notice()->isError());
-        QVERIFY(view().usageLabel()->isVisible());
+        QVERIFY(Testing::namedChild<DS::TokenLabel>(&view(), u"lastCall"_qs)->isVisible());
         settle();
-        const QRect usage(view().usageLabel()->mapTo(m_view.get(), QPoint(0, 0)),
-                          view().usageLabel()->size());
+        const QRect usage(
+            Testing::namedChild<DS::TokenLabel>(&view(), u"lastCall"_qs)->mapTo(m_view.get(), QPoint(0, 0)),
+            Testing::namedChild<DS::TokenLabel>(&view(), u"lastCall"_qs)->size());
         const QRect notice(view().notice()->mapTo(m_view.get(), QPoint(0, 0)), view().notice()->size());
         ViewRenders::save(m_view.get(), QStringLiteral("assistant-draft-opened-%1").arg(height));
         QVERIFY2(!usage.intersects(notice), qPrintable(QStringLiteral("line %1,%2 %3x%4; banner %5,%6 %7x%8")
