@@ -6,6 +6,7 @@
 #include "Features/Settings/ProviderSection.h"
 #include "Features/Shared/DSButton.h"
 #include "support/AwaitTask.h"
+#include "support/NamedChild.h"
 
 #include <QLineEdit>
 #include <QtTest>
@@ -30,7 +31,7 @@ private Q_SLOTS:
 
         ProviderSection* section = view->section(AIProviderKind::anthropic);
         QTest::keyClicks(section->keyField(), QStringLiteral("sk-ant"));
-        section->saveButton()->click();
+        Testing::namedChild<DS::DSButton>(section, u"saveKeyButton"_qs)->click();
         QVERIFY(Testing::await(state->ai().hasKeyAsync(AIProviderKind::anthropic)));
         QVERIFY(view->applyButton(AIProviderKind::anthropic)->isEnabled());
         view->applyButton(AIProviderKind::anthropic)->click();

@@ -32,7 +32,6 @@ public:
 
     GeneralSettingsModel* model() const { return m_model; }
     SettingsPage* page() const { return m_page; }
-    SettingsRow* relaunchRow() const { return m_relaunchRow; }
 
 private:
     void showAppearance();

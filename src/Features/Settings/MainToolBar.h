@@ -28,7 +28,6 @@ public:
     explicit FlowSearchField(FlowModel* flow, QWidget* parent = nullptr);
 
     QLineEdit* edit() const { return m_edit; }
-    ChromeSymbolButton* clearButton() const { return m_clear; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -53,9 +52,7 @@ public:
     MainToolBar(NavigationModel* navigation, FlowModel* flow, PreferencesStore* preferences,
                 FolderReadingActions reading, QWidget* parent = nullptr);
 
-    ChromeSymbolButton* sidebarToggle() const { return m_toggle; }
     SourceMenuButton* sourceMenu() const { return m_source; }
-    DS::DSButton* assistantButton() const { return m_assistant; }
     FlowSearchField* searchField() const { return m_search; }
 
     QSize sizeHint() const override;

@@ -40,14 +40,10 @@ public:
 
     ProviderSectionModel* model() const { return m_model.get(); }
     QLineEdit* keyField() const { return m_keyField; }
-    DS::DSButton* saveButton() const { return m_save; }
-    QComboBox* modelPicker() const { return m_picker; }
     DS::TokenLabel* statusLabel() const { return m_statusLabel; }
     DS::SymbolView* statusSymbol() const { return m_statusSymbol; }
     QWidget* activityIndicator() const { return m_activity; }
     DS::LinkButton* billingLink() const { return m_billing; }
-    DS::DSButton* testButton() const { return m_test; }
-    DS::DSButton* deleteButton() const { return m_delete; }
     // The deletion confirmation open now, if any.
     QDialog* deleteDialog() const;
 

@@ -12,6 +12,7 @@
 #include "Features/Shared/SheetHost.h"
 #include "Features/Shared/TokenLabel.h"
 #include "ProviderFixture.h"
+#include "support/NamedChild.h"
 #include "support/ViewRenders.h"
 
 #include <QComboBox>
@@ -146,8 +147,10 @@ private Q_SLOTS:
             notes.at(0)->text().startsWith(QStringLiteral("Les clés sont enregistrées dans le trousseau")));
         QVERIFY(notes.at(1)->text().endsWith(QStringLiteral("1 à 4 centimes par brouillon.")));
 
-        QCOMPARE(p.items(p.view->defaultProviderPicker()), texts({"OpenAI", "Anthropic"}));
-        QCOMPARE(p.view->defaultProviderPicker()->currentText(), QStringLiteral("Anthropic"));
+        QCOMPARE(p.items(Testing::namedChild<QComboBox>(p.view, u"defaultProviderPicker"_qs)),
+                 texts({"OpenAI", "Anthropic"}));
+        QCOMPARE(Testing::namedChild<QComboBox>(p.view, u"defaultProviderPicker"_qs)->currentText(),
+                 QStringLiteral("Anthropic"));
         for (Task task : AISettingsStore::allTasks()) {
             QCOMPARE(p.items(p.view->taskPicker(task)), texts({"Par défaut", "OpenAI", "Anthropic"}));
             QCOMPARE(p.view->taskPicker(task)->currentText(), QStringLiteral("Par défaut"));
@@ -163,16 +166,17 @@ private Q_SLOTS:
         QCOMPARE(s->keyField()->echoMode(), QLineEdit::Password);
         QCOMPARE(s->keyField()->width(), 220);
         QCOMPARE(s->keyField()->accessibleName(), QStringLiteral("Clé API OpenAI"));
-        QVERIFY(!s->saveButton()->isEnabled());
-        QCOMPARE(p.items(s->modelPicker()), QStringList{QStringLiteral("Recommandé")});
-        QVERIFY(!s->modelPicker()->isEnabled());
+        QVERIFY(!Testing::namedChild<DS::DSButton>(s, u"saveKeyButton"_qs)->isEnabled());
+        QCOMPARE(p.items(Testing::namedChild<QComboBox>(s, u"modelPicker"_qs)),
+                 QStringList{QStringLiteral("Recommandé")});
+        QVERIFY(!Testing::namedChild<QComboBox>(s, u"modelPicker"_qs)->isEnabled());
         QCOMPARE(s->statusLabel()->text(), QStringLiteral("Aucune clé"));
         QCOMPARE(s->statusLabel()->token(), Token::textSecondary);
         QVERIFY(!s->statusSymbol()->isVisible());
         QVERIFY(s->billingLink()->isEnabled());
         QCOMPARE(s->billingLink()->text(), QStringLiteral("Ouvrir"));
-        QVERIFY(!s->testButton()->isEnabled());
-        QVERIFY(!s->deleteButton()->isEnabled());
+        QVERIFY(!Testing::namedChild<DS::DSButton>(s, u"testButton"_qs)->isEnabled());
+        QVERIFY(!Testing::namedChild<DS::DSButton>(s, u"deleteButton"_qs)->isEnabled());
         for (AIProviderKind kind : AIProviderKinds::allCases())
             QVERIFY(!p.view->applyButton(kind)->isEnabled());
     }
@@ -187,14 +191,17 @@ private Q_SLOTS:
         p.vendor.server.setRoute("/v1/models/gpt-4o", {200, {}, R"({"id":"gpt-4o","object":"model"})"});
         QVERIFY(p.show());
         ProviderSection* s = p.section();
-        QTRY_COMPARE_WITH_TIMEOUT(s->modelPicker()->count(), 4, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(Testing::namedChild<QComboBox>(s, u"modelPicker"_qs)->count(), 4, 10000);
         // Shown as the store reads them, written nowhere.
-        QCOMPARE(p.items(s->modelPicker()), texts({"Recommandé", "gpt-4o", "gpt-5.5", "gpt-5.6-luna"}));
-        QCOMPARE(s->modelPicker()->currentText(), QStringLiteral("gpt-4o"));
-        QCOMPARE(p.view->defaultProviderPicker()->currentText(), QStringLiteral("Anthropic"));
+        QCOMPARE(p.items(Testing::namedChild<QComboBox>(s, u"modelPicker"_qs)),
+                 texts({"Recommandé", "gpt-4o", "gpt-5.5", "gpt-5.6-luna"}));
+        QCOMPARE(Testing::namedChild<QComboBox>(s, u"modelPicker"_qs)->currentText(),
+                 QStringLiteral("gpt-4o"));
+        QCOMPARE(Testing::namedChild<QComboBox>(p.view, u"defaultProviderPicker"_qs)->currentText(),
+                 QStringLiteral("Anthropic"));
         QCOMPARE(p.view->taskPicker(Task::writing)->currentText(), QStringLiteral("Par défaut"));
         // A test refills the list and the store changes elsewhere: still nothing written back.
-        s->testButton()->click();
+        Testing::namedChild<DS::DSButton>(s, u"testButton"_qs)->click();
         QTRY_COMPARE_WITH_TIMEOUT(s->model()->status().kind, ProviderStatus::Kind::connected, 10000);
         p.settings->setModel(QStringLiteral("gpt-x"), Task::classification);
         QCOMPARE(p.defaults.takeWrites(), QStringList{QStringLiteral("set ai.taskModel.classification")});
@@ -202,11 +209,12 @@ private Q_SLOTS:
                  QStringLiteral("mistral"));
         QCOMPARE(p.defaults.value(QStringLiteral("ai.provider.writing")).toString(), QStringLiteral("bogus"));
 
-        Page::choose(s->modelPicker(), QStringLiteral("Recommandé"));
+        Page::choose(Testing::namedChild<QComboBox>(s, u"modelPicker"_qs), QStringLiteral("Recommandé"));
         QCOMPARE(p.defaults.takeWrites(), QStringList{QStringLiteral("remove ai.model.openai")});
         // The unlisted choice leaves the list with it.
-        QCOMPARE(p.items(s->modelPicker()), texts({"Recommandé", "gpt-5.5", "gpt-5.6-luna"}));
-        Page::choose(s->modelPicker(), QStringLiteral("gpt-5.6-luna"));
+        QCOMPARE(p.items(Testing::namedChild<QComboBox>(s, u"modelPicker"_qs)),
+                 texts({"Recommandé", "gpt-5.5", "gpt-5.6-luna"}));
+        Page::choose(Testing::namedChild<QComboBox>(s, u"modelPicker"_qs), QStringLiteral("gpt-5.6-luna"));
         QCOMPARE(p.defaults.takeWrites(), QStringList{QStringLiteral("set ai.model.openai")});
         QCOMPARE(p.settings->selectedModels().value(AIProviderKind::openAI), QStringLiteral("gpt-5.6-luna"));
     }
@@ -224,12 +232,14 @@ private Q_SLOTS:
         // Chosen without any key stored, and kept.
         QCOMPARE(writing->currentText(), QStringLiteral("OpenAI"));
 
-        Page::choose(p.view->defaultProviderPicker(), QStringLiteral("OpenAI"));
+        Page::choose(Testing::namedChild<QComboBox>(p.view, u"defaultProviderPicker"_qs),
+                     QStringLiteral("OpenAI"));
         QCOMPARE(p.settings->defaultProvider(), AIProviderKind::openAI);
         QCOMPARE(p.view->taskRow(Task::classification)->note(),
                  QStringLiteral("Modèle utilisé : gpt-5.6-luna"));
 
-        Page::choose(p.view->defaultProviderPicker(), QStringLiteral("Anthropic"));
+        Page::choose(Testing::namedChild<QComboBox>(p.view, u"defaultProviderPicker"_qs),
+                     QStringLiteral("Anthropic"));
         Page::choose(writing, QStringLiteral("Par défaut"));
         QVERIFY(!p.settings->taskProviders().contains(Task::writing));
         QCOMPARE(p.view->taskRow(Task::writing)->note(),
@@ -248,10 +258,10 @@ private Q_SLOTS:
         QVERIFY(p.show());
         ProviderSection* openAI = p.section();
         QTest::keyClicks(openAI->keyField(), QStringLiteral("   "));
-        QVERIFY(!openAI->saveButton()->isEnabled());
+        QVERIFY(!Testing::namedChild<DS::DSButton>(openAI, u"saveKeyButton"_qs)->isEnabled());
         QTest::keyClicks(openAI->keyField(), QStringLiteral("sk-new "));
-        QVERIFY(openAI->saveButton()->isEnabled());
-        openAI->saveButton()->click();
+        QVERIFY(Testing::namedChild<DS::DSButton>(openAI, u"saveKeyButton"_qs)->isEnabled());
+        Testing::namedChild<DS::DSButton>(openAI, u"saveKeyButton"_qs)->click();
         QVERIFY(p.view->applyButton(AIProviderKind::openAI)->isEnabled());
         QVERIFY(!p.view->applyButton(AIProviderKind::anthropic)->isEnabled());
 
@@ -264,14 +274,16 @@ private Q_SLOTS:
         Page::choose(p.view->taskPicker(Task::writing), QStringLiteral("OpenAI"));
         p.view->applyButton(AIProviderKind::anthropic)->click();
         QCOMPARE(p.settings->defaultProvider(), AIProviderKind::anthropic);
-        QCOMPARE(p.view->defaultProviderPicker()->currentText(), QStringLiteral("Anthropic"));
+        QCOMPARE(Testing::namedChild<QComboBox>(p.view, u"defaultProviderPicker"_qs)->currentText(),
+                 QStringLiteral("Anthropic"));
         for (Task task : AISettingsStore::allTasks())
             QCOMPARE(p.view->taskPicker(task)->currentText(), QStringLiteral("Par défaut"));
         QCOMPARE(p.view->taskRow(Task::classification)->note(),
                  QStringLiteral("Modèle utilisé : claude-haiku-5-5"));
         QCOMPARE(p.view->taskRow(Task::writing)->note(),
                  QStringLiteral("Modèle utilisé : claude-sonnet-5-5"));
-        QCOMPARE(p.section(AIProviderKind::anthropic)->modelPicker()->currentText(),
+        QCOMPARE(Testing::namedChild<QComboBox>(p.section(AIProviderKind::anthropic), u"modelPicker"_qs)
+                     ->currentText(),
                  QStringLiteral("claude-sonnet-5-5"));
     }
 
@@ -282,19 +294,20 @@ private Q_SLOTS:
         QVERIFY(p.show());
         ProviderSection* s = p.section();
         QTest::keyClicks(s->keyField(), QStringLiteral("sk-typed"));
-        s->saveButton()->click();
+        Testing::namedChild<DS::DSButton>(s, u"saveKeyButton"_qs)->click();
         QCOMPARE(p.vendor.secrets->read(openAIAccount), std::optional<QString>(QStringLiteral("sk-typed")));
         QCOMPARE(s->keyField()->text(), QString());
         QCOMPARE(s->keyField()->placeholderText(), QStringLiteral("•••••••• (enregistrée)"));
-        QVERIFY(s->modelPicker()->isEnabled());
+        QVERIFY(Testing::namedChild<QComboBox>(s, u"modelPicker"_qs)->isEnabled());
         QCOMPARE(s->statusLabel()->text(), QStringLiteral("Clé enregistrée, non testée"));
-        QVERIFY(s->testButton()->isEnabled() && s->deleteButton()->isEnabled());
+        QVERIFY(Testing::namedChild<DS::DSButton>(s, u"testButton"_qs)->isEnabled() &&
+                Testing::namedChild<DS::DSButton>(s, u"deleteButton"_qs)->isEnabled());
         QVERIFY(p.vendor.server.received.isEmpty());
 
-        s->testButton()->click();
+        Testing::namedChild<DS::DSButton>(s, u"testButton"_qs)->click();
         QVERIFY(s->activityIndicator()->isVisible());
         QVERIFY(!s->statusLabel()->isVisible());
-        QVERIFY(!s->testButton()->isEnabled());
+        QVERIFY(!Testing::namedChild<DS::DSButton>(s, u"testButton"_qs)->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(s->statusLabel()->text(),
                                   QStringLiteral("Connecté · 2 modèles · choisissez-en un"), 10000);
         QVERIFY(!s->activityIndicator()->isVisible());
@@ -302,20 +315,21 @@ private Q_SLOTS:
         QCOMPARE(s->statusSymbol()->symbol(), QStringLiteral("checkmark.circle.fill"));
         QCOMPARE(s->statusSymbol()->token(), Token::ready);
         QCOMPARE(s->statusLabel()->token(), Token::ready);
-        QCOMPARE(p.items(s->modelPicker()), texts({"Recommandé", "gpt-5.5", "gpt-5.6-luna"}));
+        QCOMPARE(p.items(Testing::namedChild<QComboBox>(s, u"modelPicker"_qs)),
+                 texts({"Recommandé", "gpt-5.5", "gpt-5.6-luna"}));
 
         // A refused key: the vendor's message, the warning symbol, the critical colour.
         p.vendor.server.setRoute("/v1/models", {401, {}, SettingsTesting::openAIKeyRefused});
-        s->testButton()->click();
+        Testing::namedChild<DS::DSButton>(s, u"testButton"_qs)->click();
         QTRY_COMPARE_WITH_TIMEOUT(s->statusLabel()->text(), AIError::invalidKey().description(), 10000);
         QCOMPARE(s->statusSymbol()->symbol(), QStringLiteral("exclamationmark.triangle.fill"));
         QCOMPARE(s->statusSymbol()->token(), Token::critical);
         QCOMPARE(s->statusLabel()->token(), Token::critical);
-        QCOMPARE(s->modelPicker()->count(), 3);
+        QCOMPARE(Testing::namedChild<QComboBox>(s, u"modelPicker"_qs)->count(), 3);
 
         // Deletion asks first; cancelling keeps the key.
         p.settings->setModel(QStringLiteral("gpt-5.5"), AIProviderKind::openAI);
-        s->deleteButton()->click();
+        Testing::namedChild<DS::DSButton>(s, u"deleteButton"_qs)->click();
         QPointer<QDialog> dialog = s->deleteDialog();
         QVERIFY(dialog && dialog->isVisible());
         QCOMPARE(dialog->windowModality(), Qt::WindowModal);
@@ -334,7 +348,7 @@ private Q_SLOTS:
         QVERIFY(p.vendor.secrets->read(openAIAccount));
 
         // Escape dismisses it too.
-        s->deleteButton()->click();
+        Testing::namedChild<DS::DSButton>(s, u"deleteButton"_qs)->click();
         dialog = s->deleteDialog();
         QVERIFY(dialog);
         QTest::keyClick(dialog, Qt::Key_Escape);
@@ -342,19 +356,20 @@ private Q_SLOTS:
         QVERIFY(!s->model()->confirmDelete());
         QVERIFY(p.vendor.secrets->read(openAIAccount));
 
-        s->deleteButton()->click();
+        Testing::namedChild<DS::DSButton>(s, u"deleteButton"_qs)->click();
         dialog = s->deleteDialog();
         dialog->findChild<DS::DSButton*>(QStringLiteral("confirmDeleteButton"))->click();
         QTRY_VERIFY(dialog.isNull());
         QCOMPARE(p.vendor.secrets->read(openAIAccount), std::nullopt);
         QCOMPARE(s->statusLabel()->text(), QStringLiteral("Aucune clé"));
         QCOMPARE(s->keyField()->placeholderText(), QStringLiteral("Collez votre clé"));
-        QVERIFY(!s->modelPicker()->isEnabled());
-        QVERIFY(!s->testButton()->isEnabled());
-        QVERIFY(!s->deleteButton()->isEnabled());
+        QVERIFY(!Testing::namedChild<QComboBox>(s, u"modelPicker"_qs)->isEnabled());
+        QVERIFY(!Testing::namedChild<DS::DSButton>(s, u"testButton"_qs)->isEnabled());
+        QVERIFY(!Testing::namedChild<DS::DSButton>(s, u"deleteButton"_qs)->isEnabled());
         QVERIFY(!p.view->applyButton(AIProviderKind::openAI)->isEnabled());
         QCOMPARE(p.settings->selectedModels().value(AIProviderKind::openAI), QStringLiteral("gpt-5.5"));
-        QCOMPARE(s->modelPicker()->currentText(), QStringLiteral("gpt-5.5"));
+        QCOMPARE(Testing::namedChild<QComboBox>(s, u"modelPicker"_qs)->currentText(),
+                 QStringLiteral("gpt-5.5"));
     }
 
     void billingLink_opensTheVendorsBillingPage()
@@ -382,7 +397,7 @@ private Q_SLOTS:
         p.vendor.secrets->save(QStringLiteral("sk-test"), openAIAccount);
         p.vendor.answerListing(300);
         QVERIFY(p.show());
-        p.section()->testButton()->click();
+        Testing::namedChild<DS::DSButton>(p.section(), u"testButton"_qs)->click();
         QPointer<ProviderSectionModel> model = p.model();
         QVERIFY(model->isTesting());
         QSignalSpy finished(model.data(), &ProviderSectionModel::testFinished);
@@ -421,16 +436,16 @@ private Q_SLOTS:
         // Tall enough to show the whole page in one picture.
         QVERIFY(p.show(QSize(670, 1320)));
         QVERIFY(!p.view->page()->verticalScrollBar()->isVisible());
-        p.section()->testButton()->click();
+        Testing::namedChild<DS::DSButton>(p.section(), u"testButton"_qs)->click();
         QTRY_COMPARE_WITH_TIMEOUT(p.model()->status().kind, ProviderStatus::Kind::connected, 10000);
         const QImage connected =
             ViewRenders::save(p.window.get(), QStringLiteral("ai-settings-connected-") + language);
         QVERIFY(!connected.isNull());
 
         p.settings->setModel(QStringLiteral("gpt-5.5"), AIProviderKind::openAI);
-        p.section()->testButton()->click();
+        Testing::namedChild<DS::DSButton>(p.section(), u"testButton"_qs)->click();
         QTRY_COMPARE_WITH_TIMEOUT(p.model()->status().kind, ProviderStatus::Kind::failed, 10000);
-        p.section()->deleteButton()->click();
+        Testing::namedChild<DS::DSButton>(p.section(), u"deleteButton"_qs)->click();
         QVERIFY(p.section()->deleteDialog());
         QVERIFY(QTest::qWaitForWindowExposed(p.section()->deleteDialog()));
         ViewRenders::save(p.window.get(), QStringLiteral("ai-settings-refused-") + language);

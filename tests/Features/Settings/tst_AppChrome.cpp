@@ -15,6 +15,7 @@
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Theme.h"
+#include "support/NamedChild.h"
 #include "support/ViewRenders.h"
 
 #include <QAbstractItemModelTester>
@@ -400,8 +401,8 @@ private Q_SLOTS:
         chrome.navigation->setDestination(Destination::cleanup());
         QVERIFY(!bar->sourceMenu()->isVisible());
         QVERIFY(!bar->searchField()->isVisible());
-        QVERIFY(bar->sidebarToggle()->isVisible());
-        QVERIFY(bar->assistantButton()->isVisible());
+        QVERIFY(Testing::namedChild<ChromeSymbolButton>(bar, u"sidebarToggle"_qs)->isVisible());
+        QVERIFY(Testing::namedChild<DS::DSButton>(bar, u"assistantButton"_qs)->isVisible());
 
         // Ctrl+F does nothing away from the flow; Ctrl+J opens the assistant from everywhere.
         QTest::keyClick(chrome.window.get(), Qt::Key_F, Qt::ControlModifier);
@@ -418,7 +419,7 @@ private Q_SLOTS:
         QTest::keyClick(chrome.window.get(), Qt::Key_F, Qt::ControlModifier);
         QVERIFY(bar->searchField()->edit()->hasFocus());
 
-        QTest::mouseClick(bar->assistantButton(), Qt::LeftButton);
+        QTest::mouseClick(Testing::namedChild<DS::DSButton>(bar, u"assistantButton"_qs), Qt::LeftButton);
         QCOMPARE(chrome.navigation->destination(), Destination::assistant());
     }
 
@@ -426,7 +427,8 @@ private Q_SLOTS:
     {
         Chrome chrome;
         QVERIFY(chrome.show());
-        ChromeSymbolButton* toggle = chrome.toolbar->sidebarToggle();
+        ChromeSymbolButton* toggle =
+            Testing::namedChild<ChromeSymbolButton>(chrome.toolbar, u"sidebarToggle"_qs);
         QCOMPARE(toggle->accessibleName(), u"Masquer la barre latérale"_qs);
         QTest::mouseClick(toggle, Qt::LeftButton);
         QVERIFY(!chrome.navigation->sidebarShown());
@@ -441,20 +443,21 @@ private Q_SLOTS:
         Chrome chrome;
         QVERIFY(chrome.show());
         FlowSearchField* field = chrome.toolbar->searchField();
-        QVERIFY(field->clearButton()->isHidden());
+        QVERIFY(Testing::namedChild<ChromeSymbolButton>(field, u"clearSearchButton"_qs)->isHidden());
         field->edit()->setFocus(Qt::TabFocusReason);
         QTest::keyClicks(field->edit(), u"f"_qs);
         QCOMPARE(chrome.flow->filters()->searchText(), u"f"_qs);
-        QVERIFY(!field->clearButton()->isHidden());
+        QVERIFY(!Testing::namedChild<ChromeSymbolButton>(field, u"clearSearchButton"_qs)->isHidden());
 
-        QTest::mouseClick(field->clearButton(), Qt::LeftButton);
+        QTest::mouseClick(Testing::namedChild<ChromeSymbolButton>(field, u"clearSearchButton"_qs),
+                          Qt::LeftButton);
         QCOMPARE(chrome.flow->filters()->searchText(), QString());
-        QVERIFY(field->clearButton()->isHidden());
+        QVERIFY(Testing::namedChild<ChromeSymbolButton>(field, u"clearSearchButton"_qs)->isHidden());
         QVERIFY(field->edit()->hasFocus()); // clearing leaves the focus where it was
 
         const int all = int(chrome.flow->filters()->filteredItems(true).size());
         QTest::keyClicks(field->edit(), u"   "_qs);
-        QVERIFY(!field->clearButton()->isHidden());
+        QVERIFY(!Testing::namedChild<ChromeSymbolButton>(field, u"clearSearchButton"_qs)->isHidden());
         QCOMPARE(chrome.flow->filters()->filteredItems(true).size(), all);
 
         // The model's text comes back into the field (after a visit elsewhere, for instance).
@@ -544,7 +547,8 @@ private Q_SLOTS:
         other.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&other));
         QVERIFY(!chrome.window->isActiveWindow());
-        QCOMPARE(chrome.toolbar->sidebarToggle()->currentToken(), Token::sidebarTextInactive);
+        QCOMPARE(Testing::namedChild<ChromeSymbolButton>(chrome.toolbar, u"sidebarToggle"_qs)->currentToken(),
+                 Token::sidebarTextInactive);
         const QImage inactive = chrome.window->grab().toImage().convertToFormat(QImage::Format_RGB32);
         inactive.save(ViewRenders::folder() + u"/app-chrome-inactive-"_qs + name + u".png"_qs);
         // The strongest ink of the footer's name is the inactive colour.

@@ -6,6 +6,7 @@
 #include "support/AwaitTask.h"
 #include "support/LogCapture.h"
 #include "support/LoopTurns.h"
+#include "support/NamedChild.h"
 #include "support/keyring/SilentSecretService.h"
 
 #include <QLineEdit>
@@ -38,7 +39,7 @@ private:
         void type(const QString& key)
         {
             QTest::keyClicks(section.keyField(), key);
-            section.saveButton()->click();
+            Testing::namedChild<DS::DSButton>(&section, u"saveKeyButton"_qs)->click();
         }
     };
 
@@ -66,7 +67,7 @@ private Q_SLOTS:
         QCOMPARE(s.section.statusLabel()->text(), QStringLiteral("Clé enregistrée, non testée"));
         QCOMPARE(s.section.keyField()->text(), QString());
 
-        s.section.testButton()->click();
+        Testing::namedChild<DS::DSButton>(&s.section, u"testButton"_qs)->click();
         QTRY_COMPARE_WITH_TIMEOUT(s.section.statusLabel()->text(),
                                   QStringLiteral("Connecté · 2 modèles · choisissez-en un"), 10000);
         QCOMPARE(s.vendor.server.received.last().header("Authorization"), QByteArray("Bearer sk-in-keyring"));
@@ -80,7 +81,7 @@ private Q_SLOTS:
             QCOMPARE(again.keyField()->placeholderText(), QStringLiteral("•••••••• (enregistrée)"));
         }
 
-        s.section.deleteButton()->click();
+        Testing::namedChild<DS::DSButton>(&s.section, u"deleteButton"_qs)->click();
         QPointer<QDialog> dialog = s.section.deleteDialog();
         QVERIFY(dialog);
         dialog->findChild<DS::DSButton*>(QStringLiteral("confirmDeleteButton"))->click();
@@ -109,7 +110,7 @@ private Q_SLOTS:
         QVERIFY(!s.section.model()->hasKey());
         QVERIFY_THROWS_EXCEPTION(KeychainError,
                                  Testing::await(s.vendor.ai.hasKeyAsync(AIProviderKind::openAI)));
-        QVERIFY(!s.section.testButton()->isEnabled());
+        QVERIFY(!Testing::namedChild<DS::DSButton>(&s.section, u"testButton"_qs)->isEnabled());
     }
 
     // A keyring that never answers: the section shows its activity, the window's loop keeps turning,
@@ -140,9 +141,9 @@ private Q_SLOTS:
             section.statusLabel()->text().startsWith(QStringLiteral("Erreur du trousseau : pas de réponse")));
 
         QTest::keyClicks(section.keyField(), QStringLiteral("sk-silent-key-77"));
-        section.saveButton()->click();
+        Testing::namedChild<DS::DSButton>(&section, u"saveKeyButton"_qs)->click();
         QVERIFY(section.model()->keyStoreBusy());
-        QVERIFY(!section.saveButton()->isEnabled());
+        QVERIFY(!Testing::namedChild<DS::DSButton>(&section, u"saveKeyButton"_qs)->isEnabled());
         const int before = turns.count();
         QTRY_VERIFY_WITH_TIMEOUT(!section.model()->keyStoreBusy(), 15000);
         QVERIFY2(turns.count() - before >= 20, qPrintable(QString::number(turns.count() - before)));
