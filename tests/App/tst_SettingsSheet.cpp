@@ -119,7 +119,7 @@ private Q_SLOTS:
         QCOMPARE(f.window->childAt(QPoint(20, 300)), host);
         QCOMPARE(panel->pane(), SettingsPane::general);
         QVERIFY(qobject_cast<GeneralSettingsView*>(panel->page()));
-        QCOMPARE(panel->model()->showsAdminTools(), false);
+        QCOMPARE(panel->model()->rowOf(SettingsPane::admin), -1);
 
         panel->model()->setPane(SettingsPane::ai);
         QPointer<QDialog> first = sheet;
@@ -148,7 +148,7 @@ private Q_SLOTS:
         QVERIFY(f.showActive());
         SettingsPanel* panel = f.openSettings();
         QVERIFY(panel);
-        QVERIFY(panel->model()->showsAdminTools());
+        QVERIFY(panel->model()->rowOf(SettingsPane::admin) >= 0);
         QCOMPARE(panel->paneList()->model()->rowCount(), 7);
         // The administration page is built anew each time its pane is chosen, so the benchmark
         // settings waiting for confirmation go with the page left.

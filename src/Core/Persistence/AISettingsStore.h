@@ -60,7 +60,6 @@ public:
     void setTaskProviders(const TaskProviders& providers);
     const SelectedModels& selectedModels() const { return m_selectedModels; }
     void setSelectedModels(const SelectedModels& models);
-    const TaskModels& taskModels() const { return m_taskModels; }
     void setTaskModels(const TaskModels& models);
 
     // The task's own provider, else the default one.

@@ -71,7 +71,6 @@ public:
     // The row of a pane, or -1 when it is not listed.
     int rowOf(SettingsPane pane) const;
 
-    bool showsAdminTools() const { return m_adminTools; }
     // Reads the flag again and lists or unlists the advanced rows. The chosen pane stays as it is.
     void refresh();
 

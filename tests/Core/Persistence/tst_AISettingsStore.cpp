@@ -19,8 +19,7 @@ private Q_SLOTS:
         QCOMPARE(store.defaultProvider(), AIProviderKind::anthropic);
         QCOMPARE(store.writingInstructions(), QString());
         QCOMPARE(store.defaultTone(), ReplyTone::professional);
-        QVERIFY(store.taskProviders().isEmpty() && store.selectedModels().isEmpty() &&
-                store.taskModels().isEmpty());
+        QVERIFY(store.taskProviders().isEmpty() && store.selectedModels().isEmpty());
         QCOMPARE(store.model(Task::classification), QStringLiteral("claude-haiku-5-5"));
         QCOMPARE(store.model(Task::writing), QStringLiteral("claude-sonnet-5-5"));
         QCOMPARE(defaults.takeWrites(), QStringList());

@@ -393,7 +393,7 @@ private Q_SLOTS:
         QCOMPARE(s.model->statusText(), QStringLiteral("Aucune clé"));
         QVERIFY(!s.model->modelPickerEnabled() && !s.model->canTest() && !s.model->canDelete());
         QCOMPARE(s.settings.selectedModels().value(AIProviderKind::openAI), QStringLiteral("gpt-5.5"));
-        QCOMPARE(s.settings.taskModels().value(Task::classification), QStringLiteral("gpt-5.6-luna"));
+        QCOMPARE(s.settings.model(Task::classification), QStringLiteral("gpt-5.6-luna"));
         QCOMPARE(s.settings.defaultProvider(), AIProviderKind::openAI);
     }
 

@@ -144,7 +144,6 @@ private Q_SLOTS:
         SettingsPaneModel model(defaults);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(titles(model), listed ? basicRows + advancedRows : basicRows);
-        QCOMPARE(model.showsAdminTools(), listed);
         // The program reads the flag, never writes it.
         QCOMPARE(defaults.value(QStringLiteral("admin.tools.v1")), flag);
     }
