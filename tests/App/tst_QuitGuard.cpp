@@ -7,12 +7,13 @@
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/SheetHost.h"
 #include "Features/Shared/TokenLabel.h"
+#include "support/NamedChild.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLocalSocket>
 #include <QMainWindow>
 #include <QMenu>
-#include <QApplication>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
@@ -137,8 +138,9 @@ private Q_SLOTS:
         QVERIFY(!delegate.requestQuit());
         QTRY_VERIFY(alert());
         QCOMPARE(alert()->messageLabel()->text(), AppDelegate::alertMessage());
-        QCOMPARE(alert()->informativeLabel()->text(), AppDelegate::alertInformativeText());
-        QCOMPARE(alert()->okButton()->text(), QStringLiteral("OK"));
+        QCOMPARE(Testing::namedChild<DS::TokenLabel>(alert(), u"alertInformativeText"_qs)->text(),
+                 AppDelegate::alertInformativeText());
+        QCOMPARE(Testing::namedChild<DS::DSButton>(alert(), u"okButton"_qs)->text(), QStringLiteral("OK"));
         if (window == QLatin1String("shown")) {
             QCOMPARE(DS::SheetHost::hostsOver(&mainWindow).size(), 1);
             QCOMPARE(DS::SheetHost::of(alert()), DS::SheetHost::hostsOver(&mainWindow).first());
@@ -156,7 +158,7 @@ private Q_SLOTS:
         QVERIFY(alert());
 
         if (dismissBy == QLatin1String("click"))
-            QTest::mouseClick(alert()->okButton(), Qt::LeftButton);
+            QTest::mouseClick(Testing::namedChild<DS::DSButton>(alert(), u"okButton"_qs), Qt::LeftButton);
         else if (dismissBy != QLatin1String("nothing"))
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : alert(),
                             dismissBy == QLatin1String("Return") ? Qt::Key_Return : Qt::Key_Enter,

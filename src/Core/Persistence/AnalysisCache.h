@@ -84,8 +84,6 @@ public:
     int count();
 
     QString filePath() const { return m_filePath; }
-    // True once a failed read made this instance keep its entries in memory only.
-    bool isWritingSuspended() const { return m_writingSuspended; }
 
 private:
     enum class KeyStatus

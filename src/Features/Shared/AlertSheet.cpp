@@ -15,7 +15,7 @@ AlertSheet::AlertSheet(const QString& message, const QString& informativeText, Q
 {
     setObjectName(QStringLiteral("alertSheet"));
     messageLabel()->setObjectName(QStringLiteral("alertMessage"));
-    informativeLabel()->setObjectName(QStringLiteral("alertInformativeText"));
+    textLabel()->setObjectName(QStringLiteral("alertInformativeText"));
 
     m_ok = new DSButton(tr("OK"), DSButtonStyle{DSButtonKind::primary}, this);
     m_ok->setObjectName(QStringLiteral("okButton"));

@@ -23,8 +23,6 @@ public:
     AlertSheet(const QString& message, const QString& informativeText = {}, QWidget* parent = nullptr);
 
     TokenLabel* messageLabel() const { return headlineLabel(); }
-    TokenLabel* informativeLabel() const { return textLabel(); }
-    DSButton* okButton() const { return m_ok; }
 
     // The window an alert of the whole application goes over: the active window when it is a main
     // window (QMainWindow), otherwise the first main window that is shown and not minimised; null when

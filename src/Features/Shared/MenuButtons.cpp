@@ -184,6 +184,7 @@ DSSplitButton::DSSplitButton(const QString& title, const QString& systemImage, b
     }
     m_chevron->setToolTip(chooseMenuText(menuTitle));
     m_chevron->setAccessibleName(chooseMenuText(menuTitle));
+    m_main->setObjectName(QStringLiteral("splitMainButton"));
     row->addWidget(m_main);
     row->addWidget(m_chevron);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

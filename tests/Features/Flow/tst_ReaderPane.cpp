@@ -14,6 +14,7 @@
 #include "Features/Shared/TokenLabel.h"
 #include "FlowFixtures.h"
 #include "FlowViewFixtures.h"
+#include "support/NamedChild.h"
 #include "support/ViewRenders.h"
 
 #include <QClipboard>
@@ -188,7 +189,7 @@ private Q_SLOTS:
         reply = f.pane->actionBar()->replyButton();
         QCOMPARE(reply->menuButton()->toolTip(),
                  QStringLiteral("Choisir le type de réponse (actuel : Demander une pièce)"));
-        QTest::mouseClick(reply->mainButton(), Qt::LeftButton);
+        QTest::mouseClick(Testing::namedChild<QAbstractButton>(reply, u"splitMainButton"_qs), Qt::LeftButton);
         QCOMPARE(f.recorder.requests.last(),
                  qMakePair(ReplyIntent::requestDocument, std::optional(QStringLiteral("a"))));
         const QStringList entries = menuTexts(reply->menu());

@@ -34,6 +34,7 @@
 #include "Features/Shared/TokenLabel.h"
 #include "Features/Shared/ToolColumn.h"
 #include "RenderSupport.h"
+#include "support/NamedChild.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -440,10 +441,11 @@ private Q_SLOTS:
         QCOMPARE(sheet->isWindow(), !overWindow);
         if (!overWindow)
             QCOMPARE(sheet->windowModality(), Qt::ApplicationModal);
-        QVERIFY(!sheet->informativeLabel()->isVisibleTo(sheet));
-        QCOMPARE(sheet->okButton()->text(), QStringLiteral("OK"));
-        QTRY_COMPARE(QApplication::focusWidget(), sheet->okButton());
-        QVERIFY(sheet->okButton()->geometry().right() > sheet->width() / 2);
+        QVERIFY(!Testing::namedChild<DS::TokenLabel>(sheet, u"alertInformativeText"_qs)->isVisibleTo(sheet));
+        QCOMPARE(Testing::namedChild<DS::DSButton>(sheet, u"okButton"_qs)->text(), QStringLiteral("OK"));
+        QTRY_COMPARE(QApplication::focusWidget(), Testing::namedChild<DS::DSButton>(sheet, u"okButton"_qs));
+        QVERIFY(Testing::namedChild<DS::DSButton>(sheet, u"okButton"_qs)->geometry().right() >
+                sheet->width() / 2);
         // Ctrl+Return is no answer of the alert.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(finished.size(), 0);
@@ -454,7 +456,7 @@ private Q_SLOTS:
         else if (by == QLatin1String("Enter"))
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
         else
-            QTest::mouseClick(sheet->okButton(), Qt::LeftButton);
+            QTest::mouseClick(Testing::namedChild<DS::DSButton>(sheet, u"okButton"_qs), Qt::LeftButton);
         QCOMPARE(finished.size(), 1);
         const bool rejected = by == QLatin1String("Escape");
         QCOMPARE(finished.first().first().toInt(),

@@ -8,6 +8,7 @@
 #include "Features/Shared/ThinScroller.h"
 #include "Features/Shared/TokenLabel.h"
 #include "RenderSupport.h"
+#include "support/NamedChild.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -313,17 +314,18 @@ private Q_SLOTS:
         QCOMPARE(image.height(), 24);
         // The chevron is drawn at the caption-2 size with the trailing segment's 6 px on each side.
         QCOMPARE(split->menuButton()->width(), 6 + Font::systemCaption2Size + 6);
-        const int gap = split->mainButton()->width();
+        const int gap = Testing::namedChild<QAbstractButton>(split, u"splitMainButton"_qs)->width();
         VERIFY_PIXEL(image, gap, 12, token(Token::background, appearance));
         VERIFY_PIXEL(image, gap - 1, 12, token(Token::accent, appearance));
         VERIFY_PIXEL(image, gap + 1, 12, token(Token::accent, appearance));
         // Square inner corners, rounded outer ones.
         VERIFY_PIXEL(image, gap - 1, 0, token(Token::accent, appearance));
         VERIFY_PIXEL(image, 0, 0, token(Token::background, appearance));
-        QCOMPARE(split->mainButton()->toolTip(), QStringLiteral("Répondre"));
+        QCOMPARE(Testing::namedChild<QAbstractButton>(split, u"splitMainButton"_qs)->toolTip(),
+                 QStringLiteral("Répondre"));
         QCOMPARE(split->menuButton()->toolTip(), QStringLiteral("Choisir le ton"));
         QCOMPARE(split->menuButton()->accessibleName(), QStringLiteral("Choisir le ton"));
-        split->mainButton()->click();
+        Testing::namedChild<QAbstractButton>(split, u"splitMainButton"_qs)->click();
         QCOMPARE(fired, 1);
 
         split->setEnabled(false);
@@ -333,7 +335,7 @@ private Q_SLOTS:
                         token(Token::accent, appearance).blue(), qRound(255 * 0.42)),
                  token(Token::background, appearance));
         VERIFY_PIXEL(disabled, gap - 1, 12, faded);
-        split->mainButton()->click();
+        Testing::namedChild<QAbstractButton>(split, u"splitMainButton"_qs)->click();
         QCOMPARE(fired, 1);
     }
 
@@ -348,11 +350,11 @@ private Q_SLOTS:
         const QImage image = host.grab(QStringLiteral("pill-button"), appearance);
         QCOMPARE(image.height(), 28); // whatever isSmall says
         QCOMPARE(pill->menuButton()->width(), 26);
-        const int gap = pill->mainButton()->width();
+        const int gap = Testing::namedChild<QAbstractButton>(pill, u"splitMainButton"_qs)->width();
         VERIFY_PIXEL(image, gap, 3, token(Token::lineStrong, appearance)); // no gap between the halves
         VERIFY_PIXEL(image, 3, 14, token(Token::lineStrong, appearance));
         VERIFY_PIXEL(image, 0, 0, token(Token::background, appearance)); // radius 8
-        QVERIFY(pill->mainButton()->toolTip().isEmpty());
+        QVERIFY(Testing::namedChild<QAbstractButton>(pill, u"splitMainButton"_qs)->toolTip().isEmpty());
         QCOMPARE(pill->menuButton()->toolTip(), QStringLiteral("Choisir le "));
         QCOMPARE(pillContentToken(true), Token::text);
         QCOMPARE(pillContentToken(false), Token::textTertiary);
@@ -361,10 +363,10 @@ private Q_SLOTS:
         if (QWidget* focused = QApplication::focusWidget())
             focused->clearFocus();
         QTest::keyClick(host.window(), Qt::Key_Tab);
-        QVERIFY(pill->mainButton()->hasFocus());
+        QVERIFY(Testing::namedChild<QAbstractButton>(pill, u"splitMainButton"_qs)->hasFocus());
         VERIFY_PIXEL(host.grab(QStringLiteral("pill-button-focus"), appearance), 2, 14,
                      over(token(Token::text, appearance), token(Token::lineStrong, appearance)));
-        pill->mainButton()->clearFocus();
+        Testing::namedChild<QAbstractButton>(pill, u"splitMainButton"_qs)->clearFocus();
         pill->setEnabled(false);
         const QImage disabled = host.grab(QStringLiteral("pill-button-disabled"), appearance);
         VERIFY_PIXEL(disabled, 3, 14, token(Token::lineStrong, appearance)); // same fill when disabled

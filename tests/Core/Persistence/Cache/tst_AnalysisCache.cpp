@@ -411,7 +411,6 @@ private Q_SLOTS:
         auto cache = makeCache();
         QVERIFY(!cache->analysis(QStringLiteral("old")));
         QCOMPARE(cache->count(), 0);
-        QVERIFY(!cache->isWritingSuspended());
 
         cache->store(minimal(), QStringLiteral("new"), at(2));
         auto restarted = makeCache();
@@ -433,7 +432,7 @@ private Q_SLOTS:
         QCOMPARE(cache->count(), 0);
         cache->store(minimal(), QStringLiteral("fresh"), at(2));
         QVERIFY(cache->analysis(QStringLiteral("fresh")));
-        QVERIFY(cache->isWritingSuspended());
+        QCOMPARE(readAll(file()), fileBefore); // kept in memory only: the file stays as it was
 
         m_store->failReads = false;
         cache->store(minimal(), QStringLiteral("later"), at(3)); // still this process: still in memory only
@@ -497,7 +496,6 @@ private Q_SLOTS:
             QTRY_VERIFY(ready.isReady());
             first.store(sample(), QStringLiteral("h"), at(1));
             QCOMPARE(first.analysis(QStringLiteral("h")), std::optional(sample()));
-            QCOMPARE(first.isWritingSuspended(), failure.has_value());
         }
         QCOMPARE(QFile::exists(file()), !failure);
         QCOMPARE(held->inner().read(AnalysisCache::keyAccount()).has_value(), !failure);
@@ -518,7 +516,6 @@ private Q_SLOTS:
         QCOMPARE(cache->count(), 0);
         cache->store(sample(), QStringLiteral("h"), at(1));
         QVERIFY(cache->analysis(QStringLiteral("h")));
-        QVERIFY(cache->isWritingSuspended());
         QVERIFY(!m_store->read(AnalysisCache::keyAccount()));
         QVERIFY(QFileInfo(file()).isDir());
     }
@@ -548,7 +545,6 @@ private Q_SLOTS:
         }
         auto cache = makeCache();
         QCOMPARE(cache->count(), 0);
-        QVERIFY(cache->isWritingSuspended());
         cache->store(sample(), QStringLiteral("h"), at(1));
         QVERIFY(cache->analysis(QStringLiteral("h")));
         QVERIFY(!m_store->read(AnalysisCache::keyAccount()));
