@@ -58,6 +58,9 @@ AdminView::AdminView(AdminModel* model, QWidget* parent)
     m_cache = new DS::FormSection(tr("Cache chiffré des analyses"));
     m_bench = new DS::FormSection(tr("Banc d'essai du classement"));
     m_bench->setFooter(AdminPresentation::footer());
+    m_costs->setObjectName(QStringLiteral("costsSection"));
+    m_cache->setObjectName(QStringLiteral("cacheSection"));
+    m_bench->setObjectName(QStringLiteral("benchSection"));
     for (DS::FormSection* section : {m_costs, m_cache, m_bench})
         addBlock(section);
 

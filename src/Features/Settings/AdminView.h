@@ -40,9 +40,6 @@ public:
     static QString seconds(double value);
 
     // For tests: the three sections and the result blocks shown.
-    DS::FormSection* costsSection() const { return m_costs; }
-    DS::FormSection* cacheSection() const { return m_cache; }
-    DS::FormSection* benchSection() const { return m_bench; }
     QList<BenchResultView*> resultViews() const { return m_resultViews; }
 
 private:

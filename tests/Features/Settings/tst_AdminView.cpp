@@ -13,6 +13,7 @@
 #include "Features/Shared/GroupedForm.h"
 #include "Features/Shared/Theme.h"
 #include "support/AwaitTask.h"
+#include "support/NamedChild.h"
 #include "support/ViewRenders.h"
 
 #include <QCoroTimer>
@@ -195,15 +196,19 @@ private Q_SLOTS:
         Harness h(false, false);
         Shown shown(h.ctx(), [] { return QDateTime(QDate(2026, 3, 10), QTime(9, 0)); });
         QVERIFY(QTest::qWaitForWindowExposed(shown.window.get()));
-        QCOMPARE(shown.page->costsSection()->title(), QStringLiteral("Coûts de la dernière analyse"));
-        QCOMPARE(rowTexts(shown.page->costsSection()),
+        QCOMPARE(Testing::namedChild<DS::FormSection>(shown.page, u"costsSection"_qs)->title(),
+                 QStringLiteral("Coûts de la dernière analyse"));
+        QCOMPARE(rowTexts(Testing::namedChild<DS::FormSection>(shown.page, u"costsSection"_qs)),
                  (QStringList{QStringLiteral("Aucune analyse depuis le lancement."),
                               QStringLiteral("Repris du cache (dernière préparation) = 0"),
                               QStringLiteral("Analyses aujourd'hui = 0 / 300")}));
-        QCOMPARE(shown.page->cacheSection()->title(), QStringLiteral("Cache chiffré des analyses"));
-        QCOMPARE(rowTexts(shown.page->cacheSection()), QStringList{QStringLiteral("Analyses gardées = 0")});
-        QCOMPARE(shown.page->benchSection()->title(), QStringLiteral("Banc d'essai du classement"));
-        QCOMPARE(rowTexts(shown.page->benchSection()),
+        QCOMPARE(Testing::namedChild<DS::FormSection>(shown.page, u"cacheSection"_qs)->title(),
+                 QStringLiteral("Cache chiffré des analyses"));
+        QCOMPARE(rowTexts(Testing::namedChild<DS::FormSection>(shown.page, u"cacheSection"_qs)),
+                 QStringList{QStringLiteral("Analyses gardées = 0")});
+        QCOMPARE(Testing::namedChild<DS::FormSection>(shown.page, u"benchSection"_qs)->title(),
+                 QStringLiteral("Banc d'essai du classement"));
+        QCOMPARE(rowTexts(Testing::namedChild<DS::FormSection>(shown.page, u"benchSection"_qs)),
                  QStringList{QStringLiteral("Aucune clé IA enregistrée.")});
         QVERIFY(!shown.find<DS::DSButton>(QStringLiteral("benchFull")));
     }
@@ -218,11 +223,13 @@ private Q_SLOTS:
         h.cache->store(a, QStringLiteral("hash-1"), QDateTime::currentDateTime());
         Shown shown(h.ctx());
         QVERIFY(QTest::qWaitForWindowExposed(shown.window.get()));
-        QCOMPARE(rowTexts(shown.page->cacheSection()).first(), QStringLiteral("Analyses gardées = 1"));
+        QCOMPARE(rowTexts(Testing::namedChild<DS::FormSection>(shown.page, u"cacheSection"_qs)).first(),
+                 QStringLiteral("Analyses gardées = 1"));
         auto* clear = shown.find<DS::DestructiveTextButton>(QStringLiteral("clearCache"));
         QVERIFY(clear);
         QTest::mouseClick(clear, Qt::LeftButton);
-        QCOMPARE(rowTexts(shown.page->cacheSection()).first(), QStringLiteral("Analyses gardées = 0"));
+        QCOMPARE(rowTexts(Testing::namedChild<DS::FormSection>(shown.page, u"cacheSection"_qs)).first(),
+                 QStringLiteral("Analyses gardées = 0"));
         QCOMPARE(h.cache->count(), 0);
     }
 
