@@ -62,7 +62,8 @@ void BM_ScanResultToResultsShown(benchmark::State& state)
         screen.settle();
         screen.view->repaint();
     }
-    if (screen.view->pages()->currentWidget() != screen.view->resultsPage())
+    if (screen.view->pages()->currentWidget() !=
+        screen.view->findChild<CleanupResultsView*>(QStringLiteral("cleanupResults")))
         state.SkipWithError("the results page is not shown");
     state.counters["scanned"] = double(screen.model.scannedCount());
     state.counters["groups"] = double(screen.model.groups().size());
@@ -99,7 +100,7 @@ void BM_SelectAllAndSummary(benchmark::State& state)
         screen.view->repaint();
     }
     state.counters["selected"] = double(screen.model.selection().size());
-    if (screen.view->resultsPage()->selectionLabel()->text().isEmpty())
+    if (screen.view->findChild<DS::TokenLabel*>(QStringLiteral("selectionSummary"))->text().isEmpty())
         state.SkipWithError("no summary");
 }
 BENCHMARK(BM_SelectAllAndSummary)->Unit(benchmark::kMillisecond)->Iterations(20);
