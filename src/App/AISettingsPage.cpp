@@ -2,8 +2,8 @@
 
 #include "App/AppState.h"
 #include "Core/Persistence/PreferencesStore.h"
-#include "Features/Settings/ProviderSectionModel.h"
 #include "Features/Settings/AISettingsView.h"
+#include "Features/Settings/ProviderSectionModel.h"
 
 namespace Corvelle {
 

@@ -31,8 +31,7 @@ DS::AlertSheet* showAlert(const QString& message, const QString& informative)
 
 } // namespace
 
-AppDelegate::AppDelegate(QObject* parent)
-    : QObject(parent), m_terminate([] { QCoreApplication::exit(0); })
+AppDelegate::AppDelegate(QObject* parent) : QObject(parent), m_terminate([] { QCoreApplication::exit(0); })
 {
     // Dismissing the alert gives up the quit that it refused.
     m_presenter = [this](const QString& message, const QString& informative) {

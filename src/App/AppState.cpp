@@ -65,14 +65,14 @@ void AppState::connectReplyHooks()
 {
     // Bound to `m_alive`: the flow model, which the state owns, never keeps the state alive, and a
     // hook whose state is gone counts as absent.
-    m_flowModel->replies()->setOnRealProposals(m_alive.get(),
-                                    [this](const QStringList& ids, ReplyIntent intent, quint64 batch) {
-                                        m_drafts->generate(flowContext(), ids, intent, batch);
-                                    });
+    m_flowModel->replies()->setOnRealProposals(
+        m_alive.get(), [this](const QStringList& ids, ReplyIntent intent, quint64 batch) {
+            m_drafts->generate(flowContext(), ids, intent, batch);
+        });
     m_flowModel->replies()->setRealDraftCreator(m_alive.get(),
-                                     [this](const ReplyProposal& proposal, const WorkItem& item) {
-                                         m_drafts->create(flowContext(), proposal, item);
-                                     });
+                                                [this](const ReplyProposal& proposal, const WorkItem& item) {
+                                                    m_drafts->create(flowContext(), proposal, item);
+                                                });
 }
 
 void AppState::connectAssistantHooks()

@@ -40,7 +40,8 @@ MainWindow::MainWindow(AppState& state, AppDelegate& delegate, Options options, 
     connect(state.flowModel().replies(), &FlowReplies::isReviewingChanged, this, &MainWindow::refreshEnabled);
     connect(&state.mailReadModel(), &MailReadModel::phaseChanged, this, &MainWindow::refreshEnabled);
     // The alert of a quit refused while messages were going to the trash closes once the run has ended.
-    connect(&state.cleanupModel(), &CleanupModel::phaseChanged, this, [this] { m_delegate.reconsiderQuit(); });
+    connect(&state.cleanupModel(), &CleanupModel::phaseChanged, this,
+            [this] { m_delegate.reconsiderQuit(); });
     refreshEnabled();
 }
 

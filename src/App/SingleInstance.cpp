@@ -396,9 +396,9 @@ bool SingleInstance::listen()
         return true;
     sockaddr_un address{};
     if (!socketAddress(m_location.socketPath, address)) {
-        m_error = QCoreApplication::translate(
-                      "SingleInstance", "Le chemin %1 est trop long pour une prise locale : Brivane ne "
-                                        "recevra pas les demandes des lancements suivants.")
+        m_error = QCoreApplication::translate("SingleInstance",
+                                              "Le chemin %1 est trop long pour une prise locale : Brivane ne "
+                                              "recevra pas les demandes des lancements suivants.")
                       .arg(QDir::toNativeSeparators(m_location.socketPath));
         return false;
     }
@@ -408,7 +408,8 @@ bool SingleInstance::listen()
         ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(fd, 64) != 0) {
         m_error = QCoreApplication::translate("SingleInstance", "Impossible d'ouvrir la prise %1 : %2")
-                      .arg(QDir::toNativeSeparators(m_location.socketPath), QString::fromLocal8Bit(std::strerror(errno)));
+                      .arg(QDir::toNativeSeparators(m_location.socketPath),
+                           QString::fromLocal8Bit(std::strerror(errno)));
         if (fd >= 0)
             ::close(fd);
         return false;

@@ -455,9 +455,10 @@ private Q_SLOTS:
         QCOMPARE(m_vendor->requests.size(), 3);
         for (const HTTPRequest& request : std::as_const(m_vendor->requests)) {
             const QString system = systemOf(request);
-            QVERIFY2(system.contains(QStringLiteral(
-                         "Vouvoie.\nObjectif : proposer uniquement ces créneaux : jeudi 9 h ou vendredi 15 h.")),
-                     qPrintable(system));
+            QVERIFY2(
+                system.contains(QStringLiteral(
+                    "Vouvoie.\nObjectif : proposer uniquement ces créneaux : jeudi 9 h ou vendredi 15 h.")),
+                qPrintable(system));
             QVERIFY(!system.contains(QStringLiteral("[créneaux à préciser]")));
         }
         for (const ReplyProposal& p : flow.replies()->proposals())

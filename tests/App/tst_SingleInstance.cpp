@@ -268,7 +268,8 @@ private Q_SLOTS:
         rlimit saved{};
         QVERIFY(::getrlimit(RLIMIT_NOFILE, &saved) == 0);
         int highest = 0;
-        for (const QFileInfo& entry : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System))
+        for (const QFileInfo& entry :
+             QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System))
             highest = std::max(highest, entry.fileName().toInt());
         rlimit lowered = saved;
         lowered.rlim_cur = rlim_t(highest + 2 * SingleInstance::maxWaitingClients + 16);

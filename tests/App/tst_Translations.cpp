@@ -175,8 +175,8 @@ private Q_SLOTS:
                     .isEmpty())
                 faults.append(entry.context % QStringLiteral(": ") % entry.source);
         }
-        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("no English entry for\n") %
-                                              faults.join(QLatin1Char('\n'))));
+        QVERIFY2(faults.isEmpty(),
+                 qPrintable(QStringLiteral("no English entry for\n") % faults.join(QLatin1Char('\n'))));
         QCOMPARE(flow.replies()->exclusions().at(2).reason,
                  english.translate("Corvelle::FlowReplies", "Aucune action demandée"));
     }

@@ -76,7 +76,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QByteArray>("output");
         QTest::addRow("a pipe") << QStringLiteral("pipe") << 1 << QByteArray("not a regular file");
-        QTest::addRow("an endless device") << QStringLiteral("device") << 1 << QByteArray("not a regular file");
+        QTest::addRow("an endless device")
+            << QStringLiteral("device") << 1 << QByteArray("not a regular file");
         QTest::addRow("a name with control characters")
             << QStringLiteral("name") << 0 << QByteArray("a\\nb\\x1b[31m\\t\\\\c\\x9b.eml: no action\n");
     }

@@ -70,7 +70,8 @@ private:
                                           QStringLiteral("Operation was cancelled"));
         }
         if (failure)
-            throw Corvelle::KeychainError(*failure, QStringLiteral("Secret Service said no (technical text)"));
+            throw Corvelle::KeychainError(*failure,
+                                          QStringLiteral("Secret Service said no (technical text)"));
     }
 
     std::mutex m_lock;

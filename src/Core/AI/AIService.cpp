@@ -49,14 +49,15 @@ QCoro::Task<void> AIService::saveKeyAsync(QString key, AIProviderKind kind) cons
     return m_keys->save(Text::trimWhitespaceAndNewlines(key), AIProviderKinds::keyAccount(kind));
 }
 
-QCoro::Task<std::pair<std::shared_ptr<const AIProvider>, QString>> AIService::resolveAsync(
-    AIProviderKind kind) const
+QCoro::Task<std::pair<std::shared_ptr<const AIProvider>, QString>>
+AIService::resolveAsync(AIProviderKind kind) const
 {
     return resolveWith(m_providers.value(kind), m_keys, kind);
 }
 
-QCoro::Task<std::pair<std::shared_ptr<const AIProvider>, QString>> AIService::resolveWith(
-    std::shared_ptr<const AIProvider> provider, std::shared_ptr<SecretWorker> keys, AIProviderKind kind)
+QCoro::Task<std::pair<std::shared_ptr<const AIProvider>, QString>>
+AIService::resolveWith(std::shared_ptr<const AIProvider> provider, std::shared_ptr<SecretWorker> keys,
+                       AIProviderKind kind)
 {
     if (!provider)
         throw AIError::missingKey(kind);

@@ -35,7 +35,8 @@ public:
     QCoro::Task<void> saveKeyAsync(QString key, AIProviderKind kind) const;
     // The provider and its key as stored. missingKey when no provider, no key or an empty key;
     // a store read error propagates unchanged.
-    QCoro::Task<std::pair<std::shared_ptr<const AIProvider>, QString>> resolveAsync(AIProviderKind kind) const;
+    QCoro::Task<std::pair<std::shared_ptr<const AIProvider>, QString>>
+    resolveAsync(AIProviderKind kind) const;
     // Deletes the vendor's key; an absent key is no error.
     QCoro::Task<void> deleteKeyAsync(AIProviderKind kind) const;
 

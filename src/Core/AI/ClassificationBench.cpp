@@ -196,8 +196,8 @@ void ClassificationBench::caseProcessed()
         setPhase(Phase::running(m_phase.done + 1, m_phase.total));
 }
 
-QCoro::Task<void> ClassificationBench::runOne(ClassificationBench* bench, OperationSlot::Ticket run, int index,
-                                              AnalysisConfig config, QList<ReferenceCase> cases,
+QCoro::Task<void> ClassificationBench::runOne(ClassificationBench* bench, OperationSlot::Ticket run,
+                                              int index, AnalysisConfig config, QList<ReferenceCase> cases,
                                               FlowAnalysisService service)
 {
     const std::stop_token stop = run.token();

@@ -144,7 +144,7 @@ void dropIncompleteUtf8Tail(QByteArray& bytes)
 // open. The walk stops when `onHeader` returns false. With `crLfPending`, the block may still hold
 // CR LF line ends: a line followed by an LF loses one CR at its end, which is what turning CR LF into
 // LF before the split would leave.
-template<typename OnHeader, typename OnFolded>
+template <typename OnHeader, typename OnFolded>
 void walkHeaderLines(QStringView text, bool crLfPending, OnHeader onHeader, OnFolded onFolded)
 {
     bool open = false;

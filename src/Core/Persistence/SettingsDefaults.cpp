@@ -298,8 +298,9 @@ FileState setAsideUnreadableFile(const QString& filePath)
         if (const auto doc = Json::parseDocument(*bytes); doc && doc->isObject())
             return FileState::readable;
     } else if (isLink) {
-        qWarning().noquote() << "Settings file" << filePath
-                             << "links to something that is not a regular file; it is neither read nor written";
+        qWarning().noquote()
+            << "Settings file" << filePath
+            << "links to something that is not a regular file; it is neither read nor written";
         return FileState::notRegular;
     }
     const QString aside = freeAsideName(filePath);

@@ -204,7 +204,8 @@ private:
     QCoro::Task<void> runScan(CleanupContext context, QString account, QString mailbox,
                               OperationSlot::Ticket ticket);
     QCoro::Task<void> runTrash(CleanupContext context, QString account, QString mailbox, QList<qint64> ids,
-                               qint64 selectedBytes, std::shared_ptr<CleanRun> run, OperationSlot::Ticket ticket);
+                               qint64 selectedBytes, std::shared_ptr<CleanRun> run,
+                               OperationSlot::Ticket ticket);
     void reportScanProgress(int percent);
     void applyScan(const QString& account, const QString& mailbox, const QList<MailboxMessage>& messages);
     void reportRunProgress(const std::shared_ptr<CleanRun>& run);

@@ -3,8 +3,8 @@
 #include "Features/Cleanup/CleanupGroupSection.h"
 #include "Features/Cleanup/CleanupModel.h"
 #include "Features/Cleanup/CleanupPresentation.h"
-#include "Features/Shared/BusyRow.h"
 #include "Features/Shared/ActivityIndicator.h"
+#include "Features/Shared/BusyRow.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Marks.h"
@@ -160,8 +160,9 @@ CleanupResultsView::CleanupResultsView(CleanupModel* model, QWidget* parent) : Q
     m_stop = new DS::DSButton(tr("Arrêter après ce lot"), buttonStyle(DS::DSButtonKind::secondary), m_runBar);
     m_stop->setObjectName(QStringLiteral("stopButton"));
     run->addWidget(m_stop, 0, Qt::AlignVCenter);
-    m_stopping = new DS::BusyRow(tr("Arrêt après le lot en cours…"), Token::textSecondary, DS::Font::secondary(),
-                                 m_runBar, DS::BusyRow::defaultIndicatorSize, DS::Space::s);
+    m_stopping =
+        new DS::BusyRow(tr("Arrêt après le lot en cours…"), Token::textSecondary, DS::Font::secondary(),
+                        m_runBar, DS::BusyRow::defaultIndicatorSize, DS::Space::s);
     m_stopping->setObjectName(QStringLiteral("stoppingIndicator"));
     run->addWidget(m_stopping, 0, Qt::AlignVCenter);
     barLayout->addWidget(m_runBar);

@@ -1,8 +1,8 @@
 #include "Features/Cleanup/CleanupSetupPage.h"
 
 #include "Features/Cleanup/CleanupModel.h"
-#include "Features/Shared/BusyRow.h"
 #include "Features/Shared/ActivityIndicator.h"
+#include "Features/Shared/BusyRow.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Marks.h"
@@ -56,7 +56,8 @@ CleanupSetupPage::CleanupSetupPage(CleanupModel* model, ContextProvider context,
     column->addLayout(heading);
     column->addWidget(new DS::DSDivider(content));
 
-    m_loading = new DS::BusyRow(tr("Lecture des comptes de Mail…"), Token::textSecondary, DS::Font::body(), content);
+    m_loading =
+        new DS::BusyRow(tr("Lecture des comptes de Mail…"), Token::textSecondary, DS::Font::body(), content);
     m_loading->setObjectName(QStringLiteral("accountsLoading"));
     m_loading->setFixedHeight(28);
     column->addWidget(m_loading);

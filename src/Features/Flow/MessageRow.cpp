@@ -331,7 +331,8 @@ public:
     }
     void* interface_cast(QAccessible::InterfaceType type) override
     {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
     }
     QStringList actionNames() const override { return {toggleAction()}; }
     void doAction(const QString& name) override
@@ -398,7 +399,8 @@ public:
     }
     void* interface_cast(QAccessible::InterfaceType type) override
     {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
     }
     QStringList actionNames() const override { return {FlowPresentation::rowTickActionName(m_ref.ticked())}; }
     QString localizedActionName(const QString& name) const override { return name; }
@@ -442,7 +444,8 @@ public:
             const RowRef ref{rows(), id};
             auto* tick = new TickAccessible(ref);
             const QAccessible::Id tickId = QAccessible::registerAccessibleInterface(tick);
-            const QAccessible::Id rowId = QAccessible::registerAccessibleInterface(new RowAccessible(ref, tickId));
+            const QAccessible::Id rowId =
+                QAccessible::registerAccessibleInterface(new RowAccessible(ref, tickId));
             tick->rowId = rowId;
             found = m_ids.insert(id, {rowId, tickId});
         }

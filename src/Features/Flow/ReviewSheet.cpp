@@ -357,9 +357,8 @@ void ReviewSheet::refresh()
     if (!m_flow)
         return;
     const QList<ReplyProposal>& proposals = m_flow->replies()->proposals();
-    m_title->setText(
-        FlowPresentation::reviewTitle(
-            FlowPresentation::reviewIntent(proposals, m_flow->replies()->batchIntent())));
+    m_title->setText(FlowPresentation::reviewTitle(
+        FlowPresentation::reviewIntent(proposals, m_flow->replies()->batchIntent())));
     m_badge->setVisible(FlowPresentation::reviewIsSimulated(proposals, m_flow->items()));
 
     const FlowReplies::ReviewSummary summary = m_flow->replies()->reviewSummary();

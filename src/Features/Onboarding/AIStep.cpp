@@ -52,9 +52,10 @@ AIStep::AIStep(AIStepModel* model, PreferencesStore* preferences, UrlOpener open
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(DS::Space::l);
-    m_column->addWidget(DS::label(tr("Brivane utilise votre propre clé Anthropic (Claude) ou OpenAI. Comptez 5 "
-                                     "minutes. La clé reste dans le Trousseau de ce Mac."),
-                                  Token::textSecondary, DS::Font::body(), DS::LabelTrait::wraps));
+    m_column->addWidget(
+        DS::label(tr("Brivane utilise votre propre clé Anthropic (Claude) ou OpenAI. Comptez 5 "
+                     "minutes. La clé reste dans le Trousseau de ce Mac."),
+                  Token::textSecondary, DS::Font::body(), DS::LabelTrait::wraps));
 
     // The provider choice, two segments of one control.
     auto* segments = new QWidget;
@@ -88,11 +89,13 @@ AIStep::AIStep(AIStepModel* model, PreferencesStore* preferences, UrlOpener open
     m_billingLink->setObjectName(QStringLiteral("billingLink"));
     m_billingLink->setOpener(open);
     stepColumn->addWidget(numberedRow(1, m_consoleText, m_consoleLink));
+    stepColumn->addWidget(numberedRow(2,
+                                      DS::label(AIStepModel::creditInstruction(), Token::text,
+                                                DS::Font::secondary(), DS::LabelTrait::wraps),
+                                      m_billingLink));
     stepColumn->addWidget(numberedRow(
-        2, DS::label(AIStepModel::creditInstruction(), Token::text, DS::Font::secondary(), DS::LabelTrait::wraps),
-        m_billingLink));
-    stepColumn->addWidget(numberedRow(
-        3, DS::label(AIStepModel::keyInstruction(), Token::text, DS::Font::secondary(), DS::LabelTrait::wraps),
+        3,
+        DS::label(AIStepModel::keyInstruction(), Token::text, DS::Font::secondary(), DS::LabelTrait::wraps),
         nullptr));
     m_column->addWidget(steps);
 

@@ -18,10 +18,11 @@ class AISettingsStore;
 // classification model and, when the check passes, applies that provider's recommended settings.
 //
 // Main thread only; the key store is reached off the window's thread (AIService's tasks), so the
-// window stays live while a keyring prompts or does not answer. saveAndTest() starts a run that is not kept and cannot be cancelled: it goes on
-// when the model is destroyed (the key stays saved and, on success, the settings are applied), only
-// its messages are then shown nowhere. The run keeps its own copy of the AI service, reaches the
-// settings store weakly and the model through its ticket: its slot's token is never handed down.
+// window stays live while a keyring prompts or does not answer. saveAndTest() starts a run that is not kept
+// and cannot be cancelled: it goes on when the model is destroyed (the key stays saved and, on success, the
+// settings are applied), only its messages are then shown nowhere. The run keeps its own copy of the AI
+// service, reaches the settings store weakly and the model through its ticket: its slot's token is never
+// handed down.
 class AIStepModel final : public QObject
 {
     Q_OBJECT

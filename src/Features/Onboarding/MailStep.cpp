@@ -24,10 +24,11 @@ MailStep::MailStep(MailStepModel* model, UrlOpener open, QWidget* parent)
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(DS::Space::l);
-    m_column->addWidget(DS::label(tr("Brivane lit le message que vous lui montrez et prépare des brouillons dans "
-                                     "Mail. macOS vous demandera l'autorisation de piloter Mail ; rien n'est "
-                                     "envoyé sans vous."),
-                                  Token::textSecondary, DS::Font::body(), DS::LabelTrait::wraps));
+    m_column->addWidget(
+        DS::label(tr("Brivane lit le message que vous lui montrez et prépare des brouillons dans "
+                     "Mail. macOS vous demandera l'autorisation de piloter Mail ; rien n'est "
+                     "envoyé sans vous."),
+                  Token::textSecondary, DS::Font::body(), DS::LabelTrait::wraps));
 
     m_column->addStretch(1);
     m_footer = new StepFooter;
@@ -56,8 +57,9 @@ void MailStep::refresh()
     case Kind::idle:
         break;
     case Kind::checking: {
-        m_status = new DS::BusyRow(tr("En attente de l'autorisation…"), Token::textSecondary,
-                                   DS::Font::secondary(), nullptr, DS::BusyRow::defaultIndicatorSize, DS::Space::s);
+        m_status =
+            new DS::BusyRow(tr("En attente de l'autorisation…"), Token::textSecondary, DS::Font::secondary(),
+                            nullptr, DS::BusyRow::defaultIndicatorSize, DS::Space::s);
         break;
     }
     case Kind::granted:

@@ -11,8 +11,8 @@ namespace Corvelle {
 OnboardingModel::OnboardingModel(Services services, QObject* parent)
     : QObject(parent), m_preferences(services.preferences),
       m_mailStep(new MailStepModel(*services.mail, this)),
-      m_aiStep(new AIStepModel(std::move(services.ai), services.preferences ? services.preferences->ai() : nullptr,
-                               this))
+      m_aiStep(new AIStepModel(std::move(services.ai),
+                               services.preferences ? services.preferences->ai() : nullptr, this))
 {
 }
 

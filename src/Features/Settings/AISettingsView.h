@@ -25,8 +25,9 @@ class DSButton;
 //
 // Main thread only. The settings store must outlive the page. Whoever opens the page builds the
 // provider sections' models (ProviderSectionModel::makeAll, one per vendor) and hands them in; each
-// section owns its own. Whether a vendor has a key is what its provider section found in the key store (read when the section comes on screen, changed when it
-// saves or deletes a key); the page never reads the store itself.
+// section owns its own. Whether a vendor has a key is what its provider section found in the key store (read
+// when the section comes on screen, changed when it saves or deletes a key); the page never reads the store
+// itself.
 class AISettingsView final : public QWidget
 {
     Q_OBJECT

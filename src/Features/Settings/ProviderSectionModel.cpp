@@ -28,8 +28,8 @@ ProviderSectionModel::Handle ProviderSectionModel::make(AIProviderKind kind, AIS
     return Handle(new ProviderSectionModel(kind, std::move(ai), settings));
 }
 
-std::map<AIProviderKind, ProviderSectionModel::Handle> ProviderSectionModel::makeAll(const AIService& ai,
-                                                                                      AISettingsStore* settings)
+std::map<AIProviderKind, ProviderSectionModel::Handle>
+ProviderSectionModel::makeAll(const AIService& ai, AISettingsStore* settings)
 {
     std::map<AIProviderKind, Handle> result;
     for (AIProviderKind kind : AIProviderKinds::allCases())
@@ -257,8 +257,8 @@ void ProviderSectionModel::deleteKey()
     setConfirmDelete(false);
     if (keyStoreBusy())
         return;
-    runKeyChange([ai = m_ai, kind = m_kind] { return ai.deleteKeyAsync(kind); }, &ProviderSectionModel::keyDeleted,
-                 m_keyChange.start());
+    runKeyChange([ai = m_ai, kind = m_kind] { return ai.deleteKeyAsync(kind); },
+                 &ProviderSectionModel::keyDeleted, m_keyChange.start());
 }
 
 void ProviderSectionModel::keyDeleted()

@@ -170,8 +170,8 @@ private:
     QCoro::Task<void> runAppear(OperationSlot::Ticket ticket);
     // Saving or deleting the key: `call` reaches the key store (counted in keyStoreBusy() while it
     // runs). A failure shows the store's text in the "État" row; success applies `done`.
-    QCoro::Task<void> runKeyChange(std::function<QCoro::Task<void>()> call, void (ProviderSectionModel::*done)(),
-                                   OperationSlot::Ticket ticket);
+    QCoro::Task<void> runKeyChange(std::function<QCoro::Task<void>()> call,
+                                   void (ProviderSectionModel::*done)(), OperationSlot::Ticket ticket);
     void keySaved();
     void keyDeleted();
     QCoro::Task<void> runListing(OperationSlot::Ticket ticket);

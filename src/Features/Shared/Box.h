@@ -27,9 +27,15 @@ public:
     void setRadius(qreal radius);
 
     // A text field's surround: raised, edged in lineStrong.
-    static Box* field(QWidget* parent = nullptr) { return new Box(Palette::Token::raised, Palette::Token::lineStrong, parent); }
+    static Box* field(QWidget* parent = nullptr)
+    {
+        return new Box(Palette::Token::raised, Palette::Token::lineStrong, parent);
+    }
     // A card of content: raised, edged in line.
-    static Box* card(QWidget* parent = nullptr) { return new Box(Palette::Token::raised, Palette::Token::line, parent); }
+    static Box* card(QWidget* parent = nullptr)
+    {
+        return new Box(Palette::Token::raised, Palette::Token::line, parent);
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -98,7 +98,8 @@ protected:
             return;
         }
         if (!m_symbol.isEmpty())
-            Icons::paint(p, QRectF(12, (height() - symbolSize) / 2.0, symbolSize, symbolSize), m_symbol, content);
+            Icons::paint(p, QRectF(12, (height() - symbolSize) / 2.0, symbolSize, symbolSize), m_symbol,
+                         content);
         p.setFont(font());
         p.setPen(content);
         p.drawText(QRectF(textLeft(), 0, width() - textLeft() - 4, height()),

@@ -30,7 +30,8 @@ public:
     void setBottomMargin(int margin);
 
     // Replaces the notice shown by a new one; `dismiss` runs from its close button.
-    DSNotice* show(const QString& text, bool isError, std::function<void()> dismiss, const QString& objectName);
+    DSNotice* show(const QString& text, bool isError, std::function<void()> dismiss,
+                   const QString& objectName);
     void clear();
 
     // Where the notice stands once in place.

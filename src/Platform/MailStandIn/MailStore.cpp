@@ -82,7 +82,6 @@ QString safeDirectoryName(const QString& name)
     return out.isEmpty() ? QStringLiteral("Local") : out;
 }
 
-
 } // namespace
 
 QString MailStore::defaultRoot()

@@ -530,10 +530,10 @@ private Q_SLOTS:
         for (int n : unreachable)
             items[n - 1].subject = QStringLiteral("HORS-LIGNE");
         Harness h(items, std::make_shared<HeldTransport>([](const HTTPRequest& request) {
-            if (subjectOf(request).contains(QStringLiteral("HORS-LIGNE")))
-                throw AIError::unreachable(QStringLiteral("Host vendor.example not found"));
-            return anthropicAnswer(request);
-        }));
+                      if (subjectOf(request).contains(QStringLiteral("HORS-LIGNE")))
+                          throw AIError::unreachable(QStringLiteral("Host vendor.example not found"));
+                      return anthropicAnswer(request);
+                  }));
         h.held().holding = false;
         h.preferences->recordAnalyses(10, h.now);
         h.model->start(h.ctx(), h.prepared());
@@ -544,9 +544,10 @@ private Q_SLOTS:
         QCOMPARE(FlowPresentation::analysisLine(h.model->phase(), std::nullopt), std::optional(line));
         QCOMPARE(h.today(), 10 + counted);
         for (int n : unreachable)
-            QCOMPARE(h.item(n).processing,
-                     ProcessingStatus::failed(
-                         AIError::unreachable(QStringLiteral("Host vendor.example not found")).description()));
+            QCOMPARE(
+                h.item(n).processing,
+                ProcessingStatus::failed(
+                    AIError::unreachable(QStringLiteral("Host vendor.example not found")).description()));
         for (int n : refused)
             QCOMPARE(h.item(n).processing, ProcessingStatus::failed(AIError::server(503).description()));
     }
@@ -557,8 +558,8 @@ private Q_SLOTS:
         QList<WorkItem> items = pendingItems(1);
         items[0].subject = QStringLiteral("HORS-LIGNE");
         Harness h(items, std::make_shared<HeldTransport>([](const HTTPRequest&) -> HTTPResult {
-            throw AIError::unreachable(QStringLiteral("Network unreachable"));
-        }));
+                      throw AIError::unreachable(QStringLiteral("Network unreachable"));
+                  }));
         h.now = at(10, 23, 59);
         h.model->start(h.ctx(), h.prepared());
         QTRY_COMPARE_WITH_TIMEOUT(h.held().inFlight, 1, 5000);

@@ -1,10 +1,9 @@
-#include "Features/Flow/DraftService.h"
-
 #include "Core/AI/AIService.h"
 #include "Core/AI/AnthropicProvider.h"
 #include "Core/Mail/ReplyService.h"
 #include "Core/Persistence/PreferencesStore.h"
 #include "Core/Security/KeychainService.h"
+#include "Features/Flow/DraftService.h"
 #include "Features/Flow/FlowModel.h"
 #include "Features/Flow/FlowReplies.h"
 #include "FlowFixtures.h"

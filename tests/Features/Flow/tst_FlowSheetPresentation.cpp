@@ -107,7 +107,8 @@ private Q_SLOTS:
     void readTexts_keepAFolderNameWithPercentSigns()
     {
         QFETCH(QString, mailbox);
-        QCOMPARE(P::readingText(mailbox, 40), QStringLiteral("Lecture de « ") + mailbox + QStringLiteral(" »… 40 %"));
+        QCOMPARE(P::readingText(mailbox, 40),
+                 QStringLiteral("Lecture de « ") + mailbox + QStringLiteral(" »… 40 %"));
         QCOMPARE(P::folderLine(mailbox, 12, QStringLiteral(" · lus à 9 h 05")),
                  mailbox + QStringLiteral(" · 12 messages · lus à 9 h 05"));
         QCOMPARE(P::folderLine(mailbox, 3, QString()), mailbox + QStringLiteral(" · 3 messages"));

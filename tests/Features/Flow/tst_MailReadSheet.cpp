@@ -274,10 +274,14 @@ private Q_SLOTS:
         };
         QTRY_VERIFY2(host->frameRect().contains(placed(sheet->readButton())),
                      qPrintable(QStringLiteral("frame %1,%2 %3x%4; button %5,%6 %7x%8; sheet %9")
-                                    .arg(host->frameRect().x()).arg(host->frameRect().y())
-                                    .arg(host->frameRect().width()).arg(host->frameRect().height())
-                                    .arg(placed(sheet->readButton()).x()).arg(placed(sheet->readButton()).y())
-                                    .arg(placed(sheet->readButton()).width()).arg(placed(sheet->readButton()).height())
+                                    .arg(host->frameRect().x())
+                                    .arg(host->frameRect().y())
+                                    .arg(host->frameRect().width())
+                                    .arg(host->frameRect().height())
+                                    .arg(placed(sheet->readButton()).x())
+                                    .arg(placed(sheet->readButton()).y())
+                                    .arg(placed(sheet->readButton()).width())
+                                    .arg(placed(sheet->readButton()).height())
                                     .arg(sheet->height())));
         QVERIFY(host->frameRect().contains(placed(sheet->cancelButton())));
         QVERIFY(host->frameRect().bottom() < window.height());
@@ -367,8 +371,8 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("values");
         QTest::addRow("up and down") << QList<int>{Qt::Key_Up, Qt::Key_Up, Qt::Key_Down}
                                      << QList<int>{35, 40, 35};
-        QTest::addRow("left and right") << QList<int>{Qt::Key_Left, Qt::Key_Right, Qt::Key_Right}
-                                        << QList<int>{25, 30, 35};
+        QTest::addRow("left and right")
+            << QList<int>{Qt::Key_Left, Qt::Key_Right, Qt::Key_Right} << QList<int>{25, 30, 35};
         QTest::addRow("bounds") << QList<int>{Qt::Key_End, Qt::Key_Up, Qt::Key_Home, Qt::Key_Down}
                                 << QList<int>{50, 50, 5, 5};
     }

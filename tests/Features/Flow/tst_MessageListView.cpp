@@ -20,11 +20,11 @@
 #include <QAbstractItemModelTester>
 #include <QAccessible>
 #include <QHelpEvent>
-#include <QToolTip>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QToolTip>
 #include <QtTest>
 
 using namespace Corvelle;
@@ -217,9 +217,9 @@ private Q_SLOTS:
         QCoreApplication::sendEvent(f.list->rows(), &repeat);
         QCOMPARE(f.flow.filters()->focusedID(), std::optional(focusAfterRepeat));
         QTest::keyClick(f.list->rows(), Qt::Key_J); // a fresh press still steps
-        QCOMPARE(f.flow.filters()->focusedID(), std::optional(focusAfterRepeat == QLatin1String("a")
-                                                       ? QStringLiteral("b")
-                                                       : QStringLiteral("c")));
+        QCOMPARE(f.flow.filters()->focusedID(),
+                 std::optional(focusAfterRepeat == QLatin1String("a") ? QStringLiteral("b")
+                                                                      : QStringLiteral("c")));
     }
 
     // The row's help and accessibility: the tick box's tooltip and label, the row's hint and its
@@ -229,7 +229,8 @@ private Q_SLOTS:
         Fixture f(sample());
         QVERIFY(f.ok);
         MessageRowsView* rows = f.list->rows();
-        QHelpEvent help(QEvent::ToolTip, f.rowPoint(1, true), rows->viewport()->mapToGlobal(f.rowPoint(1, true)));
+        QHelpEvent help(QEvent::ToolTip, f.rowPoint(1, true),
+                        rows->viewport()->mapToGlobal(f.rowPoint(1, true)));
         QCoreApplication::sendEvent(rows->viewport(), &help);
         QTRY_COMPARE(QToolTip::text(), QStringLiteral("Cocher pour une action groupée (X)"));
 
@@ -406,12 +407,12 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("widths");
         QTest::addColumn<int>("available");
         QTest::addColumn<QList<QRect>>("expected");
-        QTest::addRow("all on one line") << QList<int>{50, 80} << 200
-                                         << QList<QRect>{QRect(0, 0, 50, 24), QRect(52, 0, 80, 24)};
-        QTest::addRow("exactly fits") << QList<int>{50, 80} << 132
-                                      << QList<QRect>{QRect(0, 0, 50, 24), QRect(52, 0, 80, 24)};
-        QTest::addRow("one pixel short") << QList<int>{50, 80} << 131
-                                         << QList<QRect>{QRect(0, 0, 50, 24), QRect(0, 28, 80, 24)};
+        QTest::addRow("all on one line")
+            << QList<int>{50, 80} << 200 << QList<QRect>{QRect(0, 0, 50, 24), QRect(52, 0, 80, 24)};
+        QTest::addRow("exactly fits")
+            << QList<int>{50, 80} << 132 << QList<QRect>{QRect(0, 0, 50, 24), QRect(52, 0, 80, 24)};
+        QTest::addRow("one pixel short")
+            << QList<int>{50, 80} << 131 << QList<QRect>{QRect(0, 0, 50, 24), QRect(0, 28, 80, 24)};
         QTest::addRow("three lines") << QList<int>{60, 60, 60} << 100
                                      << QList<QRect>{QRect(0, 0, 60, 24), QRect(0, 28, 60, 24),
                                                      QRect(0, 56, 60, 24)};
@@ -464,7 +465,8 @@ private Q_SLOTS:
         for (QAbstractButton* segment : segments)
             QVERIFY2(bar->rect().contains(segment->geometry()), qPrintable(segment->text()));
         // The rows start below the bar, whatever the number of its lines.
-        QVERIFY(f.list->rows()->mapTo(f.list, QPoint(0, 0)).y() > bar->mapTo(f.list, QPoint(0, bar->height())).y() - 1);
+        QVERIFY(f.list->rows()->mapTo(f.list, QPoint(0, 0)).y() >
+                bar->mapTo(f.list, QPoint(0, bar->height())).y() - 1);
         for (DS::Appearance appearance : {DS::Appearance::light, DS::Appearance::dark}) {
             ViewRenders::setAppearance(appearance);
             ViewRenders::save(f.window.get(), QStringLiteral("message-list-priority-bar-%1").arg(width));

@@ -387,15 +387,17 @@ private Q_SLOTS:
         QVERIFY(f.ok);
         f.focus(QStringLiteral("a"));
         ViewRenders::setAppearance(to);
-        const QImage image = ViewRenders::save(f.pane.get(), QStringLiteral("reader-after-appearance-switch"));
+        const QImage image =
+            ViewRenders::save(f.pane.get(), QStringLiteral("reader-after-appearance-switch"));
         QTextEdit* body = f.pane->bodyView();
-        const QRect area = QRect(body->mapTo(f.pane.get(), QPoint(0, 0)), body->size())
-                               .intersected(image.rect());
+        const QRect area =
+            QRect(body->mapTo(f.pane.get(), QPoint(0, 0)), body->size()).intersected(image.rect());
         QVERIFY(!area.isEmpty());
         const QColor text = DS::Palette::resolve(DS::Palette::Token::text, to);
         const QColor ground = DS::Palette::resolve(DS::Palette::Token::background, to);
         const auto distance = [](QColor a, QColor b) {
-            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                   std::abs(a.blue() - b.blue());
         };
         int textPixels = 0;
         for (int y = area.top(); y <= area.bottom(); ++y) {

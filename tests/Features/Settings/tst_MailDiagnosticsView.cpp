@@ -1,9 +1,9 @@
-#include "support/ViewRenders.h"
 #include "Features/Settings/DiagnosticsFixture.h"
 #include "Features/Settings/MailDiagnosticsView.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/TokenLabel.h"
+#include "support/ViewRenders.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -74,7 +74,8 @@ private Q_SLOTS:
 
         // A section shown anew reads the stored key back as "stored", never its text.
         {
-            ProviderSection again(ProviderSectionModel::make(AIProviderKind::openAI, s.vendor.ai, &s.settings));
+            ProviderSection again(
+                ProviderSectionModel::make(AIProviderKind::openAI, s.vendor.ai, &s.settings));
             again.show();
             QTRY_VERIFY_WITH_TIMEOUT(again.model()->hasKey(), 10000);
             QCOMPARE(again.keyField()->text(), QString());

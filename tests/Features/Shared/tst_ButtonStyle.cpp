@@ -2,7 +2,6 @@
 #include "Features/Shared/ButtonStyle.h"
 
 #include <QKeySequence>
-
 #include <QTest>
 
 using namespace Corvelle::DS;

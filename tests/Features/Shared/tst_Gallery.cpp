@@ -152,9 +152,10 @@ QWidget* gallery()
              cut->setFixedWidth(120);
              return cut;
          }()});
-    row({new BusyRow(QStringLiteral("Lecture des comptes de Mail…"), Palette::Token::textSecondary, Font::secondary()),
-         new BusyRow(QStringLiteral("Mise à jour de la liste…"), Palette::Token::textTertiary, Font::meta(), nullptr,
-                     10, Space::s)});
+    row({new BusyRow(QStringLiteral("Lecture des comptes de Mail…"), Palette::Token::textSecondary,
+                     Font::secondary()),
+         new BusyRow(QStringLiteral("Mise à jour de la liste…"), Palette::Token::textTertiary, Font::meta(),
+                     nullptr, 10, Space::s)});
     row({[] {
         auto* busy = new BusyRow(QStringLiteral("Rédaction en cours"), Palette::Token::textSecondary,
                                  Font::secondary());
@@ -230,8 +231,8 @@ QWidget* gallery()
     auto* form = new FormSection(QStringLiteral("Cache chiffré des analyses"));
     form->addRow(new FormValueRow(QStringLiteral("Analyses gardées"), QStringLiteral("4")));
     form->addRow(FormValueRow::line(QStringLiteral("Aucune analyse depuis le lancement.")));
-    form->addBlock()->addWidget(new DSButton(QStringLiteral("Mesurer"), DSButtonStyle{DSButtonKind::secondary}),
-                                0, Qt::AlignLeft);
+    form->addBlock()->addWidget(
+        new DSButton(QStringLiteral("Mesurer"), DSButtonStyle{DSButtonKind::secondary}), 0, Qt::AlignLeft);
     form->setFooter(QStringLiteral("Jeu de référence entièrement fictif."));
     grid->addWidget(form);
     grid->addWidget(new DSDivider);
@@ -318,8 +319,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!host);
 
         // The alert sheet over the gallery: its message, its informative text and "OK".
-        auto* alert = new AlertSheet(QStringLiteral("Une mise à la corbeille est en cours"),
-                                     QStringLiteral("Arrêtez le nettoyage après le lot en cours, puis quittez."));
+        auto* alert =
+            new AlertSheet(QStringLiteral("Une mise à la corbeille est en cours"),
+                           QStringLiteral("Arrêtez le nettoyage après le lot en cours, puis quittez."));
         alert->setAttribute(Qt::WA_DeleteOnClose);
         QPointer<SheetHost> alertHost = AlertSheet::present(alert, &window);
         QVERIFY(alertHost);
@@ -330,7 +332,8 @@ private Q_SLOTS:
 
         // The notice host with an error banner at the bottom of the gallery, once it has come up.
         auto* notices = new NoticeHost(&window, Space::l);
-        DSNotice* notice = notices->show(QStringLiteral("Mail ne répond pas."), true, {}, QStringLiteral("n"));
+        DSNotice* notice =
+            notices->show(QStringLiteral("Mail ne répond pas."), true, {}, QStringLiteral("n"));
         QTRY_COMPARE(notice->geometry(), notices->noticeGeometry());
         QVERIFY(window.grab().toImage().save(rendersFolder() + QStringLiteral("/gallery-notice-") + suffix));
         setAppearance(Appearance::light);
@@ -659,7 +662,8 @@ private Q_SLOTS:
         layout->setContentsMargins(0, 0, 0, 0);
         const QString longText = QStringLiteral("mot ").repeated(40).trimmed();
         auto* wrapped = label(longText, Palette::Token::text, Font::body(), LabelTrait::wraps);
-        auto* cut = label(longText, Palette::Token::text, Font::body(), LabelTrait::cut | LabelTrait::selectable);
+        auto* cut =
+            label(longText, Palette::Token::text, Font::body(), LabelTrait::cut | LabelTrait::selectable);
         layout->addWidget(wrapped);
         layout->addWidget(cut);
         layout->addStretch();
@@ -680,7 +684,8 @@ private Q_SLOTS:
             pageLayout->addWidget(label(QStringLiteral("mot ").repeated(150).trimmed(), Palette::Token::text,
                                         Font::body(), LabelTrait::wraps));
             QVERIFY2(page.minimumSizeHint().height() <= page.heightForWidth(900),
-                     qPrintable(QStringLiteral("%1 > %2").arg(page.minimumSizeHint().height())
+                     qPrintable(QStringLiteral("%1 > %2")
+                                    .arg(page.minimumSizeHint().height())
                                     .arg(page.heightForWidth(900))));
         }
         QCOMPARE(cut->height(), cut->sizeHint().height());

@@ -465,7 +465,8 @@ private Q_SLOTS:
     void link_accentTitleUnderlinedOnHover()
     {
         QFETCH(Appearance, appearance);
-        auto* link = new LinkButton(QStringLiteral("Ouvrir la console"), QUrl(QStringLiteral("https://example.org/")));
+        auto* link =
+            new LinkButton(QStringLiteral("Ouvrir la console"), QUrl(QStringLiteral("https://example.org/")));
         link->setOpener([](const QUrl&) { return true; });
         Host host(link, appearance);
         QVERIFY(host.ok());
@@ -519,10 +520,11 @@ private Q_SLOTS:
         QWidget* notice = link->failureNotice();
         QVERIFY(notice);
         QTRY_VERIFY(notice->isVisible());
-        QCOMPARE(notice->findChild<TokenLabel*>(QStringLiteral("text"))->text(), LinkButton::failureText(url));
+        QCOMPARE(notice->findChild<TokenLabel*>(QStringLiteral("text"))->text(),
+                 LinkButton::failureText(url));
         QVERIFY(LinkButton::failureText(url).contains(url.toDisplayString()));
-        notice->grab().save(rendersFolder() + QStringLiteral("/link-failure-notice-") + appearanceName(appearance) +
-                            QStringLiteral(".png"));
+        notice->grab().save(rendersFolder() + QStringLiteral("/link-failure-notice-") +
+                            appearanceName(appearance) + QStringLiteral(".png"));
         QGuiApplication::clipboard()->clear();
         notice->findChild<DSButton*>(QStringLiteral("copyAddressButton"))->click();
         QCOMPARE(QGuiApplication::clipboard()->text(), url.toString());

@@ -1,6 +1,6 @@
 #include "Core/Mail/AppleScriptReadingService.h"
-#include "Core/Models/WorkItem.h"
 #include "Core/Mail/Reading/StoreFixture.h"
+#include "Core/Models/WorkItem.h"
 #include "support/AwaitTask.h"
 
 #include <QJsonObject>
