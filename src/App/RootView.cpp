@@ -201,11 +201,6 @@ QDialog* RootView::onboardingSheet() const
 
 RootView::~RootView() = default;
 
-QWidget* RootView::currentScreen() const
-{
-    return m_detail->currentWidget();
-}
-
 QString RootView::title() const
 {
     return m_navigation->title();

@@ -77,8 +77,6 @@ public:
     MainToolBar* toolbar() const { return m_toolbar; }
     // The sidebar beside the detail column, with the edge the user drags between them.
     QSplitter* columns() const { return m_columns; }
-    // The screen the detail area shows now ("flowScreen", "cleanupScreen" or "assistantScreen").
-    QWidget* currentScreen() const;
     // The window title for the current destination.
     QString title() const;
     // The sheet open now for each flag (null when none).

@@ -20,13 +20,13 @@ TrayController::TrayController(AppDelegate& delegate, bool trayAvailable, QObjec
     : QObject(parent), m_delegate(delegate), m_menu(std::make_unique<QMenu>())
 {
     m_menu->setTitle(QStringLiteral("Brivane"));
-    m_open = m_menu->addAction(tr("Ouvrir Brivane"));
+    QAction* open = m_menu->addAction(tr("Ouvrir Brivane"));
     m_menu->addSeparator();
-    m_quit = m_menu->addAction(tr("Quitter"));
-    m_quit->setShortcut(QKeySequence::Quit);
-    m_quit->setShortcutContext(Qt::ApplicationShortcut);
-    connect(m_open, &QAction::triggered, this, &TrayController::openMainWindowRequested);
-    connect(m_quit, &QAction::triggered, this, [this] { m_delegate.requestQuit(); });
+    QAction* quit = m_menu->addAction(tr("Quitter"));
+    quit->setShortcut(QKeySequence::Quit);
+    quit->setShortcutContext(Qt::ApplicationShortcut);
+    connect(open, &QAction::triggered, this, &TrayController::openMainWindowRequested);
+    connect(quit, &QAction::triggered, this, [this] { m_delegate.requestQuit(); });
 
     if (!trayAvailable)
         return;

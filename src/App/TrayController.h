@@ -4,7 +4,6 @@
 #include <functional>
 #include <memory>
 
-class QAction;
 class QMenu;
 class QSystemTrayIcon;
 
@@ -26,14 +25,10 @@ public:
     explicit TrayController(AppDelegate& delegate, QObject* parent = nullptr);
     ~TrayController() override;
 
-    bool hasIcon() const { return m_icon != nullptr; }
     // Whether the application stays when its last window is closed (only with a tray icon).
-    bool keepsRunningWithoutWindow() const { return hasIcon(); }
+    bool keepsRunningWithoutWindow() const { return m_icon != nullptr; }
 
     QMenu* menu() const { return m_menu.get(); }
-    QAction* openAction() const { return m_open; }
-    QAction* quitAction() const { return m_quit; }
-    QSystemTrayIcon* icon() const { return m_icon; }
 
 Q_SIGNALS:
     // "Ouvrir Brivane" or a click on the icon: open the main window (or raise it), then activate.
@@ -42,8 +37,6 @@ Q_SIGNALS:
 private:
     AppDelegate& m_delegate;
     std::unique_ptr<QMenu> m_menu;
-    QAction* m_open = nullptr;
-    QAction* m_quit = nullptr;
     QSystemTrayIcon* m_icon = nullptr;
 };
 

@@ -13,8 +13,10 @@
 #include "App/Startup.h"
 #include "Core/Persistence/Defaults.h"
 #include "Features/Settings/NavigationModel.h"
+#include "support/NamedChild.h"
 
 #include <QProcess>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -46,7 +48,8 @@ public:
     {
         RootView* root = window->rootView();
         return root->navigation()->destination() == Destination::assistant() &&
-               root->currentScreen()->objectName() == QLatin1String("assistantScreen");
+               ::Testing::namedChild<QStackedWidget>(root, u"rootDetail"_qs)->currentWidget()->objectName() ==
+                   QLatin1String("assistantScreen");
     }
 
     QString runtimeFolder() const { return m_runtime.path(); }

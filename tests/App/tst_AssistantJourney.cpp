@@ -38,6 +38,7 @@
 #include <QJsonObject>
 #include <QMenu>
 #include <QProcess>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -160,7 +161,8 @@ private Q_SLOTS:
 
         // The compose request brings the window to the assistant.
         m_state->handle(QStringLiteral("corvelle://compose"));
-        auto* page = qobject_cast<AssistantView*>(m_window->rootView()->currentScreen());
+        auto* page = qobject_cast<AssistantView*>(
+            Testing::namedChild<QStackedWidget>(m_window->rootView(), u"rootDetail"_qs)->currentWidget());
         QVERIFY(page);
         QCOMPARE(page->objectName(), QStringLiteral("assistantScreen"));
         QTest::mouseClick(Testing::namedChild<AssistantEmpty>(page, u"assistantEmpty"_qs)->readButton(),

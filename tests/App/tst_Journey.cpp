@@ -33,6 +33,7 @@
 #include "Platform/MailStandIn/StandInScriptHost.h"
 #include "support/AwaitTask.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/NamedChild.h"
 #include "support/VendorAnswers.h"
 #include "support/ViewRenders.h"
 
@@ -49,6 +50,7 @@
 #include <QListView>
 #include <QProcess>
 #include <QScreen>
+#include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -538,7 +540,8 @@ private Q_SLOTS:
 
         auto* twinCleanup = m_twin->findChild<QWidget*>(QStringLiteral("cleanupScreen"));
         QVERIFY(twinCleanup);
-        QCOMPARE(m_twin->rootView()->currentScreen(), twinCleanup);
+        QCOMPARE(Testing::namedChild<QStackedWidget>(m_twin->rootView(), u"rootDetail"_qs)->currentWidget(),
+                 twinCleanup);
         auto* twinScan = twinCleanup->findChild<QWidget*>(QStringLiteral("scanButton"));
         auto* twinAccount = twinCleanup->findChild<QWidget*>(QStringLiteral("accountPicker"));
         QVERIFY(twinScan && twinAccount);
@@ -549,7 +552,8 @@ private Q_SLOTS:
         screenshot(QStringLiteral("7-cleanup"));
 
         clickSidebarRow(QStringLiteral("À traiter"), true);
-        QVERIFY(m_twin->rootView()->currentScreen() != twinCleanup);
+        QVERIFY(Testing::namedChild<QStackedWidget>(m_twin->rootView(), u"rootDetail"_qs)->currentWidget() !=
+                twinCleanup);
         QVERIFY(waitForTitle(m_twin->windowTitle()));
         QVERIFY(waitFor([&] { return !realShows(m_window, place, cleanup); }, "cleanup-gone"));
         screenshot(QStringLiteral("8-back-to-flow"));

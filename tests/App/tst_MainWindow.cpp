@@ -21,6 +21,7 @@
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Palette.h"
 #include "Features/Shared/Theme.h"
+#include "support/NamedChild.h"
 #include "support/ViewRenders.h"
 
 #include <QAction>
@@ -288,12 +289,14 @@ private Q_SLOTS:
         Fixture f;
         QVERIFY(f.showActive());
         RootView* root = f.window->rootView();
-        QCOMPARE(root->currentScreen()->objectName(), QStringLiteral("flowScreen"));
+        QCOMPARE(Testing::namedChild<QStackedWidget>(root, u"rootDetail"_qs)->currentWidget()->objectName(),
+                 QStringLiteral("flowScreen"));
         QCOMPARE(root->title(), WorkQueues::label(WorkQueue::toProcess));
         QSignalSpy titles(root, &RootView::titleChanged);
 
         root->navigation()->setDestination(destination);
-        QCOMPARE(root->currentScreen()->objectName(), screen);
+        QCOMPARE(Testing::namedChild<QStackedWidget>(root, u"rootDetail"_qs)->currentWidget()->objectName(),
+                 screen);
         QCOMPARE(root->title(), title);
         QVERIFY(!titles.isEmpty());
         // The navigation title is shown in the window's title bar.
@@ -303,7 +306,8 @@ private Q_SLOTS:
 
         // Back to a queue: the flow with that queue and no nature filter.
         root->navigation()->setDestination(Destination::ofQueue(WorkQueue::done));
-        QCOMPARE(root->currentScreen()->objectName(), QStringLiteral("flowScreen"));
+        QCOMPARE(Testing::namedChild<QStackedWidget>(root, u"rootDetail"_qs)->currentWidget()->objectName(),
+                 QStringLiteral("flowScreen"));
         QCOMPARE(f.flow.filters()->queue(), WorkQueue::done);
         QCOMPARE(f.flow.filters()->natureFilter(), std::optional<MailNature>());
     }
@@ -474,14 +478,19 @@ private Q_SLOTS:
         f.state->setShowsOnboarding(false);
         f.window->rootView()->navigation()->setDestination(Destination::cleanup());
         QTest::keyClick(f.window->rootView(), Qt::Key_J, Qt::ControlModifier);
-        QCOMPARE(f.window->rootView()->currentScreen()->objectName(), QStringLiteral("assistantScreen"));
+        QCOMPARE(Testing::namedChild<QStackedWidget>(f.window->rootView(), u"rootDetail"_qs)
+                     ->currentWidget()
+                     ->objectName(),
+                 QStringLiteral("assistantScreen"));
     }
 
     void composeURL_switchesToTheAssistantEachTime()
     {
         Fixture f;
         RootView* root = f.window->rootView();
-        const auto shows = [root] { return root->currentScreen()->objectName(); };
+        const auto shows = [root] {
+            return Testing::namedChild<QStackedWidget>(root, u"rootDetail"_qs)->currentWidget()->objectName();
+        };
         f.state->handle(QStringLiteral("corvelle://compose"));
         QCOMPARE(shows(), QStringLiteral("assistantScreen"));
         root->navigation()->setDestination(Destination::ofQueue(WorkQueue::toProcess));

@@ -14,6 +14,7 @@
 #include <QLocalSocket>
 #include <QMainWindow>
 #include <QMenu>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
@@ -310,7 +311,7 @@ private Q_SLOTS:
     {
         RecordingDelegate app;
         TrayController tray(app.delegate, false);
-        QVERIFY(!tray.hasIcon());
+        QVERIFY(!tray.findChild<QSystemTrayIcon*>());
         QVERIFY(!tray.keepsRunningWithoutWindow());
         QVERIFY(tray.menu());
     }
@@ -319,7 +320,7 @@ private Q_SLOTS:
     {
         RecordingDelegate app;
         TrayController tray(app.delegate, true);
-        QVERIFY(tray.hasIcon());
+        QVERIFY(tray.findChild<QSystemTrayIcon*>());
         QVERIFY(tray.keepsRunningWithoutWindow());
         const QList<QAction*> actions = tray.menu()->actions();
         QCOMPARE(actions.size(), 3);
@@ -329,16 +330,16 @@ private Q_SLOTS:
         QCOMPARE(actions.at(2)->shortcut(), QKeySequence(QKeySequence::Quit));
 
         QSignalSpy open(&tray, &TrayController::openMainWindowRequested);
-        tray.openAction()->trigger();
+        actions.at(0)->trigger();
         QCOMPARE(open.count(), 1);
 
         installTrashGuard();
         m_trashRunning = true;
-        tray.quitAction()->trigger();
+        actions.at(2)->trigger();
         QCOMPARE(app.alerts.size(), 1);
         QCOMPARE(app.terminations, 0);
         m_trashRunning = false;
-        tray.quitAction()->trigger();
+        actions.at(2)->trigger();
         QCOMPARE(app.terminations, 1);
     }
 };

@@ -350,11 +350,6 @@ ReaderPane::ReaderPane(FlowModel* flow, FlowActions actions, QWidget* parent)
     refresh();
 }
 
-QTextEdit* ReaderPane::bodyView() const
-{
-    return m_body;
-}
-
 void ReaderPane::refresh()
 {
     // While the list shows no message (an empty queue, filters that match nothing) the reader is

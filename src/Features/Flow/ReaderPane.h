@@ -12,7 +12,6 @@ class QAbstractButton;
 class QMenu;
 class QScrollArea;
 class QStackedLayout;
-class QTextEdit;
 class QVBoxLayout;
 
 namespace Corvelle {
@@ -81,7 +80,6 @@ public:
     const std::optional<WorkItem>& shownItem() const { return m_item; }
     // The action bar of the item shown; none for the empty state.
     ReaderActionBar* actionBar() const { return m_item ? m_bar : nullptr; }
-    QTextEdit* bodyView() const;
 
     // Fills a menu with the priority picker "Modifier la priorité" for an item.
     static void fillPriorityMenu(QMenu* menu, FlowModel* flow, const WorkItem& item);

@@ -28,7 +28,6 @@ class StepFooter final : public QWidget
 public:
     explicit StepFooter(QWidget* parent = nullptr);
 
-    DS::DSButton* skipButton() const { return m_skip; }
     void setShowsSkip(bool shows);
     // Adds a primary control at the trailing edge (a step may hold several and show one).
     void addPrimary(QWidget* control);

@@ -2,9 +2,7 @@
 
 #include "Features/Shared/Theme.h"
 
-#include <QAbstractScrollArea>
 #include <QCoreApplication>
-#include <QEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
@@ -14,8 +12,6 @@
 namespace Corvelle::DS {
 
 namespace {
-
-const QString probeName = QStringLiteral("dsThinScrollbarProbe");
 
 // Makes the bar an overlay (transient) one with no arrow buttons: the scroll area then lays it over
 // the viewport's edge instead of beside it, and the knob part runs the full length of the bar.
@@ -83,55 +79,6 @@ QStyle* thinScrollerStyle()
     return style;
 }
 
-void installOn(QWidget* content)
-{
-    QAbstractScrollArea* area = nullptr;
-    for (QWidget* w = content->parentWidget(); w; w = w->parentWidget()) {
-        if ((area = qobject_cast<QAbstractScrollArea*>(w)))
-            break;
-    }
-    if (!area || qobject_cast<ThinScroller*>(area->verticalScrollBar()))
-        return;
-    area->setVerticalScrollBar(new ThinScroller(Qt::Vertical));
-    if (area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
-        area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-}
-
-// Watches the content and installs the thin bar on a later turn whenever it moves into a window.
-class Probe : public QObject
-{
-public:
-    explicit Probe(QWidget* content) : QObject(content), m_content(content)
-    {
-        setObjectName(probeName);
-        content->installEventFilter(this);
-        schedule();
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == m_content && (event->type() == QEvent::ParentChange || event->type() == QEvent::Show))
-            schedule();
-        return false;
-    }
-
-private:
-    void schedule()
-    {
-        QPointer<QWidget> content = m_content;
-        QMetaObject::invokeMethod(
-            this,
-            [content] {
-                if (content)
-                    installOn(content);
-            },
-            Qt::QueuedConnection);
-    }
-
-    QPointer<QWidget> m_content;
-};
-
 } // namespace
 
 ThinScroller::ThinScroller(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent)
@@ -187,13 +134,6 @@ void ThinScroller::paintEvent(QPaintEvent*)
     p.setPen(Qt::NoPen);
     p.setBrush(knobColor(Theme::appearanceOf(this)));
     p.drawRoundedRect(bar, 1.5, 1.5);
-}
-
-void thinScrollbar(QWidget* content)
-{
-    if (!content || content->findChild<QObject*>(probeName, Qt::FindDirectChildrenOnly))
-        return;
-    new Probe(content);
 }
 
 void setUpPageScroller(QScrollArea* scroller)

@@ -32,12 +32,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// Gives the scroll area that encloses `content` a ThinScroller as its vertical scroll bar, on a later
-// turn of the event loop and again whenever the content moves into a window; the horizontal bar is
-// left alone. Content outside a scroll area is left unchanged; applying it twice installs nothing
-// more. The bar is a transient one, which Qt's scroll areas lay over the viewport's edge.
-void thinScrollbar(QWidget* content);
-
 // Sets `scroller` up as the scroll view of a page (tool and page columns, settings panes): no frame, its
 // page stretched to its width, no horizontal bar, a ThinScroller shown while the page is taller than the
 // view, and a viewport that paints no background of its own.

@@ -220,7 +220,7 @@ private Q_SLOTS:
         Fixture f({analysed("a")});
         QVERIFY(f.ok);
         f.focus(QStringLiteral("a"));
-        QTextDocument* doc = f.pane->bodyView()->document();
+        QTextDocument* doc = Testing::namedChild<QTextEdit>(f.pane.get(), u"readerBody"_qs)->document();
         QTextCursor at(doc);
         at.setPosition(1);
         QVERIFY(at.charFormat().hasProperty(QTextFormat::BackgroundBrush));
@@ -311,7 +311,7 @@ private Q_SLOTS:
         QVERIFY(f.ok);
         f.pane->resize(900, 400);
         f.focus(QStringLiteral("a"));
-        QTextEdit* body = f.pane->bodyView();
+        QTextEdit* body = Testing::namedChild<QTextEdit>(f.pane.get(), u"readerBody"_qs);
         auto* subject = f.pane->findChild<QLabel*>(QStringLiteral("readerSubject"));
         auto* scroll = qobject_cast<QScrollArea*>(body->parentWidget()->parentWidget()->parentWidget());
         QVERIFY(scroll);
@@ -321,7 +321,7 @@ private Q_SLOTS:
         f.flow.correctUrgency(QStringLiteral("a"), Urgency::now);
         QCoreApplication::processEvents();
         QVERIFY(f.pane->findChild<QWidget*>(QStringLiteral("correctionLine")));
-        QCOMPARE(f.pane->bodyView(), body);
+        QCOMPARE(Testing::namedChild<QTextEdit>(f.pane.get(), u"readerBody"_qs), body);
         QCOMPARE(f.pane->findChild<QLabel*>(QStringLiteral("readerSubject")), subject);
         QCOMPARE(scroll->verticalScrollBar()->value(), 200);
 
@@ -389,7 +389,7 @@ private Q_SLOTS:
         ViewRenders::setAppearance(to);
         const QImage image =
             ViewRenders::save(f.pane.get(), QStringLiteral("reader-after-appearance-switch"));
-        QTextEdit* body = f.pane->bodyView();
+        QTextEdit* body = Testing::namedChild<QTextEdit>(f.pane.get(), u"readerBody"_qs);
         const QRect area =
             QRect(body->mapTo(f.pane.get(), QPoint(0, 0)), body->size()).intersected(image.rect());
         QVERIFY(!area.isEmpty());

@@ -724,36 +724,24 @@ private Q_SLOTS:
         QCOMPARE(ThinScroller::knobColor(Appearance::light), QColor::fromRgbF(0, 0, 0, 0.22f));
     }
 
-    void thinScroller_replacesOnlyTheVerticalBarOnce_data() { addAppearances(); }
-    void thinScroller_replacesOnlyTheVerticalBarOnce()
+    void thinScroller_overlaysThePageScrollersEdge_data() { addAppearances(); }
+    void thinScroller_overlaysThePageScrollersEdge()
     {
         QFETCH(Appearance, appearance);
         auto* area = new QScrollArea;
         area->setFixedSize(200, 150);
         auto* content = new QWidget;
-        content->setMinimumSize(400, 1200);
+        content->setMinimumSize(180, 1200);
         area->setWidget(content);
-        QScrollBar* horizontal = area->horizontalScrollBar();
-        thinScrollbar(content);
-        thinScrollbar(content);
+        setUpPageScroller(area);
         Host host(area, appearance);
         QVERIFY(host.ok());
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ThinScroller*>(area->verticalScrollBar()), 2000);
         auto* thin = qobject_cast<ThinScroller*>(area->verticalScrollBar());
-        QCOMPARE(area->horizontalScrollBar(), horizontal);
+        QVERIFY(thin);
         QTRY_COMPARE_WITH_TIMEOUT(thin->width(), 9, 2000);
         // An overlay bar: the viewport keeps the full width under it.
         QCOMPARE(area->viewport()->width(), area->width() - 2 * area->frameWidth());
         QVERIFY(thin->geometry().intersects(area->viewport()->geometry()));
-
-        // Moving the content into another window installs nothing more.
-        QScrollArea other;
-        auto* taken = area->takeWidget();
-        other.setWidget(taken);
-        other.show();
-        area->setWidget(other.takeWidget());
-        QCoreApplication::processEvents();
-        QCOMPARE(area->verticalScrollBar(), thin);
 
         const QImage image = host.grab(QStringLiteral("thin-scroller"), appearance);
         const QRectF knob = ThinScroller::knobRect(thin->knobPart());
@@ -763,17 +751,6 @@ private Q_SLOTS:
         // No track: the bar's area beside the knob shows the background.
         const QPoint beside = thin->mapTo(host.window(), QPoint(1, thin->height() - 3)) - area->pos();
         VERIFY_PIXEL(image, beside.x(), beside.y(), token(Token::background, appearance));
-    }
-
-    void thinScroller_contentOutsideScrollAreaIsLeftAlone()
-    {
-        QWidget window;
-        auto* content = new QWidget(&window);
-        thinScrollbar(content);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCoreApplication::processEvents();
-        QVERIFY(window.findChildren<ThinScroller*>().isEmpty());
     }
 
     void dottedUnderline_oneRowOfDotsPerLine_data() { addAppearances(); }
