@@ -2417,8 +2417,8 @@
         <translation>no answer in the time allowed. Check that no keyring request is waiting in another window, then try again.</translation>
     </message>
     <message>
-        <source>il est verrouillé et sa demande de déverrouillage est restée sans réponse. Déverrouillez-le dans la fenêtre qu&apos;il a ouverte, puis réessayez.</source>
-        <translation>it is locked and its unlock request was left unanswered. Unlock it in the window it opened, then try again.</translation>
+        <source>il est verrouillé et sa demande de déverrouillage est restée sans réponse. Réessayez, puis déverrouillez-le dans la fenêtre qui s&apos;ouvre.</source>
+        <translation>it is locked and its unlock request was left unanswered. Try again, then unlock it in the window that opens.</translation>
     </message>
     <message>
         <source>un élément identique existe déjà.</source>

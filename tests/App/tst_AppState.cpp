@@ -252,7 +252,7 @@ private Q_SLOTS:
         // No update controller in a test run.
         QVERIFY(!m_state->updater().controller());
         // classifier and replies share the state's providers and secret store.
-        QCOMPARE(m_state->classifier().ai().secrets(), m_state->ai().secrets());
+        QCOMPARE(m_state->classifier().ai().keyStore(), m_state->ai().keyStore());
         QCOMPARE(m_state->replies().ai().provider(AIProviderKind::anthropic),
                  m_state->ai().provider(AIProviderKind::anthropic));
     }

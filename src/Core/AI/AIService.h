@@ -45,7 +45,6 @@ public:
     // own copy of the service, so this value may go away meanwhile; `stop` goes to the provider.
     QCoro::Task<AIResponse> complete(AIProviderKind kind, AIRequest request, std::stop_token stop = {}) const;
 
-    const std::shared_ptr<SecretStore>& secrets() const { return m_keys->store(); }
     // The key-store worker, shared by every copy.
     const std::shared_ptr<SecretWorker>& keyStore() const { return m_keys; }
     std::shared_ptr<const AIProvider> provider(AIProviderKind kind) const { return m_providers.value(kind); }

@@ -33,8 +33,9 @@ const SecretSchema* keychainSchema()
 
 namespace {
 
-// Owns a GError and turns it into the keychain's numbering.
-KeychainError toKeychainError(GError* error)
+// Takes the GError (freed, and the caller's pointer cleared so that a later call can report into it
+// again) and turns it into the keychain's numbering.
+KeychainError toKeychainError(GError*& error)
 {
     qint32 status = KeychainError::internalComponent;
     if (error->domain == SECRET_ERROR) {
@@ -58,7 +59,7 @@ KeychainError toKeychainError(GError* error)
         status = KeychainError::notAvailable;
     }
     KeychainError result(status, QString::fromUtf8(error->message));
-    g_error_free(error);
+    g_clear_error(&error);
     return result;
 }
 
@@ -83,12 +84,17 @@ struct Attributes
 class Cancellation
 {
 public:
-    explicit Cancellation(const std::stop_token& stop)
-        : m_cancellable(g_cancellable_new()),
-          m_callback(stop, [c = m_cancellable] { g_cancellable_cancel(c); })
+    explicit Cancellation(const std::stop_token& stop) : m_cancellable(g_cancellable_new())
     {
+        m_callback.emplace(stop, [c = m_cancellable] { g_cancellable_cancel(c); });
     }
-    ~Cancellation() { g_object_unref(m_cancellable); }
+    ~Cancellation()
+    {
+        // The callback goes first: its removal waits for a stop being requested on another thread
+        // right now, which must still find the cancellable alive.
+        m_callback.reset();
+        g_object_unref(m_cancellable);
+    }
     Cancellation(const Cancellation&) = delete;
     Cancellation& operator=(const Cancellation&) = delete;
 
@@ -96,7 +102,7 @@ public:
 
 private:
     GCancellable* m_cancellable;
-    std::stop_callback<std::function<void()>> m_callback;
+    std::optional<std::stop_callback<std::function<void()>>> m_callback;
 };
 
 // A connection of this call's own, never the process-wide one: a connection that saw its call time
@@ -274,8 +280,8 @@ QString KeychainError::cause() const
     case unlockUnanswered:
         return QCoreApplication::translate("KeychainError",
                                            "il est verrouillé et sa demande de déverrouillage est restée "
-                                           "sans réponse. Déverrouillez-le dans "
-                                           "la fenêtre qu'il a ouverte, puis réessayez.");
+                                           "sans réponse. Réessayez, puis déverrouillez-le dans "
+                                           "la fenêtre qui s'ouvre.");
     case duplicateItem:
         return QCoreApplication::translate("KeychainError", "un élément identique existe déjà.");
     case internalComponent:

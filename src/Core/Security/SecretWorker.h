@@ -47,8 +47,9 @@ public:
     QCoro::Task<void> save(QString secret, QString account);
     QCoro::Task<void> remove(QString account);
 
-    // Stops the call under way and every call waiting, which fail at once with
-    // KeychainError::userCanceled; later calls fail the same way. Never waits for the thread.
+    // Every call waiting its turn fails at once with KeychainError::userCanceled, and so does every
+    // later call; the call under way is asked to stop and ends when the store honours that (its caller
+    // waits until then or its time limit). Never waits for the thread.
     void shutDown();
 
 private:

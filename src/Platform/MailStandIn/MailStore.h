@@ -16,8 +16,9 @@
 //                                    directory) and the next store-wide message id
 //   <root>/.corvelle/selection.json  the application selection and the per-viewer selections (ids)
 //   <root>/.corvelle/faults.json     fault control, read only when CORVELLE_STANDIN_FAULTS=1
-//   <root>/.corvelle/lock            lock file held while the store changes; a change waits for it at
-//                                    most MailStore::lockWait(), then fails with StoreError (timedOut)
+//   <root>/.corvelle/lock            lock file held while the store changes or an index is rebuilt; a
+//                                    caller waits for it at most MailStore::lockWaitMs(), then fails
+//                                    with StoreError (timedOut)
 //   <root>/<account dir>/<folder>/<subfolder>/{cur,new,tmp}/<RFC 822 files>
 //   <root>/<account dir>/<folder>/.corvelle-index   one line per message, in position order
 //
@@ -79,6 +80,14 @@ public:
 private:
     Kind m_kind;
 };
+
+// What Mail answers when one of its Apple events times out: how the stand-in answers for a store whose
+// lock a stuck holder keeps (StoreError::Kind::timedOut).
+inline constexpr int appleEventTimedOutNumber = -1712;
+inline QString appleEventTimedOutMessage()
+{
+    return QStringLiteral("Mail got an error: AppleEvent timed out.");
+}
 
 struct AccountRecord
 {

@@ -49,7 +49,7 @@ qint64 integerArgument(const ScriptDescriptor& args, qsizetype index)
 ScriptFailure storeFailure(const StoreError& e, int number, const QString& prefix = {})
 {
     if (e.kind() == StoreError::Kind::timedOut)
-        return ScriptFailure{-1712, QStringLiteral("Mail got an error: AppleEvent timed out.")};
+        return ScriptFailure{appleEventTimedOutNumber, appleEventTimedOutMessage()};
     return ScriptFailure{number, prefix + e.message()};
 }
 

@@ -277,13 +277,14 @@ int trash(MailStore& store, const QStringList& argv, const QJsonObject& faults)
         if (!present.contains(id))
             continue; // no message whose id is that number: nothing to delete
         if (!injected.isEmpty() && injected.value(QStringLiteral("id")).toInteger() == id) {
-            const int number = injected.value(QStringLiteral("number")).toInt(-1712);
+            const int number =
+                injected.value(QStringLiteral("number")).toInt(MailStandIn::appleEventTimedOutNumber);
             if (number == errNoSuchObject)
                 continue; // vanished between the lookup and the delete: skipped
             flush();
-            throw ScriptFailure(number,
-                                injected.value(QStringLiteral("message"))
-                                    .toString(QStringLiteral("Mail got an error: AppleEvent timed out.")));
+            throw ScriptFailure(
+                number,
+                injected.value(QStringLiteral("message")).toString(MailStandIn::appleEventTimedOutMessage()));
         }
         pending.append(id);
         present.remove(id);

@@ -41,7 +41,7 @@ private:
 inline ScriptFailure storeFailure(const MailStandIn::StoreError& error, int number)
 {
     if (error.kind() == MailStandIn::StoreError::Kind::timedOut)
-        return ScriptFailure(-1712, QStringLiteral("Mail got an error: AppleEvent timed out."));
+        return ScriptFailure(MailStandIn::appleEventTimedOutNumber, MailStandIn::appleEventTimedOutMessage());
     return ScriptFailure(number, QStringLiteral("Mail got an error: ") + error.message());
 }
 
