@@ -150,7 +150,7 @@ private Q_SLOTS:
         state.setShowsReadSheet(true);
         auto* readSheet = qobject_cast<MailReadSheet*>(root.readSheet());
         QVERIFY(readSheet);
-        FolderListView* list = readSheet->folderList();
+        auto* list = Testing::namedChild<FolderListView>(readSheet, u"folderList"_qs);
         const QString inboxName = MailReadSheet::tr("%1, dossier %2").arg(kAccount, kInbox);
         QModelIndex inbox;
         QVERIFY(QTest::qWaitFor(

@@ -128,16 +128,6 @@ std::optional<FolderChoice> FolderListModel::folderAt(int row) const
     return m_rows.at(row).folder;
 }
 
-QStringList FolderListModel::headerTitles() const
-{
-    QStringList titles;
-    for (const Row& row : m_rows) {
-        if (row.kind == RowKind::header)
-            titles << row.title;
-    }
-    return titles;
-}
-
 bool FolderListModel::choose(int row)
 {
     const std::optional<FolderChoice> folder = folderAt(row);

@@ -60,10 +60,6 @@ public:
     void setChoice(const std::optional<FolderChoice>& choice);
 
     bool isHeader(int row) const;
-    // The folder of a folder row; none for a header or an invalid row.
-    std::optional<FolderChoice> folderAt(int row) const;
-    // The titles of the header rows, in order.
-    QStringList headerTitles() const;
     // Makes the row's folder the choice (choosing it again keeps it); false for a header.
     bool choose(int row);
     // Adds the row's folder to the favourites or takes it out (stored at once); false for a header.
@@ -90,6 +86,8 @@ private:
         }
     };
 
+    // The folder of a folder row; none for a header or an invalid row.
+    std::optional<FolderChoice> folderAt(int row) const;
     QList<Row> computeRows() const;
     void refresh();
     void accountsChanged();

@@ -130,7 +130,8 @@ public:
 
     // --- operations
     // Reads the chosen folder. Does nothing while a read runs or without a chosen folder; fails at
-    // once with reviewOpenMessage() while the flow's reply review is open. Returns at once.
+    // once with "Fermez la revue des réponses avant de relire le dossier." while the flow's reply
+    // review is open. Returns at once.
     void read(FlowContext context);
     // Reads again the folder the flow shows: takes account and folder from the flow's source when it
     // is a Mail folder (the limit stays), then read(). On the demonstration it reads the chosen folder.
@@ -155,8 +156,6 @@ public:
     // shown account name).
     QList<FolderChoice> favorites(const QList<FolderChoice>& favorites, const QString& query) const;
 
-    // "Fermez la revue des réponses avant de relire le dossier."
-    static QString reviewOpenMessage();
     // The account's name, or "Sur mon Mac" for the local folders (empty name).
     static QString shownAccountName(const QString& account);
     static int clampedLimit(int limit);
@@ -174,6 +173,9 @@ Q_SIGNALS:
     void limitChanged();
 
 private:
+    // "Fermez la revue des réponses avant de relire le dossier."
+    static QString reviewOpenMessage();
+
     QCoro::Task<void> runRead(FlowContext context, QString account, QString mailbox, int limit,
                               OperationSlot::Ticket ticket);
     QCoro::Task<void> runListing(FlowContext context, OperationSlot::Ticket ticket);

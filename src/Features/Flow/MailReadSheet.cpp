@@ -62,6 +62,26 @@ constexpr int starSize = 26;
 constexpr int listMinimumHeight = 120;
 constexpr int listFullHeight = 300;
 
+// The star of a folder row, within the row's rectangle in the viewport.
+QRect starRect(const QRect& row)
+{
+    return QRect(row.right() + 1 - starSize, row.y(), starSize, starSize);
+}
+
+// The count stepper: "<n> plus récents", 5…50 by 5, 30 at first; from the keyboard as every stepper.
+DS::Stepper* limitStepper(QWidget* parent)
+{
+    auto* stepper = new DS::Stepper(parent);
+    stepper->setObjectName(QStringLiteral("limitStepper"));
+    stepper->setRange(MailReadModel::minimumLimit, MailReadModel::maximumLimit);
+    stepper->setStep(5);
+    stepper->setFormat([](int n) { return MailReadSheet::tr("%1 plus récents").arg(n); });
+    stepper->setValue(MailReadModel::defaultLimit);
+    stepper->decreaseButton()->setAccessibleName(MailReadSheet::tr("Moins de messages"));
+    stepper->increaseButton()->setAccessibleName(MailReadSheet::tr("Plus de messages"));
+    return stepper;
+}
+
 // The choose half of a folder row: symbol, path, optionally the account, and the check when chosen.
 void paintChooseArea(QPainter& p, const QModelIndex& index, int width, int height, const QWidget* widget)
 {
@@ -153,7 +173,7 @@ public:
         painter->setRenderHint(QPainter::Antialiasing);
         if (index.data(FolderListModel::SelectedRole).toBool())
             DS::paintRowFill(*painter, QRectF(row), 6, Token::accent, widget);
-        const QRect star = FolderListView::starRect(row);
+        const QRect star = starRect(row);
         painter->save();
         painter->translate(row.topLeft());
         painter->setClipRect(QRect(0, 0, row.width() - starSize, row.height()));
@@ -204,21 +224,6 @@ FolderListView::FolderListView(FolderListModel* model, QWidget* parent) : QListV
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(model, signal, this, [this] { placePinned(); });
     connect(model, &QAbstractItemModel::modelReset, this, [this] { placePinned(); });
-}
-
-QRect FolderListView::starRect(const QRect& row)
-{
-    return QRect(row.right() + 1 - starSize, row.y(), starSize, starSize);
-}
-
-QString FolderListView::pinnedTitle() const
-{
-    return m_pinned->isVisible() ? m_pinned->text() : QString();
-}
-
-int FolderListView::pinnedOffset() const
-{
-    return m_pinned->y();
 }
 
 void FolderListView::scrollContentsBy(int dx, int dy)
@@ -326,21 +331,6 @@ void FolderListView::placePinned()
     m_pinned->setGeometry(0, offset, viewport()->width(), height);
     m_pinned->show();
     m_pinned->raise();
-}
-
-// --- stepper
-
-DS::Stepper* MailReadSheet::makeLimitStepper(QWidget* parent)
-{
-    auto* stepper = new DS::Stepper(parent);
-    stepper->setObjectName(QStringLiteral("limitStepper"));
-    stepper->setRange(MailReadModel::minimumLimit, MailReadModel::maximumLimit);
-    stepper->setStep(5);
-    stepper->setFormat([](int n) { return tr("%1 plus récents").arg(n); });
-    stepper->setValue(MailReadModel::defaultLimit);
-    stepper->decreaseButton()->setAccessibleName(tr("Moins de messages"));
-    stepper->increaseButton()->setAccessibleName(tr("Plus de messages"));
-    return stepper;
 }
 
 // --- sheet
@@ -474,7 +464,7 @@ void MailReadSheet::buildChoiceRow(QBoxLayout* column)
     m_choiceText =
         DS::label(QString(), Token::textTertiary, DS::Font::secondary(), DS::LabelTrait::cut, this);
     m_choiceText->setObjectName(QStringLiteral("choiceText"));
-    m_stepper = makeLimitStepper(this);
+    m_stepper = limitStepper(this);
     choiceRow->addWidget(m_choiceSymbol);
     choiceRow->addWidget(m_choiceText, 1);
     choiceRow->addWidget(m_stepper);

@@ -42,13 +42,6 @@ class FolderListView : public QListView
 public:
     explicit FolderListView(FolderListModel* model, QWidget* parent = nullptr);
 
-    FolderListModel* folderModel() const { return m_model; }
-    // The title shown pinned now (empty with no section) and its vertical offset in the viewport.
-    QString pinnedTitle() const;
-    int pinnedOffset() const;
-    // The star of a folder row, within the row's rectangle in the viewport.
-    static QRect starRect(const QRect& row);
-
 protected:
     void scrollContentsBy(int dx, int dy) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -81,11 +74,7 @@ public:
     MailReadSheet(MailReadModel* reading, PreferencesStore* preferences, std::function<FlowContext()> context,
                   QWidget* parent = nullptr);
 
-    // The count stepper: "<n> plus récents", 5…50 by 5, 30 at first; from the keyboard as every stepper.
-    static DS::Stepper* makeLimitStepper(QWidget* parent = nullptr);
-
     QLineEdit* searchField() const { return m_search; }
-    FolderListView* folderList() const { return m_list; }
     DS::Stepper* stepper() const { return m_stepper; }
     DS::DSButton* readButton() const { return m_read; }
     DS::DSButton* cancelButton() const { return m_cancel; }

@@ -530,8 +530,9 @@ private Q_SLOTS:
         reading.read(context);
         QCOMPARE(reading.phase().kind(), MailReadModel::Phase::Kind::failed);
         QVERIFY(bar->isVisible());
-        QCOMPARE(labelText(bar, "readFailure"),
-                 QStringLiteral("Lecture impossible : ") + MailReadModel::reviewOpenMessage());
+        QCOMPARE(
+            labelText(bar, "readFailure"),
+            QStringLiteral("Lecture impossible : Fermez la revue des réponses avant de relire le dossier."));
         for (DS::Appearance appearance : {DS::Appearance::light, DS::Appearance::dark}) {
             ViewRenders::setAppearance(appearance);
             ViewRenders::save(bar, QStringLiteral("status-bar-failure"));

@@ -1,7 +1,4 @@
-#include "Core/Mail/AppleScriptCleanupService.h"
-#include "Core/Mail/AppleScriptReadingService.h"
 #include "Core/Mail/MailTypes.h"
-#include "Core/Mail/Reading/StoreFixture.h"
 #include "Core/Persistence/AnalysisCache.h"
 #include "Core/Persistence/PreferencesStore.h"
 #include "Core/Security/SecretStore.h"
@@ -10,169 +7,41 @@
 #include "Features/Flow/FlowMoves.h"
 #include "Features/Flow/FlowReplies.h"
 #include "Features/Flow/FlowSources.h"
-#include "Features/Flow/FolderListModel.h"
 #include "Features/Flow/MailReadModel.h"
 #include "Features/Settings/SourceMenuModel.h"
-#include "FlowFixtures.h"
+#include "MailReadFixtures.h"
 #include "support/AwaitTask.h"
 #include "support/HeldSecretStore.h"
 
-#include <QAbstractItemModelTester>
-#include <QJsonObject>
-#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <memory>
 
+// Reading a folder: progress, merge and remembered folder, the limit, cached analyses, refusals and
+// failures, stopping, stale results, re-reading, resuming at launch, and the state going away.
 using namespace Corvelle;
+using namespace Corvelle::MailReadFixtures;
 using Phase = MailReadModel::Phase;
 
 namespace {
 
-const QString travail = QStringLiteral("Travail");
 const QString inbox = QStringLiteral("INBOX");
 const QString archives = QStringLiteral("Archives");
-constexpr int deadline = 30000;
-
-QString tool()
-{
-    return QStringLiteral(CORVELLE_OSASCRIPT);
-}
-
-// Counts that outlive the services, so that a test can wait for a call that ends after the
-// application state is gone.
-struct Calls
-{
-    int started = 0;
-    int finished = 0;
-};
-
-// The real reading service seen from outside: counts its calls and, when asked, reads on through a
-// cancel so that a stale result really arrives at the model.
-class WatchedReader final : public MailReadingService
-{
-public:
-    std::shared_ptr<Calls> calls = std::make_shared<Calls>();
-    bool readsThroughCancel = false;
-
-    QCoro::Task<QList<ReadMessage>> recentMessages(QString account, QString mailbox, int limit, int maxBody,
-                                                   Progress progress, std::stop_token stop) override
-    {
-        return run(AppleScriptReadingService(OsascriptRunner(tool())), calls, account, mailbox, limit,
-                   maxBody, std::move(progress), readsThroughCancel ? std::stop_token{} : stop);
-    }
-
-private:
-    static QCoro::Task<QList<ReadMessage>> run(AppleScriptReadingService reader, std::shared_ptr<Calls> calls,
-                                               QString account, QString mailbox, int limit, int maxBody,
-                                               Progress progress, std::stop_token stop)
-    {
-        ++calls->started;
-        try {
-            QList<ReadMessage> messages =
-                co_await reader.recentMessages(account, mailbox, limit, maxBody, std::move(progress), stop);
-            ++calls->finished;
-            co_return messages;
-        } catch (...) {
-            ++calls->finished;
-            throw;
-        }
-    }
-};
-
-// The real clean-up service's listing, counted the same way.
-class WatchedCleanup final : public MailCleanupService
-{
-public:
-    std::shared_ptr<Calls> calls = std::make_shared<Calls>();
-
-    QCoro::Task<QList<CleanupAccount>> accounts(std::stop_token stop) override
-    {
-        return list(AppleScriptCleanupService(OsascriptRunner(tool())), calls, std::move(stop));
-    }
-    QCoro::Task<QList<MailboxMessage>> scan(QString, QString, ScanProgress, std::stop_token) override
-    {
-        throw std::logic_error("not used");
-    }
-    QCoro::Task<TrashOutcome> trash(QString, QString, QList<qint64>, TrashShouldContinue, TrashProgress,
-                                    std::stop_token) override
-    {
-        throw std::logic_error("not used");
-    }
-
-private:
-    static QCoro::Task<QList<CleanupAccount>> list(AppleScriptCleanupService service,
-                                                   std::shared_ptr<Calls> calls, std::stop_token stop)
-    {
-        ++calls->started;
-        try {
-            QList<CleanupAccount> accounts = co_await service.accounts(std::move(stop));
-            ++calls->finished;
-            co_return accounts;
-        } catch (...) {
-            ++calls->finished;
-            throw;
-        }
-    }
-};
-
-// What the application state holds, as far as reading a folder goes. Destroying it mid-read is what
-// quitting the application does.
-struct State : QObject
-{
-    InMemoryDefaults defaults;
-    PreferencesStore preferences{defaults};
-    QTemporaryDir cacheDir;
-    AnalysisCache cache{cacheDir.path(), std::make_shared<InMemorySecretStore>()};
-    WatchedReader reader;
-    WatchedCleanup cleanup;
-    FlowModel flow{DemoMailbox::items()};
-    MailReadModel model;
-
-    FlowContext context()
-    {
-        FlowContext c;
-        c.owner = this;
-        c.cleanup = &cleanup;
-        c.reader = &reader;
-        c.preferences = &preferences;
-        c.analysisCache = &cache;
-        c.flowModel = &flow;
-        c.mailReadModel = &model;
-        return c;
-    }
-
-    void choose(const QString& mailbox, int limit)
-    {
-        model.setAccount(travail);
-        model.setMailbox(mailbox);
-        model.setLimit(limit);
-    }
-};
-
-// Adds `count` messages to a folder, the first one the newest (ages 100, 200, ... seconds).
-void fill(Fixture::Store& mail, const QString& folder, int count)
-{
-    mail.store().createFolder(travail, folder);
-    QList<Fixture::NewMessage> batch;
-    for (int i = 0; i < count; ++i)
-        batch.append(Fixture::received(Fixture::message(QStringLiteral("%1 %2").arg(folder).arg(i),
-                                                        QStringLiteral("%1-%2@x").arg(folder).arg(i),
-                                                        QStringLiteral("Bonjour,\nmessage %1.").arg(i)),
-                                       qint64(i + 1) * 100));
-    mail.store().addMessages(travail, folder, batch, false);
-}
-
-void delayPrograms(Fixture::Store& mail, int ms)
-{
-    mail.setProgramFaults(QJsonObject{{QStringLiteral("*"), QJsonObject{{QStringLiteral("delayMs"), ms}}}});
-}
 
 bool allFrom(const FlowModel& flow, const QString& folder)
 {
     return std::all_of(flow.items().cbegin(), flow.items().cend(),
                        [&](const WorkItem& item) { return item.isReal && item.folder == folder; });
+}
+
+// The ids of the flow's analysed items, in the flow's order.
+QStringList analysedIds(const FlowModel& flow)
+{
+    QStringList ids;
+    for (const WorkItem& item : flow.items())
+        if (item.processing.isAnalysed())
+            ids.append(item.id);
+    return ids;
 }
 
 FlowAnalysis cachedAnalysis()
@@ -183,6 +52,14 @@ FlowAnalysis cachedAnalysis()
     analysis.urgency = Urgency::today;
     analysis.summary = QStringLiteral("Résumé gardé en cache");
     return analysis;
+}
+
+// The folder's newest messages as an earlier launch read them, straight from the reading service.
+QList<ReadMessage> readDirectly(const QString& folder, int limit)
+{
+    return Testing::await(AppleScriptReadingService(OsascriptRunner(tool()))
+                              .recentMessages(travail, folder, limit, 8000, {}, {}),
+                          deadline);
 }
 
 } // namespace
@@ -214,22 +91,13 @@ private Q_SLOTS:
     void reread_readsTheShownFolderNotTheLastChosen();
     void resumeLastFolder_data();
     void resumeLastFolder();
-    void loadAccounts_listsAndCaches();
-    void loadAccounts_failure_data();
-    void loadAccounts_failure();
-    void folders_data();
-    void folders();
-    void favorites_data();
-    void favorites();
-    void folderList_followsQueryChoiceStarsAndListing();
     void destroyingTheStateMidway_crashesNothing_data();
     void destroyingTheStateMidway_crashesNothing();
 };
 
 void TestMailReadModel::read_reportsProgressMergesAndRemembersTheFolder()
 {
-    Fixture::Store mail;
-    fill(mail, inbox, 12);
+    Mail mail{{inbox, 12}};
     State state;
     state.choose(inbox, 10);
     QList<Phase> phases;
@@ -272,8 +140,7 @@ void TestMailReadModel::read_clampsTheLimit()
 {
     QFETCH(int, limit);
     QFETCH(int, read);
-    Fixture::Store mail;
-    fill(mail, inbox, 55);
+    Mail mail{{inbox, 55}};
     State state;
     state.choose(inbox, limit);
     state.model.read(state.context());
@@ -286,13 +153,10 @@ void TestMailReadModel::read_clampsTheLimit()
 
 void TestMailReadModel::read_appliesCachedAnalyses_andReReadKeepsThem()
 {
-    Fixture::Store mail;
-    fill(mail, inbox, 6);
+    Mail mail{{inbox, 6}};
     State state;
     // An earlier launch analysed the second newest message.
-    const QList<ReadMessage> direct = Testing::await(
-        AppleScriptReadingService(OsascriptRunner(tool())).recentMessages(travail, inbox, 5, 8000, {}, {}),
-        deadline);
+    const QList<ReadMessage> direct = readDirectly(inbox, 5);
     const ReadMessage& known = direct.at(1);
     state.cache.store(cachedAnalysis(), known.contentHash(), QDateTime::currentDateTime());
 
@@ -301,14 +165,7 @@ void TestMailReadModel::read_appliesCachedAnalyses_andReReadKeepsThem()
     WAIT_FOR_END(state);
     QCOMPARE(state.model.phase().kind(), Phase::Kind::done);
 
-    const auto analysed = [&state] {
-        QStringList ids;
-        for (const WorkItem& item : state.flow.items())
-            if (item.processing.isAnalysed())
-                ids.append(item.id);
-        return ids;
-    };
-    QCOMPARE(analysed(), QStringList{known.identity()});
+    QCOMPARE(analysedIds(state.flow), QStringList{known.identity()});
     const WorkItem item = *std::find_if(state.flow.items().cbegin(), state.flow.items().cend(),
                                         [&](const WorkItem& w) { return w.id == known.identity(); });
     QCOMPARE(item.summary, cachedAnalysis().summary);
@@ -321,19 +178,16 @@ void TestMailReadModel::read_appliesCachedAnalyses_andReReadKeepsThem()
     state.model.read(state.context());
     WAIT_FOR_END(state);
     QCOMPARE(state.flow.sources()->lastMerge(), (MergeReport{1, 4, 0, 1}));
-    QCOMPARE(analysed(), QStringList{known.identity()});
+    QCOMPARE(analysedIds(state.flow), QStringList{known.identity()});
 }
 
 // A keyring that holds the cache's key behind an unanswered prompt: the folder's messages show at
 // once, and the analyses kept from an earlier launch apply once the key arrives.
 void TestMailReadModel::read_neverWaitsOnTheKeyStore_cachedAnalysesApplyWhenTheKeyArrives()
 {
-    Fixture::Store mail;
-    fill(mail, inbox, 6);
+    Mail mail{{inbox, 6}};
     State state;
-    const QList<ReadMessage> direct = Testing::await(
-        AppleScriptReadingService(OsascriptRunner(tool())).recentMessages(travail, inbox, 5, 8000, {}, {}),
-        deadline);
+    const QList<ReadMessage> direct = readDirectly(inbox, 5);
     const ReadMessage& known = direct.at(1);
     QTemporaryDir folder;
     auto earlier = std::make_shared<InMemorySecretStore>();
@@ -350,25 +204,17 @@ void TestMailReadModel::read_neverWaitsOnTheKeyStore_cachedAnalysesApplyWhenTheK
     WAIT_FOR_END(state);
     QCOMPARE(state.model.phase().kind(), Phase::Kind::done);
     QCOMPARE(state.flow.items().size(), 5);
-    const auto analysed = [&state] {
-        QStringList ids;
-        for (const WorkItem& item : state.flow.items())
-            if (item.processing.isAnalysed())
-                ids.append(item.id);
-        return ids;
-    };
-    QVERIFY(analysed().isEmpty());
+    QVERIFY(analysedIds(state.flow).isEmpty());
 
     held->letThrough();
-    QTRY_COMPARE_WITH_TIMEOUT(analysed(), QStringList{known.identity()}, deadline);
+    QTRY_COMPARE_WITH_TIMEOUT(analysedIds(state.flow), QStringList{known.identity()}, deadline);
     QVERIFY(!held->ranOnTheMainThread);
 }
 
 void TestMailReadModel::read_withoutFolderOrWhileReading_doesNothing()
 {
-    Fixture::Store mail;
-    fill(mail, inbox, 5);
-    delayPrograms(mail, 200);
+    Mail mail{{inbox, 5}};
+    mail.delay(200);
     State state;
 
     state.model.setAccount(travail); // no folder
@@ -395,8 +241,7 @@ void TestMailReadModel::read_refusedWhileTheReviewIsOpen_data()
 void TestMailReadModel::read_refusedWhileTheReviewIsOpen()
 {
     QFETCH(bool, openedDuringTheRead);
-    Fixture::Store mail;
-    fill(mail, inbox, 5);
+    Mail mail{{inbox, 5}};
     State state;
     state.choose(inbox, 5);
     const QList<WorkItem> demo = state.flow.items();
@@ -410,7 +255,8 @@ void TestMailReadModel::read_refusedWhileTheReviewIsOpen()
     }
     WAIT_FOR_END(state);
 
-    QCOMPARE(state.model.phase(), Phase::failed(MailReadModel::reviewOpenMessage()));
+    QCOMPARE(state.model.phase(),
+             Phase::failed(QStringLiteral("Fermez la revue des réponses avant de relire le dossier.")));
     QCOMPARE(state.reader.calls->started, openedDuringTheRead ? 1 : 0);
     QVERIFY(state.flow.sources()->source().isDemo());
     QCOMPARE(state.flow.items(), demo);
@@ -429,13 +275,11 @@ void TestMailReadModel::read_failure_showsTheMailErrorAndLeavesTheFlow()
 {
     QFETCH(int, error);
     QFETCH(QString, shown);
-    Fixture::Store mail;
-    fill(mail, inbox, 5);
+    Mail mail{{inbox, 5}};
     if (error == 0)
         mail.closeMail();
     else
-        mail.setProgramFaults(
-            QJsonObject{{QStringLiteral("*"), QJsonObject{{QStringLiteral("error"), error}}}});
+        mail.failWith(error);
     State state;
     state.choose(inbox, 5);
     state.model.read(state.context());
@@ -447,9 +291,8 @@ void TestMailReadModel::read_failure_showsTheMailErrorAndLeavesTheFlow()
 
 void TestMailReadModel::cancel_showsCancelledAndNoError()
 {
-    Fixture::Store mail;
-    fill(mail, inbox, 5);
-    mail.setProgramFaults(QJsonObject{{QStringLiteral("*"), QJsonObject{{QStringLiteral("hang"), true}}}});
+    Mail mail{{inbox, 5}};
+    mail.hang();
     State state;
     state.choose(inbox, 5);
 
@@ -473,7 +316,7 @@ void TestMailReadModel::cancel_showsCancelledAndNoError()
     QVERIFY(!state.preferences.lastReadFolder());
 
     // A later read starts afresh.
-    mail.setProgramFaults({});
+    mail.behave();
     state.model.read(state.context());
     WAIT_FOR_END(state);
     QCOMPARE(state.model.phase().kind(), Phase::Kind::done);
@@ -495,9 +338,7 @@ void TestMailReadModel::useDemo_duringARead_stopsItAndTheDemonstrationStays()
 {
     QFETCH(bool, fromMenu);
     QFETCH(bool, fromFolder);
-    Fixture::Store mail;
-    fill(mail, inbox, 6);
-    fill(mail, archives, 7);
+    Mail mail{{inbox, 6}, {archives, 7}};
     State state;
     if (fromFolder) {
         state.choose(inbox, 10);
@@ -509,7 +350,7 @@ void TestMailReadModel::useDemo_duringARead_stopsItAndTheDemonstrationStays()
     }
     QVERIFY(state.preferences.lastReadFolder());
 
-    delayPrograms(mail, 300);
+    mail.delay(300);
     state.reader.readsThroughCancel = true; // the stopped read's messages really arrive
     state.choose(archives, 10);
     state.model.read(state.context());
@@ -547,10 +388,8 @@ void TestMailReadModel::staleResult_isDroppedSilently_data()
 void TestMailReadModel::staleResult_isDroppedSilently()
 {
     QFETCH(bool, newReadAfterCancel);
-    Fixture::Store mail;
-    fill(mail, inbox, 6);
-    fill(mail, archives, 7);
-    delayPrograms(mail, 300);
+    Mail mail{{inbox, 6}, {archives, 7}};
+    mail.delay(300);
     State state;
     state.reader.readsThroughCancel = true; // the cancelled read's messages really arrive
     state.choose(archives, 10);
@@ -580,9 +419,7 @@ void TestMailReadModel::staleResult_isDroppedSilently()
 
 void TestMailReadModel::reread_readsTheShownFolderNotTheLastChosen()
 {
-    Fixture::Store mail;
-    fill(mail, inbox, 8);
-    fill(mail, archives, 7);
+    Mail mail{{inbox, 8}, {archives, 7}};
     State state;
     state.choose(inbox, 5);
     state.model.read(state.context());
@@ -591,13 +428,13 @@ void TestMailReadModel::reread_readsTheShownFolderNotTheLastChosen()
     state.flow.moves()->setState(worked, WorkState::waiting);
 
     // The user starts reading another folder and stops.
-    mail.setProgramFaults(QJsonObject{{QStringLiteral("*"), QJsonObject{{QStringLiteral("hang"), true}}}});
+    mail.hang();
     state.model.setMailbox(archives);
     state.model.setLimit(10);
     state.model.read(state.context());
     state.model.cancel();
     QTRY_COMPARE_WITH_TIMEOUT(state.reader.calls->finished, 2, deadline);
-    mail.setProgramFaults({});
+    mail.behave();
 
     state.model.reread(state.context());
     QCOMPARE(state.model.mailbox(), std::optional<QString>(inbox));
@@ -630,9 +467,7 @@ void TestMailReadModel::resumeLastFolder()
     QFETCH(int, rememberedLimit);
     QFETCH(bool, folderShown);
     QFETCH(int, expectedCount);
-    Fixture::Store mail;
-    fill(mail, inbox, 9);
-    fill(mail, archives, 7);
+    Mail mail{{inbox, 9}, {archives, 7}};
     State state;
     if (folderShown) {
         state.choose(inbox, 5);
@@ -657,246 +492,6 @@ void TestMailReadModel::resumeLastFolder()
     QCOMPARE(state.flow.sources()->source(), FlowSource::mail(travail, remembered));
 }
 
-void TestMailReadModel::loadAccounts_listsAndCaches()
-{
-    Fixture::Store mail;
-    fill(mail, inbox, 1);
-    fill(mail, archives, 1);
-    State state;
-    QSignalSpy loading(&state.model, &MailReadModel::isLoadingAccountsChanged);
-
-    state.model.loadAccounts(state.context());
-    QVERIFY(state.model.isLoadingAccounts());
-    QVERIFY(!state.model.isRefreshingAccounts());
-    state.model.loadAccounts(state.context()); // one listing at a time
-    QTRY_VERIFY_WITH_TIMEOUT(!state.model.isLoadingAccounts(), deadline);
-
-    const QList<CleanupAccount> expected{{travail, {archives, inbox}}};
-    QCOMPARE(state.model.accounts(), expected);
-    QCOMPARE(state.cleanup.calls->started, 1);
-    QCOMPARE(loading.size(), 2);
-    QVERIFY(state.model.lastAccountsDuration().value_or(-1) >= 0);
-    QVERIFY(!state.model.accountsError() && !state.model.refreshError());
-    QCOMPARE(state.preferences.cachedFolders(), std::optional(expected));
-
-    // The next launch shows the cached list at once and refreshes it.
-    State next;
-    next.preferences.saveFolders(expected);
-    next.model.loadAccounts(next.context());
-    QCOMPARE(next.model.accounts(), expected);
-    QVERIFY(next.model.isRefreshingAccounts());
-    QVERIFY(!next.model.isLoadingAccounts());
-    QTRY_VERIFY_WITH_TIMEOUT(!next.model.isRefreshingAccounts(), deadline);
-    QCOMPARE(next.model.accounts(), expected);
-}
-
-void TestMailReadModel::loadAccounts_failure_data()
-{
-    QTest::addColumn<bool>("cached");
-    QTest::addColumn<int>("error"); // 0: the store is missing (Mail is not open)
-    QTest::addColumn<QString>("shown");
-    QTest::addColumn<MailReadModel::ListingFailure>("reason");
-    const QString notRunning = MailError::mailNotRunning().description();
-    QTest::addRow("cached list stays") << true << 0 << notRunning << MailReadModel::ListingFailure::other;
-    QTest::addRow("nothing shown") << false << 0 << notRunning << MailReadModel::ListingFailure::other;
-    // The sheet tells a refusal from other failures by this reason, never by the text.
-    QTest::addRow("automation refused") << false << -1743 << MailError::automationDenied().description()
-                                        << MailReadModel::ListingFailure::automationDenied;
-}
-
-void TestMailReadModel::loadAccounts_failure()
-{
-    QFETCH(bool, cached);
-    QFETCH(int, error);
-    QFETCH(QString, shown);
-    QFETCH(MailReadModel::ListingFailure, reason);
-    Fixture::Store mail;
-    if (error == 0)
-        mail.closeMail();
-    else
-        mail.setProgramFaults(
-            QJsonObject{{QStringLiteral("*"), QJsonObject{{QStringLiteral("error"), error}}}});
-    State state;
-    const QList<CleanupAccount> list{{travail, {inbox}}};
-    if (cached)
-        state.preferences.saveFolders(list);
-
-    state.model.loadAccounts(state.context());
-    QTRY_VERIFY_WITH_TIMEOUT(!state.model.isLoadingAccounts() && !state.model.isRefreshingAccounts(),
-                             deadline);
-    QCOMPARE(state.model.accounts(), cached ? list : QList<CleanupAccount>{});
-    QCOMPARE(state.model.refreshError(), cached ? std::optional(shown) : std::nullopt);
-    QCOMPARE(state.model.accountsError(), cached ? std::nullopt : std::optional(shown));
-    QCOMPARE(state.model.accountsFailure(), cached ? std::nullopt : std::optional(reason));
-    QVERIFY(!state.model.lastAccountsDuration());
-
-    // A new listing clears the failure with its text.
-    if (!cached) {
-        state.model.loadAccounts(state.context());
-        QVERIFY(!state.model.accountsError() && !state.model.accountsFailure());
-    }
-}
-
-namespace {
-
-// Shows a list as the last launch cached it (the listing itself fails: Mail is not open).
-void showAccounts(State& state)
-{
-    state.preferences.saveFolders({
-        {travail,
-         {inbox, QStringLiteral("Archives/2024"), QStringLiteral("Archives/2025"),
-          QStringLiteral("Projets/Été")}},
-        {QStringLiteral("Perso"), {inbox, QStringLiteral("Voyages")}},
-        {QString(), {QStringLiteral("Notes"), QStringLiteral("Brouillons perso")}},
-    });
-    state.model.loadAccounts(state.context());
-}
-
-} // namespace
-
-void TestMailReadModel::folders_data()
-{
-    QTest::addColumn<QString>("query");
-    QTest::addColumn<QStringList>("expected"); // "account:folder", account empty for the local folders
-    const QStringList all = FlowFixtures::list({"Travail:INBOX", "Travail:Archives/2024",
-                                                "Travail:Archives/2025", "Travail:Projets/Été", "Perso:INBOX",
-                                                "Perso:Voyages", ":Notes", ":Brouillons perso"});
-    QTest::addRow("blank query keeps everything") << QStringLiteral(" \n") << all;
-    QTest::addRow("account name keeps all its folders") << QStringLiteral("TRAVAIL") << all.mid(0, 4);
-    QTest::addRow("folder paths only")
-        << QStringLiteral(" archives ")
-        << FlowFixtures::list({"Travail:Archives/2024", "Travail:Archives/2025"});
-    QTest::addRow("accents ignored") << QStringLiteral("ete") << FlowFixtures::list({"Travail:Projets/Été"});
-    QTest::addRow("local folders by their shown name") << QStringLiteral("mon mac") << all.mid(6);
-    QTest::addRow("account and a folder elsewhere")
-        << QStringLiteral("perso")
-        << FlowFixtures::list({"Perso:INBOX", "Perso:Voyages", ":Brouillons perso"});
-    QTest::addRow("nothing") << QStringLiteral("zzz") << QStringList{};
-}
-
-void TestMailReadModel::folders()
-{
-    QFETCH(QString, query);
-    QFETCH(QStringList, expected);
-    Fixture::Store mail;
-    mail.closeMail();
-    State state;
-    showAccounts(state);
-    QStringList got;
-    for (const MailReadModel::FolderGroup& group : state.model.folders(query))
-        for (const QString& mailbox : group.mailboxes)
-            got.append(group.account.name + QLatin1Char(':') + mailbox);
-    QCOMPARE(got, expected);
-    QTRY_VERIFY_WITH_TIMEOUT(!state.model.isRefreshingAccounts(), deadline);
-}
-
-void TestMailReadModel::favorites_data()
-{
-    QTest::addColumn<QString>("query");
-    QTest::addColumn<QList<FolderChoice>>("expected");
-    const FolderChoice voyages{QStringLiteral("Perso"), QStringLiteral("Voyages")};
-    const FolderChoice notes{QString(), QStringLiteral("Notes")};
-    const FolderChoice travailInbox{travail, inbox};
-    QTest::addRow("no query: listed ones in order") << QString() << QList{voyages, notes, travailInbox};
-    QTest::addRow("shown account name of the local folders") << QStringLiteral("Mac") << QList{notes};
-    QTest::addRow("folder path") << QStringLiteral("inbox") << QList{travailInbox};
-    QTest::addRow("account name") << QStringLiteral(" PERSO") << QList{voyages};
-    QTest::addRow("a folder Mail no longer lists") << QStringLiteral("disparu") << QList<FolderChoice>{};
-}
-
-void TestMailReadModel::favorites()
-{
-    QFETCH(QString, query);
-    QFETCH(QList<FolderChoice>, expected);
-    Fixture::Store mail;
-    mail.closeMail();
-    State state;
-    showAccounts(state);
-    const QList<FolderChoice> favourites{{QStringLiteral("Perso"), QStringLiteral("Voyages")},
-                                         {travail, QStringLiteral("Disparu")},
-                                         {QString(), QStringLiteral("Notes")},
-                                         {travail, inbox}};
-    QCOMPARE(state.model.favorites(favourites, query), expected);
-    QTRY_VERIFY_WITH_TIMEOUT(!state.model.isRefreshingAccounts(), deadline);
-}
-
-// The sheet's folder list as rows: every change arrives as row inserts, removes and changes, never
-// as a reset, so a row kept across keystrokes stays the same row.
-void TestMailReadModel::folderList_followsQueryChoiceStarsAndListing()
-{
-    Fixture::Store mail;
-    fill(mail, inbox, 1);
-    State state;
-    const QString archives2024 = QStringLiteral("Archives/2024");
-    state.preferences.saveFolders({{travail, {inbox, archives2024, QStringLiteral("Projets/Été")}},
-                                   {QString(), {QStringLiteral("Notes")}}});
-    state.preferences.setFavoriteFolders({{QString(), QStringLiteral("Notes")}});
-    FolderListModel list(&state.model, &state.preferences);
-    QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    QSignalSpy resets(&list, &QAbstractItemModel::modelReset);
-    QSignalSpy chosen(&list, &FolderListModel::choiceChanged);
-    QCOMPARE(list.rowCount(), 0);
-    const auto rowOf = [&list](const QString& mailbox) {
-        for (int row = 0; row < list.rowCount(); ++row) {
-            if (list.folderAt(row) && list.folderAt(row)->mailbox == mailbox)
-                return row;
-        }
-        return -1;
-    };
-
-    // The remembered list shows at once (the listing itself answers later, on the event loop).
-    state.model.loadAccounts(state.context());
-    const QString mac = QStringLiteral("Sur mon Mac");
-    QCOMPARE(list.headerTitles(), (QStringList{QStringLiteral("Favoris"), travail, mac}));
-    QCOMPARE(list.rowCount(), 2 + 4 + 2);
-    QVERIFY(list.index(1).data(FolderListModel::ShowsAccountRole).toBool());
-    QVERIFY(!list.index(rowOf(inbox)).data(FolderListModel::ShowsAccountRole).toBool());
-    QVERIFY(list.isHeader(0) && !(list.flags(list.index(0)) & Qt::ItemIsEnabled));
-
-    const QPersistentModelIndex kept = list.index(rowOf(archives2024));
-    for (const QString& query :
-         {QStringLiteral("ar"), QStringLiteral("arc"), QStringLiteral("e"), QString()}) {
-        list.setQuery(query);
-        QVERIFY2(kept.isValid(), qPrintable(query));
-        QCOMPARE(kept.data(FolderListModel::MailboxRole).toString(), archives2024);
-    }
-    list.setQuery(QStringLiteral("arc"));
-    QCOMPARE(list.headerTitles(), QStringList{travail});
-    QCOMPARE(list.rowCount(), 2);
-    list.setQuery(QStringLiteral("zzz"));
-    QCOMPARE(list.rowCount(), 0); // no folder left: no favourites either
-    list.setQuery(QString());
-    QCOMPARE(list.rowCount(), 8);
-
-    // Choosing changes the chosen row alone; a header is never chosen.
-    QSignalSpy changed(&list, &QAbstractItemModel::dataChanged);
-    QVERIFY(!list.choose(0));
-    QVERIFY(list.choose(rowOf(archives2024)));
-    QCOMPARE(list.choice(), std::optional(FolderChoice{travail, archives2024}));
-    QCOMPARE(chosen.count(), 1);
-    QCOMPARE(changed.count(), 1);
-    QCOMPARE(changed.first().at(0).value<QModelIndex>().row(), rowOf(archives2024));
-    QVERIFY(list.index(rowOf(archives2024)).data(FolderListModel::SelectedRole).toBool());
-
-    // A star stores the favourite and the section "Favoris" shows it, chosen there too.
-    QVERIFY(list.toggleFavorite(rowOf(archives2024)));
-    QVERIFY(state.preferences.favoriteFolders().contains(FolderChoice{travail, archives2024}));
-    QCOMPARE(list.rowCount(), 9);
-    QVERIFY(list.index(2).data(FolderListModel::SelectedRole).toBool());
-    QVERIFY(list.index(2).data(FolderListModel::FavoriteRole).toBool());
-    QCOMPARE(list.index(2).data(FolderListModel::StarAccessibleRole).toString(),
-             QStringLiteral("Retirer Archives/2024 des favoris"));
-
-    // Mail's own list no longer holds the chosen folder: the choice clears.
-    QTRY_VERIFY_WITH_TIMEOUT(!state.model.isRefreshingAccounts(), deadline);
-    QVERIFY(!state.model.refreshError());
-    QVERIFY(!list.choice());
-    QCOMPARE(chosen.count(), 2);
-    QCOMPARE(rowOf(archives2024), -1);
-    QVERIFY(rowOf(inbox) >= 0);
-    QCOMPARE(resets.count(), 0);
-}
-
 void TestMailReadModel::destroyingTheStateMidway_crashesNothing_data()
 {
     QTest::addColumn<bool>("listing");
@@ -910,13 +505,11 @@ void TestMailReadModel::destroyingTheStateMidway_crashesNothing()
 {
     QFETCH(bool, listing);
     QFETCH(bool, hung);
-    Fixture::Store mail;
-    fill(mail, inbox, 5);
+    Mail mail{{inbox, 5}};
     if (hung)
-        mail.setProgramFaults(
-            QJsonObject{{QStringLiteral("*"), QJsonObject{{QStringLiteral("hang"), true}}}});
+        mail.hang();
     else
-        delayPrograms(mail, 200);
+        mail.delay(200);
     auto* state = new State;
     state->reader.readsThroughCancel = !hung; // the messages arrive after the state is gone
     const std::shared_ptr<Calls> calls = listing ? state->cleanup.calls : state->reader.calls;

@@ -1,9 +1,5 @@
-#include "Core/Mail/AppleScriptCleanupService.h"
-#include "Core/Mail/AppleScriptReadingService.h"
 #include "Core/Mail/Reading/StoreFixture.h"
-#include "Core/Persistence/Defaults.h"
 #include "Core/Persistence/PreferencesStore.h"
-#include "Features/Flow/DemoMailbox.h"
 #include "Features/Flow/FlowModel.h"
 #include "Features/Flow/FolderListModel.h"
 #include "Features/Flow/MailReadModel.h"
@@ -15,67 +11,56 @@
 #include "Features/Shared/Spacing.h"
 #include "Features/Shared/Stepper.h"
 #include "Features/Shared/TokenLabel.h"
+#include "MailReadFixtures.h"
+#include "support/NamedChild.h"
 #include "support/ViewRenders.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace Corvelle;
+using namespace Corvelle::MailReadFixtures;
 
 namespace {
 
-const QString travail = QStringLiteral("Travail");
 const QString perso = QStringLiteral("Perso");
 const QString inboxNFC = QStringLiteral("Boîte de réception").normalized(QString::NormalizationForm_C);
 const QString inboxNFD = QStringLiteral("Boîte de réception").normalized(QString::NormalizationForm_D);
 
-// What the sheet reaches of the application state: the real listing and reading over the stand-in.
-struct State : QObject
+FolderListView* folderList(MailReadSheet* sheet)
 {
-    InMemoryDefaults defaults;
-    PreferencesStore preferences{defaults};
-    AppleScriptCleanupService cleanup{OsascriptRunner(QStringLiteral(CORVELLE_OSASCRIPT))};
-    AppleScriptReadingService reader{OsascriptRunner(QStringLiteral(CORVELLE_OSASCRIPT))};
-    FlowModel flow{DemoMailbox::items()};
-    MailReadModel model;
+    return Testing::namedChild<FolderListView>(sheet, u"folderList"_qs);
+}
 
-    FlowContext context()
-    {
-        FlowContext c;
-        c.owner = this;
-        c.cleanup = &cleanup;
-        c.reader = &reader;
-        c.preferences = &preferences;
-        c.flowModel = &flow;
-        c.mailReadModel = &model;
-        return c;
-    }
-};
+MailReadSheet* newSheet(State& state, QWidget* parent)
+{
+    return new MailReadSheet(
+        &state.model, &state.preferences, [&state] { return state.context(); }, parent);
+}
 
 QStringList headerTitles(MailReadSheet* sheet)
 {
-    return sheet->folderList()->folderModel()->headerTitles();
+    return MailReadFixtures::headerTitles(*folderList(sheet)->model());
 }
 
 int folderRowCount(MailReadSheet* sheet)
 {
-    const FolderListModel* model = sheet->folderList()->folderModel();
+    const QAbstractItemModel& rows = *folderList(sheet)->model();
     int count = 0;
-    for (int row = 0; row < model->rowCount(); ++row)
-        count += model->isHeader(row) ? 0 : 1;
+    for (int row = 0; row < rows.rowCount(); ++row)
+        count += isHeader(rows, row) ? 0 : 1;
     return count;
 }
 
 // The row whose choose area or star carries `accessibleName`, or -1.
 int rowNamed(MailReadSheet* sheet, const QString& accessibleName, int role = Qt::AccessibleTextRole)
 {
-    const FolderListModel* model = sheet->folderList()->folderModel();
-    for (int row = 0; row < model->rowCount(); ++row) {
-        if (!model->isHeader(row) && model->index(row).data(role).toString() == accessibleName)
+    const QAbstractItemModel& rows = *folderList(sheet)->model();
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        if (!isHeader(rows, row) && rows.index(row, 0).data(role).toString() == accessibleName)
             return row;
     }
     return -1;
@@ -88,20 +73,21 @@ int folderRow(MailReadSheet* sheet, const QString& account, const QString& path)
 }
 
 // Clicks a row's choose area (or its star) where a user would, scrolled into view; the list then
-// goes back where it was.
+// goes back where it was. The star is the 26-px square at the right end of the row, which stands
+// inside the list's side insets.
 bool clickRow(MailReadSheet* sheet, int row, bool star = false)
 {
-    FolderListView* list = sheet->folderList();
+    FolderListView* list = folderList(sheet);
     if (row < 0)
         return false;
-    const QModelIndex index = list->folderModel()->index(row);
+    const QModelIndex index = list->model()->index(row, 0);
     const int scrolled = list->verticalScrollBar()->value();
     const auto back = qScopeGuard([&] { list->verticalScrollBar()->setValue(scrolled); });
     list->scrollTo(index);
     const QRect rect = list->visualRect(index);
-    const QPoint at =
-        star ? FolderListView::starRect(rect.adjusted(DS::Space::xs, 0, -DS::Space::xs, 0)).center()
-             : QPoint(rect.x() + 40, rect.center().y());
+    constexpr int starSize = 26;
+    const QPoint at = star ? QPoint(rect.right() - DS::Space::xs - starSize / 2, rect.y() + starSize / 2)
+                           : QPoint(rect.x() + 40, rect.center().y());
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     return true;
 }
@@ -110,6 +96,39 @@ bool clickFolder(MailReadSheet* sheet, const QString& account, const QString& pa
 {
     return clickRow(sheet, folderRow(sheet, account, path));
 }
+
+// The section title pinned over the list now; empty when none is.
+QString pinnedTitle(FolderListView* list)
+{
+    auto* pinned = Testing::namedChild<DS::TokenLabel>(list, u"pinnedSectionHeader"_qs);
+    return pinned->isVisible() ? pinned->text() : QString();
+}
+
+// A sheet opened as the application opens it, over a shown window.
+struct OpenedSheet
+{
+    State state;
+    QWidget host;
+    MailReadSheet* sheet = nullptr;
+
+    OpenedSheet()
+    {
+        host.show();
+        sheet = newSheet(state, &host);
+        sheet->open();
+    }
+
+    // The first listing has shown Mail's folders and ended.
+    bool listed()
+    {
+        return QTest::qWaitFor(
+            [this] {
+                return folderRow(sheet, QString(), QStringLiteral("Notes")) >= 0 &&
+                       !state.model.isRefreshingAccounts();
+            },
+            60000);
+    }
+};
 
 } // namespace
 
@@ -155,8 +174,7 @@ private Q_SLOTS:
         QWidget host;
         host.resize(700, 700);
         host.show();
-        auto* sheet = new MailReadSheet(
-            &state.model, &state.preferences, [&state] { return state.context(); }, &host);
+        auto* sheet = newSheet(state, &host);
         sheet->setAttribute(Qt::WA_DeleteOnClose);
         sheet->setWindowModality(Qt::WindowModal);
         sheet->open();
@@ -234,17 +252,17 @@ private Q_SLOTS:
         QTRY_COMPARE(folderRowCount(sheet), 2 + 16 + 2 + 2);
 
         // Scrolled, the section under the top edge keeps its header pinned.
-        FolderListView* list = sheet->folderList();
+        FolderListView* list = folderList(sheet);
         list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum() / 2);
-        QCOMPARE(list->pinnedTitle(), travail);
+        QCOMPARE(pinnedTitle(list), travail);
         list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
-        QVERIFY(!list->pinnedTitle().isEmpty());
+        QVERIFY(!pinnedTitle(list).isEmpty());
         for (DS::Appearance appearance : {DS::Appearance::light, DS::Appearance::dark}) {
             ViewRenders::setAppearance(appearance);
             ViewRenders::save(sheet, QStringLiteral("read-sheet-scrolled"));
         }
         list->verticalScrollBar()->setValue(0);
-        QCOMPARE(list->pinnedTitle(), QString());
+        QCOMPARE(pinnedTitle(list), QString());
 
         // Escape closes and reads nothing.
         QPointer<MailReadSheet> watched(sheet);
@@ -262,8 +280,7 @@ private Q_SLOTS:
         window.resize(720, 520);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        auto* sheet = new MailReadSheet(
-            &state.model, &state.preferences, [&state] { return state.context(); }, &window);
+        auto* sheet = newSheet(state, &window);
         sheet->setAttribute(Qt::WA_DeleteOnClose);
         DS::SheetHost* host = DS::SheetHost::present(sheet, &window);
         QVERIFY(host);
@@ -286,7 +303,7 @@ private Q_SLOTS:
         QVERIFY(host->frameRect().contains(placed(sheet->cancelButton())));
         QVERIFY(host->frameRect().bottom() < window.height());
         // The list gave up height, not its rows: several still show.
-        QVERIFY(sheet->folderList()->height() >= 100);
+        QVERIFY(folderList(sheet)->height() >= 100);
         const QRect frame = host->frameRect();
         const QRect read = placed(sheet->readButton());
 
@@ -302,7 +319,7 @@ private Q_SLOTS:
 
         // Given a taller window, the list takes its full height again.
         window.resize(720, 900);
-        QTRY_COMPARE(sheet->folderList()->parentWidget()->parentWidget()->height(), 300);
+        QTRY_COMPARE(folderList(sheet)->parentWidget()->parentWidget()->height(), 300);
         QTRY_VERIFY(host->frameRect().contains(placed(sheet->readButton())));
     }
 
@@ -310,45 +327,36 @@ private Q_SLOTS:
     // chooses the folder under the keys.
     void folderList_keyboardMovesAndChooses()
     {
-        State state;
-        QWidget host;
-        host.show();
-        auto* sheet = new MailReadSheet(
-            &state.model, &state.preferences, [&state] { return state.context(); }, &host);
-        sheet->open();
+        OpenedSheet opened;
+        MailReadSheet* sheet = opened.sheet;
         QVERIFY(QTest::qWaitForWindowActive(sheet));
-        QTRY_VERIFY_WITH_TIMEOUT(folderRow(sheet, QString(), QStringLiteral("Notes")) >= 0, 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(!state.model.isRefreshingAccounts(), 60000);
-        FolderListView* list = sheet->folderList();
-        const FolderListModel* rows = list->folderModel();
+        QVERIFY(opened.listed());
+        FolderListView* list = folderList(sheet);
+        const QAbstractItemModel& rows = *list->model();
         QTRY_VERIFY(sheet->searchField()->hasFocus());
         QTest::keyClick(sheet->searchField(), Qt::Key_Tab);
         QVERIFY(list->hasFocus());
         QVERIFY(list->currentIndex().isValid());
-        QVERIFY(!rows->isHeader(list->currentIndex().row()));
+        QVERIFY(!isHeader(rows, list->currentIndex().row()));
         for (int i = 0; i < 17; ++i) { // through the end of "Travail" into the next section
             QTest::keyClick(list, Qt::Key_Down);
-            QVERIFY2(!rows->isHeader(list->currentIndex().row()), qPrintable(QString::number(i)));
+            QVERIFY2(!isHeader(rows, list->currentIndex().row()), qPrintable(QString::number(i)));
         }
-        const std::optional<FolderChoice> under = rows->folderAt(list->currentIndex().row());
+        const std::optional<FolderChoice> under = folderAt(rows, list->currentIndex().row());
         QCOMPARE(under->account, perso);
         QVERIFY(!sheet->choice());
         QTest::keyClick(list, Qt::Key_Space);
         QCOMPARE(sheet->choice(), under);
         QVERIFY(sheet->readButton()->isEnabled());
-        delete sheet;
     }
 
     // Mail not running and no list remembered: the list area says so and offers to try again.
     void firstListingFails_offersRetry()
     {
         m_mail->closeMail();
-        State state;
-        QWidget host;
-        host.show();
-        auto* sheet = new MailReadSheet(
-            &state.model, &state.preferences, [&state] { return state.context(); }, &host);
-        sheet->open();
+        OpenedSheet opened;
+        State& state = opened.state;
+        MailReadSheet* sheet = opened.sheet;
         QVERIFY(QTest::qWaitForWindowExposed(sheet));
         QTRY_VERIFY_WITH_TIMEOUT(state.model.accountsError().has_value(), 60000);
         QTRY_VERIFY(sheet->findChild<QWidget*>(QStringLiteral("accountsError"))->isVisible());
@@ -361,7 +369,6 @@ private Q_SLOTS:
         }
         QTest::mouseClick(retry, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!state.model.isLoadingAccounts(), 60000);
-        delete sheet;
     }
 
     // The count stepper takes the keyboard focus and steps with the arrow keys, within 5…50.
@@ -380,16 +387,14 @@ private Q_SLOTS:
     {
         QFETCH(QList<int>, keys);
         QFETCH(QList<int>, values);
-        QWidget host;
-        auto* before = new QLineEdit(&host);
-        auto* stepper = MailReadSheet::makeLimitStepper(&host);
-        auto* column = new QVBoxLayout(&host);
-        column->addWidget(before);
-        column->addWidget(stepper);
-        host.show();
-        QVERIFY(QTest::qWaitForWindowActive(&host));
-        before->setFocus();
-        QTest::keyClick(before, Qt::Key_Tab);
+        // Reached with Tab from the folder list, the widget before it.
+        OpenedSheet opened;
+        QVERIFY(QTest::qWaitForWindowActive(opened.sheet));
+        QVERIFY(opened.listed());
+        auto* stepper = Testing::namedChild<DS::Stepper>(opened.sheet, u"limitStepper"_qs);
+        FolderListView* list = folderList(opened.sheet);
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Tab);
         QVERIFY(stepper->hasFocus());
         for (int i = 0; i < keys.size(); ++i) {
             QTest::keyClick(stepper, Qt::Key(keys.at(i)));
@@ -401,14 +406,11 @@ private Q_SLOTS:
     // Every opening starts afresh; the read button hands the choice to the model, which reads it.
     void readButton_handsTheChoiceToTheModel()
     {
-        State state;
-        QWidget host;
-        host.show();
-        auto* sheet = new MailReadSheet(
-            &state.model, &state.preferences, [&state] { return state.context(); }, &host);
-        sheet->open();
+        OpenedSheet opened;
+        State& state = opened.state;
+        MailReadSheet* sheet = opened.sheet;
         QVERIFY(QTest::qWaitForWindowExposed(sheet));
-        QTRY_VERIFY_WITH_TIMEOUT(folderRow(sheet, QString(), QStringLiteral("Notes")) >= 0, 60000);
+        QVERIFY(opened.listed());
         QVERIFY(clickFolder(sheet, QString(), QStringLiteral("Notes")));
         QTRY_VERIFY(sheet->readButton()->isEnabled());
         QCOMPARE(sheet->readButton()->toolTip(), QStringLiteral("Lire les 30 messages les plus récents"));
@@ -422,8 +424,7 @@ private Q_SLOTS:
         QCOMPARE(state.flow.items().size(), 1);
         delete sheet;
 
-        auto* again = new MailReadSheet(
-            &state.model, &state.preferences, [&state] { return state.context(); }, &host);
+        auto* again = newSheet(state, &opened.host);
         QCOMPARE(again->stepper()->value(), 30);
         QVERIFY(!again->choice());
         delete again;
