@@ -1,6 +1,7 @@
 #include "Core/AI/AIError.h"
 #include "Core/AI/AIHTTP.h"
 #include "Core/AI/URLSessionTransport.h"
+#include "HeldLookups.h"
 #include "support/AwaitTask.h"
 #include "support/FloodingPeer.h"
 #include "support/LoopbackHttpServer.h"
@@ -249,6 +250,47 @@ private Q_SLOTS:
         const Outcome out = await(other);
         QCOMPARE(int(out.ending), int(Ending::result));
         QCOMPARE(out.result.body, QByteArray("late"));
+    }
+
+    // Under a name server that never answers, a call still ends at once when it is stopped or a time-out
+    // passes, and its transport goes at once after it: neither waits for the resolver's thread, which
+    // is left to finish on its own, harmlessly, when the lookup answers at last.
+    void heldLookup_neitherTheCallsEndNorTheTransportsWaitsForIt_data()
+    {
+        QTest::addColumn<bool>("stops");
+        QTest::addColumn<int>("inactivityMs");
+        QTest::addColumn<int>("totalMs");
+        QTest::addColumn<int>("ending");
+        QTest::addRow("stopped") << true << 30000 << 60000 << int(Ending::cancelled);
+        QTest::addRow("inactivity time-out") << false << 200 << 60000 << int(Ending::aiError);
+        QTest::addRow("total time-out") << false << 30000 << 200 << int(Ending::aiError);
+    }
+
+    void heldLookup_neitherTheCallsEndNorTheTransportsWaitsForIt()
+    {
+        QFETCH(bool, stops);
+        QFETCH(int, inactivityMs);
+        QFETCH(int, totalMs);
+        QFETCH(int, ending);
+        Testing::HeldLookups lookups;
+        auto transport = std::make_unique<URLSessionTransport>();
+        transport->setTimeouts(std::chrono::milliseconds(inactivityMs), std::chrono::milliseconds(totalMs));
+        std::stop_source source;
+        auto task = transport->send(get(QUrl(QStringLiteral("https://vendor.held.test/v1/models"))),
+                                    source.get_token());
+        QTRY_COMPARE_WITH_TIMEOUT(lookups.held(), 1, 5000);
+        if (stops)
+            source.request_stop();
+        const Outcome out = await(task);
+        QCOMPARE(int(out.ending), ending);
+        if (out.error)
+            QCOMPARE(*out.error, AIError::network(QStringLiteral("La requête a expiré.")));
+        // Still unanswered, and never answered by its own patience: nothing waited for it.
+        QCOMPARE(lookups.held(), 1);
+        transport.reset();
+        QCOMPARE(lookups.held(), 1);
+        QCOMPARE(lookups.answeredByPatience(), 0);
+        lookups.releaseAll();
     }
 
     void inactivityTimeout_isANetworkErrorNotACancellation()
