@@ -57,7 +57,8 @@ AppState::~AppState()
     // First of all: every context and both hooks see the state as gone from here on, so nothing
     // resumed while the members below are torn down can reach them.
     m_alive.reset();
-    // Quitting never waits on the keyring: calls under way are stopped and their thread let go.
+    // Quitting never waits on a keyring read: reads are stopped and the thread let go. A key the user
+    // saved or deleted just before is still written, within a short grace.
     m_ai.keyStore()->shutDown();
 }
 

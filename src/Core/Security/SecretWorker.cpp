@@ -6,6 +6,7 @@
 #include <QCoroSignal>
 #include <QFutureWatcher>
 #include <QPromise>
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -87,20 +88,39 @@ void SecretWorker::shutDown()
 {
     if (!m_queue)
         return;
-    std::deque<std::shared_ptr<Call>> waiting;
-    {
-        const std::lock_guard lock(m_queue->lock);
-        if (m_queue->closing)
-            return;
-        m_queue->closing = true;
-        waiting.swap(m_queue->waiting);
+    const auto isWrite = [](const std::shared_ptr<Call>& call) { return call->operation != Operation::read; };
+    std::deque<std::shared_ptr<Call>> dropped;
+    std::unique_lock lock(m_queue->lock);
+    if (m_queue->closing)
+        return;
+    m_queue->closing = true;
+    // Reads are of no use any more: those waiting end here and now, the one under way is stopped.
+    // A key the user saved or deleted is another matter: those writes stay in the queue and run.
+    std::deque<std::shared_ptr<Call>>& waiting = m_queue->waiting;
+    for (auto it = waiting.begin(); it != waiting.end();) {
+        if (isWrite(*it)) {
+            ++it;
+        } else {
+            dropped.push_back(std::move(*it));
+            it = waiting.erase(it);
+        }
+    }
+    if (m_queue->current && !isWrite(m_queue->current))
+        m_queue->current->stop.request_stop();
+    m_queue->changed.notify_all();
+    // The writes get a short grace, never more: a keyring stuck on one must not hold the end for long.
+    const bool written = m_queue->changed.wait_for(lock, std::min(m_timeLimit, writeGrace), [&] {
+        return waiting.empty() && !(m_queue->current && isWrite(m_queue->current));
+    });
+    if (!written) {
+        dropped.insert(dropped.end(), waiting.begin(), waiting.end());
+        waiting.clear();
         if (m_queue->current)
             m_queue->current->stop.request_stop();
+        qCWarning(keyStoreLog) << "a key-store write was still under way at the end; it was stopped";
     }
-    m_queue->changed.notify_all();
-    // Calls still waiting their turn end here and now; the one under way ends when the store honours
-    // its stop.
-    for (const std::shared_ptr<Call>& call : waiting) {
+    lock.unlock();
+    for (const std::shared_ptr<Call>& call : dropped) {
         call->stop.request_stop();
         call->error = std::make_exception_ptr(KeychainError(KeychainError::userCanceled));
         call->promise.finish();
@@ -138,6 +158,8 @@ void SecretWorker::serve(std::shared_ptr<Queue> queue, std::shared_ptr<SecretSto
             const std::lock_guard lock(queue->lock);
             queue->current.reset();
         }
+        // The end of the worker may be waiting for this call, when it was a write.
+        queue->changed.notify_all();
         call->promise.finish();
     }
 }

@@ -26,13 +26,16 @@ Q_DECLARE_LOGGING_CATEGORY(keyStoreLog)
 // the secret.
 //
 // The application owns one worker for its keyring and hands it to every user of the keyring, so that
-// "one call at a time" holds for the whole process. shutDown() (also the worker's end) stops every call
-// and lets the thread go without waiting for it: a call stuck in the store ends on its own, and the
-// thread with it. Call from one thread (the window's).
+// "one call at a time" holds for the whole process. shutDown() (also the worker's end) stops every read
+// at once, lets the writes asked before it finish within a short grace, and lets the thread go without
+// waiting for it: a call stuck in the store ends on its own, and the thread with it. Call from one
+// thread (the window's).
 class SecretWorker final : public std::enable_shared_from_this<SecretWorker>
 {
 public:
     static constexpr std::chrono::milliseconds defaultTimeLimit{30000};
+    // How long the end waits, at most, for the writes asked before it (never longer than the time limit).
+    static constexpr std::chrono::milliseconds writeGrace{5000};
 
     static std::shared_ptr<SecretWorker> make(std::shared_ptr<SecretStore> store,
                                               std::chrono::milliseconds timeLimit = defaultTimeLimit);
@@ -47,9 +50,11 @@ public:
     QCoro::Task<void> save(QString secret, QString account);
     QCoro::Task<void> remove(QString account);
 
-    // Every call waiting its turn fails at once with KeychainError::userCanceled, and so does every
-    // later call; the call under way is asked to stop and ends when the store honours that (its caller
-    // waits until then or its time limit). Never waits for the thread.
+    // The application's end. Reads are of no use any more: every read waiting its turn fails at once
+    // with KeychainError::userCanceled, the read under way is asked to stop, and so does every later
+    // call. Writes asked before (a key saved or deleted) are what the user asked to keep: the one under
+    // way and those waiting still run, and this waits for them, at most writeGrace (or the time limit
+    // when shorter); what is left then is stopped. Never waits for a read, nor for the thread itself.
     void shutDown();
 
 private:

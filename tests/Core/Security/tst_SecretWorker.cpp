@@ -9,6 +9,7 @@
 #include <QtTest>
 #include <csignal>
 #include <sys/types.h>
+#include <thread>
 
 using namespace Corvelle;
 using namespace std::chrono_literals;
@@ -170,16 +171,16 @@ private Q_SLOTS:
         QCOMPARE(store->inner().read(QStringLiteral("apikey.openai")), std::nullopt);
     }
 
-    // The application's end stops the call held in the store and the ones waiting, at once and
+    // The application's end stops the read held in the store and the reads waiting, at once and
     // without waiting for the thread; nothing is asked afterwards.
-    void shutDown_stopsTheHeldCallAndTheWaitingOnes()
+    void shutDown_stopsTheHeldReadAndTheWaitingOnes()
     {
         auto store = std::make_shared<Testing::HeldSecretStore>();
         const auto worker = SecretWorker::make(store, 60s);
         Run held, waiting;
         drive(worker->read(QStringLiteral("apikey.openai")), &held);
         QTRY_COMPARE_WITH_TIMEOUT(store->started.load(), 1, 10000);
-        drive(saved(worker->save(secret, QStringLiteral("apikey.openai"))), &waiting);
+        drive(worker->read(QStringLiteral("apikey.anthropic")), &waiting);
         worker->shutDown();
         QTRY_VERIFY_WITH_TIMEOUT(held.done && waiting.done, 10000);
         QCOMPARE(store->stopped.load(), 1);
@@ -192,6 +193,55 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(after.done, 10000);
         QCOMPARE(after.keychainError->status(), KeychainError::userCanceled);
         QCOMPARE(store->started.load(), 1);
+    }
+
+    // A key saved or deleted just before quitting is kept as asked: the write held in the store and
+    // the writes waiting behind it still run at the end (which waits for them), while the read among
+    // them never runs.
+    void shutDown_letsTheWritesAskedBeforeItFinish()
+    {
+        auto store = std::make_shared<Testing::HeldSecretStore>();
+        store->inner().save(QStringLiteral("old"), QStringLiteral("apikey.anthropic"));
+        const auto worker = SecretWorker::make(store, 60s);
+        Run first, read, second, removal;
+        drive(saved(worker->save(secret, QStringLiteral("apikey.openai"))), &first);
+        QTRY_COMPARE_WITH_TIMEOUT(store->started.load(), 1, 10000);
+        drive(worker->read(QStringLiteral("apikey.openai")), &read);
+        drive(saved(worker->save(QStringLiteral("sk-second"), QStringLiteral("apikey.mistral"))), &second);
+        drive(saved(worker->remove(QStringLiteral("apikey.anthropic"))), &removal);
+        // The store answers while the end waits for it.
+        std::thread answer([&store] {
+            std::this_thread::sleep_for(100ms);
+            store->letThrough();
+        });
+        worker->shutDown();
+        answer.join();
+        QCOMPARE(store->inner().read(QStringLiteral("apikey.openai")), std::optional<QString>(secret));
+        QCOMPARE(store->inner().read(QStringLiteral("apikey.mistral")),
+                 std::optional<QString>(u"sk-second"_qs));
+        QCOMPARE(store->inner().read(QStringLiteral("apikey.anthropic")), std::nullopt);
+        QCOMPARE(store->started.load(), 3);
+        QCOMPARE(store->stopped.load(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(read.done, 10000);
+        QCOMPARE(read.keychainError->status(), KeychainError::userCanceled);
+    }
+
+    // A write the store never answers holds the end no longer than the grace (here the shorter time
+    // limit): it is stopped then, and the writes behind it fail as cancelled.
+    void shutDown_givesAStuckWriteOnlyItsGrace()
+    {
+        auto store = std::make_shared<Testing::HeldSecretStore>();
+        const auto worker = SecretWorker::make(store, 300ms);
+        Run stuck, behind;
+        drive(saved(worker->save(secret, QStringLiteral("apikey.openai"))), &stuck);
+        QTRY_COMPARE_WITH_TIMEOUT(store->started.load(), 1, 10000);
+        drive(saved(worker->save(secret, QStringLiteral("apikey.anthropic"))), &behind);
+        worker->shutDown();
+        QTRY_COMPARE_WITH_TIMEOUT(store->stopped.load(), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(behind.done, 10000);
+        QCOMPARE(behind.keychainError->status(), KeychainError::userCanceled);
+        QCOMPARE(store->started.load(), 1);
+        QVERIFY(store->inner().read(QStringLiteral("apikey.openai")) == std::nullopt);
     }
 
     void memoryStore_isCalledInPlace()
