@@ -33,8 +33,9 @@ private Q_SLOTS:
         QTest::keyClicks(section->keyField(), QStringLiteral("sk-ant"));
         Testing::namedChild<DS::DSButton>(section, u"saveKeyButton"_qs)->click();
         QVERIFY(Testing::await(state->ai().hasKeyAsync(AIProviderKind::anthropic)));
-        QVERIFY(view->applyButton(AIProviderKind::anthropic)->isEnabled());
-        view->applyButton(AIProviderKind::anthropic)->click();
+        auto* apply = Testing::namedChild<DS::DSButton>(view, u"applyRecommended.anthropic"_qs);
+        QVERIFY(apply->isEnabled());
+        apply->click();
         QCOMPARE(state->preferences().ai()->model(AISettingsStore::Task::writing),
                  std::optional<QString>(QStringLiteral("claude-sonnet-5-5")));
         QCOMPARE(defaults.value(QStringLiteral("ai.defaultProvider")).toString(),

@@ -31,6 +31,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -392,11 +393,16 @@ private Q_SLOTS:
         SidebarView* sidebar = f.window->rootView()->sidebar();
         SidebarListView* list = sidebar->list();
         QWidget* viewport = list->viewport();
+        // Rows lie below the visible part, the sign the list scrolls.
+        const auto showsMoreBelow = [list] {
+            return SidebarLook::moreBelow(list->verticalScrollBar()->value(),
+                                          list->verticalScrollBar()->maximum());
+        };
         const QModelIndex assistant =
             sidebar->model()->index(sidebar->model()->rowOf(Destination::assistant()), 0);
         // "Message Mail" lies below the fold, and the list says so.
         QTRY_VERIFY(list->visualRect(assistant).bottom() >= viewport->height());
-        QVERIFY(list->showsMoreBelow());
+        QVERIFY(showsMoreBelow());
         ViewRenders::save(f.window.get(), QStringLiteral("main-window-sidebar-more-below"));
         const QImage faded = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const int fold = viewport->height();
@@ -404,7 +410,7 @@ private Q_SLOTS:
         // The same rows in a window tall enough for all of them: no fade.
         f.window->resize(MainWindow::defaultSize().width(), 1200);
         QTRY_VERIFY(list->visualRect(assistant).bottom() < viewport->height());
-        QVERIFY(!list->showsMoreBelow());
+        QVERIFY(!showsMoreBelow());
         const QImage plain = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
 
         // Over the lower half of the fade, the rows cut by the fold melt into the sidebar's colour: the
@@ -433,9 +439,9 @@ private Q_SLOTS:
 
         // Scrolled to the end at the default size: the last row is whole and the fade is gone.
         f.window->resize(MainWindow::defaultSize());
-        QTRY_VERIFY(list->showsMoreBelow());
+        QTRY_VERIFY(showsMoreBelow());
         list->scrollToBottom();
-        QTRY_VERIFY(!list->showsMoreBelow());
+        QTRY_VERIFY(!showsMoreBelow());
         QVERIFY(list->visualRect(assistant).bottom() < viewport->height());
         ViewRenders::save(f.window.get(), QStringLiteral("main-window-sidebar-scrolled-to-end"));
     }

@@ -82,6 +82,12 @@ struct Fixture
     }
 };
 
+// Chooses a pane in the panel's list, as a click on its row does.
+bool choose(SettingsPanel* panel, SettingsPane pane)
+{
+    return panel->model()->activate(panel->model()->rowOf(pane));
+}
+
 } // namespace
 
 class SettingsSheetTest : public QObject
@@ -121,7 +127,7 @@ private Q_SLOTS:
         QVERIFY(qobject_cast<GeneralSettingsView*>(panel->page()));
         QCOMPARE(panel->model()->rowOf(SettingsPane::admin), -1);
 
-        panel->model()->setPane(SettingsPane::ai);
+        QVERIFY(choose(panel, SettingsPane::ai));
         QPointer<QDialog> first = sheet;
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QVERIFY(!f.state->showsSettings());
@@ -152,12 +158,12 @@ private Q_SLOTS:
         QCOMPARE(panel->paneList()->model()->rowCount(), 7);
         // The administration page is built anew each time its pane is chosen, so the benchmark
         // settings waiting for confirmation go with the page left.
-        panel->model()->setPane(SettingsPane::admin);
+        QVERIFY(choose(panel, SettingsPane::admin));
         auto* admin = qobject_cast<AdminView*>(panel->page());
         QVERIFY(admin);
         const QPointer<AdminModel> first = admin->model();
-        panel->model()->setPane(SettingsPane::general);
-        panel->model()->setPane(SettingsPane::admin);
+        QVERIFY(choose(panel, SettingsPane::general));
+        QVERIFY(choose(panel, SettingsPane::admin));
         QTRY_VERIFY(!first);
         QVERIFY(qobject_cast<AdminView*>(panel->page()));
         QCOMPARE(qobject_cast<AdminView*>(panel->page())->model()->pending(), std::nullopt);
@@ -170,7 +176,7 @@ private Q_SLOTS:
         QVERIFY(f.showActive());
         SettingsPanel* panel = f.openSettings();
         QVERIFY(panel);
-        panel->model()->setPane(SettingsPane::about);
+        QVERIFY(choose(panel, SettingsPane::about));
         auto* credits = qobject_cast<CreditsView*>(panel->page());
         QVERIFY(credits);
         auto* legal = credits->findChild<QLabel*>(QStringLiteral("legalLine"));
@@ -334,7 +340,7 @@ private Q_SLOTS:
         QVERIFY(
             QColor(inWindow.pixel((QPointF(20, 400) * inWindow.devicePixelRatio()).toPoint())).lightness() <
             DS::Palette::color(DS::Palette::Token::sidebar, panel).lightness() - 8);
-        panel->model()->setPane(SettingsPane::about);
+        QVERIFY(choose(panel, SettingsPane::about));
         save(QStringLiteral("about"));
         f.state->setShowsSettings(false);
         InterfaceLanguage::apply({QStringLiteral("fr")});

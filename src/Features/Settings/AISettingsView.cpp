@@ -60,6 +60,7 @@ AISettingsView::AISettingsView(AISettingsStore& settings, SectionModels sections
                 m_settings.setProvider(choices.at(index).value, task);
         });
         auto* row = new SettingsRow(title, P::taskNote(m_settings, task), taskPicker);
+        row->setObjectName(QStringLiteral("taskRow.") + AISettingsStore::taskId(task));
         m_taskPickers.insert(task, taskPicker);
         m_taskRows.insert(task, row);
         column->addWidget(row);

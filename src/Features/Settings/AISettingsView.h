@@ -36,9 +36,6 @@ public:
     AISettingsView(AISettingsStore& settings, SectionModels sections, QWidget* parent = nullptr);
 
     SettingsPage* page() const { return m_page; }
-    QComboBox* taskPicker(AISettingsStore::Task task) const { return m_taskPickers.value(task); }
-    SettingsRow* taskRow(AISettingsStore::Task task) const { return m_taskRows.value(task); }
-    DS::DSButton* applyButton(AIProviderKind kind) const { return m_applyButtons.value(kind); }
     ProviderSection* section(AIProviderKind kind) const { return m_sections.value(kind); }
 
 private:

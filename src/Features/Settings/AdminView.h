@@ -39,9 +39,6 @@ public:
     static QString dollars(std::optional<double> value);
     static QString seconds(double value);
 
-    // For tests: the three sections and the result blocks shown.
-    QList<BenchResultView*> resultViews() const { return m_resultViews; }
-
 private:
     void refreshCosts();
     void refreshCache();

@@ -161,21 +161,4 @@ void BenchResultView::appendCases(qsizetype from)
     }
 }
 
-QStringList BenchResultView::shownLines() const
-{
-    QStringList lines;
-    // The head's labels are direct children, in the order they were made.
-    for (QLabel* l : findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
-        if (!l->isHidden())
-            lines.append(l->text());
-    }
-    for (QWidget* row : findChildren<QWidget*>(QStringLiteral("benchCase"), Qt::FindDirectChildrenOnly)) {
-        QStringList parts;
-        for (QLabel* l : row->findChildren<QLabel*>())
-            parts.append(l->text());
-        lines.append(parts.join(QLatin1Char(' ')));
-    }
-    return lines;
-}
-
 } // namespace Corvelle

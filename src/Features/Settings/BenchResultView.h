@@ -25,9 +25,6 @@ public:
     void setBlock(const AdminPresentation::ResultBlock& block);
     const AdminPresentation::ResultBlock& block() const { return m_block; }
 
-    // For tests: the lines shown, top to bottom (case lines as "<id> <subject> <nature> <level> <note>").
-    QStringList shownLines() const;
-
 private:
     void showHead();
     void appendCases(qsizetype from);

@@ -24,8 +24,6 @@ public:
                        QWidget* parent = nullptr);
 
     QString symbol() const { return m_symbol; }
-    // The colour the symbol is drawn in now.
-    DS::Palette::Token currentToken() const;
     QSize sizeHint() const override { return m_frame; }
 
 protected:
@@ -33,6 +31,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The colour the symbol is drawn in now.
+    DS::Palette::Token currentToken() const;
+
     QString m_symbol;
     int m_symbolSize;
     QSize m_frame;

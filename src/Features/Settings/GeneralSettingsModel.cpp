@@ -33,15 +33,10 @@ int GeneralSettingsModel::languageIndex(const std::optional<QString>& code)
     return -1;
 }
 
-bool GeneralSettingsModel::showsRelaunch(const std::optional<QString>& language,
-                                         const QString& displayLanguage)
-{
-    return language.has_value() && *language != displayLanguage;
-}
-
 bool GeneralSettingsModel::showsRelaunchRow() const
 {
-    return showsRelaunch(m_preferences->interfaceLanguage(), m_services.displayLanguage());
+    const std::optional<QString> language = m_preferences->interfaceLanguage();
+    return language.has_value() && *language != m_services.displayLanguage();
 }
 
 void GeneralSettingsModel::chooseLanguage(int index)

@@ -60,7 +60,6 @@ public:
     // The choice showing `code`; -1 for a code no choice has (the picker then shows none).
     static int languageIndex(const std::optional<QString>& code);
     // A code is stored and differs from the language on screen.
-    static bool showsRelaunch(const std::optional<QString>& language, const QString& displayLanguage);
     bool showsRelaunchRow() const;
     void chooseLanguage(int index);
 

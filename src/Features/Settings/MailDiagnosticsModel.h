@@ -76,8 +76,6 @@ public:
     static QString accountValue(const MailAccountInfo& account);
     static QString placeValue(const MailMessageSnapshot& message);
     static QString bodyValue(const MailMessageSnapshot& message);
-    // "Bonjour,\n\nCeci est un brouillon de test créé par Brivane.\n\nCordialement,"
-    static QString defaultReplyText();
     static constexpr int maxBodyCharacters = 8000;
 
 Q_SIGNALS:
@@ -91,6 +89,9 @@ Q_SIGNALS:
     void measuringChanged();
 
 private:
+    // The reply editor's text at first: "Bonjour,\n\nCeci est un brouillon de test créé par
+    // Brivane.\n\nCordialement,"
+    static QString defaultReplyText();
     using Action = std::function<QString()>;
     void run(const QString& title, const Action& action);
     void setMessage(const std::optional<MailMessageSnapshot>& message);

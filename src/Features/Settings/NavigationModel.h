@@ -83,7 +83,6 @@ public:
     static void apply(const std::optional<Destination>& destination, FlowModel& flow);
 
     bool sidebarShown() const { return m_sidebarShown; }
-    void setSidebarShown(bool shown);
     void toggleSidebar() { setSidebarShown(!m_sidebarShown); }
     // The width given to the window's content. The first report and every crossing of the threshold
     // show or hide the sidebar (shown from exactly the threshold); between crossings the user's own
@@ -101,6 +100,8 @@ Q_SIGNALS:
     void dropTargetChanged();
 
 private:
+    void setSidebarShown(bool shown);
+
     QPointer<FlowModel> m_flow;
     std::optional<Destination> m_destination;
     bool m_sidebarShown = true;

@@ -216,11 +216,6 @@ void ProviderSection::refreshButtons()
     m_delete->setEnabled(m_model->canDelete());
 }
 
-QDialog* ProviderSection::deleteDialog() const
-{
-    return m_deleteConfirmation->sheet();
-}
-
 DS::SheetBinding* ProviderSection::bindDeleteConfirmation()
 {
     ProviderSectionModel* model = m_model.get();

@@ -8,7 +8,6 @@
 #include <memory>
 
 class QComboBox;
-#include <QDialog>
 class QLineEdit;
 
 namespace Corvelle {
@@ -44,8 +43,6 @@ public:
     DS::SymbolView* statusSymbol() const { return m_statusSymbol; }
     QWidget* activityIndicator() const { return m_activity; }
     DS::LinkButton* billingLink() const { return m_billing; }
-    // The deletion confirmation open now, if any.
-    QDialog* deleteDialog() const;
 
 protected:
     void showEvent(QShowEvent* event) override;

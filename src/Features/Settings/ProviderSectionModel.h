@@ -52,7 +52,7 @@ struct ModelOption
 // never comes back from the secret store: only whether one is stored.
 //
 // Threading: main thread only. The key store is asked off the window's thread (AIService's tasks,
-// within the key store's time limit): while it works, keyStoreBusy() is true, the "État" row shows the
+// within the key store's time limit): while it works, showsActivity() is true, the "État" row shows the
 // activity indicator and saving, testing and deleting wait. A failure of the key store, also when the
 // section appears, shows its own text in the "État" row: a locked keyring never reads as "Aucune clé".
 //
@@ -95,11 +95,6 @@ public:
     const QList<AIModelInfo>& models() const { return m_models; }
     bool confirmDelete() const { return m_confirmDelete; }
     void setConfirmDelete(bool shown);
-    // The vendor's model chosen in the settings, or none.
-    std::optional<QString> selectedModel() const;
-    bool isTesting() const { return m_status.kind == ProviderStatus::Kind::testing; }
-    // A read, save or deletion of the key is under way.
-    bool keyStoreBusy() const { return m_keyStoreCalls > 0; }
 
     // --- what the section shows and enables
     bool canSave() const { return !keyStoreBusy() && canSave(m_keyDraft); }
@@ -123,7 +118,7 @@ public:
     // The section left the screen: the listing started by appear() stops.
     void disappear();
     // Stores the typed key (trimmed) in the secret store. Success empties the field and sets the
-    // status idle; a failure shows the store's error and keeps the field. Ends later (keyStoreBusy()).
+    // status idle; a failure shows the store's error and keeps the field. Ends later (showsActivity()).
     void saveKey();
     // Checks the key (against the selected model, or the model list), then lists the models; runs on
     // by itself. Does nothing without a key or while a test runs.
@@ -142,7 +137,6 @@ public:
     static QString keyRowTitle(AIProviderKind kind);
     static QString keyPlaceholder(bool hasKey);
     static QString statusText(const ProviderStatus& status, bool hasKey);
-    static QString connectedMessage(const std::optional<QString>& selectedModel, qsizetype modelCount);
     static QString deleteTitle(AIProviderKind kind);
     static QString deleteMessage();
     // "Recommandé"; the selected id when the list lacks it; then every listed model in order.
@@ -153,7 +147,7 @@ Q_SIGNALS:
     void keyDraftChanged();
     void hasKeyChanged();
     void statusChanged();
-    // A call of the key store started or ended (keyStoreBusy(), showsActivity()).
+    // A call of the key store started or ended (showsActivity() and the can… predicates).
     void keyStoreBusyChanged();
     void modelsChanged();
     void confirmDeleteChanged();
@@ -163,6 +157,13 @@ Q_SIGNALS:
     void testFinished();
 
 private:
+    // The vendor's model chosen in the settings, or none.
+    std::optional<QString> selectedModel() const;
+    bool isTesting() const { return m_status.kind == ProviderStatus::Kind::testing; }
+    // A read, save or deletion of the key is under way.
+    bool keyStoreBusy() const { return m_keyStoreCalls > 0; }
+    static QString connectedMessage(const std::optional<QString>& selectedModel, qsizetype modelCount);
+
     void setHasKey(bool hasKey);
     void setStatus(ProviderStatus status);
     void setModels(QList<AIModelInfo> models);

@@ -64,9 +64,7 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     SettingsPane pane() const { return m_pane; }
-    // Notifies only on a change.
-    void setPane(SettingsPane pane);
-    // Chooses the row's pane; false for a header or an invalid row.
+    // Chooses the row's pane (notifying only on a change); false for a header or an invalid row.
     bool activate(int row);
     // The row of a pane, or -1 when it is not listed.
     int rowOf(SettingsPane pane) const;
@@ -85,6 +83,7 @@ private:
         SettingsPane pane = SettingsPane::general;
     };
     static QList<Row> rowsFor(bool adminTools);
+    void setPane(SettingsPane pane);
 
     const Defaults& m_defaults;
     bool m_adminTools = false;

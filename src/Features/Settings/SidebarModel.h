@@ -75,8 +75,6 @@ public:
     bool dropIds(const QStringList& ids, WorkQueue queue);
 
     // --- the rules, without a model
-    // The state a drop on the queue sets: to decide, waiting, done; none for every other queue.
-    static std::optional<WorkState> dropState(WorkQueue queue);
     // The ids a text drop carries: its lines, trimmed, empty ones left out.
     static QStringList idsFromText(const QString& text);
     // "Déplacer vers « <label> »".
@@ -91,6 +89,9 @@ Q_SIGNALS:
     void moved(const QString& undoName, const Corvelle::FlowMoves::UndoToken& previous);
 
 private:
+    // The state a drop on the queue sets: to decide, waiting, done; none for every other queue.
+    static std::optional<WorkState> dropState(WorkQueue queue);
+
     struct Entry
     {
         RowKind kind;

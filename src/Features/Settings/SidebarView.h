@@ -78,8 +78,6 @@ public:
     SidebarListView(QAbstractItemModel* model, std::function<bool(int)> activate, QWidget* parent = nullptr);
 
     void setBackdrop(DS::Palette::Token backdrop);
-    // Rows lie below the visible part: the bottom edge fades.
-    bool showsMoreBelow() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -88,6 +86,9 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    // Rows lie below the visible part: the bottom edge fades.
+    bool showsMoreBelow() const;
+
     std::function<bool(int)> m_activate;
     DS::Palette::Token m_backdrop = DS::Palette::Token::sidebar;
 };

@@ -16,6 +16,7 @@
 #include "support/ViewRenders.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollBar>
@@ -71,6 +72,24 @@ struct Page
     ProviderSectionModel* model(AIProviderKind kind = AIProviderKind::openAI) const
     {
         return section(kind)->model();
+    }
+    // The deletion confirmation open now over the page.
+    QDialog* deleteDialog() const
+    {
+        return Testing::namedChild<QDialog>(window.get(), u"deleteKeyDialog"_qs);
+    }
+    QComboBox* taskPicker(Task task) const
+    {
+        return Testing::namedChild<QComboBox>(view, u"taskPicker."_qs + AISettingsStore::taskId(task));
+    }
+    SettingsRow* taskRow(Task task) const
+    {
+        return Testing::namedChild<SettingsRow>(view, u"taskRow."_qs + AISettingsStore::taskId(task));
+    }
+    DS::DSButton* applyButton(AIProviderKind kind) const
+    {
+        return Testing::namedChild<DS::DSButton>(view,
+                                                 u"applyRecommended."_qs + AIProviderKinds::rawValue(kind));
     }
     QStringList items(QComboBox* picker) const
     {
@@ -152,13 +171,12 @@ private Q_SLOTS:
         QCOMPARE(Testing::namedChild<QComboBox>(p.view, u"defaultProviderPicker"_qs)->currentText(),
                  QStringLiteral("Anthropic"));
         for (Task task : AISettingsStore::allTasks()) {
-            QCOMPARE(p.items(p.view->taskPicker(task)), texts({"Par défaut", "OpenAI", "Anthropic"}));
-            QCOMPARE(p.view->taskPicker(task)->currentText(), QStringLiteral("Par défaut"));
+            QCOMPARE(p.items(p.taskPicker(task)), texts({"Par défaut", "OpenAI", "Anthropic"}));
+            QCOMPARE(p.taskPicker(task)->currentText(), QStringLiteral("Par défaut"));
         }
-        QCOMPARE(p.view->taskRow(Task::classification)->note(),
+        QCOMPARE(p.taskRow(Task::classification)->note(),
                  QStringLiteral("Modèle utilisé : claude-haiku-5-5"));
-        QCOMPARE(p.view->taskRow(Task::writing)->note(),
-                 QStringLiteral("Modèle utilisé : claude-sonnet-5-5"));
+        QCOMPARE(p.taskRow(Task::writing)->note(), QStringLiteral("Modèle utilisé : claude-sonnet-5-5"));
 
         // A section without a key: only the field and the link are usable.
         ProviderSection* s = p.section();
@@ -178,7 +196,7 @@ private Q_SLOTS:
         QVERIFY(!Testing::namedChild<DS::DSButton>(s, u"testButton"_qs)->isEnabled());
         QVERIFY(!Testing::namedChild<DS::DSButton>(s, u"deleteButton"_qs)->isEnabled());
         for (AIProviderKind kind : AIProviderKinds::allCases())
-            QVERIFY(!p.view->applyButton(kind)->isEnabled());
+            QVERIFY(!p.applyButton(kind)->isEnabled());
     }
 
     void pickers_writeOnlyTheUsersChoices()
@@ -199,7 +217,7 @@ private Q_SLOTS:
                  QStringLiteral("gpt-4o"));
         QCOMPARE(Testing::namedChild<QComboBox>(p.view, u"defaultProviderPicker"_qs)->currentText(),
                  QStringLiteral("Anthropic"));
-        QCOMPARE(p.view->taskPicker(Task::writing)->currentText(), QStringLiteral("Par défaut"));
+        QCOMPARE(p.taskPicker(Task::writing)->currentText(), QStringLiteral("Par défaut"));
         // A test refills the list and the store changes elsewhere: still nothing written back.
         Testing::namedChild<DS::DSButton>(s, u"testButton"_qs)->click();
         QTRY_COMPARE_WITH_TIMEOUT(s->model()->status().kind, ProviderStatus::Kind::connected, 10000);
@@ -223,11 +241,11 @@ private Q_SLOTS:
     {
         Page p;
         QVERIFY(p.show());
-        QComboBox* writing = p.view->taskPicker(Task::writing);
+        QComboBox* writing = p.taskPicker(Task::writing);
         Page::choose(writing, QStringLiteral("OpenAI"));
         QCOMPARE(p.settings->taskProviders().value(Task::writing), AIProviderKind::openAI);
-        QCOMPARE(p.view->taskRow(Task::writing)->note(), QStringLiteral("Modèle utilisé : gpt-5.5"));
-        QCOMPARE(p.view->taskRow(Task::classification)->note(),
+        QCOMPARE(p.taskRow(Task::writing)->note(), QStringLiteral("Modèle utilisé : gpt-5.5"));
+        QCOMPARE(p.taskRow(Task::classification)->note(),
                  QStringLiteral("Modèle utilisé : claude-haiku-5-5"));
         // Chosen without any key stored, and kept.
         QCOMPARE(writing->currentText(), QStringLiteral("OpenAI"));
@@ -235,20 +253,18 @@ private Q_SLOTS:
         Page::choose(Testing::namedChild<QComboBox>(p.view, u"defaultProviderPicker"_qs),
                      QStringLiteral("OpenAI"));
         QCOMPARE(p.settings->defaultProvider(), AIProviderKind::openAI);
-        QCOMPARE(p.view->taskRow(Task::classification)->note(),
-                 QStringLiteral("Modèle utilisé : gpt-5.6-luna"));
+        QCOMPARE(p.taskRow(Task::classification)->note(), QStringLiteral("Modèle utilisé : gpt-5.6-luna"));
 
         Page::choose(Testing::namedChild<QComboBox>(p.view, u"defaultProviderPicker"_qs),
                      QStringLiteral("Anthropic"));
         Page::choose(writing, QStringLiteral("Par défaut"));
         QVERIFY(!p.settings->taskProviders().contains(Task::writing));
-        QCOMPARE(p.view->taskRow(Task::writing)->note(),
-                 QStringLiteral("Modèle utilisé : claude-sonnet-5-5"));
+        QCOMPARE(p.taskRow(Task::writing)->note(), QStringLiteral("Modèle utilisé : claude-sonnet-5-5"));
         QVERIFY(!p.defaults.keys().contains(QStringLiteral("ai.provider.writing")));
 
         // A model chosen in a section shows at once in the notes of the tasks on that vendor.
         p.settings->setModel(QStringLiteral("claude-opus-5"), AIProviderKind::anthropic);
-        QCOMPARE(p.view->taskRow(Task::writing)->note(), QStringLiteral("Modèle utilisé : claude-opus-5"));
+        QCOMPARE(p.taskRow(Task::writing)->note(), QStringLiteral("Modèle utilisé : claude-opus-5"));
     }
 
     void apply_isOfferedWithAKeyAndAppliesThePair()
@@ -262,26 +278,25 @@ private Q_SLOTS:
         QTest::keyClicks(openAI->keyField(), QStringLiteral("sk-new "));
         QVERIFY(Testing::namedChild<DS::DSButton>(openAI, u"saveKeyButton"_qs)->isEnabled());
         Testing::namedChild<DS::DSButton>(openAI, u"saveKeyButton"_qs)->click();
-        QVERIFY(p.view->applyButton(AIProviderKind::openAI)->isEnabled());
-        QVERIFY(!p.view->applyButton(AIProviderKind::anthropic)->isEnabled());
+        QVERIFY(p.applyButton(AIProviderKind::openAI)->isEnabled());
+        QVERIFY(!p.applyButton(AIProviderKind::anthropic)->isEnabled());
 
         // A key stored meanwhile counts the next time the page comes on screen.
         p.vendor.secrets->save(QStringLiteral("sk-ant"), anthropicAccount);
         p.window->hide();
         p.window->show();
-        QVERIFY(p.view->applyButton(AIProviderKind::anthropic)->isEnabled());
+        QVERIFY(p.applyButton(AIProviderKind::anthropic)->isEnabled());
 
-        Page::choose(p.view->taskPicker(Task::writing), QStringLiteral("OpenAI"));
-        p.view->applyButton(AIProviderKind::anthropic)->click();
+        Page::choose(p.taskPicker(Task::writing), QStringLiteral("OpenAI"));
+        p.applyButton(AIProviderKind::anthropic)->click();
         QCOMPARE(p.settings->defaultProvider(), AIProviderKind::anthropic);
         QCOMPARE(Testing::namedChild<QComboBox>(p.view, u"defaultProviderPicker"_qs)->currentText(),
                  QStringLiteral("Anthropic"));
         for (Task task : AISettingsStore::allTasks())
-            QCOMPARE(p.view->taskPicker(task)->currentText(), QStringLiteral("Par défaut"));
-        QCOMPARE(p.view->taskRow(Task::classification)->note(),
+            QCOMPARE(p.taskPicker(task)->currentText(), QStringLiteral("Par défaut"));
+        QCOMPARE(p.taskRow(Task::classification)->note(),
                  QStringLiteral("Modèle utilisé : claude-haiku-5-5"));
-        QCOMPARE(p.view->taskRow(Task::writing)->note(),
-                 QStringLiteral("Modèle utilisé : claude-sonnet-5-5"));
+        QCOMPARE(p.taskRow(Task::writing)->note(), QStringLiteral("Modèle utilisé : claude-sonnet-5-5"));
         QCOMPARE(Testing::namedChild<QComboBox>(p.section(AIProviderKind::anthropic), u"modelPicker"_qs)
                      ->currentText(),
                  QStringLiteral("claude-sonnet-5-5"));
@@ -330,7 +345,7 @@ private Q_SLOTS:
         // Deletion asks first; cancelling keeps the key.
         p.settings->setModel(QStringLiteral("gpt-5.5"), AIProviderKind::openAI);
         Testing::namedChild<DS::DSButton>(s, u"deleteButton"_qs)->click();
-        QPointer<QDialog> dialog = s->deleteDialog();
+        QPointer<QDialog> dialog = p.deleteDialog();
         QVERIFY(dialog && dialog->isVisible());
         QCOMPARE(dialog->windowModality(), Qt::WindowModal);
         QCOMPARE(dialog->findChild<DS::TokenLabel*>(QStringLiteral("deleteTitle"))->text(),
@@ -349,7 +364,7 @@ private Q_SLOTS:
 
         // Escape dismisses it too.
         Testing::namedChild<DS::DSButton>(s, u"deleteButton"_qs)->click();
-        dialog = s->deleteDialog();
+        dialog = p.deleteDialog();
         QVERIFY(dialog);
         QTest::keyClick(dialog, Qt::Key_Escape);
         QTRY_VERIFY(dialog.isNull());
@@ -357,7 +372,7 @@ private Q_SLOTS:
         QVERIFY(p.vendor.secrets->read(openAIAccount));
 
         Testing::namedChild<DS::DSButton>(s, u"deleteButton"_qs)->click();
-        dialog = s->deleteDialog();
+        dialog = p.deleteDialog();
         dialog->findChild<DS::DSButton*>(QStringLiteral("confirmDeleteButton"))->click();
         QTRY_VERIFY(dialog.isNull());
         QCOMPARE(p.vendor.secrets->read(openAIAccount), std::nullopt);
@@ -366,7 +381,7 @@ private Q_SLOTS:
         QVERIFY(!Testing::namedChild<QComboBox>(s, u"modelPicker"_qs)->isEnabled());
         QVERIFY(!Testing::namedChild<DS::DSButton>(s, u"testButton"_qs)->isEnabled());
         QVERIFY(!Testing::namedChild<DS::DSButton>(s, u"deleteButton"_qs)->isEnabled());
-        QVERIFY(!p.view->applyButton(AIProviderKind::openAI)->isEnabled());
+        QVERIFY(!p.applyButton(AIProviderKind::openAI)->isEnabled());
         QCOMPARE(p.settings->selectedModels().value(AIProviderKind::openAI), QStringLiteral("gpt-5.5"));
         QCOMPARE(Testing::namedChild<QComboBox>(s, u"modelPicker"_qs)->currentText(),
                  QStringLiteral("gpt-5.5"));
@@ -399,7 +414,7 @@ private Q_SLOTS:
         QVERIFY(p.show());
         Testing::namedChild<DS::DSButton>(p.section(), u"testButton"_qs)->click();
         QPointer<ProviderSectionModel> model = p.model();
-        QVERIFY(model->isTesting());
+        QCOMPARE(model->status(), ProviderStatus::testing());
         QSignalSpy finished(model.data(), &ProviderSectionModel::testFinished);
         delete p.view.data();
         QVERIFY(model);
@@ -446,11 +461,11 @@ private Q_SLOTS:
         Testing::namedChild<DS::DSButton>(p.section(), u"testButton"_qs)->click();
         QTRY_COMPARE_WITH_TIMEOUT(p.model()->status().kind, ProviderStatus::Kind::failed, 10000);
         Testing::namedChild<DS::DSButton>(p.section(), u"deleteButton"_qs)->click();
-        QVERIFY(p.section()->deleteDialog());
-        QVERIFY(QTest::qWaitForWindowExposed(p.section()->deleteDialog()));
+        QVERIFY(p.deleteDialog());
+        QVERIFY(QTest::qWaitForWindowExposed(p.deleteDialog()));
         ViewRenders::save(p.window.get(), QStringLiteral("ai-settings-refused-") + language);
-        ViewRenders::save(p.section()->deleteDialog(), QStringLiteral("ai-settings-delete-") + language);
-        p.section()->deleteDialog()->reject();
+        ViewRenders::save(p.deleteDialog(), QStringLiteral("ai-settings-delete-") + language);
+        p.deleteDialog()->reject();
         InterfaceLanguage::apply({QStringLiteral("fr")});
         ViewRenders::setAppearance(DS::Appearance::light);
     }

@@ -18,6 +18,7 @@
 
 #include <QCoroTimer>
 #include <QDir>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -132,7 +133,30 @@ struct Shown
     }
 
     template <typename T> T* find(const QString& name) const { return page->findChild<T*>(name); }
+    // The result blocks shown, top to bottom.
+    QList<BenchResultView*> resultViews() const
+    {
+        return page->findChildren<BenchResultView*>(u"benchResult"_qs);
+    }
 };
+
+// The lines a result block shows, top to bottom (case lines as "<id> <subject> <nature> <level> <note>").
+QStringList shownLines(const BenchResultView* block)
+{
+    QStringList lines;
+    // The head's labels are direct children, in the order they were made.
+    for (QLabel* l : block->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        if (!l->isHidden())
+            lines.append(l->text());
+    }
+    for (QWidget* row : block->findChildren<QWidget*>(u"benchCase"_qs, Qt::FindDirectChildrenOnly)) {
+        QStringList parts;
+        for (QLabel* l : row->findChildren<QLabel*>())
+            parts.append(l->text());
+        lines.append(parts.join(QLatin1Char(' ')));
+    }
+    return lines;
+}
 
 QStringList rowTexts(const DS::FormSection* section)
 {
@@ -273,15 +297,15 @@ private Q_SLOTS:
                      QStringLiteral("Envoyer 28 appels"));
             QTest::mouseClick(shown.find<DS::DSButton>(QStringLiteral("benchSend")), Qt::LeftButton);
             QTRY_VERIFY(shown.find<DS::DSButton>(QStringLiteral("benchStop")));
-            QTRY_VERIFY(!shown.page->resultViews().isEmpty() &&
-                        shown.page->resultViews().first()->block().cases.size() >= 2);
+            QTRY_VERIFY(!shown.resultViews().isEmpty() &&
+                        shown.resultViews().first()->block().cases.size() >= 2);
         }
         QVERIFY(finished.wait(kRunDeadlineMs));
 
         Shown again(h.ctx());
         QVERIFY(QTest::qWaitForWindowExposed(again.window.get()));
-        QCOMPARE(again.page->resultViews().size(), 1);
-        const QStringList lines = again.page->resultViews().first()->shownLines();
+        QCOMPARE(again.resultViews().size(), 1);
+        const QStringList lines = shownLines(again.resultViews().first());
         QCOMPARE(lines.at(0), QStringLiteral("claude-haiku-5-5"));
         QCOMPARE(lines.at(1), QStringLiteral("Acceptable"));
         QVERIFY(lines.at(2).startsWith(QStringLiteral("Catégorie 28/28 · priorité 28/28 · urgences 8/8")));
@@ -356,8 +380,8 @@ private Q_SLOTS:
         shown.render(QStringLiteral("running"), language);
         QVERIFY(finished.wait(kRunDeadlineMs));
         shown.render(QStringLiteral("results"), language);
-        QCOMPARE(shown.page->resultViews().size(), 3);
-        QCOMPARE(shown.page->resultViews()[1]->block().verdict,
+        QCOMPARE(shown.resultViews().size(), 3);
+        QCOMPARE(shown.resultViews()[1]->block().verdict,
                  std::optional(QCoreApplication::translate("ClassificationBench", "Insuffisant")));
 
         // Slow enough answers that the run is still under way when "Arrêter" is clicked.
@@ -367,7 +391,7 @@ private Q_SLOTS:
         QVERIFY(shown.find<DS::DSButton>(QStringLiteral("benchStop")));
         QTest::mouseClick(shown.find<DS::DSButton>(QStringLiteral("benchStop")), Qt::LeftButton);
         QVERIFY(finished.wait(kRunDeadlineMs));
-        QCOMPARE(shown.page->resultViews()[0]->block().verdict, std::nullopt);
+        QCOMPARE(shown.resultViews()[0]->block().verdict, std::nullopt);
         shown.render(QStringLiteral("stopped"), language);
     }
 };

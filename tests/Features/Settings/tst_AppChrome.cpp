@@ -26,6 +26,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUndoStack>
@@ -272,8 +273,8 @@ private Q_SLOTS:
         const int lower = chrome.list()->viewport()->height() - (row.top() + 20);
         chrome.window->resize(chrome.window->width(), chrome.window->height() - lower);
         QTRY_COMPARE(chrome.list()->viewport()->height(), row.top() + 20);
-        auto* list = static_cast<SidebarListView*>(chrome.list());
-        QVERIFY(list->showsMoreBelow());
+        const QScrollBar* scroll = chrome.list()->verticalScrollBar();
+        QVERIFY(SidebarLook::moreBelow(scroll->value(), scroll->maximum()));
 
         const QImage image = chrome.window->grab().toImage().convertToFormat(QImage::Format_RGB32);
         image.save(ViewRenders::folder() + u"/sidebar-fade-current-"_qs +
@@ -547,10 +548,18 @@ private Q_SLOTS:
         other.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&other));
         QVERIFY(!chrome.window->isActiveWindow());
-        QCOMPARE(Testing::namedChild<ChromeSymbolButton>(chrome.toolbar, u"sidebarToggle"_qs)->currentToken(),
-                 Token::sidebarTextInactive);
         const QImage inactive = chrome.window->grab().toImage().convertToFormat(QImage::Format_RGB32);
         inactive.save(ViewRenders::folder() + u"/app-chrome-inactive-"_qs + name + u".png"_qs);
+        // The sidebar toggle's symbol is drawn in the inactive colour: its thin strokes come near it, far
+        // from the active one.
+        auto* toggle = Testing::namedChild<ChromeSymbolButton>(chrome.toolbar, u"sidebarToggle"_qs);
+        const QRect toggleBox(toggle->mapTo(chrome.window.get(), QPoint(0, 0)), toggle->size());
+        const QColor toggleInk = inkOf(inactive, toggleBox, inactive.pixelColor(toggleBox.topLeft()));
+        const auto distance = [](const QColor& a, const QColor& b) {
+            return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
+        };
+        QVERIFY2(distance(toggleInk, colour(Token::sidebarTextInactive)) <= 36, qPrintable(toggleInk.name()));
+        QVERIFY2(distance(toggleInk, colour(Token::sidebarText)) > 100, qPrintable(toggleInk.name()));
         // The strongest ink of the footer's name is the inactive colour.
         const QRect nameBox(chrome.sidebar->footer()->mapTo(chrome.window.get(), QPoint(46, 14)),
                             QSize(50, 24));

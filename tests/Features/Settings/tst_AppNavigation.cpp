@@ -191,7 +191,8 @@ private Q_SLOTS:
         QVERIFY(navigation.sidebarShown());
 
         NavigationModel wide(&flow);
-        wide.setSidebarShown(false);
+        wide.toggleSidebar(); // hidden by hand before any width is known
+        QVERIFY(!wide.sidebarShown());
         wide.setContentWidth(1200); // the first report acts
         QVERIFY(wide.sidebarShown());
     }
@@ -367,9 +368,26 @@ private Q_SLOTS:
         QCOMPARE(SidebarModel::idsFromText(u"demo-01"_qs), list({"demo-01"}));
         QCOMPARE(SidebarModel::idsFromText(u" a \r\n\nb\n"_qs), list({"a", "b"}));
         QCOMPARE(SidebarModel::idsFromText(u"  "_qs), QStringList());
-        QCOMPARE(SidebarModel::dropState(WorkQueue::toProcess), WorkState::toDecide);
-        QCOMPARE(SidebarModel::dropState(WorkQueue::done), WorkState::done);
-        QCOMPARE(SidebarModel::dropState(WorkQueue::all), std::nullopt);
+    }
+
+    // A drop sets the state of its queue: "À traiter" to decide, "Traités" done; "Tous" takes none.
+    void drop_setsTheStateOfTheQueue_data()
+    {
+        QTest::addColumn<WorkQueue>("queue");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<WorkState>("state");
+        QTest::addRow("to process") << WorkQueue::toProcess << true << WorkState::toDecide;
+        QTest::addRow("done") << WorkQueue::done << true << WorkState::done;
+        QTest::addRow("all") << WorkQueue::all << false << WorkState::waiting;
+    }
+    void drop_setsTheStateOfTheQueue()
+    {
+        QFETCH(WorkQueue, queue);
+        QFETCH(bool, accepted);
+        QFETCH(WorkState, state);
+        FlowModel flow({itemIn(u"w"_qs, WorkState::waiting)});
+        QCOMPARE(SidebarModel::drop(flow, {u"w"_qs}, queue).has_value(), accepted);
+        QCOMPARE(flow.items().first().state, state);
     }
 
     void footerName_data()

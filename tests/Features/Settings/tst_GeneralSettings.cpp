@@ -107,7 +107,10 @@ private Q_SLOTS:
         QFETCH(std::optional<QString>, language);
         QFETCH(QString, display);
         QFETCH(bool, shows);
-        QCOMPARE(GeneralSettingsModel::showsRelaunch(language, display), shows);
+        PageFixture f;
+        f.display = display;
+        f.preferences->setInterfaceLanguage(language);
+        QCOMPARE(f.model->showsRelaunchRow(), shows);
     }
 
     // Picking from the language picker (keyboard, so `activated` fires as for a user) stores the code

@@ -89,8 +89,9 @@ private Q_SLOTS:
         QVERIFY(!p.button("draftButton")->isEnabled());
         QVERIFY(p.journal().isEmpty());
         QVERIFY(!p.view->findChild<QWidget*>(QStringLiteral("benchmarkText"))->isVisible());
-        QCOMPARE(p.view->findChild<QPlainTextEdit*>(QStringLiteral("replyEditor"))->toPlainText(),
-                 MailDiagnosticsModel::defaultReplyText());
+        QCOMPARE(
+            p.view->findChild<QPlainTextEdit*>(QStringLiteral("replyEditor"))->toPlainText(),
+            QStringLiteral("Bonjour,\n\nCeci est un brouillon de test créé par Brivane.\n\nCordialement,"));
     }
 
     void buttons_runTheActionsAndTheJournalGrowsNewestFirst()

@@ -9,6 +9,7 @@
 #include "support/NamedChild.h"
 #include "support/keyring/SilentSecretService.h"
 
+#include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
 #include <QtTest>
@@ -83,7 +84,7 @@ private Q_SLOTS:
         }
 
         Testing::namedChild<DS::DSButton>(&s.section, u"deleteButton"_qs)->click();
-        QPointer<QDialog> dialog = s.section.deleteDialog();
+        QPointer<QDialog> dialog = Testing::namedChild<QDialog>(&s.section, u"deleteKeyDialog"_qs);
         QVERIFY(dialog);
         dialog->findChild<DS::DSButton*>(QStringLiteral("confirmDeleteButton"))->click();
         QTRY_COMPARE_WITH_TIMEOUT(s.section.statusLabel()->text(), QStringLiteral("Aucune clé"), 10000);
@@ -97,9 +98,9 @@ private Q_SLOTS:
         Section s;
         s.section.show();
         QVERIFY(QTest::qWaitForWindowExposed(&s.section));
-        QTRY_VERIFY_WITH_TIMEOUT(!s.section.model()->keyStoreBusy(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.section.model()->showsActivity(), 10000);
         s.type(QStringLiteral("sk-nowhere"));
-        QTRY_VERIFY_WITH_TIMEOUT(!s.section.model()->keyStoreBusy(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.section.model()->showsActivity(), 10000);
         const QString shown = s.section.statusLabel()->text();
         QVERIFY2(shown.startsWith(
                      QStringLiteral("Erreur du trousseau : aucun service de mots de passe ne fonctionne")),
@@ -135,18 +136,18 @@ private Q_SLOTS:
         section.show();
         QVERIFY(QTest::qWaitForWindowExposed(&section));
         // Appearing asks the key store; the row shows the activity, not "Aucune clé".
-        QVERIFY(section.model()->keyStoreBusy());
+        QVERIFY(section.model()->showsActivity());
         QVERIFY(section.findChild<QWidget*>(QStringLiteral("activityIndicator"))->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!section.model()->keyStoreBusy(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!section.model()->showsActivity(), 15000);
         QVERIFY(
             section.statusLabel()->text().startsWith(QStringLiteral("Erreur du trousseau : pas de réponse")));
 
         QTest::keyClicks(section.keyField(), QStringLiteral("sk-silent-key-77"));
         Testing::namedChild<DS::DSButton>(&section, u"saveKeyButton"_qs)->click();
-        QVERIFY(section.model()->keyStoreBusy());
+        QVERIFY(section.model()->showsActivity());
         QVERIFY(!Testing::namedChild<DS::DSButton>(&section, u"saveKeyButton"_qs)->isEnabled());
         const int before = turns.count();
-        QTRY_VERIFY_WITH_TIMEOUT(!section.model()->keyStoreBusy(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!section.model()->showsActivity(), 15000);
         QVERIFY2(turns.count() - before >= 20, qPrintable(QString::number(turns.count() - before)));
         QVERIFY(
             section.statusLabel()->text().startsWith(QStringLiteral("Erreur du trousseau : pas de réponse")));

@@ -108,10 +108,6 @@ private Q_SLOTS:
                  QStringLiteral("Supprimer la clé Anthropic ?"));
         QCOMPARE(ProviderSectionModel::keyPlaceholder(true), QStringLiteral("•••••••• (enregistrée)"));
         QCOMPARE(ProviderSectionModel::keyPlaceholder(false), QStringLiteral("Collez votre clé"));
-        QCOMPARE(ProviderSectionModel::connectedMessage(QStringLiteral("gpt-5.5"), 12),
-                 QStringLiteral("Connecté · gpt-5.5 accessible"));
-        QCOMPARE(ProviderSectionModel::connectedMessage(std::nullopt, 12),
-                 QStringLiteral("Connecté · 12 modèles · choisissez-en un"));
     }
 
     void modelOptions_keepAnUnlistedChoice_data()
@@ -164,8 +160,9 @@ private Q_SLOTS:
     {
         Section s;
         s.settings.setModel(QString(), AIProviderKind::openAI);
-        QCOMPARE(s.model->selectedModel(), std::nullopt);
         QCOMPARE(s.model->selectedOptionIndex(), 0);
+        // No unlisted choice is offered for it: "Recommandé" alone, chosen.
+        QCOMPARE(s.model->modelOptions(), (QList<ModelOption>{{QStringLiteral("Recommandé"), std::nullopt}}));
         s.settings.setModel(QStringLiteral("gpt-4o"), AIProviderKind::openAI);
         QCOMPARE(s.model->selectedOptionIndex(), 1);
     }

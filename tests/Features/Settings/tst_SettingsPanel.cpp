@@ -187,7 +187,7 @@ private Q_SLOTS:
         model.refresh();
         QCOMPARE(titles(model), basicRows + advancedRows);
         QCOMPARE(inserted.size(), 1);
-        model.setPane(SettingsPane::admin);
+        QVERIFY(model.activate(model.rowOf(SettingsPane::admin)));
         defaults.setValue(QStringLiteral("admin.tools.v1"), false);
         model.refresh();
         model.refresh();
@@ -198,16 +198,16 @@ private Q_SLOTS:
         QCOMPARE(model.rowOf(SettingsPane::admin), -1);
     }
 
-    void setPane_notifiesOnlyOnAChange()
+    void activate_notifiesOnlyOnAChange()
     {
         InMemoryDefaults defaults;
         SettingsPaneModel model(defaults);
         QSignalSpy changed(&model, &SettingsPaneModel::paneChanged);
         QSignalSpy data(&model, &QAbstractItemModel::dataChanged);
         QCOMPARE(model.pane(), SettingsPane::general);
-        model.setPane(SettingsPane::general);
+        QVERIFY(model.activate(model.rowOf(SettingsPane::general)));
         QCOMPARE(changed.size(), 0);
-        model.setPane(SettingsPane::about);
+        QVERIFY(model.activate(model.rowOf(SettingsPane::about)));
         QCOMPARE(changed.size(), 1);
         QCOMPARE(data.size(), 2); // the row left and the row chosen
         QVERIFY(model.index(model.rowOf(SettingsPane::about)).data(SidebarModel::SelectedRole).toBool());
