@@ -35,7 +35,6 @@ AppUpdater::AppUpdater(Defaults& defaults, const QStringList& arguments, bool ru
     if (!wantsController(arguments, runningTests))
         return;
     m_controller = new UpdateController(defaults, this);
-    m_controller->startUpdater();
     m_automaticallyChecks = m_controller->automaticallyChecksForUpdates();
     connect(m_controller, &UpdateController::checkFinished, this, showAnswer);
 }

@@ -34,8 +34,6 @@ private Q_SLOTS:
         InMemoryDefaults defaults;
         AppUpdater updater(defaults, arguments, runningTests);
         QCOMPARE(updater.controller() != nullptr, wanted);
-        if (wanted)
-            QVERIFY(updater.controller()->isStarted());
     }
 
     void underTests_hasNoControllerAndTheFlagIsOnlyStored()
@@ -79,7 +77,10 @@ private Q_SLOTS:
         QSignalSpy answer(updater.controller(), &UpdateController::checkFinished);
         updater.checkForUpdates();
         QCOMPARE(answer.count(), 1);
-        QCOMPARE(answer.first().first().toString(), UpdateController::noUpdateServiceText());
+        QCOMPARE(
+            answer.first().first().toString(),
+            QStringLiteral("Aucun service de mise à jour n'existe pour cette installation : les nouvelles "
+                           "versions s'installent avec le système de paquets ou depuis les sources."));
     }
 
     void versionLabel_data()

@@ -6,17 +6,22 @@
 namespace Corvelle {
 
 namespace {
+
 const QString kAutomaticChecks = QStringLiteral("updates.automaticChecks");
+
+QString noUpdateServiceText()
+{
+    return QCoreApplication::translate(
+        "UpdateController",
+        "Aucun service de mise à jour n'existe pour cette installation : les nouvelles versions s'installent "
+        "avec le système de paquets ou depuis les sources.");
 }
+
+} // namespace
 
 UpdateController::UpdateController(Defaults& defaults, QObject* parent)
     : QObject(parent), m_defaults(defaults)
 {
-}
-
-void UpdateController::startUpdater()
-{
-    m_started = true;
 }
 
 bool UpdateController::automaticallyChecksForUpdates() const
@@ -32,14 +37,6 @@ void UpdateController::setAutomaticallyChecksForUpdates(bool checks)
 void UpdateController::checkForUpdates()
 {
     Q_EMIT checkFinished(noUpdateServiceText());
-}
-
-QString UpdateController::noUpdateServiceText()
-{
-    return QCoreApplication::translate(
-        "UpdateController",
-        "Aucun service de mise à jour n'existe pour cette installation : les nouvelles versions s'installent "
-        "avec le système de paquets ou depuis les sources.");
 }
 
 } // namespace Corvelle
