@@ -686,22 +686,13 @@ private Q_SLOTS:
         QCOMPARE(f.terminations, 0);
     }
 
-    void render_bothAppearancesAndLanguages_data()
-    {
-        QTest::addColumn<DS::Appearance>("appearance");
-        QTest::addColumn<QString>("language");
-        QTest::addRow("light fr") << DS::Appearance::light << QStringLiteral("fr");
-        QTest::addRow("dark fr") << DS::Appearance::dark << QStringLiteral("fr");
-        QTest::addRow("light en") << DS::Appearance::light << QStringLiteral("en");
-        QTest::addRow("dark en") << DS::Appearance::dark << QStringLiteral("en");
-    }
+    void render_bothAppearancesAndLanguages_data() { ViewRenders::addAppearanceAndLanguageRows(); }
     void render_bothAppearancesAndLanguages()
     {
         QFETCH(DS::Appearance, appearance);
         QFETCH(QString, language);
         InterfaceLanguage::apply({language});
-        DS::Theme::instance().setSetting(appearance == DS::Appearance::dark ? DS::AppearanceSetting::dark
-                                                                            : DS::AppearanceSetting::light);
+        ViewRenders::setAppearance(appearance);
         Fixture f;
         // The window itself, without the first-run presentation dimming it.
         f.state->preferences().setOnboardingCompleted(true);

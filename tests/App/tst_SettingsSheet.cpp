@@ -282,22 +282,13 @@ private Q_SLOTS:
         QTRY_COMPARE(host->frameRect().size(), QSize(900, 640));
     }
 
-    void render_eachPageInBothAppearancesAndLanguages_data()
-    {
-        QTest::addColumn<DS::Appearance>("appearance");
-        QTest::addColumn<QString>("language");
-        QTest::addRow("light fr") << DS::Appearance::light << QStringLiteral("fr");
-        QTest::addRow("dark fr") << DS::Appearance::dark << QStringLiteral("fr");
-        QTest::addRow("light en") << DS::Appearance::light << QStringLiteral("en");
-        QTest::addRow("dark en") << DS::Appearance::dark << QStringLiteral("en");
-    }
+    void render_eachPageInBothAppearancesAndLanguages_data() { ViewRenders::addAppearanceAndLanguageRows(); }
     void render_eachPageInBothAppearancesAndLanguages()
     {
         QFETCH(DS::Appearance, appearance);
         QFETCH(QString, language);
         InterfaceLanguage::apply({language});
-        DS::Theme::instance().setSetting(appearance == DS::Appearance::dark ? DS::AppearanceSetting::dark
-                                                                            : DS::AppearanceSetting::light);
+        ViewRenders::setAppearance(appearance);
         Fixture f(true);
         // The other language than the one on screen, so the relaunch row shows; two favourites.
         f.state->preferences().setInterfaceLanguage(language == QStringLiteral("fr") ? QStringLiteral("en")

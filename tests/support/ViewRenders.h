@@ -47,6 +47,20 @@ inline QString appearanceName(Corvelle::DS::Appearance appearance)
     return appearance == Corvelle::DS::Appearance::dark ? QStringLiteral("dark") : QStringLiteral("light");
 }
 
+// The rows of a render test made in both appearances and both interface languages: the columns
+// "appearance" (Corvelle::DS::Appearance) and "language" ("fr", "en").
+inline void addAppearanceAndLanguageRows()
+{
+    QTest::addColumn<Corvelle::DS::Appearance>("appearance");
+    QTest::addColumn<QString>("language");
+    for (const QString& language : {QStringLiteral("fr"), QStringLiteral("en")}) {
+        for (Corvelle::DS::Appearance appearance :
+             {Corvelle::DS::Appearance::light, Corvelle::DS::Appearance::dark})
+            QTest::addRow("%s %s", qPrintable(appearanceName(appearance)), qPrintable(language))
+                << appearance << language;
+    }
+}
+
 // Grabs the whole window of `widget` and saves it as <name>-<appearance>.png.
 inline QImage save(QWidget* widget, const QString& name)
 {

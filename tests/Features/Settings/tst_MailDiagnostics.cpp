@@ -405,12 +405,15 @@ private Q_SLOTS:
         same.bulkSeconds = 1.25;
         same.newSeconds = 2.0;
         same.fresh = L{b, aReordered};
-        QTest::addRow("same, in another order")
-            << same
-            << QStringLiteral(
-                   "Ancienne méthode : 6.0 s, 3 dossiers\nNouvelle méthode : 2.0 s, 3 dossiers\n"
-                   "Lecture en bloc seule : 1.2 s ; comptes repris par l'ancienne méthode : aucun\n"
-                   "Résultats identiques. Gain : 3.0 fois plus rapide.");
+        // The report of the same three folders, three in each list: only the durations and the gain vary.
+        const auto identical = [](const char* oldSeconds, const char* newSeconds, const char* gain) {
+            return QStringLiteral(
+                       "Ancienne méthode : %1 s, 3 dossiers\nNouvelle méthode : %2 s, 3 dossiers\n"
+                       "Lecture en bloc seule : 1.2 s ; comptes repris par l'ancienne méthode : aucun\n"
+                       "Résultats identiques. Gain : %3 fois plus rapide.")
+                .arg(QLatin1String(oldSeconds), QLatin1String(newSeconds), QLatin1String(gain));
+        };
+        QTest::addRow("same, in another order") << same << identical("6.0", "2.0", "3.0");
         FolderTiming::Measurement fast = same;
         fast.oldSeconds = 0.5;
         fast.newSeconds = 0.004;
@@ -420,25 +423,15 @@ private Q_SLOTS:
             << QStringLiteral("Ancienne méthode : 0.5 s, 3 dossiers\nNouvelle méthode : 0.0 s, 3 dossiers\n"
                               "Lecture en bloc seule : 1.2 s ; comptes repris par l'ancienne méthode : A, B\n"
                               "Résultats identiques. Gain : 50.0 fois plus rapide.");
+        const auto timed = [&same](double oldSeconds, double newSeconds) {
+            FolderTiming::Measurement result = same;
+            result.oldSeconds = oldSeconds;
+            result.newSeconds = newSeconds;
+            return result;
+        };
         // A slower new method reads as a gain below 1.0, in the same sentence.
-        FolderTiming::Measurement slower = same;
-        slower.oldSeconds = 1.4;
-        slower.newSeconds = 2.0;
-        QTest::addRow("new method slower")
-            << slower
-            << QStringLiteral(
-                   "Ancienne méthode : 1.4 s, 3 dossiers\nNouvelle méthode : 2.0 s, 3 dossiers\n"
-                   "Lecture en bloc seule : 1.2 s ; comptes repris par l'ancienne méthode : aucun\n"
-                   "Résultats identiques. Gain : 0.7 fois plus rapide.");
-        FolderTiming::Measurement instantOld = same;
-        instantOld.oldSeconds = 0.0;
-        instantOld.newSeconds = 0.5;
-        QTest::addRow("old method instant")
-            << instantOld
-            << QStringLiteral(
-                   "Ancienne méthode : 0.0 s, 3 dossiers\nNouvelle méthode : 0.5 s, 3 dossiers\n"
-                   "Lecture en bloc seule : 1.2 s ; comptes repris par l'ancienne méthode : aucun\n"
-                   "Résultats identiques. Gain : 0.0 fois plus rapide.");
+        QTest::addRow("new method slower") << timed(1.4, 2.0) << identical("1.4", "2.0", "0.7");
+        QTest::addRow("old method instant") << timed(0.0, 0.5) << identical("0.0", "0.5", "0.0");
         FolderTiming::Measurement twice = same;
         twice.fresh = L{a, b, a};
         QTest::addRow("an account listed twice counts once")
