@@ -101,26 +101,34 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("%1, expected %2").arg(drawn.name(), expected.name())));
     }
 
+    // A menu opened at a point (a context menu) is moved up and left to stay inside its window, here
+    // (100, 100) to (699, 499) on the screen.
     void menu_keptInsideTheWindow_data()
     {
         QTest::addColumn<QPoint>("wanted");
+        QTest::addColumn<QSize>("size");
         QTest::addColumn<QPoint>("placed");
-        const QRect window(100, 100, 600, 400); // bottom 499, right 699
-        Q_UNUSED(window)
-        QTest::addRow("fits") << QPoint(150, 150) << QPoint(150, 150);
-        QTest::addRow("past the bottom") << QPoint(150, 400) << QPoint(150, 300);
-        QTest::addRow("past the right") << QPoint(650, 150) << QPoint(500, 150);
-        QTest::addRow("taller than the window") << QPoint(150, 450) << QPoint(150, 100);
+        QTest::addRow("fits") << QPoint(150, 150) << QSize(200, 200) << QPoint(150, 150);
+        QTest::addRow("past the bottom") << QPoint(150, 400) << QSize(200, 200) << QPoint(150, 300);
+        QTest::addRow("past the right") << QPoint(650, 150) << QSize(200, 200) << QPoint(500, 150);
+        QTest::addRow("taller than the window") << QPoint(150, 450) << QSize(200, 500) << QPoint(150, 100);
     }
-
     void menu_keptInsideTheWindow()
     {
         QFETCH(QPoint, wanted);
+        QFETCH(QSize, size);
         QFETCH(QPoint, placed);
-        const QString name = QString::fromLatin1(QTest::currentDataTag());
-        const QSize size =
-            name == QLatin1String("taller than the window") ? QSize(200, 500) : QSize(200, 200);
-        QCOMPARE(MenuStyle::keptInside(wanted, size, QRect(100, 100, 600, 400)), placed);
+        QWidget window;
+        window.setGeometry(100, 100, 600, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.mapToGlobal(QPoint(0, 0)), QPoint(100, 100));
+        QMenu menu(&window);
+        menu.addAction(QStringLiteral("Choix"));
+        menu.setFixedSize(size);
+        menu.popup(wanted);
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        QCOMPARE(menu.pos(), placed);
     }
 
     // A menu opened from a button opens beside it: under it, or above it where the window has no room
@@ -147,9 +155,22 @@ private Q_SLOTS:
         QFETCH(QRect, anchor);
         QFETCH(QSize, size);
         QFETCH(QPoint, placed);
-        const QPoint at = MenuStyle::besideAnchor(anchor, size, QRect(100, 100, 600, 400));
-        QCOMPARE(at, placed);
-        QVERIFY(!QRect(at, size).intersects(anchor));
+        QWidget window;
+        window.setGeometry(100, 100, 600, 400);
+        auto* button = new QWidget(&window);
+        button->setGeometry(anchor.translated(-100, -100));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(QRect(button->mapToGlobal(QPoint(0, 0)), button->size()), anchor);
+        QMenu menu(&window);
+        menu.addAction(QStringLiteral("Choix"));
+        menu.setFixedSize(size);
+        // As the kit's menu buttons open theirs: anchored, asked at the button's bottom-left corner.
+        MenuStyle::anchorTo(&menu, button);
+        menu.popup(button->mapToGlobal(QPoint(0, button->height())));
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        QCOMPARE(menu.pos(), placed);
+        QVERIFY(!menu.geometry().intersects(anchor));
     }
 
     // The kit's menu buttons at the bottom of a window (the bulk bar) open their menu above them; a
