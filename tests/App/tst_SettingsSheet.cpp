@@ -18,6 +18,7 @@
 #include "Features/Shared/Palette.h"
 #include "Features/Shared/SheetHost.h"
 #include "Features/Shared/Theme.h"
+#include "support/NamedChild.h"
 #include "support/ViewRenders.h"
 
 #include <QApplication>
@@ -34,6 +35,12 @@
 using namespace Corvelle;
 
 namespace {
+
+// The frame drawn around a hosted sheet, in the host's coordinates.
+QRect frameRect(const DS::SheetHost* host)
+{
+    return Testing::namedChild<QWidget>(host, QStringLiteral("sheetFrame"))->geometry();
+}
 
 // The main window over a fresh state (settings in memory), with a delegate whose alert and quit are
 // recorded, and the relaunch of the settings page going through that delegate and a recording starter.
@@ -264,10 +271,10 @@ private Q_SLOTS:
         QVERIFY(host);
         const int margin = DS::SheetHost::windowMargin;
         QTRY_COMPARE(panel->size(), QSize(720 - 2 * margin, 520 - 2 * margin));
-        QTRY_COMPARE(host->frameRect().size(), panel->size());
+        QTRY_COMPARE(frameRect(host).size(), panel->size());
         const QRect close(panel->closeButton()->mapTo(f.window.get(), QPoint(0, 0)),
                           panel->closeButton()->size());
-        QVERIFY(host->frameRect().contains(close));
+        QVERIFY(frameRect(host).contains(close));
         QVERIFY(panel->page()->width() > 0);
         QVERIFY(panel->page()->geometry().right() < panel->width());
         auto* frame = host->findChild<QScrollArea*>(QStringLiteral("sheetFrame"));
@@ -279,7 +286,7 @@ private Q_SLOTS:
 
         f.window->resize(1200, 760);
         QTRY_COMPARE(panel->size(), QSize(900, 640));
-        QTRY_COMPARE(host->frameRect().size(), QSize(900, 640));
+        QTRY_COMPARE(frameRect(host).size(), QSize(900, 640));
     }
 
     void render_eachPageInBothAppearancesAndLanguages_data() { ViewRenders::addAppearanceAndLanguageRows(); }

@@ -32,13 +32,9 @@ public:
     // The symbol's size: the style's own unless one is set (0 goes back to the style's).
     int symbolSize() const { return m_symbolSize > 0 ? m_symbolSize : m_style.symbolSize(); }
     void setSymbolSize(int size);
-    bool showsMenuIndicator() const { return m_menuIndicator; }
     void setShowsMenuIndicator(bool shows);
 
     bool isHovered() const { return m_hovered; }
-    DSButtonState currentState() const;
-    // The look drawn now, hover animation aside.
-    DSButtonLook currentLook() const { return m_style.look(currentState()); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -51,6 +47,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    DSButtonState currentState() const;
     void setHovered(bool hovered);
     void updateSpinner();
     qreal contentWidth() const;

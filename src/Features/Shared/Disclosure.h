@@ -13,7 +13,6 @@ class Disclosure : public DSButton
 public:
     explicit Disclosure(const QString& title = {}, QWidget* parent = nullptr);
 
-    bool isOpen() const { return isChecked(); }
     // Opens or closes without a click, e.g. from a model's state; emits toggled() on a change.
     void setOpen(bool open) { setChecked(open); }
 };

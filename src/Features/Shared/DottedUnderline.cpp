@@ -142,13 +142,6 @@ QSize DottedUnderlineLabel::minimumSizeHint() const
     return QSize(width, heightForWidth(width));
 }
 
-QList<QLineF> DottedUnderlineLabel::underlineSegments() const
-{
-    QTextLayout layout;
-    layOut(layout, width() - textLeft());
-    return DottedUnderlineRenderer::segments(layout, QPointF(textLeft(), 0));
-}
-
 void DottedUnderlineLabel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);

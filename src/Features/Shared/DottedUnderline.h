@@ -52,9 +52,8 @@ public:
     qreal lineSpacing() const { return m_lineSpacing; }
     void setLineSpacing(qreal extra);
 
-    // Where the text starts and, per line, where its dots run (widget coordinates).
+    // Where the text starts (widget coordinates): after the symbol and its gap.
     qreal textLeft() const;
-    QList<QLineF> underlineSegments() const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

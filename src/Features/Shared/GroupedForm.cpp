@@ -52,7 +52,7 @@ FormSection::FormSection(const QString& title, QWidget* parent) : QWidget(parent
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, Space::xxl);
     layout->setSpacing(Space::s);
-    m_title = new TokenLabel(title, Token::text, Font::strong());
+    m_title = DS::label(title, Token::text, Font::strong());
     m_title->setAccessibleDescription(QStringLiteral("heading"));
     m_title->setContentsMargins(Space::xs, 0, 0, 0);
     m_title->setVisible(!title.isEmpty());
@@ -73,8 +73,7 @@ QString FormSection::title() const
 void FormSection::setFooter(const QString& footer)
 {
     if (!m_footer) {
-        m_footer = new TokenLabel(footer, Token::textSecondary, Font::meta());
-        m_footer->setWordWrap(true);
+        m_footer = DS::label(footer, Token::textSecondary, Font::meta(), LabelTrait::wraps);
         m_footer->setContentsMargins(Space::xs, 0, Space::xs, 0);
         static_cast<QVBoxLayout*>(layout())->addWidget(m_footer);
     }
@@ -122,12 +121,10 @@ FormValueRow::FormValueRow(const QString& label, const QString& value, QWidget* 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, valueRowPadding, 0, valueRowPadding);
     layout->setSpacing(Space::xl);
-    m_label = new TokenLabel(label, Token::text, Font::body());
+    m_label = DS::label(label, Token::text, Font::body());
     layout->addWidget(m_label, 0, Qt::AlignLeft | Qt::AlignTop);
-    m_value = new TokenLabel(value, Token::text, Font::body());
+    m_value = DS::label(value, Token::text, Font::body(), LabelTrait::wraps | LabelTrait::selectable);
     m_value->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    m_value->setWordWrap(true);
-    m_value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_value, 1);
     if (label.isEmpty())
         m_label->hide();

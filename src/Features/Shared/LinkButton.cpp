@@ -39,9 +39,10 @@ public:
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(Space::l, noticeGap, Space::l, noticeGap);
         layout->setSpacing(noticeGap);
-        auto* text = new TokenLabel(LinkButton::failureText(url), Token::text, Font::secondary());
+        auto* text = label(LinkButton::failureText(url), Token::text, Font::secondary(), LabelTrait::wraps);
         text->setObjectName(QStringLiteral("text"));
-        text->setWordWrap(true);
+        // One line stands centred beside the button.
+        text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         text->setMaximumWidth(360);
         layout->addWidget(text, 1);
         auto* copy = new DSButton(LinkButton::tr("Copier l'adresse"), DSButtonStyle{DSButtonKind::secondary});

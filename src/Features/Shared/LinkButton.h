@@ -27,9 +27,7 @@ public:
     // A null opener: the desktop's.
     void setOpener(Opener opener);
 
-    // The notice shown after the last failure to open, while it is open.
-    QWidget* failureNotice() const { return m_notice; }
-    // The notice's text for `url`.
+    // The text of the notice (linkFailureNotice) shown under the link when nothing opened `url`.
     static QString failureText(const QUrl& url);
 
     bool isHovered() const { return m_hovered; }

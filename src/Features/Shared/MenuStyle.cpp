@@ -71,11 +71,8 @@ void applyColours(QWidget* popup)
     popup->setPalette(popupColours(popup, popup->palette()));
 }
 
-} // namespace
-
-MenuStyle::MenuStyle(QStyle* base) : QProxyStyle(base) {}
-
-QPoint MenuStyle::keptInside(const QPoint& wanted, const QSize& size, const QRect& window)
+// Where a menu of `size` asked at `wanted` (global) opens inside `window` (global rectangle).
+QPoint keptInside(const QPoint& wanted, const QSize& size, const QRect& window)
 {
     QPoint at = wanted;
     if (at.y() + size.height() > window.bottom() + 1)
@@ -85,7 +82,8 @@ QPoint MenuStyle::keptInside(const QPoint& wanted, const QSize& size, const QRec
     return at;
 }
 
-QPoint MenuStyle::besideAnchor(const QRect& anchor, const QSize& size, const QRect& window)
+// Where a menu of `size` opened from a button at `anchor` opens inside `window` (all global).
+QPoint besideAnchor(const QRect& anchor, const QSize& size, const QRect& window)
 {
     const int roomBelow = window.bottom() - anchor.bottom();
     const int roomAbove = anchor.top() - window.top();
@@ -96,6 +94,10 @@ QPoint MenuStyle::besideAnchor(const QRect& anchor, const QSize& size, const QRe
         x = std::max(window.left(), window.right() + 1 - size.width());
     return QPoint(x, y);
 }
+
+} // namespace
+
+MenuStyle::MenuStyle(QStyle* base) : QProxyStyle(base) {}
 
 void MenuStyle::anchorTo(QMenu* menu, const QWidget* anchor)
 {

@@ -45,13 +45,9 @@ public:
                      const QWidget* widget = nullptr) const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    // Where a menu of `size` asked at `wanted` (global) opens inside `window` (global rectangle).
-    static QPoint keptInside(const QPoint& wanted, const QSize& size, const QRect& window);
-    // Where a menu of `size` opened from a button at `anchor` opens inside `window` (all global): under
+    // Marks `menu` as opened from `anchor` as it is now: the menu then opens beside it: under
     // the button, its leading edges aligned; above it when there is no room below; on the side with
-    // more room when neither has enough, never over the button. Moved left to keep its right edge in.
-    static QPoint besideAnchor(const QRect& anchor, const QSize& size, const QRect& window);
-    // Marks `menu` as opened from `anchor` as it is now: the menu is placed by besideAnchor().
+    // more room when neither has enough, never over the button; moved left to keep its right edge in.
     static void anchorTo(QMenu* menu, const QWidget* anchor);
 };
 

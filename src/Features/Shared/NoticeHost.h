@@ -34,13 +34,12 @@ public:
                    const QString& objectName);
     void clear();
 
-    // Where the notice stands once in place.
-    QRect noticeGeometry() const;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Where the notice stands once in place.
+    QRect noticeGeometry() const;
     void place();
 
     QWidget* m_screen;

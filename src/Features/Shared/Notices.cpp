@@ -44,7 +44,7 @@ protected:
 } // namespace
 
 DSSectionHeader::DSSectionHeader(const QString& title, QWidget* trailing, QWidget* parent)
-    : QWidget(parent), m_title(new TokenLabel(localized(title), Token::textTertiary, Font::caption(), this))
+    : QWidget(parent), m_title(label(localized(title), Token::textTertiary, Font::caption(), {}, this))
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -60,19 +60,20 @@ DSSectionHeader::DSSectionHeader(const QString& title, QWidget* trailing, QWidge
 DSEmptyState::DSEmptyState(const QString& systemImage, const QString& title,
                            const std::optional<QString>& message, QWidget* parent)
     : QWidget(parent), m_symbol(new SymbolView(systemImage, Token::textTertiary, 22, this)),
-      m_title(new TokenLabel(localized(title), Token::textSecondary, Font::strong(), this))
+      m_title(label(localized(title), Token::textSecondary, Font::strong(), {}, this))
 {
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(Space::page, Space::page, Space::page, Space::page);
     stack->setSpacing(Space::m);
     stack->addStretch(1);
+    m_symbol->setObjectName(QStringLiteral("emptyStateSymbol"));
     stack->addWidget(m_symbol, 0, Qt::AlignHCenter);
     m_title->setAlignment(Qt::AlignHCenter);
     stack->addWidget(m_title, 0, Qt::AlignHCenter);
     if (message) {
-        m_message = new TokenLabel(localized(*message), Token::textTertiary, Font::secondary(), this);
+        m_message =
+            label(localized(*message), Token::textTertiary, Font::secondary(), LabelTrait::wraps, this);
         m_message->setAlignment(Qt::AlignHCenter);
-        m_message->setWordWrap(true);
         stack->addWidget(m_message);
     }
     stack->addStretch(1);
@@ -84,15 +85,12 @@ DSNotice::DSNotice(const QString& text, bool isError, std::function<void()> dism
       m_icon(new SymbolView(isError ? QStringLiteral("exclamationmark.triangle.fill")
                                     : QStringLiteral("checkmark.circle.fill"),
                             isError ? Token::critical : Token::ready, 16, m_box)),
-      m_text(new TokenLabel(localized(text), Token::text, Font::body(), m_box)),
+      m_text(label(localized(text), Token::text, Font::body(),
+                   LabelTrait::wraps | LabelTrait::keyboardSelectable, m_box)),
       m_close(new DSIconButton(QStringLiteral("Fermer"), QStringLiteral("xmark"), true, m_box))
 {
-    m_text->setWordWrap(true);
-    m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    QSizePolicy textPolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    textPolicy.setHeightForWidth(true);
-    m_text->setSizePolicy(textPolicy);
+    m_icon->setObjectName(QStringLiteral("noticeIcon"));
+    setWrappingSizePolicy(m_text, QSizePolicy::Expanding, QSizePolicy::Preferred);
 
     auto* row = new QHBoxLayout(m_box);
     row->setContentsMargins(Space::l, Space::m, Space::l, Space::m);

@@ -32,7 +32,6 @@ class DSEmptyState : public QWidget
 public:
     DSEmptyState(const QString& systemImage, const QString& title, const std::optional<QString>& message,
                  QWidget* parent = nullptr);
-    SymbolView* symbolView() const { return m_symbol; }
     TokenLabel* titleLabel() const { return m_title; }
     TokenLabel* messageLabel() const { return m_message; } // null without a message
 
@@ -55,7 +54,6 @@ public:
 
     bool isError() const { return m_isError; }
     QWidget* box() const { return m_box; }
-    SymbolView* iconView() const { return m_icon; }
     TokenLabel* textLabel() const { return m_text; }
     DSIconButton* closeButton() const { return m_close; }
 

@@ -15,7 +15,6 @@ public:
     int currentIndex() const { return m_current; }
     void choose(int index);
     QStringList labels() const { return m_labels; }
-    QRect segmentRect(int index) const;
     QSize sizeHint() const override;
 
 Q_SIGNALS:
@@ -28,6 +27,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    QRect segmentRect(int index) const;
     void userChoose(int index);
     QStringList m_labels;
     int m_current = -1;

@@ -21,7 +21,6 @@ namespace Corvelle::DS {
 
 namespace {
 
-constexpr char stableHeightProperty[] = "corvelleSheetStableHeight";
 // How far the shadow's rings reach out from the frame, and how far down they are shifted.
 constexpr int shadowReach = 14;
 constexpr int shadowDrop = 4;
@@ -151,15 +150,9 @@ QList<SheetHost*> SheetHost::hostsOver(const QWidget* window)
     return hosts;
 }
 
-void SheetHost::setStableHeight(QDialog* sheet, int height)
-{
-    if (sheet)
-        sheet->setProperty(stableHeightProperty, height);
-}
-
 SheetHost::SheetHost(QDialog* sheet, QWidget* window)
     : QWidget(window), m_sheet(sheet), m_formerParent(sheet->parentWidget()),
-      m_returnFocus(window->focusWidget()), m_stableHeight(sheet->property(stableHeightProperty).toInt())
+      m_returnFocus(window->focusWidget())
 {
     setObjectName(QStringLiteral("sheetHost"));
     setAttribute(Qt::WA_NoMousePropagation);
@@ -260,11 +253,7 @@ void SheetHost::refit()
     const QSize wanted = wantedSize();
     if (m_sheet->size() != wanted)
         m_sheet->resize(wanted);
-    int height = wanted.height();
-    if (m_stableHeight > 0) {
-        m_stableHeight = std::max(m_stableHeight, height);
-        height = m_stableHeight;
-    }
+    const int height = wanted.height();
     const QRect room = rect().adjusted(windowMargin, windowMargin, -windowMargin, -windowMargin);
     const QSize frame(std::max(1, std::min(wanted.width(), room.width())),
                       std::max(1, std::min(height, room.height())));

@@ -21,10 +21,8 @@ namespace Corvelle::DS {
 // QDialog, its own QShortcuts keep working); the host only frames it:
 // - size: the sheet's fixed size, or the size it was given with resize(), or its size hint (its height
 //   for its width when it has one). A sheet that asks for another size later (a step that grew) is
-//   refitted. setStableHeight() keeps the frame at least that high and never lets it shrink while the
-//   sheet is open, for sheets whose content changes height (steps of a presentation) and must not jump.
-//   A sheet larger than the window scrolls inside the frame; the frame keeps `windowMargin` free
-//   around it.
+//   refitted. A sheet larger than the window scrolls inside the frame (the host's child `sheetFrame`);
+//   the frame keeps `windowMargin` free around it.
 // - focus: the sheet takes the focus when it opens (its own choice, made in its showEvent, wins;
 //   otherwise its first control that takes Tab) and Tab cycles inside it; focus that leaves for the
 //   content behind, or is lost in the window, is brought back. When the sheet ends, the focus goes back
@@ -57,15 +55,8 @@ public:
     static SheetHost* of(const QWidget* sheet);
     // The hosts open over `window`, oldest first.
     static QList<SheetHost*> hostsOver(const QWidget* window);
-    // Asks the host to keep the frame at least `height` px high, and never to shrink it while the sheet
-    // stays open. Call before present().
-    static void setStableHeight(QDialog* sheet, int height);
 
     QDialog* sheet() const { return m_sheet; }
-    // The frame drawn around the sheet, in the host's coordinates.
-    QRect frameRect() const { return m_frame; }
-    // Whether this host is the topmost one over its window (it has the keys).
-    bool isTopmost() const;
 
     ~SheetHost() override;
 
@@ -79,6 +70,8 @@ protected:
 
 private:
     SheetHost(QDialog* sheet, QWidget* window);
+    // Whether this host is the topmost one over its window (it has the keys).
+    bool isTopmost() const;
     void refit();
     void scheduleRefit();
     void focusInside();
@@ -98,7 +91,6 @@ private:
     QWidget* m_edge = nullptr;
     QRect m_frame;
     QSize m_explicitSize; // the size the sheet was given with resize() before it was presented
-    int m_stableHeight = 0;
     bool m_refitQueued = false;
     bool m_finished = false;
 };

@@ -18,7 +18,7 @@ Stepper::Stepper(QWidget* parent) : QWidget(parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(Space::s);
-    m_label = new TokenLabel(QString(), Palette::Token::text, Font::secondary(), this);
+    m_label = DS::label(QString(), Palette::Token::text, Font::secondary(), {}, this);
     m_label->setObjectName(QStringLiteral("stepperValue"));
     row->addWidget(m_label);
     auto* pair = new QHBoxLayout;

@@ -22,15 +22,6 @@ Theme::Theme(QObject* parent) : QObject(parent), m_system(detectSystemAppearance
     apply();
 }
 
-AppearanceSetting Theme::settingFromRawValue(QStringView raw)
-{
-    if (raw == u"light")
-        return AppearanceSetting::light;
-    if (raw == u"dark")
-        return AppearanceSetting::dark;
-    return AppearanceSetting::automatic;
-}
-
 Appearance Theme::resolve(AppearanceSetting setting, Appearance system)
 {
     switch (setting) {

@@ -28,8 +28,6 @@ public:
     // The process-wide theme (created on first use, owned by the application object when one exists).
     static Theme& instance();
 
-    // "automatic", "light" or "dark", compared exactly; any other text is automatic.
-    static AppearanceSetting settingFromRawValue(QStringView raw);
     static Appearance resolve(AppearanceSetting setting, Appearance system);
     // A QPalette whose roles come from the tokens of one appearance.
     static QPalette paletteFor(Appearance appearance);

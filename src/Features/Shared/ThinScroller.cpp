@@ -69,6 +69,21 @@ public:
     }
 };
 
+// The bar drawn inside the knob part (vertical): 6 px in from its far edge, 2 px short of each end, 3 px
+// wide; a part shorter than 4 px gives a bar of height 0.
+QRectF knobRect(const QRectF& part)
+{
+    return QRectF(part.right() - 6, part.top() + 2, 3, qMax<qreal>(0, part.height() - 4));
+}
+
+// White at 0.20 in the dark appearance, black at 0.22 otherwise.
+QColor knobColor(Appearance appearance)
+{
+    if (appearance == Appearance::dark)
+        return QColor::fromRgbF(1, 1, 1, 0.20f);
+    return QColor::fromRgbF(0, 0, 0, 0.22f);
+}
+
 QStyle* thinScrollerStyle()
 {
     static QPointer<QStyle> style;
@@ -90,18 +105,6 @@ ThinScroller::ThinScroller(Qt::Orientation orientation, QWidget* parent) : QScro
     else
         setFixedHeight(thickness);
     connect(&Theme::instance(), &Theme::appearanceChanged, this, qOverload<>(&QWidget::update));
-}
-
-QRectF ThinScroller::knobRect(const QRectF& part)
-{
-    return QRectF(part.right() - 6, part.top() + 2, 3, qMax<qreal>(0, part.height() - 4));
-}
-
-QColor ThinScroller::knobColor(Appearance appearance)
-{
-    if (appearance == Appearance::dark)
-        return QColor::fromRgbF(1, 1, 1, 0.20f);
-    return QColor::fromRgbF(0, 0, 0, 0.22f);
 }
 
 QRectF ThinScroller::knobPart() const

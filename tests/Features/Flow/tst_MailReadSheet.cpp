@@ -26,6 +26,12 @@ using namespace Corvelle::MailReadFixtures;
 
 namespace {
 
+// The frame drawn around a hosted sheet, in the host's coordinates.
+QRect frameRect(const DS::SheetHost* host)
+{
+    return Testing::namedChild<QWidget>(host, QStringLiteral("sheetFrame"))->geometry();
+}
+
 const QString perso = QStringLiteral("Perso");
 const QString inboxNFC = QStringLiteral("Boîte de réception").normalized(QString::NormalizationForm_C);
 const QString inboxNFD = QStringLiteral("Boîte de réception").normalized(QString::NormalizationForm_D);
@@ -289,28 +295,28 @@ private Q_SLOTS:
         const auto placed = [&](QWidget* widget) {
             return QRect(widget->mapTo(&window, QPoint()), widget->size());
         };
-        QTRY_VERIFY2(host->frameRect().contains(placed(sheet->readButton())),
+        QTRY_VERIFY2(frameRect(host).contains(placed(sheet->readButton())),
                      qPrintable(QStringLiteral("frame %1,%2 %3x%4; button %5,%6 %7x%8; sheet %9")
-                                    .arg(host->frameRect().x())
-                                    .arg(host->frameRect().y())
-                                    .arg(host->frameRect().width())
-                                    .arg(host->frameRect().height())
+                                    .arg(frameRect(host).x())
+                                    .arg(frameRect(host).y())
+                                    .arg(frameRect(host).width())
+                                    .arg(frameRect(host).height())
                                     .arg(placed(sheet->readButton()).x())
                                     .arg(placed(sheet->readButton()).y())
                                     .arg(placed(sheet->readButton()).width())
                                     .arg(placed(sheet->readButton()).height())
                                     .arg(sheet->height())));
-        QVERIFY(host->frameRect().contains(placed(sheet->cancelButton())));
-        QVERIFY(host->frameRect().bottom() < window.height());
+        QVERIFY(frameRect(host).contains(placed(sheet->cancelButton())));
+        QVERIFY(frameRect(host).bottom() < window.height());
         // The list gave up height, not its rows: several still show.
         QVERIFY(folderList(sheet)->height() >= 100);
-        const QRect frame = host->frameRect();
+        const QRect frame = frameRect(host);
         const QRect read = placed(sheet->readButton());
 
         QVERIFY(clickFolder(sheet, perso, inboxNFD));
         QTRY_VERIFY(sheet->findChild<QWidget*>(QStringLiteral("inboxWarning"))->isVisible());
         QApplication::processEvents();
-        QCOMPARE(host->frameRect(), frame);
+        QCOMPARE(frameRect(host), frame);
         QCOMPARE(placed(sheet->readButton()), read);
         for (DS::Appearance appearance : {DS::Appearance::light, DS::Appearance::dark}) {
             ViewRenders::setAppearance(appearance);
@@ -320,7 +326,7 @@ private Q_SLOTS:
         // Given a taller window, the list takes its full height again.
         window.resize(720, 900);
         QTRY_COMPARE(folderList(sheet)->parentWidget()->parentWidget()->height(), 300);
-        QTRY_VERIFY(host->frameRect().contains(placed(sheet->readButton())));
+        QTRY_VERIFY(frameRect(host).contains(placed(sheet->readButton())));
     }
 
     // From the keyboard: Tab reaches the list, the arrows pass over the section headers and Space

@@ -17,6 +17,7 @@
 #include "Platform/MailStandIn/StandInScriptHost.h"
 #include "support/LayoutFaults.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/NamedChild.h"
 #include "support/ViewRenders.h"
 
 #include <QLineEdit>
@@ -29,6 +30,12 @@ using namespace Corvelle;
 using Step = OnboardingModel::Step;
 
 namespace {
+
+// The frame drawn around a hosted sheet, in the host's coordinates.
+QRect frameRect(const DS::SheetHost* host)
+{
+    return Testing::namedChild<QWidget>(host, QStringLiteral("sheetFrame"))->geometry();
+}
 
 // The sheet over a stand-in Mail with two accounts and the local folders, a loopback vendor and
 // preferences in memory; links and the settings button are recorded, never opened.
@@ -290,7 +297,7 @@ private Q_SLOTS:
             f.settle();
             DS::SheetHost* host = f.host();
             QVERIFY(host);
-            const QRect frame = host->frameRect();
+            const QRect frame = frameRect(host);
             const QImage shown = f.window->grab(frame.adjusted(-8, -8, 8, 8)).toImage();
             shown.save(ViewRenders::folder() + QLatin1Char('/') + name + QLatin1Char('-') +
                        ViewRenders::appearanceName(DS::Theme::instance().appearance()) +
@@ -353,7 +360,7 @@ private Q_SLOTS:
         QVERIFY(host);
         const int room = 520 - 2 * DS::SheetHost::windowMargin;
         QVERIFY2(f.sheet->height() > room, qPrintable(QString::number(f.sheet->height())));
-        QCOMPARE(host->frameRect().height(), room);
+        QCOMPARE(frameRect(host).height(), room);
         auto* frame = host->findChild<QScrollArea*>(QStringLiteral("sheetFrame"));
         QVERIFY(frame);
         QCOMPARE(frame->verticalScrollBar()->maximum(), f.sheet->height() - room);

@@ -222,7 +222,9 @@ private Q_SLOTS:
                                                 QStringLiteral("Sombre")}));
         QCOMPARE(picker->currentIndex(), 0);
         QSignalSpy changed(f.preferences.get(), &PreferencesStore::appearanceChanged);
-        QTest::mouseClick(picker, Qt::LeftButton, {}, picker->segmentRect(2).center());
+        // The last segment ends the picker's natural width.
+        QTest::mouseClick(picker, Qt::LeftButton, {},
+                          QPoint(picker->sizeHint().width() - 4, picker->height() / 2));
         QCOMPARE(f.preferences->appearance(), AppAppearance::dark);
         QCOMPARE(f.defaults.stringValue(QStringLiteral("appearance.v1")), QStringLiteral("dark"));
         picker->setFocus();

@@ -1,23 +1,20 @@
+// The kit's marks, notices and surfaces drawn in both appearances: priority marks, badges, dividers, the
+// empty state, the notice, the thin scroller, and a switch of appearance repainting every window.
+// Pictures go to $CORVELLE_BINARY_DIR/ds-renders/.
 #include "Features/Shared/DSButton.h"
-#include "Features/Shared/DottedUnderline.h"
 #include "Features/Shared/Fonts.h"
-#include "Features/Shared/LinkButton.h"
 #include "Features/Shared/Marks.h"
 #include "Features/Shared/MenuButtons.h"
 #include "Features/Shared/Notices.h"
+#include "Features/Shared/Theme.h"
 #include "Features/Shared/ThinScroller.h"
 #include "Features/Shared/TokenLabel.h"
-#include "RenderSupport.h"
+#include "RenderChecks.h"
 #include "support/NamedChild.h"
 
 #include <QApplication>
-#include <QClipboard>
-#include <QEnterEvent>
-#include <QMenu>
-#include <QProcess>
 #include <QScrollArea>
-#include <QSignalSpy>
-#include <QTemporaryDir>
+#include <QVBoxLayout>
 
 using namespace Corvelle;
 using namespace Corvelle::DS;
@@ -26,34 +23,14 @@ using Palette::Token;
 
 namespace {
 
-QColor token(Token t, Appearance a)
+// The thin scroller's knob: white at 0.20 in the dark appearance, black at 0.22 otherwise.
+QColor knobColour(Appearance appearance)
 {
-    return Palette::resolve(t, a);
-}
-
-QColor onBackground(Token t, Appearance a)
-{
-    return over(token(t, a), token(Token::background, a));
-}
-
-void hover(QWidget* w)
-{
-    QEnterEvent enter(QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)), w->mapToGlobal(QPointF(2, 2)));
-    QApplication::sendEvent(w, &enter);
-}
-
-void addAppearances()
-{
-    QTest::addColumn<Appearance>("appearance");
-    QTest::addRow("light") << Appearance::light;
-    QTest::addRow("dark") << Appearance::dark;
+    return appearance == Appearance::dark ? QColor::fromRgbF(1, 1, 1, 0.20f)
+                                          : QColor::fromRgbF(0, 0, 0, 0.22f);
 }
 
 } // namespace
-
-#define VERIFY_PIXEL(image, x, y, expected)                                                                  \
-    QVERIFY2(near((image).pixel((x), (y)), (expected)),                                                      \
-             qPrintable(describe((image).pixel((x), (y)), (expected))))
 
 class TestRender : public QObject
 {
@@ -65,314 +42,6 @@ private Q_SLOTS:
         Theme::instance().setReduceMotion(true);
     }
     void cleanup() { Theme::instance().setReduceMotion(true); }
-
-    void button_kindsDrawTheirFillAndBorder_data()
-    {
-        QTest::addColumn<Appearance>("appearance");
-        QTest::addColumn<DSButtonKind>("kind");
-        QTest::addColumn<bool>("small");
-        QTest::addColumn<bool>("enabled");
-        QTest::addColumn<bool>("hovered");
-        QTest::addColumn<int>("height");
-        for (Appearance a : {Appearance::light, Appearance::dark}) {
-            const QByteArray n = appearanceName(a).toLatin1();
-            QTest::addRow("%s primary", n.data())
-                << a << DSButtonKind::primary << false << true << false << 28;
-            QTest::addRow("%s primary small", n.data())
-                << a << DSButtonKind::primary << true << true << false << 24;
-            QTest::addRow("%s primary disabled", n.data())
-                << a << DSButtonKind::primary << false << false << false << 28;
-            QTest::addRow("%s primary hovered", n.data())
-                << a << DSButtonKind::primary << false << true << true << 28;
-            QTest::addRow("%s secondary", n.data())
-                << a << DSButtonKind::secondary << false << true << false << 28;
-            QTest::addRow("%s secondary hovered", n.data())
-                << a << DSButtonKind::secondary << false << true << true << 28;
-            QTest::addRow("%s ghost", n.data()) << a << DSButtonKind::ghost << false << true << false << 28;
-            QTest::addRow("%s ghost hovered", n.data())
-                << a << DSButtonKind::ghost << false << true << true << 28;
-            QTest::addRow("%s ghost disabled hovered", n.data())
-                << a << DSButtonKind::ghost << false << false << true << 28;
-        }
-    }
-    void button_kindsDrawTheirFillAndBorder()
-    {
-        QFETCH(Appearance, appearance);
-        QFETCH(DSButtonKind, kind);
-        QFETCH(bool, small);
-        QFETCH(bool, enabled);
-        QFETCH(bool, hovered);
-        QFETCH(int, height);
-
-        auto* button =
-            new DSButton(QStringLiteral("Archiver"), DSButtonStyle{kind, small, false, DSSegment::whole});
-        button->setSymbol(QStringLiteral("archivebox"));
-        button->setEnabled(enabled);
-        Host host(button, appearance);
-        QVERIFY(host.ok());
-        if (hovered)
-            hover(button);
-        // The data tag without its leading appearance names the picture.
-        const QString kindTag = QString::fromLatin1(QTest::currentDataTag()).section(QLatin1Char(' '), 1);
-        const QImage image = host.grab(QStringLiteral("button-") +
-                                           QString(kindTag).replace(QLatin1Char(' '), QLatin1Char('-')),
-                                       appearance);
-
-        QCOMPARE(image.height(), height);
-        const DSButtonLook look = button->buttonStyle().look({enabled, hovered, false});
-        QVERIFY(image.width() >= qRound(2 * look.horizontalPadding + 40));
-        // Inside the padding, halfway down: the fill (or the background through a clear fill), faded
-        // to 0.42 with the rest of the button when disabled.
-        const QColor background = token(Token::background, appearance);
-        const QColor fill = look.fill ? over(fillColor(look, appearance), background) : background;
-        const QColor expected =
-            over(QColor(fill.red(), fill.green(), fill.blue(), qRound(255 * look.opacity)), background);
-        VERIFY_PIXEL(image, 3, height / 2, expected);
-        if (kind == DSButtonKind::secondary)
-            VERIFY_PIXEL(image, 0, height / 2, onBackground(Token::lineStrong, appearance));
-        else
-            VERIFY_PIXEL(image, 0, height / 2, expected);
-    }
-
-    void button_iconIsSquareAndLabelNeverTruncated()
-    {
-        auto* icon = new DSIconButton(QStringLiteral("Fermer"), QStringLiteral("xmark"), true);
-        Host host(icon, Appearance::light);
-        QVERIFY(host.ok());
-        host.grab(QStringLiteral("icon-button-small"), Appearance::light);
-        QCOMPARE(icon->size(), QSize(24, 24));
-        QCOMPARE(icon->toolTip(), QStringLiteral("Fermer"));
-        QCOMPARE(icon->accessibleName(), QStringLiteral("Fermer"));
-        QCOMPARE(DSIconButton(QString(), QStringLiteral("xmark"), false).sizeHint(), QSize(28, 28));
-
-        const QString longTitle = QStringLiteral("Mettre à la corbeille tous les messages de promotion");
-        DSButton shortButton(QStringLiteral("Ranger"));
-        DSButton longButton(longTitle);
-        const int textWidth = QFontMetrics(DSButtonStyle{}.font()).horizontalAdvance(longTitle);
-        QVERIFY(longButton.minimumSizeHint().width() >= textWidth + 20);
-        QVERIFY(longButton.sizeHint().width() > shortButton.sizeHint().width());
-    }
-
-    void button_loadingShowsIndicatorBeforeTitle()
-    {
-        DSButton plain(QStringLiteral("Analyser"));
-        auto* loading = new DSButton(QStringLiteral("Analyser"),
-                                     DSButtonStyle{DSButtonKind::secondary, false, true, DSSegment::whole});
-        QCOMPARE(loading->sizeHint().width(), plain.sizeHint().width() + 12 + 6);
-        Host host(loading, Appearance::dark);
-        QVERIFY(host.ok());
-        host.grab(QStringLiteral("button-loading"), Appearance::dark);
-        QVERIFY(loading->isEnabled()); // still clickable
-    }
-
-    void button_pressedPrimaryDrawsAt85PercentAndLower()
-    {
-        auto* button = new DSButton(QStringLiteral("Envoyer"));
-        Host host(button, Appearance::light);
-        QVERIFY(host.ok());
-        button->setDown(true);
-        const QImage image = host.grab(QStringLiteral("button-primary-pressed"), Appearance::light);
-        const QColor background = token(Token::background, Appearance::light);
-        QColor accent = token(Token::accent, Appearance::light);
-        accent.setAlphaF(0.85f);
-        VERIFY_PIXEL(image, 3, 14, over(accent, background));
-        // Drawn 0.5 px lower: the top row is only half covered.
-        const QColor half =
-            over(QColor(accent.red(), accent.green(), accent.blue(), qRound(255 * 0.85 * 0.5)), background);
-        VERIFY_PIXEL(image, 14, 0, half);
-    }
-
-    void button_hoverFadesUnlessReduceMotion_data()
-    {
-        QTest::addColumn<bool>("reduceMotion");
-        QTest::addRow("reduce motion switches at once") << true;
-        QTest::addRow("hover fades in") << false;
-    }
-    void button_hoverFadesUnlessReduceMotion()
-    {
-        QFETCH(bool, reduceMotion);
-        Theme::instance().setReduceMotion(reduceMotion);
-        auto* button = new DSButton(QStringLiteral("Options"), DSButtonStyle{DSButtonKind::ghost});
-        Host host(button, Appearance::dark);
-        QVERIFY(host.ok());
-        const QColor rest = token(Token::background, Appearance::dark);
-        const QColor hovered = onBackground(Token::hover, Appearance::dark);
-        hover(button);
-        QVERIFY(button->isHovered());
-        if (reduceMotion) {
-            VERIFY_PIXEL(host.grab(QStringLiteral("button-ghost-hover"), Appearance::dark), 3, 14, hovered);
-        } else {
-            VERIFY_PIXEL(host.grab(QStringLiteral("button-ghost-hover-start"), Appearance::dark), 3, 14,
-                         rest);
-            QTRY_VERIFY_WITH_TIMEOUT(
-                near(host.grab(QStringLiteral("button-ghost-hover-end"), Appearance::dark).pixel(3, 14),
-                     hovered, 1),
-                2000);
-        }
-    }
-
-    void button_keyboardFocusShowsRingInContentColour_data()
-    {
-        QTest::addColumn<Appearance>("appearance");
-        QTest::addColumn<DSButtonKind>("kind");
-        for (Appearance a : {Appearance::light, Appearance::dark}) {
-            const QByteArray n = appearanceName(a).toLatin1();
-            QTest::addRow("%s primary", n.data()) << a << DSButtonKind::primary;
-            QTest::addRow("%s secondary", n.data()) << a << DSButtonKind::secondary;
-            QTest::addRow("%s ghost", n.data()) << a << DSButtonKind::ghost;
-        }
-    }
-    void button_keyboardFocusShowsRingInContentColour()
-    {
-        QFETCH(Appearance, appearance);
-        QFETCH(DSButtonKind, kind);
-        auto* button = new DSButton(QStringLiteral("Archiver"), DSButtonStyle{kind});
-        Host host(button, appearance);
-        QVERIFY(host.ok());
-        QVERIFY(host.activate());
-        const DSButtonLook look = button->currentLook();
-        const QColor background = token(Token::background, appearance);
-        const QColor fill = look.fill ? over(fillColor(look, appearance), background) : background;
-        const QString name = QStringLiteral("button-focus-") +
-                             QString::fromLatin1(QTest::currentDataTag()).section(QLatin1Char(' '), 1);
-        // Activation hands the focus to the first control; start from none. A click never focuses a DS
-        // button; without keyboard focus the third pixel is plain fill.
-        button->clearFocus();
-        QTest::mouseClick(button, Qt::LeftButton);
-        QVERIFY(!button->hasFocus());
-        VERIFY_PIXEL(host.grab(name + QStringLiteral("-none"), appearance), 2, 14, fill);
-
-        QTest::keyClick(host.window(), Qt::Key_Tab);
-        QVERIFY(button->hasFocus());
-        const QImage focused = host.grab(name, appearance);
-        VERIFY_PIXEL(focused, 2, 14, over(token(look.content, appearance), fill));
-        VERIFY_PIXEL(focused, 3, 14, fill);
-        // Return is no default-button key: it does not click.
-        QSignalSpy clicked(button, &QAbstractButton::clicked);
-        QTest::keyClick(button, Qt::Key_Return);
-        QCOMPARE(clicked.count(), 0);
-        QTest::keyClick(button, Qt::Key_Space);
-        QCOMPARE(clicked.count(), 1);
-    }
-
-    void menuButton_labelFollowsIconOnly_data()
-    {
-        QTest::addColumn<bool>("iconOnly");
-        QTest::addColumn<bool>("hasImage");
-        QTest::addColumn<QString>("symbol");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("indicator");
-        QTest::addRow("icon only without image")
-            << true << false << QStringLiteral("ellipsis") << QString() << false;
-        QTest::addRow("icon only with image")
-            << true << true << QStringLiteral("folder") << QString() << false;
-        QTest::addRow("image and title")
-            << false << true << QStringLiteral("folder") << QStringLiteral("Dossier") << true;
-        QTest::addRow("title alone") << false << false << QString() << QStringLiteral("Dossier") << true;
-    }
-    void menuButton_labelFollowsIconOnly()
-    {
-        QFETCH(bool, iconOnly);
-        QFETCH(bool, hasImage);
-        QFETCH(QString, symbol);
-        QFETCH(QString, text);
-        QFETCH(bool, indicator);
-        const std::optional<QString> image =
-            hasImage ? std::optional<QString>(QStringLiteral("folder")) : std::nullopt;
-        auto* button =
-            new DSMenuButton(QStringLiteral("Dossier"), image, DSButtonKind::secondary, false, iconOnly);
-        button->menu()->addAction(QStringLiteral("Réception"));
-        QCOMPARE(button->symbol(), symbol);
-        QCOMPARE(button->text(), text);
-        QCOMPARE(button->showsMenuIndicator(), indicator);
-        QCOMPARE(button->toolTip(), QStringLiteral("Dossier"));
-        QCOMPARE(button->accessibleName(), QStringLiteral("Dossier"));
-        Host host(button, Appearance::light);
-        QVERIFY(host.ok());
-        const QImage image_ = host.grab(
-            QStringLiteral("menu-button-") +
-                QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')),
-            Appearance::light);
-        QCOMPARE(image_.height(), 28);
-        VERIFY_PIXEL(image_, 0, 14, onBackground(Token::lineStrong, Appearance::light));
-        button->click();
-        QTRY_VERIFY_WITH_TIMEOUT(button->menu()->isVisible(), 2000);
-        button->menu()->close();
-    }
-
-    void splitButton_splitLookIsTwoPrimarySegments_data() { addAppearances(); }
-    void splitButton_splitLookIsTwoPrimarySegments()
-    {
-        QFETCH(Appearance, appearance);
-        auto* split = new DSSplitButton(QStringLiteral("Répondre"), QStringLiteral("arrowshape.turn.up.left"),
-                                        true, false, QStringLiteral("ton"));
-        int fired = 0;
-        connect(split, &DSSplitButton::triggered, this, [&fired] { ++fired; });
-        Host host(split, appearance);
-        QVERIFY(host.ok());
-        const QImage image = host.grab(QStringLiteral("split-button"), appearance);
-        QCOMPARE(image.height(), 24);
-        // The chevron is drawn at the caption-2 size with the trailing segment's 6 px on each side.
-        QCOMPARE(split->menuButton()->width(), 6 + Font::systemCaption2Size + 6);
-        const int gap = Testing::namedChild<QAbstractButton>(split, u"splitMainButton"_qs)->width();
-        VERIFY_PIXEL(image, gap, 12, token(Token::background, appearance));
-        VERIFY_PIXEL(image, gap - 1, 12, token(Token::accent, appearance));
-        VERIFY_PIXEL(image, gap + 1, 12, token(Token::accent, appearance));
-        // Square inner corners, rounded outer ones.
-        VERIFY_PIXEL(image, gap - 1, 0, token(Token::accent, appearance));
-        VERIFY_PIXEL(image, 0, 0, token(Token::background, appearance));
-        QCOMPARE(Testing::namedChild<QAbstractButton>(split, u"splitMainButton"_qs)->toolTip(),
-                 QStringLiteral("Répondre"));
-        QCOMPARE(split->menuButton()->toolTip(), QStringLiteral("Choisir le ton"));
-        QCOMPARE(split->menuButton()->accessibleName(), QStringLiteral("Choisir le ton"));
-        Testing::namedChild<QAbstractButton>(split, u"splitMainButton"_qs)->click();
-        QCOMPARE(fired, 1);
-
-        split->setEnabled(false);
-        const QImage disabled = host.grab(QStringLiteral("split-button-disabled"), appearance);
-        const QColor faded =
-            over(QColor(token(Token::accent, appearance).red(), token(Token::accent, appearance).green(),
-                        token(Token::accent, appearance).blue(), qRound(255 * 0.42)),
-                 token(Token::background, appearance));
-        VERIFY_PIXEL(disabled, gap - 1, 12, faded);
-        Testing::namedChild<QAbstractButton>(split, u"splitMainButton"_qs)->click();
-        QCOMPARE(fired, 1);
-    }
-
-    void splitButton_pillLookIsOnePiece_data() { addAppearances(); }
-    void splitButton_pillLookIsOnePiece()
-    {
-        QFETCH(Appearance, appearance);
-        auto* pill = new DSSplitButton(QStringLiteral("Lire le dossier"), QStringLiteral("folder"), true,
-                                       true, QString());
-        Host host(pill, appearance);
-        QVERIFY(host.ok());
-        const QImage image = host.grab(QStringLiteral("pill-button"), appearance);
-        QCOMPARE(image.height(), 28); // whatever isSmall says
-        QCOMPARE(pill->menuButton()->width(), 26);
-        const int gap = Testing::namedChild<QAbstractButton>(pill, u"splitMainButton"_qs)->width();
-        VERIFY_PIXEL(image, gap, 3, token(Token::lineStrong, appearance)); // no gap between the halves
-        VERIFY_PIXEL(image, 3, 14, token(Token::lineStrong, appearance));
-        VERIFY_PIXEL(image, 0, 0, token(Token::background, appearance)); // radius 8
-        QVERIFY(Testing::namedChild<QAbstractButton>(pill, u"splitMainButton"_qs)->toolTip().isEmpty());
-        QCOMPARE(pill->menuButton()->toolTip(), QStringLiteral("Choisir le "));
-        QCOMPARE(pillContentToken(true), Token::text);
-        QCOMPARE(pillContentToken(false), Token::textTertiary);
-        // Keyboard focus rings the focused half in the content colour.
-        QVERIFY(host.activate());
-        if (QWidget* focused = QApplication::focusWidget())
-            focused->clearFocus();
-        QTest::keyClick(host.window(), Qt::Key_Tab);
-        QVERIFY(Testing::namedChild<QAbstractButton>(pill, u"splitMainButton"_qs)->hasFocus());
-        VERIFY_PIXEL(host.grab(QStringLiteral("pill-button-focus"), appearance), 2, 14,
-                     over(token(Token::text, appearance), token(Token::lineStrong, appearance)));
-        Testing::namedChild<QAbstractButton>(pill, u"splitMainButton"_qs)->clearFocus();
-        pill->setEnabled(false);
-        const QImage disabled = host.grab(QStringLiteral("pill-button-disabled"), appearance);
-        VERIFY_PIXEL(disabled, 3, 14, token(Token::lineStrong, appearance)); // same fill when disabled
-        pill->menuButton()->click();
-        QVERIFY(!pill->menu()->isVisible());
-    }
 
     void priorityMark_squareInLevelColour_data()
     {
@@ -392,6 +61,7 @@ private Q_SLOTS:
                                                   << QStringLiteral("Priorité non évaluée");
         }
     }
+
     void priorityMark_squareInLevelColour()
     {
         QFETCH(Appearance, appearance);
@@ -419,6 +89,7 @@ private Q_SLOTS:
     }
 
     void badge_demoColoursAndSpokenSuffix_data() { addAppearances(); }
+
     void badge_demoColoursAndSpokenSuffix()
     {
         QFETCH(Appearance, appearance);
@@ -432,6 +103,7 @@ private Q_SLOTS:
     }
 
     void divider_onePixelOfLine_data() { addAppearances(); }
+
     void divider_onePixelOfLine()
     {
         QFETCH(Appearance, appearance);
@@ -443,195 +115,6 @@ private Q_SLOTS:
         VERIFY_PIXEL(image, 60, 0, token(Token::line, appearance));
     }
 
-    void sectionHeader_captionInTertiary_data() { addAppearances(); }
-    void sectionHeader_captionInTertiary()
-    {
-        QFETCH(Appearance, appearance);
-        auto* trailing = new QWidget;
-        trailing->setFixedSize(20, 10);
-        auto* header = new DSSectionHeader(QStringLiteral("Catégories"), trailing);
-        Host host(header, appearance);
-        QVERIFY(host.ok());
-        host.grab(QStringLiteral("section-header"), appearance);
-        QCOMPARE(header->titleLabel()->palette().color(QPalette::WindowText),
-                 token(Token::textTertiary, appearance));
-        QCOMPARE(header->titleLabel()->font(), Font::caption());
-        QCOMPARE(trailing->x(), header->titleLabel()->geometry().right() + 1 + 8);
-    }
-
-    // A link draws its title in the accent colour, underlined only while hovered; it is reached with
-    // Tab and shows the pointing hand.
-    void link_accentTitleUnderlinedOnHover_data() { addAppearances(); }
-    void link_accentTitleUnderlinedOnHover()
-    {
-        QFETCH(Appearance, appearance);
-        auto* link =
-            new LinkButton(QStringLiteral("Ouvrir la console"), QUrl(QStringLiteral("https://example.org/")));
-        link->setOpener([](const QUrl&) { return true; });
-        Host host(link, appearance);
-        QVERIFY(host.ok());
-        QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
-        QVERIFY(link->focusPolicy() & Qt::TabFocus);
-        const QColor accent = onBackground(Token::accent, appearance);
-        const auto accentPixels = [&accent](const QImage& image, int fromRow, int toRow) {
-            int count = 0;
-            for (int y = fromRow; y < toRow; ++y)
-                for (int x = 0; x < image.width(); ++x)
-                    count += near(image.pixel(x, y), accent, 40) ? 1 : 0;
-            return count;
-        };
-        const QImage plain = host.grab(QStringLiteral("link"), appearance);
-        QVERIFY2(accentPixels(plain, 0, plain.height()) > 20, "the title is not in the accent colour");
-        hover(link);
-        const QImage hovered = host.grab(QStringLiteral("link-hovered"), appearance);
-        // The underline: a near-solid line of accent across the title below the text.
-        int widest = 0;
-        for (int y = 0; y < hovered.height(); ++y)
-            widest = std::max(widest, accentPixels(hovered, y, y + 1) - accentPixels(plain, y, y + 1));
-        QVERIFY2(widest > link->width() / 2, qPrintable(QString::number(widest)));
-    }
-
-    // When nothing opens the address, a notice says so and offers to copy it; an address that opens
-    // leaves no notice.
-    void link_thatCannotOpen_saysSoAndOffersTheAddress_data() { addAppearances(); }
-    void link_thatCannotOpen_saysSoAndOffersTheAddress()
-    {
-        QFETCH(Appearance, appearance);
-        const QUrl url(QStringLiteral("https://platform.example.org/billing"));
-        auto* link = new LinkButton(QStringLiteral("Facturation et plafond"), url);
-        bool opens = true;
-        QList<QUrl> asked;
-        link->setOpener([&](const QUrl& u) {
-            asked.append(u);
-            return opens;
-        });
-        QSignalSpy failed(link, &LinkButton::openFailed);
-        Host host(link, appearance);
-        QVERIFY(host.ok());
-        QVERIFY(host.activate());
-        link->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(link, Qt::Key_Space);
-        QCOMPARE(asked, QList<QUrl>{url});
-        QVERIFY(!link->failureNotice());
-
-        opens = false;
-        link->click();
-        QCOMPARE(failed.count(), 1);
-        QWidget* notice = link->failureNotice();
-        QVERIFY(notice);
-        QTRY_VERIFY(notice->isVisible());
-        QCOMPARE(notice->findChild<TokenLabel*>(QStringLiteral("text"))->text(),
-                 LinkButton::failureText(url));
-        QVERIFY(LinkButton::failureText(url).contains(url.toDisplayString()));
-        notice->grab().save(rendersFolder() + QStringLiteral("/link-failure-notice-") +
-                            appearanceName(appearance) + QStringLiteral(".png"));
-        QGuiApplication::clipboard()->clear();
-        notice->findChild<DSButton*>(QStringLiteral("copyAddressButton"))->click();
-        QCOMPARE(QGuiApplication::clipboard()->text(), url.toString());
-        QTRY_VERIFY(!link->failureNotice());
-    }
-
-    // A one-line data label narrower than its text is elided at its own edge; wide enough, it shows
-    // its text whole.
-    void cutLabel_isElidedAtItsOwnEdge()
-    {
-        const QString text = QStringLiteral("Clients · 3 messages · lus à 3:58");
-        TokenLabel* cut = label(text, Palette::Token::text, Font::secondary(), LabelTrait::cut);
-        cut->setFixedWidth(120);
-        Host host(cut, Appearance::light);
-        QVERIFY(host.ok());
-        const QString shown = cut->shownText();
-        QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
-        QVERIFY(cut->fontMetrics().horizontalAdvance(shown) <= cut->width());
-        cut->grab().save(rendersFolder() + QStringLiteral("/label-cut-light.png"));
-        cut->setFixedWidth(cut->fontMetrics().horizontalAdvance(text) + 4);
-        QCOMPARE(cut->shownText(), text);
-    }
-
-    // A link without an opener of its own goes through the desktop's: when xdg-open reports that
-    // nothing took the address (no browser), the link says so; when it opened, nothing is said.
-    void link_desktopOpenerThatFindsNothing_saysSo_data()
-    {
-        QTest::addColumn<int>("exitCode");
-        QTest::addColumn<bool>("saysSo");
-        QTest::addRow("opened") << 0 << false;
-        QTest::addRow("no browser") << 3 << true;
-    }
-    void link_desktopOpenerThatFindsNothing_saysSo()
-    {
-        QFETCH(int, exitCode);
-        QFETCH(bool, saysSo);
-        QTemporaryDir bin;
-        QVERIFY(bin.isValid());
-        const QString asked = bin.filePath(QStringLiteral("asked"));
-        QFile script(bin.filePath(QStringLiteral("xdg-open")));
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\nexit %2\n")
-                         .arg(asked)
-                         .arg(exitCode)
-                         .toUtf8());
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        const QByteArray path = qgetenv("PATH");
-        qputenv("PATH", bin.path().toLocal8Bit());
-        const auto restore = qScopeGuard([&path] { qputenv("PATH", path); });
-
-        const QUrl url(QStringLiteral("https://platform.example.org/billing"));
-        auto* link = new LinkButton(QStringLiteral("Ouvrir"), url);
-        QSignalSpy failed(link, &LinkButton::openFailed);
-        Host host(link, Appearance::light);
-        QVERIFY(host.ok());
-        link->click();
-        QTRY_VERIFY(QFile::exists(asked));
-        if (saysSo) {
-            QTRY_COMPARE(failed.count(), 1);
-            QTRY_VERIFY(link->failureNotice() && link->failureNotice()->isVisible());
-        } else {
-            // The answer has come once the opener's process is gone.
-            QTRY_VERIFY(qApp->findChildren<QProcess*>().isEmpty());
-            QCOMPARE(failed.count(), 0);
-            QVERIFY(!link->failureNotice());
-        }
-        QFile written(asked);
-        QVERIFY(written.open(QIODevice::ReadOnly));
-        QCOMPARE(written.readAll(), url.toEncoded());
-    }
-
-    // Wider than its content, the header keeps title and trailing widget at their own widths; a
-    // trailing widget that holds a stretch reaches the far end.
-    void sectionHeader_stretchesOnlyATrailingViewThatAsksForIt_data()
-    {
-        QTest::addColumn<bool>("withStretch");
-        QTest::addRow("label") << false;
-        QTest::addRow("label after a stretch") << true;
-    }
-    void sectionHeader_stretchesOnlyATrailingViewThatAsksForIt()
-    {
-        QFETCH(bool, withStretch);
-        QWidget* trailing =
-            new TokenLabel(QStringLiteral("12 dossiers"), Token::textTertiary, Font::caption());
-        if (withStretch) {
-            auto* holder = new QWidget;
-            auto* row = new QHBoxLayout(holder);
-            row->setContentsMargins(0, 0, 0, 0);
-            row->addStretch(1);
-            row->addWidget(trailing);
-            trailing = holder;
-        }
-        auto* header = new DSSectionHeader(QStringLiteral("Analyse"), trailing);
-        Host host(header, Appearance::light, 320);
-        QVERIFY(host.ok());
-        host.grab(withStretch ? QStringLiteral("section-header-wide-stretch")
-                              : QStringLiteral("section-header-wide"),
-                  Appearance::light);
-        QCOMPARE(header->titleLabel()->width(), header->titleLabel()->sizeHint().width());
-        QCOMPARE(trailing->x(), header->titleLabel()->geometry().right() + 1 + 8);
-        if (withStretch)
-            QCOMPARE(trailing->geometry().right(), header->width() - 1);
-        else
-            QCOMPARE(trailing->width(), trailing->sizeHint().width());
-    }
-
     void emptyState_centredInAllTheSpace_data()
     {
         QTest::addColumn<Appearance>("appearance");
@@ -639,6 +122,7 @@ private Q_SLOTS:
         QTest::addRow("light with message") << Appearance::light << true;
         QTest::addRow("dark without message") << Appearance::dark << false;
     }
+
     void emptyState_centredInAllTheSpace()
     {
         QFETCH(Appearance, appearance);
@@ -651,15 +135,17 @@ private Q_SLOTS:
         QVERIFY(host.ok());
         host.grab(QStringLiteral("empty-state"), appearance);
         QCOMPARE(empty->messageLabel() != nullptr, withMessage);
-        QCOMPARE(empty->symbolView()->geometry().center().x(), 200 - 1);
+        QCOMPARE(Testing::namedChild<SymbolView>(empty, u"emptyStateSymbol"_qs)->geometry().center().x(),
+                 200 - 1);
         QVERIFY(qAbs(empty->titleLabel()->geometry().center().x() - 200) <= 1);
         // The block sits in the middle vertically too.
-        const int top = empty->symbolView()->y();
+        const int top = Testing::namedChild<SymbolView>(empty, u"emptyStateSymbol"_qs)->y();
         const int bottom = (withMessage ? empty->messageLabel() : empty->titleLabel())->geometry().bottom();
         QVERIFY(qAbs((top + bottom) / 2 - 150) <= 2);
         QCOMPARE(empty->titleLabel()->palette().color(QPalette::WindowText),
                  token(Token::textSecondary, appearance));
-        QCOMPARE(empty->symbolView()->token(), Token::textTertiary);
+        QCOMPARE(Testing::namedChild<SymbolView>(empty, u"emptyStateSymbol"_qs)->token(),
+                 Token::textTertiary);
     }
 
     void notice_boxLayoutAndColours_data()
@@ -672,6 +158,7 @@ private Q_SLOTS:
         QTest::addRow("dark error wide pane") << Appearance::dark << true << 900 << 640;
         QTest::addRow("light error narrow pane") << Appearance::light << true << 500 << 452;
     }
+
     void notice_boxLayoutAndColours()
     {
         QFETCH(Appearance, appearance);
@@ -699,9 +186,11 @@ private Q_SLOTS:
         QWidget* box = notice->box();
         QCOMPARE(box->width(), boxWidth);
         QCOMPARE(box->x(), 24);
-        QCOMPARE(notice->iconView()->symbol(), isError ? QStringLiteral("exclamationmark.triangle.fill")
-                                                       : QStringLiteral("checkmark.circle.fill"));
-        QCOMPARE(notice->iconView()->token(), isError ? Token::critical : Token::ready);
+        QCOMPARE(Testing::namedChild<SymbolView>(notice, u"noticeIcon"_qs)->symbol(),
+                 isError ? QStringLiteral("exclamationmark.triangle.fill")
+                         : QStringLiteral("checkmark.circle.fill"));
+        QCOMPARE(Testing::namedChild<SymbolView>(notice, u"noticeIcon"_qs)->token(),
+                 isError ? Token::critical : Token::ready);
         // The long text wraps inside the box; the close button stays at the top, at the trailing end.
         QVERIFY(notice->textLabel()->height() >= 2 * QFontMetrics(Font::body()).lineSpacing());
         QCOMPARE(notice->closeButton()->y(), 8);
@@ -716,12 +205,29 @@ private Q_SLOTS:
         QCOMPARE(dismissed, 1);
     }
 
-    void thinScroller_knobGeometryAndColour()
+    // The bar draws its knob alone: 3 px wide, 6 px in from its far edge, 2 px short of each end of the
+    // knob's part of the bar (here its top half: a page of 100 in 200), in the knob colour; nothing else.
+    void thinScroller_drawsOnlyAThinKnob_data() { addAppearances(); }
+    void thinScroller_drawsOnlyAThinKnob()
     {
-        QCOMPARE(ThinScroller::knobRect(QRectF(0, 10, 9, 100)), QRectF(3, 12, 3, 96));
-        QCOMPARE(ThinScroller::knobRect(QRectF(0, 10, 9, 3)).height(), 0.0);
-        QCOMPARE(ThinScroller::knobColor(Appearance::dark), QColor::fromRgbF(1, 1, 1, 0.20f));
-        QCOMPARE(ThinScroller::knobColor(Appearance::light), QColor::fromRgbF(0, 0, 0, 0.22f));
+        QFETCH(Appearance, appearance);
+        auto* thin = new ThinScroller;
+        thin->setRange(0, 100);
+        thin->setPageStep(100);
+        thin->setFixedHeight(120);
+        Host host(thin, appearance);
+        QVERIFY(host.ok());
+        QCOMPARE(thin->width(), ThinScroller::thickness);
+        const QImage image =
+            host.window()->grab(thin->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QColor background = token(Token::background, appearance);
+        const QColor knob = over(knobColour(appearance), background);
+        for (int y : {4, 30, 55}) {
+            for (int x = 0; x < ThinScroller::thickness; ++x)
+                VERIFY_PIXEL(image, x, y, x >= 3 && x <= 5 ? knob : background);
+        }
+        for (int y : {0, 1, 58, 59, 61, 100, 119})
+            VERIFY_PIXEL(image, 4, y, background);
     }
 
     void thinScroller_overlaysThePageScrollersEdge_data() { addAppearances(); }
@@ -744,55 +250,23 @@ private Q_SLOTS:
         QVERIFY(thin->geometry().intersects(area->viewport()->geometry()));
 
         const QImage image = host.grab(QStringLiteral("thin-scroller"), appearance);
-        const QRectF knob = ThinScroller::knobRect(thin->knobPart());
-        const QPoint at = thin->mapTo(host.window(), knob.center().toPoint()) - area->pos();
-        VERIFY_PIXEL(image, at.x(), at.y(),
-                     over(ThinScroller::knobColor(appearance), token(Token::background, appearance)));
+        // The knob: the run of the knob colour down the middle of its 3 px, at the top of the bar.
+        const QColor knob = over(knobColour(appearance), token(Token::background, appearance));
+        const QPoint column = thin->mapTo(host.window(), QPoint(4, 0)) - area->pos();
+        int knobTop = -1;
+        int knobBottom = -1;
+        for (int y = column.y(); y < column.y() + thin->height(); ++y) {
+            if (near(image.pixel(column.x(), y), knob)) {
+                knobTop = knobTop < 0 ? y : knobTop;
+                knobBottom = y;
+            }
+        }
+        QVERIFY(knobTop >= column.y() + 2);
+        QVERIFY(knobBottom - knobTop >= 10);
+        QVERIFY(knobBottom < column.y() + thin->height() / 2);
         // No track: the bar's area beside the knob shows the background.
         const QPoint beside = thin->mapTo(host.window(), QPoint(1, thin->height() - 3)) - area->pos();
         VERIFY_PIXEL(image, beside.x(), beside.y(), token(Token::background, appearance));
-    }
-
-    void dottedUnderline_oneRowOfDotsPerLine_data() { addAppearances(); }
-    void dottedUnderline_oneRowOfDotsPerLine()
-    {
-        QFETCH(Appearance, appearance);
-        auto* label =
-            dsWarning(QStringLiteral("Le dossier choisi contient plus de messages que la limite de lecture; "
-                                     "seuls les plus récents seront lus puis analysés."),
-                      QStringLiteral("exclamationmark.triangle"), Font::secondary());
-        Host host(label, appearance, 260);
-        QVERIFY(host.ok());
-        const QImage image = host.grab(QStringLiteral("warning-dotted"), appearance);
-        const QList<QLineF> rows = label->underlineSegments();
-        QCOMPARE(rows.size(), 3);
-        const QColor dot = token(Token::textSecondary, appearance);
-        const QColor background = token(Token::background, appearance);
-        // The warning look keeps the font's own line spacing: it adds none.
-        const qreal pitch = QFontMetricsF(Font::secondary()).lineSpacing();
-        for (qsizetype i = 0; i < rows.size(); ++i) {
-            const QLineF& row = rows[i];
-            QCOMPARE(row.p1().x(), label->textLeft() + 0.75);
-            QCOMPARE(row.p1().y(), row.p2().y());
-            if (i > 0)
-                QCOMPARE(row.p1().y() - rows[i - 1].p1().y(), pitch);
-            // Separate round dots along the row: each a dark run, about 3.41 px apart.
-            const int y = qFloor(row.p1().y());
-            int dots = 0;
-            bool inDot = false;
-            for (int x = qFloor(row.p1().x()); x < qCeil(row.p2().x()); ++x) {
-                const QRgb px = image.pixel(x, y);
-                const bool ink = qAbs(qGray(px) - qGray(background.rgb())) >
-                                 qAbs(qGray(dot.rgb()) - qGray(background.rgb())) / 3;
-                if (ink && !inDot)
-                    ++dots;
-                inDot = ink;
-            }
-            const int expected = qFloor((row.p2().x() - row.p1().x()) / 3.41) + 1;
-            QVERIFY2(qAbs(dots - expected) <= 2,
-                     qPrintable(QStringLiteral("%1 dots, expected about %2").arg(dots).arg(expected)));
-        }
-        QVERIFY(label->height() >= qCeil(rows.last().p1().y() + 0.75));
     }
 
     void themeSwitch_repaintsEveryWindow()

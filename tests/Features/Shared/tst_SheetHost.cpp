@@ -4,6 +4,7 @@
 #include "Features/Shared/SheetHost.h"
 #include "Features/Shared/Theme.h"
 #include "RenderSupport.h"
+#include "support/NamedChild.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -20,6 +21,12 @@ using namespace Corvelle;
 using Corvelle::DS::SheetHost;
 
 namespace {
+
+// The frame drawn around a hosted sheet, in the host's coordinates.
+QRect frameRect(const SheetHost* host)
+{
+    return Testing::namedChild<QWidget>(host, QStringLiteral("sheetFrame"))->geometry();
+}
 
 // A window with a menu shortcut (Ctrl+K) and a window shortcut (Ctrl+J) behind its sheets, a command
 // of the whole application (Ctrl+Q, in a menu of its own), each counting how often it fired, and a
@@ -126,7 +133,7 @@ private Q_SLOTS:
         QCOMPARE(s.dialog->window(), &w.window);
         QCOMPARE(s.dialog->windowModality(), Qt::WindowModal);
         QCOMPARE(host->geometry(), w.window.rect());
-        const QRect frame = host->frameRect();
+        const QRect frame = frameRect(host);
         QCOMPARE(frame.width(), 420);
         QCOMPARE(frame.center().x(), w.window.rect().center().x());
         QVERIFY(w.window.rect().adjusted(16, 16, -16, -16).contains(frame));
@@ -215,8 +222,8 @@ private Q_SLOTS:
         Sheet upper(300);
         QPointer<SheetHost> below = SheetHost::present(lower.dialog, &w.window);
         QPointer<SheetHost> above = SheetHost::present(upper.dialog, &w.window);
+        // The newest is the topmost over the window: it has the keys.
         QCOMPARE(SheetHost::hostsOver(&w.window), (QList<SheetHost*>{below, above}));
-        QVERIFY(above->isTopmost());
         QTRY_VERIFY(focusInside(upper.dialog));
         upper.dialog->reject();
         QTRY_VERIFY(!above);
@@ -227,8 +234,8 @@ private Q_SLOTS:
         QVERIFY(w.fileMenu->menuAction()->isEnabled());
     }
 
-    // The frame follows the sheet's size within the window: a sheet that grows is refitted, a stable
-    // height never shrinks, and a sheet taller than the window scrolls inside a frame that fits.
+    // The frame follows the sheet's size within the window: a sheet that grows or shrinks is refitted,
+    // and a sheet taller than the window scrolls inside a frame that fits.
     void frame_followsTheSheetWithinTheWindow()
     {
         Window w;
@@ -236,23 +243,20 @@ private Q_SLOTS:
         auto* dialog = new QDialog;
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setFixedSize(400, 200);
-        SheetHost::setStableHeight(dialog, 260);
         SheetHost* host = SheetHost::present(dialog, &w.window);
-        QCOMPARE(host->frameRect().size(), QSize(400, 260));
+        QCOMPARE(frameRect(host).size(), QSize(400, 200));
         dialog->setFixedSize(400, 320);
-        QTRY_COMPARE(host->frameRect().size(), QSize(400, 320));
+        QTRY_COMPARE(frameRect(host).size(), QSize(400, 320));
         dialog->setFixedSize(400, 150);
-        QTRY_COMPARE(dialog->size(), QSize(400, 150));
-        QCoreApplication::processEvents();
-        QCOMPARE(host->frameRect().size(), QSize(400, 320));
+        QTRY_COMPARE(frameRect(host).size(), QSize(400, 150));
         // Taller than the window: the frame keeps the margin and the sheet keeps its size.
         dialog->setFixedSize(400, 900);
-        QTRY_COMPARE(host->frameRect().height(), w.window.height() - 2 * SheetHost::windowMargin);
+        QTRY_COMPARE(frameRect(host).height(), w.window.height() - 2 * SheetHost::windowMargin);
         QCOMPARE(dialog->height(), 900);
         // The window's resizing moves the frame with it.
         w.window.resize(900, 700);
         QTRY_COMPARE(host->geometry(), w.window.rect());
-        QCOMPARE(host->frameRect().height(), 700 - 2 * SheetHost::windowMargin);
+        QCOMPARE(frameRect(host).height(), 700 - 2 * SheetHost::windowMargin);
         dialog->reject();
     }
 

@@ -137,27 +137,24 @@ private Q_SLOTS:
 
     void theme_settingResolvesAgainstDesktop_data()
     {
-        QTest::addColumn<QString>("raw");
+        QTest::addColumn<AppearanceSetting>("setting");
         QTest::addColumn<Appearance>("system");
         QTest::addColumn<Appearance>("expected");
         QTest::addRow("automatic follows dark desktop")
-            << QStringLiteral("automatic") << Appearance::dark << Appearance::dark;
+            << AppearanceSetting::automatic << Appearance::dark << Appearance::dark;
         QTest::addRow("automatic follows light desktop")
-            << QStringLiteral("automatic") << Appearance::light << Appearance::light;
+            << AppearanceSetting::automatic << Appearance::light << Appearance::light;
         QTest::addRow("light on dark desktop")
-            << QStringLiteral("light") << Appearance::dark << Appearance::light;
+            << AppearanceSetting::light << Appearance::dark << Appearance::light;
         QTest::addRow("dark on light desktop")
-            << QStringLiteral("dark") << Appearance::light << Appearance::dark;
-        QTest::addRow("other word is automatic")
-            << QStringLiteral("Dark") << Appearance::light << Appearance::light;
-        QTest::addRow("empty is automatic") << QString() << Appearance::dark << Appearance::dark;
+            << AppearanceSetting::dark << Appearance::light << Appearance::dark;
     }
     void theme_settingResolvesAgainstDesktop()
     {
-        QFETCH(QString, raw);
+        QFETCH(AppearanceSetting, setting);
         QFETCH(Appearance, system);
         QFETCH(Appearance, expected);
-        QCOMPARE(Theme::resolve(Theme::settingFromRawValue(raw), system), expected);
+        QCOMPARE(Theme::resolve(setting, system), expected);
     }
 
     void theme_switchAppliesPaletteAndSignals()

@@ -1,0 +1,353 @@
+// The kit's buttons drawn in both appearances: kinds, sizes, states, hover, keyboard focus, and the menu
+// and split buttons built on them. Pictures go to $CORVELLE_BINARY_DIR/ds-renders/.
+#include "Features/Shared/DSButton.h"
+#include "Features/Shared/Fonts.h"
+#include "Features/Shared/MenuButtons.h"
+#include "Features/Shared/Theme.h"
+#include "RenderChecks.h"
+#include "support/NamedChild.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QSignalSpy>
+
+using namespace Corvelle;
+using namespace Corvelle::DS;
+using namespace DsRender;
+using Palette::Token;
+
+class TestRenderButtons : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Font::registerFonts();
+        Theme::instance().setReduceMotion(true);
+    }
+    void cleanup() { Theme::instance().setReduceMotion(true); }
+
+    void button_kindsDrawTheirFillAndBorder_data()
+    {
+        QTest::addColumn<Appearance>("appearance");
+        QTest::addColumn<DSButtonKind>("kind");
+        QTest::addColumn<bool>("small");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("hovered");
+        QTest::addColumn<int>("height");
+        for (Appearance a : {Appearance::light, Appearance::dark}) {
+            const QByteArray n = appearanceName(a).toLatin1();
+            QTest::addRow("%s primary", n.data())
+                << a << DSButtonKind::primary << false << true << false << 28;
+            QTest::addRow("%s primary small", n.data())
+                << a << DSButtonKind::primary << true << true << false << 24;
+            QTest::addRow("%s primary disabled", n.data())
+                << a << DSButtonKind::primary << false << false << false << 28;
+            QTest::addRow("%s primary hovered", n.data())
+                << a << DSButtonKind::primary << false << true << true << 28;
+            QTest::addRow("%s secondary", n.data())
+                << a << DSButtonKind::secondary << false << true << false << 28;
+            QTest::addRow("%s secondary hovered", n.data())
+                << a << DSButtonKind::secondary << false << true << true << 28;
+            QTest::addRow("%s ghost", n.data()) << a << DSButtonKind::ghost << false << true << false << 28;
+            QTest::addRow("%s ghost hovered", n.data())
+                << a << DSButtonKind::ghost << false << true << true << 28;
+            QTest::addRow("%s ghost disabled hovered", n.data())
+                << a << DSButtonKind::ghost << false << false << true << 28;
+        }
+    }
+
+    void button_kindsDrawTheirFillAndBorder()
+    {
+        QFETCH(Appearance, appearance);
+        QFETCH(DSButtonKind, kind);
+        QFETCH(bool, small);
+        QFETCH(bool, enabled);
+        QFETCH(bool, hovered);
+        QFETCH(int, height);
+
+        auto* button =
+            new DSButton(QStringLiteral("Archiver"), DSButtonStyle{kind, small, false, DSSegment::whole});
+        button->setSymbol(QStringLiteral("archivebox"));
+        button->setEnabled(enabled);
+        Host host(button, appearance);
+        QVERIFY(host.ok());
+        if (hovered)
+            hover(button);
+        // The data tag without its leading appearance names the picture.
+        const QString kindTag = QString::fromLatin1(QTest::currentDataTag()).section(QLatin1Char(' '), 1);
+        const QImage image = host.grab(QStringLiteral("button-") +
+                                           QString(kindTag).replace(QLatin1Char(' '), QLatin1Char('-')),
+                                       appearance);
+
+        QCOMPARE(image.height(), height);
+        const DSButtonLook look = button->buttonStyle().look({enabled, hovered, false});
+        QVERIFY(image.width() >= qRound(2 * look.horizontalPadding + 40));
+        // Inside the padding, halfway down: the fill (or the background through a clear fill), faded
+        // to 0.42 with the rest of the button when disabled.
+        const QColor background = token(Token::background, appearance);
+        const QColor fill = look.fill ? over(fillColor(look, appearance), background) : background;
+        const QColor expected =
+            over(QColor(fill.red(), fill.green(), fill.blue(), qRound(255 * look.opacity)), background);
+        VERIFY_PIXEL(image, 3, height / 2, expected);
+        if (kind == DSButtonKind::secondary)
+            VERIFY_PIXEL(image, 0, height / 2, onBackground(Token::lineStrong, appearance));
+        else
+            VERIFY_PIXEL(image, 0, height / 2, expected);
+    }
+
+    void button_iconIsSquareAndLabelNeverTruncated()
+    {
+        auto* icon = new DSIconButton(QStringLiteral("Fermer"), QStringLiteral("xmark"), true);
+        Host host(icon, Appearance::light);
+        QVERIFY(host.ok());
+        host.grab(QStringLiteral("icon-button-small"), Appearance::light);
+        QCOMPARE(icon->size(), QSize(24, 24));
+        QCOMPARE(icon->toolTip(), QStringLiteral("Fermer"));
+        QCOMPARE(icon->accessibleName(), QStringLiteral("Fermer"));
+        QCOMPARE(DSIconButton(QString(), QStringLiteral("xmark"), false).sizeHint(), QSize(28, 28));
+
+        const QString longTitle = QStringLiteral("Mettre à la corbeille tous les messages de promotion");
+        DSButton shortButton(QStringLiteral("Ranger"));
+        DSButton longButton(longTitle);
+        const int textWidth = QFontMetrics(DSButtonStyle{}.font()).horizontalAdvance(longTitle);
+        QVERIFY(longButton.minimumSizeHint().width() >= textWidth + 20);
+        QVERIFY(longButton.sizeHint().width() > shortButton.sizeHint().width());
+    }
+
+    void button_loadingShowsIndicatorBeforeTitle()
+    {
+        DSButton plain(QStringLiteral("Analyser"));
+        auto* loading = new DSButton(QStringLiteral("Analyser"),
+                                     DSButtonStyle{DSButtonKind::secondary, false, true, DSSegment::whole});
+        QCOMPARE(loading->sizeHint().width(), plain.sizeHint().width() + 12 + 6);
+        Host host(loading, Appearance::dark);
+        QVERIFY(host.ok());
+        host.grab(QStringLiteral("button-loading"), Appearance::dark);
+        QVERIFY(loading->isEnabled()); // still clickable
+    }
+
+    void button_pressedPrimaryDrawsAt85PercentAndLower()
+    {
+        auto* button = new DSButton(QStringLiteral("Envoyer"));
+        Host host(button, Appearance::light);
+        QVERIFY(host.ok());
+        button->setDown(true);
+        const QImage image = host.grab(QStringLiteral("button-primary-pressed"), Appearance::light);
+        const QColor background = token(Token::background, Appearance::light);
+        QColor accent = token(Token::accent, Appearance::light);
+        accent.setAlphaF(0.85f);
+        VERIFY_PIXEL(image, 3, 14, over(accent, background));
+        // Drawn 0.5 px lower: the top row is only half covered.
+        const QColor half =
+            over(QColor(accent.red(), accent.green(), accent.blue(), qRound(255 * 0.85 * 0.5)), background);
+        VERIFY_PIXEL(image, 14, 0, half);
+    }
+
+    void button_hoverFadesUnlessReduceMotion_data()
+    {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::addRow("reduce motion switches at once") << true;
+        QTest::addRow("hover fades in") << false;
+    }
+
+    void button_hoverFadesUnlessReduceMotion()
+    {
+        QFETCH(bool, reduceMotion);
+        Theme::instance().setReduceMotion(reduceMotion);
+        auto* button = new DSButton(QStringLiteral("Options"), DSButtonStyle{DSButtonKind::ghost});
+        Host host(button, Appearance::dark);
+        QVERIFY(host.ok());
+        const QColor rest = token(Token::background, Appearance::dark);
+        const QColor hovered = onBackground(Token::hover, Appearance::dark);
+        hover(button);
+        QVERIFY(button->isHovered());
+        if (reduceMotion) {
+            VERIFY_PIXEL(host.grab(QStringLiteral("button-ghost-hover"), Appearance::dark), 3, 14, hovered);
+        } else {
+            VERIFY_PIXEL(host.grab(QStringLiteral("button-ghost-hover-start"), Appearance::dark), 3, 14,
+                         rest);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                near(host.grab(QStringLiteral("button-ghost-hover-end"), Appearance::dark).pixel(3, 14),
+                     hovered, 1),
+                2000);
+        }
+    }
+
+    void button_keyboardFocusShowsRingInContentColour_data()
+    {
+        QTest::addColumn<Appearance>("appearance");
+        QTest::addColumn<DSButtonKind>("kind");
+        for (Appearance a : {Appearance::light, Appearance::dark}) {
+            const QByteArray n = appearanceName(a).toLatin1();
+            QTest::addRow("%s primary", n.data()) << a << DSButtonKind::primary;
+            QTest::addRow("%s secondary", n.data()) << a << DSButtonKind::secondary;
+            QTest::addRow("%s ghost", n.data()) << a << DSButtonKind::ghost;
+        }
+    }
+
+    void button_keyboardFocusShowsRingInContentColour()
+    {
+        QFETCH(Appearance, appearance);
+        QFETCH(DSButtonKind, kind);
+        auto* button = new DSButton(QStringLiteral("Archiver"), DSButtonStyle{kind});
+        Host host(button, appearance);
+        QVERIFY(host.ok());
+        QVERIFY(host.activate());
+        // The look at rest: enabled, the pointer off it (the host keeps it away), not pressed.
+        const DSButtonLook look = button->buttonStyle().look({});
+        const QColor background = token(Token::background, appearance);
+        const QColor fill = look.fill ? over(fillColor(look, appearance), background) : background;
+        const QString name = QStringLiteral("button-focus-") +
+                             QString::fromLatin1(QTest::currentDataTag()).section(QLatin1Char(' '), 1);
+        // Activation hands the focus to the first control; start from none. A click never focuses a DS
+        // button; without keyboard focus the third pixel is plain fill.
+        button->clearFocus();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(!button->hasFocus());
+        VERIFY_PIXEL(host.grab(name + QStringLiteral("-none"), appearance), 2, 14, fill);
+
+        QTest::keyClick(host.window(), Qt::Key_Tab);
+        QVERIFY(button->hasFocus());
+        const QImage focused = host.grab(name, appearance);
+        VERIFY_PIXEL(focused, 2, 14, over(token(look.content, appearance), fill));
+        VERIFY_PIXEL(focused, 3, 14, fill);
+        // Return is no default-button key: it does not click.
+        QSignalSpy clicked(button, &QAbstractButton::clicked);
+        QTest::keyClick(button, Qt::Key_Return);
+        QCOMPARE(clicked.count(), 0);
+        QTest::keyClick(button, Qt::Key_Space);
+        QCOMPARE(clicked.count(), 1);
+    }
+
+    void menuButton_labelFollowsIconOnly_data()
+    {
+        QTest::addColumn<bool>("iconOnly");
+        QTest::addColumn<bool>("hasImage");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("indicator");
+        QTest::addRow("icon only without image")
+            << true << false << QStringLiteral("ellipsis") << QString() << false;
+        QTest::addRow("icon only with image")
+            << true << true << QStringLiteral("folder") << QString() << false;
+        QTest::addRow("image and title")
+            << false << true << QStringLiteral("folder") << QStringLiteral("Dossier") << true;
+        QTest::addRow("title alone") << false << false << QString() << QStringLiteral("Dossier") << true;
+    }
+
+    void menuButton_labelFollowsIconOnly()
+    {
+        QFETCH(bool, iconOnly);
+        QFETCH(bool, hasImage);
+        QFETCH(QString, symbol);
+        QFETCH(QString, text);
+        QFETCH(bool, indicator);
+        const std::optional<QString> image =
+            hasImage ? std::optional<QString>(QStringLiteral("folder")) : std::nullopt;
+        auto* button =
+            new DSMenuButton(QStringLiteral("Dossier"), image, DSButtonKind::secondary, false, iconOnly);
+        button->menu()->addAction(QStringLiteral("Réception"));
+        QCOMPARE(button->symbol(), symbol);
+        QCOMPARE(button->text(), text);
+        {
+            // The chevron (9 px, 6 px after the content) is what a menu button shows beyond the same
+            // button without a menu.
+            DSButton plain(button->text(), button->buttonStyle());
+            plain.setSymbol(button->symbol());
+            QCOMPARE(button->sizeHint().width() - plain.sizeHint().width(), indicator ? 6 + 9 : 0);
+        }
+        QCOMPARE(button->toolTip(), QStringLiteral("Dossier"));
+        QCOMPARE(button->accessibleName(), QStringLiteral("Dossier"));
+        Host host(button, Appearance::light);
+        QVERIFY(host.ok());
+        const QImage image_ = host.grab(
+            QStringLiteral("menu-button-") +
+                QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')),
+            Appearance::light);
+        QCOMPARE(image_.height(), 28);
+        VERIFY_PIXEL(image_, 0, 14, onBackground(Token::lineStrong, Appearance::light));
+        button->click();
+        QTRY_VERIFY_WITH_TIMEOUT(button->menu()->isVisible(), 2000);
+        button->menu()->close();
+    }
+
+    void splitButton_splitLookIsTwoPrimarySegments_data() { addAppearances(); }
+
+    void splitButton_splitLookIsTwoPrimarySegments()
+    {
+        QFETCH(Appearance, appearance);
+        auto* split = new DSSplitButton(QStringLiteral("Répondre"), QStringLiteral("arrowshape.turn.up.left"),
+                                        true, false, QStringLiteral("ton"));
+        int fired = 0;
+        connect(split, &DSSplitButton::triggered, this, [&fired] { ++fired; });
+        Host host(split, appearance);
+        QVERIFY(host.ok());
+        const QImage image = host.grab(QStringLiteral("split-button"), appearance);
+        QCOMPARE(image.height(), 24);
+        // The chevron is drawn at the caption-2 size with the trailing segment's 6 px on each side.
+        QCOMPARE(split->menuButton()->width(), 6 + Font::systemCaption2Size + 6);
+        const int gap = Testing::namedChild<QAbstractButton>(split, u"splitMainButton"_qs)->width();
+        VERIFY_PIXEL(image, gap, 12, token(Token::background, appearance));
+        VERIFY_PIXEL(image, gap - 1, 12, token(Token::accent, appearance));
+        VERIFY_PIXEL(image, gap + 1, 12, token(Token::accent, appearance));
+        // Square inner corners, rounded outer ones.
+        VERIFY_PIXEL(image, gap - 1, 0, token(Token::accent, appearance));
+        VERIFY_PIXEL(image, 0, 0, token(Token::background, appearance));
+        QCOMPARE(Testing::namedChild<QAbstractButton>(split, u"splitMainButton"_qs)->toolTip(),
+                 QStringLiteral("Répondre"));
+        QCOMPARE(split->menuButton()->toolTip(), QStringLiteral("Choisir le ton"));
+        QCOMPARE(split->menuButton()->accessibleName(), QStringLiteral("Choisir le ton"));
+        Testing::namedChild<QAbstractButton>(split, u"splitMainButton"_qs)->click();
+        QCOMPARE(fired, 1);
+
+        split->setEnabled(false);
+        const QImage disabled = host.grab(QStringLiteral("split-button-disabled"), appearance);
+        const QColor faded =
+            over(QColor(token(Token::accent, appearance).red(), token(Token::accent, appearance).green(),
+                        token(Token::accent, appearance).blue(), qRound(255 * 0.42)),
+                 token(Token::background, appearance));
+        VERIFY_PIXEL(disabled, gap - 1, 12, faded);
+        Testing::namedChild<QAbstractButton>(split, u"splitMainButton"_qs)->click();
+        QCOMPARE(fired, 1);
+    }
+
+    void splitButton_pillLookIsOnePiece_data() { addAppearances(); }
+
+    void splitButton_pillLookIsOnePiece()
+    {
+        QFETCH(Appearance, appearance);
+        auto* pill = new DSSplitButton(QStringLiteral("Lire le dossier"), QStringLiteral("folder"), true,
+                                       true, QString());
+        Host host(pill, appearance);
+        QVERIFY(host.ok());
+        const QImage image = host.grab(QStringLiteral("pill-button"), appearance);
+        QCOMPARE(image.height(), 28); // whatever isSmall says
+        QCOMPARE(pill->menuButton()->width(), 26);
+        const int gap = Testing::namedChild<QAbstractButton>(pill, u"splitMainButton"_qs)->width();
+        VERIFY_PIXEL(image, gap, 3, token(Token::lineStrong, appearance)); // no gap between the halves
+        VERIFY_PIXEL(image, 3, 14, token(Token::lineStrong, appearance));
+        VERIFY_PIXEL(image, 0, 0, token(Token::background, appearance)); // radius 8
+        QVERIFY(Testing::namedChild<QAbstractButton>(pill, u"splitMainButton"_qs)->toolTip().isEmpty());
+        QCOMPARE(pill->menuButton()->toolTip(), QStringLiteral("Choisir le "));
+        QCOMPARE(pillContentToken(true), Token::text);
+        QCOMPARE(pillContentToken(false), Token::textTertiary);
+        // Keyboard focus rings the focused half in the content colour.
+        QVERIFY(host.activate());
+        if (QWidget* focused = QApplication::focusWidget())
+            focused->clearFocus();
+        QTest::keyClick(host.window(), Qt::Key_Tab);
+        QVERIFY(Testing::namedChild<QAbstractButton>(pill, u"splitMainButton"_qs)->hasFocus());
+        VERIFY_PIXEL(host.grab(QStringLiteral("pill-button-focus"), appearance), 2, 14,
+                     over(token(Token::text, appearance), token(Token::lineStrong, appearance)));
+        Testing::namedChild<QAbstractButton>(pill, u"splitMainButton"_qs)->clearFocus();
+        pill->setEnabled(false);
+        const QImage disabled = host.grab(QStringLiteral("pill-button-disabled"), appearance);
+        VERIFY_PIXEL(disabled, 3, 14, token(Token::lineStrong, appearance)); // same fill when disabled
+        pill->menuButton()->click();
+        QVERIFY(!pill->menu()->isVisible());
+    }
+};
+
+QTEST_MAIN(TestRenderButtons)
+#include "tst_RenderButtons.moc"
