@@ -79,7 +79,6 @@ public:
     MailReadModel& mailReadModel() const { return *m_mailReadModel; }
     AnalysisModel& analysisModel() const { return *m_analysisModel; }
     ClassificationBench& bench() const { return *m_bench; }
-    DraftService& drafts() const { return *m_drafts; }
     AnalysisCache& analysisCache() const { return *m_analysisCache; }
     AppUpdater& updater() const { return *m_updater; }
 

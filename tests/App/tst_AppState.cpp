@@ -10,7 +10,6 @@
 #include "Core/Persistence/PreferencesStore.h"
 #include "Features/Cleanup/CleanupModel.h"
 #include "Features/Flow/AnalysisModel.h"
-#include "Features/Flow/DraftService.h"
 #include "Features/Flow/FlowModel.h"
 #include "Features/Flow/FlowReplies.h"
 #include "Features/Flow/FlowSources.h"
@@ -102,6 +101,43 @@ FlowAnalysis replyAnalysis()
 }
 
 using Kind = ReplyProposal::Status::Kind;
+
+// A real message read from Mail and analysed, whose Message-ID is unknown: the draft service refuses
+// its draft before anything reaches Mail.
+WorkItem realMessageWithoutID()
+{
+    WorkItem w;
+    w.id = QStringLiteral("mail:Travail|INBOX|sans-identifiant");
+    w.isReal = true;
+    w.account = kAccount;
+    w.folder = kInbox;
+    w.senderName = QStringLiteral("Claire");
+    w.senderAddress = QStringLiteral("claire@client.example");
+    w.subject = QStringLiteral("Devis toiture");
+    w.body = QStringLiteral("Bonjour, pouvez-vous me faire un devis ?");
+    w.action = ExpectedAction::reply;
+    w.urgency = Urgency::today;
+    w.processing = ProcessingStatus::analysed();
+    return w;
+}
+
+// Validates a reply to that message and returns the proposal's status. Its text is given here in
+// place of the draft service's: the drafting hook is replaced, so no key store or vendor is asked.
+// With the state's draft creator wired the draft service refuses the message; without one the flow
+// fails the proposal with "création de brouillon indisponible".
+ReplyProposal::Status validatedReplyWithoutMessageID(FlowModel& flow)
+{
+    const WorkItem item = realMessageWithoutID();
+    flow.replies()->setOnRealProposals(nullptr, [](const QStringList&, ReplyIntent, quint64) {});
+    flow.setItems({item});
+    flow.replies()->prepare(flow.items(), ReplyIntent::acknowledge);
+    flow.replies()->fillProposal(flow.replies()->currentBatch(), item.id, QStringLiteral("Bien reçu."));
+    flow.replies()->validateCurrent();
+    return flow.replies()->proposals().value(0).status;
+}
+
+const QString kMissingMessageID =
+    QStringLiteral("message sans identifiant : impossible de le retrouver dans Mail");
 
 } // namespace
 
@@ -226,9 +262,7 @@ private Q_SLOTS:
         QVERIFY(!m_state->showsReadSheet());
         QVERIFY(!m_state->showsOnboarding());
         QVERIFY(!m_state->showsSettings());
-        QVERIFY(flow.replies()->hasOnRealProposals());
-        QVERIFY(flow.replies()->hasRealDraftCreator());
-        QVERIFY(!m_state->drafts().isDrafting());
+        QVERIFY(flow.replies()->proposals().isEmpty()); // nothing is being drafted
 
         const FlowContext ctx = m_state->flowContext();
         QVERIFY(ctx.isAlive());
@@ -257,6 +291,24 @@ private Q_SLOTS:
                  m_state->ai().provider(AIProviderKind::anthropic));
     }
 
+    // The state wires the flow's two reply hooks to its draft service: a real message gets a proposal
+    // that the service drafts (here it has no writing model), not the exclusion of a flow that cannot
+    // draft, and validating a reply reaches the service.
+    void replyHooks_reachTheDraftService()
+    {
+        FlowModel& flow = m_state->flowModel();
+        flow.setItems({realMessageWithoutID()});
+        flow.replies()->prepare(flow.items(), ReplyIntent::acknowledge);
+        QVERIFY(flow.replies()->exclusions().isEmpty());
+        QCOMPARE(flow.replies()->proposals().size(), 1);
+        QCOMPARE(flow.replies()->proposals().first().status,
+                 ReplyProposal::Status::failed(
+                     QStringLiteral("Aucune clé ou aucun modèle pour la rédaction. Paramètres › IA.")));
+        flow.replies()->setReviewing(false);
+        QCOMPARE(validatedReplyWithoutMessageID(flow),
+                 ReplyProposal::Status::failed(MailError::script(-1, kMissingMessageID).description()));
+    }
+
     void makeState_buildsBothVendorsOverTheTestDefaults()
     {
         InMemoryDefaults defaults;
@@ -267,7 +319,9 @@ private Q_SLOTS:
         QCOMPARE(state->flowModel().items().size(), 50);
         // Under tests the default cache is a fresh temporary one.
         QVERIFY(state->analysisCache().filePath().contains(QStringLiteral("brivane-tests-")));
-        QVERIFY(state->flowModel().replies()->hasRealDraftCreator());
+        // Its draft creator is wired.
+        QCOMPARE(validatedReplyWithoutMessageID(state->flowModel()),
+                 ReplyProposal::Status::failed(MailError::script(-1, kMissingMessageID).description()));
     }
 
     void flags_announceOnlyRealChanges()
@@ -517,9 +571,8 @@ private Q_SLOTS:
         }
         flow.replies()->validateCurrent();
         const ReplyProposal p = *proposalOf(item.id);
-        const QString expected =
-            withoutMessageID ? MailError::script(-1, DraftService::missingMessageIDMessage()).description()
-                             : MailError::messageNotFound().description();
+        const QString expected = withoutMessageID ? MailError::script(-1, kMissingMessageID).description()
+                                                  : MailError::messageNotFound().description();
         QCOMPARE(p.status, ReplyProposal::Status::failed(expected));
         QCOMPARE(draftsInStore(), 0);
         QCOMPARE(itemsOf({item.id}).first().state, WorkState::toDecide);
@@ -554,7 +607,8 @@ private Q_SLOTS:
         m_vendor->releaseAll();
         QTRY_VERIFY(proposalOf(devis)->status.is(Kind::toReview));
         QCOMPARE(proposalOf(devis)->text, replyText(QStringLiteral("Devis cuisine")));
-        QTRY_VERIFY(!m_state->drafts().isDrafting());
+        QTRY_COMPARE(m_vendor->inFlight, 0);
+        QCoreApplication::processEvents();
         QCOMPARE(m_vendor->requests.size(), 2);
     }
 

@@ -57,58 +57,37 @@ void AssistantModel::setSleeper(Sleeper sleeper)
 
 void AssistantModel::setMessage(const std::optional<MailMessageSnapshot>& message)
 {
-    if (m_message == message)
-        return;
-    m_message = message;
-    Q_EMIT messageChanged();
+    assign(m_message, message, &AssistantModel::messageChanged);
 }
 
 void AssistantModel::setMailboxes(const QStringList& mailboxes)
 {
-    if (m_mailboxes == mailboxes)
-        return;
-    m_mailboxes = mailboxes;
-    Q_EMIT mailboxesChanged();
+    assign(m_mailboxes, mailboxes, &AssistantModel::mailboxesChanged);
 }
 
 void AssistantModel::setIsGmailAccount(bool isGmail)
 {
-    if (m_isGmailAccount == isGmail)
-        return;
-    m_isGmailAccount = isGmail;
-    Q_EMIT isGmailAccountChanged();
+    assign(m_isGmailAccount, isGmail, &AssistantModel::isGmailAccountChanged);
 }
 
 void AssistantModel::setClassification(const std::optional<MailClassification>& classification)
 {
-    if (m_classification == classification)
-        return;
-    m_classification = classification;
-    Q_EMIT classificationChanged();
+    assign(m_classification, classification, &AssistantModel::classificationChanged);
 }
 
 void AssistantModel::setDestination(const std::optional<QString>& destination)
 {
-    if (m_destination == destination)
-        return;
-    m_destination = destination;
-    Q_EMIT destinationChanged();
+    assign(m_destination, destination, &AssistantModel::destinationChanged);
 }
 
 void AssistantModel::setRememberDestination(bool remember)
 {
-    if (m_rememberDestination == remember)
-        return;
-    m_rememberDestination = remember;
-    Q_EMIT rememberDestinationChanged();
+    assign(m_rememberDestination, remember, &AssistantModel::rememberDestinationChanged);
 }
 
 void AssistantModel::setTone(ReplyTone tone)
 {
-    if (m_tone == tone)
-        return;
-    m_tone = tone;
-    Q_EMIT toneChanged();
+    assign(m_tone, tone, &AssistantModel::toneChanged);
 }
 
 void AssistantModel::setDraft(const QString& draft)
@@ -123,42 +102,27 @@ void AssistantModel::setDraft(const QString& draft)
 
 void AssistantModel::setBracketsAcknowledged(bool acknowledged)
 {
-    if (m_bracketsAcknowledged == acknowledged)
-        return;
-    m_bracketsAcknowledged = acknowledged;
-    Q_EMIT bracketsAcknowledgedChanged();
+    assign(m_bracketsAcknowledged, acknowledged, &AssistantModel::bracketsAcknowledgedChanged);
 }
 
 void AssistantModel::setReplyAll(bool replyAll)
 {
-    if (m_replyAll == replyAll)
-        return;
-    m_replyAll = replyAll;
-    Q_EMIT replyAllChanged();
+    assign(m_replyAll, replyAll, &AssistantModel::replyAllChanged);
 }
 
 void AssistantModel::setActivity(Activity activity)
 {
-    if (m_activity == activity)
-        return;
-    m_activity = activity;
-    Q_EMIT activityChanged();
+    assign(m_activity, activity, &AssistantModel::activityChanged);
 }
 
 void AssistantModel::setNotice(const std::optional<Notice>& notice)
 {
-    if (m_notice == notice)
-        return;
-    m_notice = notice;
-    Q_EMIT noticeChanged();
+    assign(m_notice, notice, &AssistantModel::noticeChanged);
 }
 
 void AssistantModel::setLastUsage(const std::optional<QString>& usage)
 {
-    if (m_lastUsage == usage)
-        return;
-    m_lastUsage = usage;
-    Q_EMIT lastUsageChanged();
+    assign(m_lastUsage, usage, &AssistantModel::lastUsageChanged);
 }
 
 // --- derived values

@@ -208,6 +208,15 @@ private:
                                                           AISettingsStore::Task task);
     void fail(const std::exception& error);
     void setActivity(Activity activity);
+    // How every observed value changes: stored and announced through `changed` only when it differs
+    // from the value held.
+    template <typename T> void assign(T& field, const T& value, void (AssistantModel::*changed)())
+    {
+        if (field == value)
+            return;
+        field = value;
+        Q_EMIT(this->*changed)();
+    }
 
     QCoro::Task<void> runClassify(AssistantContext context, MailMessageSnapshot message,
                                   std::shared_ptr<AssistantTask> task);

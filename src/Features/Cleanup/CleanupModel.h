@@ -149,9 +149,6 @@ public:
     bool confirmingClean() const { return m_confirmingClean; }
     void setConfirmingClean(bool confirming);
 
-    // The account and folder the shown results were scanned from; none before the first result.
-    const std::optional<QString>& scannedAccount() const { return m_scannedAccount; }
-    const std::optional<QString>& scannedMailbox() const { return m_scannedMailbox; }
     quint64 generation() const { return m_work.generation(); }
 
     // --- derived

@@ -39,14 +39,13 @@ public:
     // The confirmation open now, if any.
     CleanupConfirmDialog* confirmation() const;
 
-    // Distance of the banner from the bottom edge in the current phase.
-    int noticeBottomMargin() const;
-
 protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Distance of the banner from the bottom edge in the current phase: above the results' action bar.
+    int noticeBottomMargin() const;
     void refreshPage();
     void refreshNotice();
     void refreshConfirmation();

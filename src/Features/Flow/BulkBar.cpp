@@ -38,6 +38,7 @@ BulkBar::Layout BulkBar::buildLayout(bool wide)
 {
     Layout layout;
     layout.row = new QWidget(this);
+    layout.row->setObjectName(wide ? QStringLiteral("bulkWide") : QStringLiteral("bulkCompact"));
     auto* row = new QHBoxLayout(layout.row);
     row->setContentsMargins(DS::Space::m, 0, DS::Space::m, 0);
     row->setSpacing(DS::Space::s);
@@ -68,21 +69,23 @@ BulkBar::Layout BulkBar::buildLayout(bool wide)
     std::optional<QString> symbol;
     if (!wide)
         symbol = QStringLiteral("tray.and.arrow.down");
-    layout.state = new DS::DSMenuButton(classify, symbol, DS::DSButtonKind::ghost, true, !wide, layout.row);
-    layout.state->setObjectName(QStringLiteral("bulkState"));
-    const auto addMove = [this, &layout](const QString& text, WorkState state) {
-        layout.state->menu()->addAction(text, this, [this, state] { m_actions.moveTo(tickedIds(), state); });
+    auto* classifyButton =
+        new DS::DSMenuButton(classify, symbol, DS::DSButtonKind::ghost, true, !wide, layout.row);
+    classifyButton->setObjectName(QStringLiteral("bulkState"));
+    const auto addMove = [this, classifyButton](const QString& text, WorkState state) {
+        classifyButton->menu()->addAction(text, this,
+                                          [this, state] { m_actions.moveTo(tickedIds(), state); });
     };
     addMove(tr("Mettre en attente"), WorkState::waiting);
     addMove(tr("Marquer traité"), WorkState::done);
     addMove(tr("Remettre à traiter"), WorkState::toDecide);
-    row->addWidget(layout.state);
+    row->addWidget(classifyButton);
 
-    layout.more =
+    auto* more =
         new DS::DSMenuButton(QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "Plus d'actions groupées")),
                              QStringLiteral("ellipsis"), DS::DSButtonKind::icon, true, true, layout.row);
-    layout.more->setObjectName(QStringLiteral("bulkMore"));
-    layout.more->menu()->addAction(tr("Tout cocher dans la vue"), this, [this] {
+    more->setObjectName(QStringLiteral("bulkMore"));
+    more->menu()->addAction(tr("Tout cocher dans la vue"), this, [this] {
         if (!m_flow)
             return;
         QSet<QString> ids = m_flow->filters()->selection();
@@ -90,11 +93,11 @@ BulkBar::Layout BulkBar::buildLayout(bool wide)
             ids.insert(item.id);
         m_flow->filters()->setSelection(ids);
     });
-    layout.more->menu()->addAction(tr("Tout décocher"), this, [this] {
+    more->menu()->addAction(tr("Tout décocher"), this, [this] {
         if (m_flow)
             m_flow->filters()->setSelection({});
     });
-    row->addWidget(layout.more);
+    row->addWidget(more);
     row->addSpacing(DS::Space::xs);
     row->addStretch(1);
 
@@ -106,7 +109,6 @@ BulkBar::Layout BulkBar::buildLayout(bool wide)
         if (m_flow)
             m_flow->filters()->setSelection({});
     });
-    layout.untick = untick;
     row->addWidget(untick);
     return layout;
 }
@@ -145,37 +147,6 @@ void BulkBar::chooseLayout()
     m_compact.row->setVisible(!wide);
     m_wide.row->setGeometry(rect());
     m_compact.row->setGeometry(rect());
-}
-
-bool BulkBar::showsWideLayout() const
-{
-    return m_wide.row->isVisibleTo(this);
-}
-
-const BulkBar::Layout& BulkBar::shown() const
-{
-    return showsWideLayout() ? m_wide : m_compact;
-}
-
-DS::TokenLabel* BulkBar::countLabel() const
-{
-    return shown().count;
-}
-DS::DSSplitButton* BulkBar::replyButton() const
-{
-    return shown().reply;
-}
-DS::DSMenuButton* BulkBar::stateMenuButton() const
-{
-    return shown().state;
-}
-DS::DSMenuButton* BulkBar::moreMenuButton() const
-{
-    return shown().more;
-}
-QWidget* BulkBar::untickButton() const
-{
-    return shown().untick;
 }
 
 QSize BulkBar::sizeHint() const

@@ -8,7 +8,6 @@
 namespace Corvelle {
 
 namespace DS {
-class DSMenuButton;
 class DSSplitButton;
 class TokenLabel;
 } // namespace DS
@@ -18,7 +17,8 @@ class FlowModel;
 // The floating bar over the bottom of the message list while visible messages are ticked: the count,
 // "Rédiger avec l'IA" with the reply types behind its chevron, the state menu "Classer", the more
 // menu and the untick button. It acts on FlowModel::checkedVisible() through the workspace's actions.
-// Of its two layouts the wide one is shown whenever it fits the bar's width, else the compact one.
+// Of its two layouts the wide one ("bulkWide") is shown whenever it fits the bar's width, else the
+// compact one ("bulkCompact"); both name their controls alike.
 class BulkBar : public QWidget
 {
     Q_OBJECT
@@ -26,14 +26,6 @@ public:
     BulkBar(FlowModel* flow, FlowActions actions, QWidget* parent = nullptr);
 
     static constexpr int barHeight = 40;
-
-    bool showsWideLayout() const;
-    // The controls of the layout shown (for tests and accessibility).
-    DS::TokenLabel* countLabel() const;
-    DS::DSSplitButton* replyButton() const;
-    DS::DSMenuButton* stateMenuButton() const;
-    DS::DSMenuButton* moreMenuButton() const;
-    QWidget* untickButton() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -48,12 +40,8 @@ private:
         QWidget* row = nullptr;
         DS::TokenLabel* count = nullptr;
         DS::DSSplitButton* reply = nullptr;
-        DS::DSMenuButton* state = nullptr;
-        DS::DSMenuButton* more = nullptr;
-        QWidget* untick = nullptr;
     };
     Layout buildLayout(bool wide);
-    const Layout& shown() const;
     void refresh();
     void chooseLayout();
     QStringList tickedIds() const;

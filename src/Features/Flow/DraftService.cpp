@@ -10,23 +10,25 @@
 #include "Features/Flow/FlowReplies.h"
 
 #include <QCoreApplication>
-#include <QScopeGuard>
 
 namespace Corvelle {
 
-QString DraftService::noWritingSetupMessage()
+namespace {
+
+QString noWritingSetupMessage()
 {
     return QCoreApplication::translate("DraftService",
                                        "Aucune clé ou aucun modèle pour la rédaction. Paramètres › IA.");
 }
 
-QString DraftService::missingMessageIDMessage()
+QString missingMessageIDMessage()
 {
     return QCoreApplication::translate("DraftService",
                                        "message sans identifiant : impossible de le retrouver dans Mail");
 }
 
-QString DraftService::objective(ReplyIntent intent, const QString& slots)
+// The objective line the model is given for an intent (sent as it stands, never translated).
+QString objective(ReplyIntent intent, const QString& slots)
 {
     switch (intent) {
     case ReplyIntent::acknowledge:
@@ -46,6 +48,8 @@ QString DraftService::objective(ReplyIntent intent, const QString& slots)
     }
     return {};
 }
+
+} // namespace
 
 QString DraftService::instructions(ReplyIntent intent, const QString& slots, const QString& custom)
 {
@@ -74,12 +78,7 @@ MailMessageSnapshot DraftService::snapshot(const WorkItem& item)
 
 DraftService::~DraftService()
 {
-    m_runs->end.request_stop();
-}
-
-bool DraftService::isDrafting() const
-{
-    return m_runs->running > 0;
+    m_end.request_stop();
 }
 
 void DraftService::generate(const FlowContext& ctx, const QStringList& ids, ReplyIntent intent, quint64 batch)
@@ -106,18 +105,17 @@ void DraftService::generate(const FlowContext& ctx, const QStringList& ids, Repl
     setup.instructions =
         instructions(intent, flow.replies()->validatedSlots(), settings.writingInstructions());
     // A run still going, for a batch already closed, goes on to its end: the flow drops its texts.
-    runWithKey(ctx, ReplyService(*ctx.ai), std::move(setup), ids, batch, m_runs, flow.replies()->endToken());
+    runWithKey(ctx, ReplyService(*ctx.ai), std::move(setup), ids, batch, m_end.get_token(),
+               flow.replies()->endToken());
 }
 
 QCoro::Task<void> DraftService::runWithKey(FlowContext ctx, ReplyService replies, Setup setup,
-                                           QStringList ids, quint64 batch, std::shared_ptr<Runs> runs,
+                                           QStringList ids, quint64 batch, std::stop_token serviceEnd,
                                            std::stop_token flowEnd)
 {
-    ++runs->running;
-    const auto ended = qScopeGuard([runs] { --runs->running; });
     // The run's stop: the service or the flow model going. Every request listens to it.
     std::stop_source own;
-    std::stop_callback onServiceEnd(runs->end.get_token(), [&own] { own.request_stop(); });
+    std::stop_callback onServiceEnd(serviceEnd, [&own] { own.request_stop(); });
     std::stop_callback onFlowEnd(flowEnd, [&own] { own.request_stop(); });
     const std::stop_token stop = own.get_token();
 

@@ -10,7 +10,6 @@
 #include <QCoroTask>
 #include <QString>
 #include <QStringList>
-#include <memory>
 #include <optional>
 #include <stop_token>
 
@@ -42,31 +41,22 @@ public:
     DraftService& operator=(const DraftService&) = delete;
 
     // Drafts the replies of the items `ids` (in that order) for the batch `batch` of the flow model.
-    // With no writing model or no key for the writing provider, every proposal fails with
-    // noWritingSetupMessage() and nothing is sent; a key store that fails (locked, no answer within
-    // its time limit) fails them with its own text. The key is looked up on the key store's thread:
-    // the answer comes at once with a store that never blocks.
+    // With no writing model or no key for the writing provider, every proposal fails with "Aucune clé
+    // ou aucun modèle pour la rédaction. Paramètres › IA." and nothing is sent; a key store that fails
+    // (locked, no answer within its time limit) fails them with its own text. The key is looked up on the key
+    // store's thread: the answer comes at once with a store that never blocks.
     void generate(const FlowContext& ctx, const QStringList& ids, ReplyIntent intent, quint64 batch);
 
-    // Creates the reply draft of a validated proposal in Mail. Throws MailError: script(-1, …) when the
-    // item has no Message-ID (nothing reaches Mail), otherwise the Mail operation's errors unchanged.
+    // Creates the reply draft of a validated proposal in Mail. Throws MailError: script(-1, "message sans
+    // identifiant : impossible de le retrouver dans Mail") when the item has no Message-ID (nothing
+    // reaches Mail), otherwise the Mail operation's errors unchanged.
     void create(const FlowContext& ctx, const ReplyProposal& proposal, const WorkItem& item);
 
     // The drafting instructions: the trimmed custom text (when not blank), a line feed, then the
-    // intent's objective line; `slots` only for proposeSlots.
+    // intent's objective line (sent as it stands, never translated); `slots` only for proposeSlots.
     static QString instructions(ReplyIntent intent, const QString& slots, const QString& custom);
-    // The objective line the model is given for an intent (sent as it stands, never translated).
-    static QString objective(ReplyIntent intent, const QString& slots);
     // The item as the rest of the system sees a message: sender, account, folder, body, reply-to.
     static MailMessageSnapshot snapshot(const WorkItem& item);
-
-    // "Aucune clé ou aucun modèle pour la rédaction. Paramètres › IA."
-    static QString noWritingSetupMessage();
-    // "message sans identifiant : impossible de le retrouver dans Mail"
-    static QString missingMessageIDMessage();
-
-    // True while a drafting run has not ended.
-    bool isDrafting() const;
 
 private:
     struct Setup
@@ -77,20 +67,15 @@ private:
         QString instructions;
     };
 
-    // What the runs share with the service; a run keeps it, so it outlives the service.
-    struct Runs
-    {
-        std::stop_source end; // stopped when the service goes
-        int running = 0;
-    };
-
-    // Looks the key up, then runs the batch. `flowEnd` stops when the flow model goes.
+    // Looks the key up, then runs the batch. `serviceEnd` stops when the service goes, `flowEnd` when
+    // the flow model goes.
     static QCoro::Task<void> runWithKey(FlowContext ctx, ReplyService replies, Setup setup, QStringList ids,
-                                        quint64 batch, std::shared_ptr<Runs> runs, std::stop_token flowEnd);
+                                        quint64 batch, std::stop_token serviceEnd, std::stop_token flowEnd);
     static QCoro::Task<void> run(FlowContext ctx, ReplyService replies, Setup setup, QStringList ids,
                                  quint64 batch, std::stop_token stop);
 
-    std::shared_ptr<Runs> m_runs = std::make_shared<Runs>();
+    // Stopped when the service goes; a run keeps a token of it, which outlives the service.
+    std::stop_source m_end;
 };
 
 } // namespace Corvelle

@@ -96,16 +96,6 @@ void FlowReplies::setRealDraftCreator(QObject* context, DraftCreator creator)
     m_realDraftCreator.set(context, std::move(creator));
 }
 
-bool FlowReplies::hasOnRealProposals() const
-{
-    return m_onRealProposals.present();
-}
-
-bool FlowReplies::hasRealDraftCreator() const
-{
-    return m_realDraftCreator.present();
-}
-
 // --- reply batches
 
 void FlowReplies::prepareReply(const QString& id, ReplyIntent intent)
@@ -125,7 +115,7 @@ void FlowReplies::prepare(const QList<WorkItem>& items, ReplyIntent intent)
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const WorkItem& a, const WorkItem& b) { return a.id < b.id; });
 
-    const bool hook = hasOnRealProposals();
+    const bool hook = m_onRealProposals.present();
     QList<ReplyProposal> proposals;
     QList<BatchExclusion> exclusions;
     for (const WorkItem& item : sorted) {
@@ -296,7 +286,7 @@ void FlowReplies::validateCurrent()
 
     if (item.isReal) {
         std::optional<QString> failure;
-        if (!hasRealDraftCreator()) {
+        if (!m_realDraftCreator.present()) {
             // An absent hook, or one whose owner is gone, must never pass for a created draft.
             failure = MailError::script(-1, tr("création de brouillon indisponible")).description();
         } else {

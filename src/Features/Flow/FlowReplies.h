@@ -77,8 +77,6 @@ public:
     // the hook for as long as it is set; an empty function removes it.
     void setOnRealProposals(QObject* context, RealProposalsHook hook);
     void setRealDraftCreator(QObject* context, DraftCreator creator);
-    bool hasOnRealProposals() const;
-    bool hasRealDraftCreator() const;
 
     // --- reply batches
     // Builds a batch from the items (in id order) and opens the review; ignored while it is open.

@@ -114,7 +114,6 @@ SlotPromptDialog::SlotPromptDialog(const QString& slotText, QWidget* parent) : Q
     buttons->addWidget(cancel);
     buttons->addWidget(prepare);
     column->addLayout(buttons);
-    m_cancel = cancel;
     connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
     connect(prepare, &QAbstractButton::clicked, this, &QDialog::accept);
     setMinimumWidth(360);

@@ -8,7 +8,6 @@
 #include <functional>
 #include <optional>
 
-class QAbstractButton;
 class QLineEdit;
 class QUndoStack;
 
@@ -64,12 +63,9 @@ class SlotPromptDialog : public QDialog
 public:
     SlotPromptDialog(const QString& slotText, QWidget* parent = nullptr);
     QString slotText() const;
-    QLineEdit* field() const { return m_field; }
-    QAbstractButton* cancelButton() const { return m_cancel; }
 
 private:
     QLineEdit* m_field;
-    QAbstractButton* m_cancel;
 };
 
 // The flow's screen: the message list at a width the user drags, the divider, and the reader taking
@@ -111,7 +107,6 @@ public:
     MessageListView* list() const { return m_list; }
     QWidget* reader() const { return m_reader; }
     PaneDivider* divider() const { return m_divider; }
-    SlotPromptDialog* slotPrompt() const { return m_slotPrompt; }
     QDialog* reviewSheet() const;
     // The list width of the last layout.
     int listWidth() const;

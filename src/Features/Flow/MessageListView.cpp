@@ -200,9 +200,8 @@ MessageRowsView::MessageRowsView(MessageListView* owner, FlowModel* flow, QWidge
 
 void MessageRowsView::setBottomSpace(int space)
 {
-    if (m_bottomSpace == space)
+    if (viewportMargins().bottom() == space)
         return;
-    m_bottomSpace = space;
     setViewportMargins(0, 0, 0, space);
 }
 

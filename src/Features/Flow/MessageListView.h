@@ -37,7 +37,6 @@ public:
     FlowModel* flow() const { return m_flow; }
     // Room below the last row so that the bulk bar never hides it.
     void setBottomSpace(int space);
-    int bottomSpace() const { return m_bottomSpace; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -55,7 +54,6 @@ private:
     QPoint m_pressPos;
     QString m_pressID;
     bool m_pressOnTick = false; // the press began on the row's tick box
-    int m_bottomSpace = 0;
 };
 
 // The left column of the flow: an optional status bar on top, the header (title, count, "Effacer les
@@ -72,9 +70,6 @@ public:
     void setStatusBar(QWidget* bar);
 
     MessageRowsView* rows() const { return m_rows; }
-    BulkBar* bulkBar() const { return m_bulk; }
-    // True while the bulk bar is shown (or sliding in).
-    bool showsBulkBar() const { return m_bulkShown; }
 
     // Applies one key of the list; false when the key is not the list's or cannot apply now.
     bool handleKey(int qtKey, const QString& text, Qt::KeyboardModifiers modifiers);

@@ -147,85 +147,85 @@ ReaderActionBar::ReaderActionBar(FlowModel* flow, const WorkItem& item, const Fl
     choose();
 }
 
-ReaderActionBar::Row ReaderActionBar::build(ReaderLayout layout)
+QWidget* ReaderActionBar::build(ReaderLayout layout)
 {
     const FlowPresentation::ReaderTitles titles = FlowPresentation::readerTitles(layout, m_item.state);
     const QString id = m_item.id;
     const WorkState state = m_item.state;
     const FlowActions actions = m_actions;
-    Row r;
-    r.row = new QWidget(this);
-    auto* row = new QHBoxLayout(r.row);
+    auto* container = new QWidget(this);
+    container->setObjectName(layout == ReaderLayout::wide     ? QStringLiteral("readerActionsWide")
+                             : layout == ReaderLayout::short_ ? QStringLiteral("readerActionsShort")
+                                                              : QStringLiteral("readerActionsCompact"));
+    auto* row = new QHBoxLayout(container);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(DS::Space::s);
 
     const QString menuTitle =
         m_flow ? FlowPresentation::replyMenuTitle(m_flow->replies()->batchIntent()) : QString();
-    r.reply = new DS::DSSplitButton(titles.reply, QStringLiteral("sparkles"), false, true, menuTitle, r.row);
-    r.reply->setObjectName(QStringLiteral("readerReply"));
-    r.reply->setPillShowsSymbol(true);
-    r.reply->menu()->addSection(tr("Type de réponse"));
+    auto* reply =
+        new DS::DSSplitButton(titles.reply, QStringLiteral("sparkles"), false, true, menuTitle, container);
+    reply->setObjectName(QStringLiteral("readerReply"));
+    reply->setPillShowsSymbol(true);
+    reply->menu()->addSection(tr("Type de réponse"));
     for (ReplyIntent intent : ReplyIntents::allCases()) {
-        r.reply->menu()->addAction(FlowPresentation::replyEntryTitle(intent), r.row,
-                                   [actions, intent, id] { actions.requestReply(intent, id); });
+        reply->menu()->addAction(FlowPresentation::replyEntryTitle(intent), container,
+                                 [actions, intent, id] { actions.requestReply(intent, id); });
     }
     QPointer<FlowModel> guard(m_flow);
-    connect(r.reply, &DS::DSSplitButton::triggered, r.row, [guard, actions, id] {
+    connect(reply, &DS::DSSplitButton::triggered, container, [guard, actions, id] {
         // The type remembered at the moment of the click.
         if (guard)
             actions.requestReply(guard->replies()->batchIntent(), id);
     });
     if (m_item.processing.isNotAnalysed()) {
-        r.reply->setEnabled(false);
-        r.reply->setToolTip(tr("Disponible après l'analyse IA du message"));
+        reply->setEnabled(false);
+        reply->setToolTip(tr("Disponible après l'analyse IA du message"));
     }
-    row->addWidget(r.reply);
+    row->addWidget(reply);
 
     const DS::DSButtonStyle secondary{DS::DSButtonKind::secondary, false};
     if (!titles.done.isEmpty()) {
-        auto* done = new DS::DSButton(titles.done, secondary, r.row);
+        auto* done = new DS::DSButton(titles.done, secondary, container);
         done->setObjectName(QStringLiteral("readerDone"));
         done->setSymbol(titles.doneSymbol);
         done->setToolTip(titles.doneHelp);
-        connect(done, &QAbstractButton::clicked, r.row,
+        connect(done, &QAbstractButton::clicked, container,
                 [actions, id, state] { actions.moveTo({id}, FlowPresentation::toggledDone(state)); });
-        r.done = done;
         row->addWidget(done);
     }
     if (!titles.wait.isEmpty()) {
-        auto* wait = new DS::DSButton(titles.wait, secondary, r.row);
+        auto* wait = new DS::DSButton(titles.wait, secondary, container);
         wait->setObjectName(QStringLiteral("readerWait"));
         wait->setSymbol(titles.waitSymbol);
         wait->setToolTip(titles.waitHelp);
-        connect(wait, &QAbstractButton::clicked, r.row,
+        connect(wait, &QAbstractButton::clicked, container,
                 [actions, id, state] { actions.moveTo({id}, FlowPresentation::toggledWait(state)); });
-        r.wait = wait;
         row->addWidget(wait);
     }
-    auto* more = new DS::DSMenuButton(QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "Plus d'actions")),
-                                      QStringLiteral("ellipsis"), DS::DSButtonKind::icon, false, true, r.row);
+    auto* more =
+        new DS::DSMenuButton(QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "Plus d'actions")),
+                             QStringLiteral("ellipsis"), DS::DSButtonKind::icon, false, true, container);
     more->setObjectName(QStringLiteral("readerMore"));
     ReaderPane::fillMoreMenu(more->menu(), m_flow, m_item, m_actions, layout == ReaderLayout::compact);
-    r.more = more;
-    r.menu = more->menu();
     row->addWidget(more);
     row->addStretch(1);
-    return r;
+    return container;
 }
 
 void ReaderActionBar::choose()
 {
     // The first layout whose natural width fits; the last one otherwise.
-    m_shown = 2;
+    int shown = 2;
     for (int i = 0; i < 2; ++i) {
-        if (m_rows[i].row->sizeHint().width() <= width()) {
-            m_shown = i;
+        if (m_rows[i]->sizeHint().width() <= width()) {
+            shown = i;
             break;
         }
     }
     for (int i = 0; i < 3; ++i) {
-        m_rows[i].row->setVisible(i == m_shown);
-        m_rows[i].row->setGeometry(rect());
+        m_rows[i]->setVisible(i == shown);
+        m_rows[i]->setGeometry(rect());
     }
 }
 
@@ -236,37 +236,12 @@ void ReaderActionBar::resizeEvent(QResizeEvent*)
 
 QSize ReaderActionBar::sizeHint() const
 {
-    return QSize(m_rows[0].row->sizeHint().width(), m_rows[0].row->sizeHint().height());
+    return QSize(m_rows[0]->sizeHint().width(), m_rows[0]->sizeHint().height());
 }
 
 QSize ReaderActionBar::minimumSizeHint() const
 {
-    return QSize(m_rows[2].row->sizeHint().width(), m_rows[0].row->sizeHint().height());
-}
-
-FlowPresentation::ReaderLayout ReaderActionBar::shownLayout() const
-{
-    return layouts[m_shown];
-}
-DS::DSSplitButton* ReaderActionBar::replyButton() const
-{
-    return m_rows[m_shown].reply;
-}
-QAbstractButton* ReaderActionBar::doneButton() const
-{
-    return m_rows[m_shown].done;
-}
-QAbstractButton* ReaderActionBar::waitButton() const
-{
-    return m_rows[m_shown].wait;
-}
-QAbstractButton* ReaderActionBar::moreButton() const
-{
-    return m_rows[m_shown].more;
-}
-QMenu* ReaderActionBar::moreMenu() const
-{
-    return m_rows[m_shown].menu;
+    return QSize(m_rows[2]->sizeHint().width(), m_rows[0]->sizeHint().height());
 }
 
 // --- menus

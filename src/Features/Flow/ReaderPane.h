@@ -8,7 +8,6 @@
 #include <QWidget>
 #include <optional>
 
-class QAbstractButton;
 class QMenu;
 class QScrollArea;
 class QStackedLayout;
@@ -17,28 +16,21 @@ class QVBoxLayout;
 namespace Corvelle {
 
 namespace DS {
-class DSSplitButton;
 class TokenLabel;
 } // namespace DS
 
 class FlowModel;
 class ReaderBody;
 
-// The reader's action bar: three layouts (long titles, short titles, reply alone with the states in
-// the more menu), of which the first whose natural width fits is shown.
+// The reader's action bar: three layouts (long titles "readerActionsWide", short titles
+// "readerActionsShort", reply alone with the states in the more menu "readerActionsCompact"), of which
+// the first whose natural width fits is shown. The layouts name their controls alike.
 class ReaderActionBar : public QWidget
 {
     Q_OBJECT
 public:
     ReaderActionBar(FlowModel* flow, const WorkItem& item, const FlowActions& actions,
                     QWidget* parent = nullptr);
-    FlowPresentation::ReaderLayout shownLayout() const;
-    // The controls of the layout shown.
-    DS::DSSplitButton* replyButton() const;
-    QAbstractButton* doneButton() const; // null in the compact layout
-    QAbstractButton* waitButton() const; // null in the compact layout or for a done item
-    QAbstractButton* moreButton() const;
-    QMenu* moreMenu() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -47,23 +39,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    struct Row
-    {
-        QWidget* row = nullptr;
-        DS::DSSplitButton* reply = nullptr;
-        QAbstractButton* done = nullptr;
-        QAbstractButton* wait = nullptr;
-        QAbstractButton* more = nullptr;
-        QMenu* menu = nullptr;
-    };
-    Row build(FlowPresentation::ReaderLayout layout);
+    QWidget* build(FlowPresentation::ReaderLayout layout);
     void choose();
 
     QPointer<FlowModel> m_flow;
     WorkItem m_item;
     FlowActions m_actions;
-    Row m_rows[3];
-    int m_shown = 0;
+    QWidget* m_rows[3] = {};
 };
 
 // The right-hand pane of the flow: the focused work item's action bar, subject and sender line, then
@@ -75,11 +57,6 @@ class ReaderPane : public QWidget
     Q_OBJECT
 public:
     ReaderPane(FlowModel* flow, FlowActions actions, QWidget* parent = nullptr);
-
-    // The copy of the item drawn, none for the empty state.
-    const std::optional<WorkItem>& shownItem() const { return m_item; }
-    // The action bar of the item shown; none for the empty state.
-    ReaderActionBar* actionBar() const { return m_item ? m_bar : nullptr; }
 
     // Fills a menu with the priority picker "Modifier la priorité" for an item.
     static void fillPriorityMenu(QMenu* menu, FlowModel* flow, const WorkItem& item);

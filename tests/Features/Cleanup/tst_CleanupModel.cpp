@@ -96,6 +96,16 @@ private:
         return chosen;
     }
 
+    // Where a run over the shown results goes: the account and folder they were scanned from,
+    // whatever the pickers hold. One candidate goes to the trash to find out.
+    QPair<QString, QString> runFolder(CleanupModel& model)
+    {
+        select(model, 1);
+        model.clean(context());
+        waitFor(model, Kind::results);
+        return {m_service->trashAccount, m_service->trashMailbox};
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -201,13 +211,12 @@ private Q_SLOTS:
         };
         QCOMPARE(shape(model.groups()), shape(CleanupAnalyzer::groups(messages, CleanupModel::settings())));
         QVERIFY(!model.groups().isEmpty());
-        QCOMPARE(model.scannedAccount(), std::optional<QString>(account));
-        QCOMPARE(model.scannedMailbox(), std::optional<QString>(inbox));
 
         // A report that comes in after the result changes nothing.
         m_service->lastProgress(55);
         QCoreApplication::processEvents();
         QCOMPARE(model.scanProgress(), 100);
+        QCOMPARE(runFolder(model), qMakePair(account, inbox));
     }
 
     void scan_elapsedTimeRunsFromItsStartByTheModelsClock()
@@ -307,7 +316,7 @@ private Q_SLOTS:
 
     void scan_aNewScanSupersedesTheAbandonedOne()
     {
-        freshStore(20);
+        freshStore(800); // enough for candidates to move; Archives stays empty
         CleanupModel model;
         model.loadAccounts(context());
         waitFor(model, Kind::setup);
@@ -321,14 +330,15 @@ private Q_SLOTS:
         model.setMailbox(inbox);
         model.scan(context());
         waitFor(model, Kind::results);
-        QCOMPARE(model.scannedCount(), 20);
+        QCOMPARE(model.scannedCount(), 800);
         QTRY_COMPARE_WITH_TIMEOUT(m_service->heldScans, 1, deadline);
         Q_EMIT m_service->gate.opened();
         QTRY_COMPARE_WITH_TIMEOUT(m_service->finishedCalls, 3, deadline);
         QCoreApplication::processEvents();
         QCOMPARE(model.phase().kind(), Kind::results);
-        QCOMPARE(model.scannedCount(), 20);
-        QCOMPARE(model.scannedMailbox(), std::optional<QString>(inbox));
+        QCOMPARE(model.scannedCount(), 800);
+        // The late end of the abandoned scan left the results the inbox's: a run goes there.
+        QCOMPARE(runFolder(model), qMakePair(account, inbox));
     }
 
     void run_movesTheSelectionInBatchesAskingBeforeEach()

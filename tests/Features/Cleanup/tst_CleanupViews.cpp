@@ -526,7 +526,7 @@ private Q_SLOTS:
         QVERIFY(view->notice());
         QTRY_COMPARE_WITH_TIMEOUT(view->notice()->geometry().bottom() + 1, view->height() - 16, deadline);
         scanned(100);
-        QCOMPARE(view->noticeBottomMargin(), 76);
+        // Over the results the banner sits above their action bar.
         m_model->setNotice(CleanupModel::Notice{false, QStringLiteral("Fait.")});
         QTRY_COMPARE_WITH_TIMEOUT(view->notice()->geometry().bottom() + 1, view->height() - 76, deadline);
         QVERIFY(!view->notice()->isError());

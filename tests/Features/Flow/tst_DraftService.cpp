@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -176,7 +177,8 @@ private Q_SLOTS:
         const auto said = [](qint32 status) { return KeychainError(status).description(); };
         QTest::addRow("key stored") << true << std::optional<qint32>() << true << QString();
         QTest::addRow("no key") << false << std::optional<qint32>() << true
-                                << DraftService::noWritingSetupMessage();
+                                << QStringLiteral(
+                                       "Aucune clé ou aucun modèle pour la rédaction. Paramètres › IA.");
         QTest::addRow("keyring locked") << true << std::optional(KeychainError::interactionNotAllowed) << true
                                         << said(KeychainError::interactionNotAllowed);
         QTest::addRow("no answer") << true << std::optional<qint32>() << false
@@ -227,13 +229,13 @@ private Q_SLOTS:
         QCOMPARE(flow.replies()->proposals().size(), 2);
         for (const ReplyProposal& p : flow.replies()->proposals())
             QVERIFY(p.status.is(Kind::generating));
-        QVERIFY(drafts.isDrafting());
         QTRY_COMPARE(held->started.load(), 1);
         QVERIFY(!held->ranOnTheMainThread);
 
         if (answers)
             held->letThrough();
-        QTRY_VERIFY(!drafts.isDrafting());
+        QTRY_VERIFY(std::none_of(flow.replies()->proposals().cbegin(), flow.replies()->proposals().cend(),
+                                 [](const ReplyProposal& p) { return p.status.is(Kind::generating); }));
         for (const ReplyProposal& p : flow.replies()->proposals()) {
             if (reason.isEmpty())
                 QVERIFY(p.status.is(Kind::toReview));
@@ -270,9 +272,10 @@ private Q_SLOTS:
         d.vendor->release(1);
         QTRY_VERIFY(d.proposal(QStringLiteral("b"))->status.is(Kind::toReview));
         QCOMPARE(d.proposal(QStringLiteral("b"))->text, QStringLiteral("Je me permets de vous relancer."));
-        QVERIFY(d.drafts->isDrafting());
+        QCOMPARE(d.vendor->inFlight, 1); // the earlier run still waits for its text for b
         d.vendor->release(1);
-        QTRY_VERIFY(!d.drafts->isDrafting());
+        QTRY_COMPARE(d.vendor->inFlight, 0);
+        QCoreApplication::processEvents();
         QCOMPARE(d.proposal(QStringLiteral("b"))->text, QStringLiteral("Je me permets de vous relancer."));
         QCOMPARE(d.vendor->requests.size(), 3);
     }
@@ -291,14 +294,11 @@ private Q_SLOTS:
         Drafting d({QStringLiteral("a"), QStringLiteral("b")});
         d.flow->replies()->prepare(d.flow->items(), ReplyIntent::acknowledge);
         QTRY_COMPARE(d.vendor->inFlight, 1);
-        const DraftService* drafts = d.drafts.get();
         if (flowGoes)
             d.flow.reset();
         else
             d.drafts.reset();
         QTRY_COMPARE(d.vendor->inFlight, 0);
-        if (flowGoes)
-            QVERIFY(!drafts->isDrafting());
         QCoreApplication::processEvents();
         QCOMPARE(d.vendor->requests.size(), 1);
     }

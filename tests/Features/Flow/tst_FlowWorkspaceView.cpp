@@ -40,6 +40,9 @@ struct Fixture
         }
         return WorkState::toDecide;
     }
+    // The time-slot prompt open over the workspace, if any.
+    QDialog* slotPrompt() const { return workspace->findChild<QDialog*>(u"slotPrompt"_qs); }
+    QLineEdit* slotsField() const { return Testing::namedChild<QLineEdit>(slotPrompt(), u"slotsField"_qs); }
 
     FlowModel flow;
     InMemoryDefaults defaults;
@@ -139,15 +142,15 @@ private Q_SLOTS:
         f.flow.replies()->setValidatedSlots(QStringLiteral("mardi 10 h"));
         f.flow.filters()->setSelection({QStringLiteral("a")});
         f.workspace->request(ReplyIntent::proposeSlots, std::nullopt);
-        SlotPromptDialog* prompt = f.workspace->slotPrompt();
+        QDialog* prompt = f.slotPrompt();
         QVERIFY(prompt);
         QTRY_VERIFY(prompt->isVisible());
-        QCOMPARE(prompt->field()->text(), QStringLiteral("mardi 10 h"));
-        prompt->field()->setText(QStringLiteral("jeudi"));
-        QTest::keyClick(prompt->field(), Qt::Key_Return); // no default button
+        QCOMPARE(f.slotsField()->text(), QStringLiteral("mardi 10 h"));
+        f.slotsField()->setText(QStringLiteral("jeudi"));
+        QTest::keyClick(f.slotsField(), Qt::Key_Return); // no default button
         QVERIFY(prompt->isVisible());
-        QTest::keyClick(prompt->field(), Qt::Key_Escape);
-        QTRY_VERIFY(!f.workspace->slotPrompt());
+        QTest::keyClick(f.slotsField(), Qt::Key_Escape);
+        QTRY_VERIFY(!f.slotPrompt());
         QCOMPARE(f.flow.replies()->validatedSlots(), QStringLiteral("mardi 10 h"));
         QCOMPARE(f.flow.replies()->batchIntent(), ReplyIntent::acknowledge);
         QVERIFY(!f.flow.replies()->isReviewing());
@@ -161,9 +164,9 @@ private Q_SLOTS:
         f.flow.filters()->setSelection({QStringLiteral("a")});
         f.workspace->request(ReplyIntent::proposeSlots,
                              QStringLiteral("c")); // one message: the ticks are ignored
-        SlotPromptDialog* prompt = f.workspace->slotPrompt();
+        QDialog* prompt = f.slotPrompt();
         QVERIFY(prompt);
-        prompt->field()->clear();
+        f.slotsField()->clear();
         QTest::mouseClick(Testing::namedChild<QAbstractButton>(prompt, u"slotsPrepare"_qs), Qt::LeftButton);
         QCOMPARE(f.flow.replies()->validatedSlots(), QString());
         QCOMPARE(f.flow.replies()->batchIntent(), ReplyIntent::proposeSlots);
@@ -210,10 +213,10 @@ private Q_SLOTS:
         f.flow.filters()->setFocusedID(f.flow.filters()->filteredItems(true).at(0).id);
         ViewRenders::save(f.workspace.get(), QStringLiteral("flow-workspace"));
         f.workspace->request(ReplyIntent::proposeSlots, f.flow.filters()->filteredItems(true).at(0).id);
-        QVERIFY(f.workspace->slotPrompt());
-        QTRY_VERIFY(f.workspace->slotPrompt()->isVisible());
-        ViewRenders::save(f.workspace->slotPrompt(), QStringLiteral("slot-prompt"));
-        f.workspace->slotPrompt()->reject();
+        QVERIFY(f.slotPrompt());
+        QTRY_VERIFY(f.slotPrompt()->isVisible());
+        ViewRenders::save(f.slotPrompt(), QStringLiteral("slot-prompt"));
+        f.slotPrompt()->reject();
     }
 };
 

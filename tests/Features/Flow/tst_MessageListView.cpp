@@ -15,6 +15,7 @@
 #include "Features/Shared/TokenLabel.h"
 #include "FlowFixtures.h"
 #include "FlowViewFixtures.h"
+#include "support/NamedChild.h"
 #include "support/ViewRenders.h"
 
 #include <QAbstractItemModelTester>
@@ -68,6 +69,24 @@ class MessageListViewTest : public QObject
         {
             const QRect r = list->rows()->visualRect(list->rows()->model()->index(row, 0));
             return tick ? MessageRow::tickRect(r).center() : QPoint(r.center().x() + 60, r.center().y());
+        }
+        BulkBar* bulkBar() const { return Testing::namedChild<BulkBar>(list, u"bulkBar"_qs); }
+        // Shown means visible here: the tests run with reduced motion, so the bar never slides.
+        bool showsBulkBar() const { return bulkBar()->isVisible(); }
+        // The bulk bar's layout on screen; both name their controls alike.
+        QWidget* bulkLayout() const
+        {
+            auto* wide = Testing::namedChild<QWidget>(bulkBar(), u"bulkWide"_qs);
+            return wide->isVisible() ? wide : Testing::namedChild<QWidget>(bulkBar(), u"bulkCompact"_qs);
+        }
+        template <typename T> T* bulkControl(const char* name) const
+        {
+            return Testing::namedChild<T>(bulkLayout(), QString::fromUtf8(name));
+        }
+        // The room the rows leave free below their viewport, for the bulk bar to float over.
+        int roomBelowRows() const
+        {
+            return list->rows()->height() - list->rows()->viewport()->geometry().bottom() - 1;
         }
 
         FlowModel flow;
@@ -135,13 +154,13 @@ private Q_SLOTS:
         f.flow.filters()->setFocusedID(QStringLiteral("b"));
         f.key(Qt::Key_X);
         QCOMPARE(f.flow.filters()->selection(), QSet<QString>{QStringLiteral("b")});
-        QVERIFY(f.list->showsBulkBar());
+        QVERIFY(f.showsBulkBar());
         f.key(Qt::Key_Return); // Return does nothing in the list
         QCOMPARE(f.flow.filters()->selection(), QSet<QString>{QStringLiteral("b")});
         QVERIFY(f.recorder.moves.isEmpty());
         f.key(Qt::Key_Escape);
         QVERIFY(f.flow.filters()->selection().isEmpty());
-        QVERIFY(!f.list->showsBulkBar());
+        QVERIFY(!f.showsBulkBar());
 
         f.flow.replies()->setBatchIntent(ReplyIntent::followUp);
         f.key(Qt::Key_R);
@@ -333,33 +352,37 @@ private Q_SLOTS:
         Fixture f(sample());
         QVERIFY(f.ok);
         f.flow.filters()->setSelection({QStringLiteral("a"), QStringLiteral("c")});
-        BulkBar* bar = f.list->bulkBar();
-        QVERIFY(f.list->showsBulkBar());
-        QCOMPARE(f.list->rows()->bottomSpace(), 60);
-        QVERIFY(bar->showsWideLayout());
-        QCOMPARE(bar->countLabel()->text(), QStringLiteral("2 cochés"));
-        QCOMPARE(bar->replyButton()->menuButton()->toolTip(),
+        QVERIFY(f.showsBulkBar());
+        QCOMPARE(f.roomBelowRows(), 60);
+        QCOMPARE(f.bulkLayout()->objectName(), QStringLiteral("bulkWide"));
+        QCOMPARE(f.bulkControl<DS::TokenLabel>("bulkCount")->text(), QStringLiteral("2 cochés"));
+        auto* reply = f.bulkControl<DS::DSSplitButton>("bulkReply");
+        QCOMPARE(reply->menuButton()->toolTip(),
                  QStringLiteral("Choisir le type de réponse (actuel : Accuser réception)"));
 
-        actionNamed(bar->stateMenuButton()->menu(), QStringLiteral("Marquer traité"))->trigger();
+        actionNamed(f.bulkControl<DS::DSMenuButton>("bulkState")->menu(), QStringLiteral("Marquer traité"))
+            ->trigger();
         QCOMPARE(f.recorder.moves.last(),
                  qMakePair(QStringList{QStringLiteral("a"), QStringLiteral("c")}, WorkState::done));
 
         f.flow.filters()->setSelection({QStringLiteral("b")});
-        Q_EMIT bar->replyButton()->triggered();
+        reply = f.bulkControl<DS::DSSplitButton>("bulkReply");
+        Q_EMIT reply->triggered();
         QCOMPARE(f.recorder.requests.last(), qMakePair(ReplyIntent::acknowledge, std::optional<QString>()));
-        QStringList entries = menuTexts(bar->replyButton()->menu());
+        QStringList entries = menuTexts(reply->menu());
         QCOMPARE(entries.last(), QStringLiteral("Préparer une relance"));
         QVERIFY(entries.contains(QStringLiteral("Proposer des créneaux…")));
 
         f.flow.filters()->setQueue(WorkQueue::all);
         f.flow.filters()->setPriorityFilter(PriorityLevel::critical);
-        actionNamed(bar->moreMenuButton()->menu(), QStringLiteral("Tout cocher dans la vue"))->trigger();
+        actionNamed(f.bulkControl<DS::DSMenuButton>("bulkMore")->menu(),
+                    QStringLiteral("Tout cocher dans la vue"))
+            ->trigger();
         QCOMPARE(f.flow.filters()->selection(), (QSet<QString>{QStringLiteral("a")}));
-        QTest::mouseClick(bar->untickButton(), Qt::LeftButton);
+        QTest::mouseClick(f.bulkControl<QWidget>("bulkUntick"), Qt::LeftButton);
         QVERIFY(f.flow.filters()->selection().isEmpty());
-        QVERIFY(!f.list->showsBulkBar());
-        QCOMPARE(f.list->rows()->bottomSpace(), 0);
+        QVERIFY(!f.showsBulkBar());
+        QCOMPARE(f.roomBelowRows(), 0);
     }
 
     void bulkBar_compactWhenNarrow()
@@ -367,8 +390,8 @@ private Q_SLOTS:
         Fixture f(sample(), 260);
         QVERIFY(f.ok);
         f.flow.filters()->setSelection({QStringLiteral("a")});
-        QVERIFY(!f.list->bulkBar()->showsWideLayout());
-        QCOMPARE(f.list->bulkBar()->countLabel()->text(), QStringLiteral("1"));
+        QCOMPARE(f.bulkLayout()->objectName(), QStringLiteral("bulkCompact"));
+        QCOMPARE(f.bulkControl<DS::TokenLabel>("bulkCount")->text(), QStringLiteral("1"));
     }
 
     void header_clearButtonAndEmptyStates()

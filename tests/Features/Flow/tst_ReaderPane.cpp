@@ -55,6 +55,42 @@ struct Fixture
         auto* label = pane->findChild<QLabel*>(QString::fromUtf8(name));
         return label ? label->text() : QStringLiteral("<none>");
     }
+    // The subject on the page; none while the empty state shows.
+    std::optional<QString> shownSubject() const
+    {
+        if (Testing::namedChild<QWidget>(pane.get(), u"readerEmpty"_qs)->isVisible())
+            return std::nullopt;
+        return Testing::namedChild<QLabel>(pane.get(), u"readerSubject"_qs)->text();
+    }
+    // The action bar on the page, none for the empty state. A replaced bar waits hidden for its
+    // deletion, so the shown one is the visible one.
+    QWidget* actionBar() const
+    {
+        for (QWidget* bar : pane->findChildren<QWidget*>(u"readerActions"_qs)) {
+            if (bar->isVisible())
+                return bar;
+        }
+        return nullptr;
+    }
+    // The layout the action bar shows; its controls are named alike in the three.
+    QWidget* actionLayout() const
+    {
+        for (const char* name : {"readerActionsWide", "readerActionsShort", "readerActionsCompact"}) {
+            auto* layout = Testing::namedChild<QWidget>(actionBar(), QString::fromUtf8(name));
+            if (layout->isVisible())
+                return layout;
+        }
+        return nullptr;
+    }
+    // A control of the layout shown, null when that layout has none.
+    template <typename T> T* action(const char* name) const
+    {
+        return actionLayout()->findChild<T*>(QString::fromUtf8(name));
+    }
+    QMenu* moreMenu() const
+    {
+        return Testing::namedChild<DS::DSMenuButton>(actionLayout(), u"readerMore"_qs)->menu();
+    }
 
     FlowModel flow;
     Recorder recorder;
@@ -87,14 +123,14 @@ private Q_SLOTS:
     {
         Fixture f({analysed("a")});
         QVERIFY(f.ok);
-        QVERIFY(!f.pane->actionBar());
+        QVERIFY(!f.actionBar());
         QVERIFY(f.pane->findChild<QWidget*>(QStringLiteral("readerEmpty"))->isVisible());
         f.focus(QStringLiteral("a"));
-        QVERIFY(f.pane->actionBar());
+        QVERIFY(f.actionBar());
         f.flow.moves()->move({QStringLiteral("a")}, WorkState::done);
         f.flow.setItems({});
         QCoreApplication::processEvents();
-        QVERIFY(!f.pane->shownItem());
+        QVERIFY(!f.shownSubject());
     }
 
     // A queue (or a filter) that shows nothing leaves the reader empty too, whatever was focused in the
@@ -110,12 +146,12 @@ private Q_SLOTS:
         f.flow.moves()->move({QStringLiteral("d")}, WorkState::toDecide);
         f.flow.filters()->setQueue(WorkQueue::done);
         QCoreApplication::processEvents();
-        QVERIFY(!f.pane->shownItem());
+        QVERIFY(!f.shownSubject());
         QVERIFY(empty->isVisible());
-        QVERIFY(!f.pane->actionBar());
+        QVERIFY(!f.actionBar());
         f.flow.filters()->setQueue(WorkQueue::toProcess);
         QCoreApplication::processEvents();
-        QCOMPARE(f.pane->shownItem()->id, QStringLiteral("a"));
+        QCOMPARE(f.shownSubject(), std::optional(QStringLiteral("Subject a")));
         f.flow.filters()->setSearchText(QStringLiteral("aucun message ne contient ceci"));
         QCoreApplication::processEvents();
         QVERIFY(empty->isVisible());
@@ -125,29 +161,30 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("width");
         QTest::addColumn<ReaderLayout>("layout");
-        QTest::addRow("wide") << 900 << ReaderLayout::wide;
-        QTest::addRow("medium") << 440 << ReaderLayout::short_;
-        QTest::addRow("narrow") << 200 << ReaderLayout::compact;
+        QTest::addColumn<QString>("name");
+        QTest::addRow("wide") << 900 << ReaderLayout::wide << QStringLiteral("readerActionsWide");
+        QTest::addRow("medium") << 440 << ReaderLayout::short_ << QStringLiteral("readerActionsShort");
+        QTest::addRow("narrow") << 200 << ReaderLayout::compact << QStringLiteral("readerActionsCompact");
     }
     void actionBar_layoutFollowsTheWidth()
     {
         QFETCH(int, width);
         QFETCH(ReaderLayout, layout);
+        QFETCH(QString, name);
         Fixture f({analysed("a")}, width);
         QVERIFY(f.ok);
         f.focus(QStringLiteral("a"));
-        ReaderActionBar* bar = f.pane->actionBar();
-        QCOMPARE(bar->shownLayout(), layout);
+        QCOMPARE(f.actionLayout()->objectName(), name);
         if (layout == ReaderLayout::compact) {
-            QVERIFY(!bar->doneButton());
-            QCOMPARE(menuTexts(bar->moreMenu()).mid(0, 3),
+            QVERIFY(!f.action<QAbstractButton>("readerDone"));
+            QCOMPARE(menuTexts(f.moreMenu()).mid(0, 3),
                      (QStringList{QStringLiteral("Marquer traité"), QStringLiteral("Mettre en attente"),
                                   QStringLiteral("-")}));
         } else {
-            QCOMPARE(bar->doneButton()->text(), layout == ReaderLayout::wide
-                                                    ? QStringLiteral("Marquer traité")
-                                                    : QStringLiteral("Traité"));
-            QCOMPARE(menuTexts(bar->moreMenu()).first(), QStringLiteral("Modifier la priorité"));
+            QCOMPARE(f.action<QAbstractButton>("readerDone")->text(), layout == ReaderLayout::wide
+                                                                          ? QStringLiteral("Marquer traité")
+                                                                          : QStringLiteral("Traité"));
+            QCOMPARE(menuTexts(f.moreMenu()).first(), QStringLiteral("Modifier la priorité"));
         }
     }
 
@@ -161,16 +198,16 @@ private Q_SLOTS:
         QVERIFY(f.ok);
         f.flow.filters()->setQueue(WorkQueue::all); // the list shows both, as the reader does
         f.focus(QStringLiteral("d"));
-        auto* doneButton = static_cast<DS::DSButton*>(f.pane->actionBar()->doneButton());
+        auto* doneButton = f.action<DS::DSButton>("readerDone");
         QCOMPARE(doneButton->text(), QStringLiteral("Rouvrir"));
         QCOMPARE(doneButton->symbol(), QStringLiteral("arrow.uturn.backward"));
         QCOMPARE(doneButton->toolTip(), QStringLiteral("Rouvrir le message"));
-        QVERIFY(!f.pane->actionBar()->waitButton());
+        QVERIFY(!f.action<QAbstractButton>("readerWait"));
         QTest::mouseClick(doneButton, Qt::LeftButton);
         QCOMPARE(f.recorder.moves.last(), qMakePair(QStringList{QStringLiteral("d")}, WorkState::toDecide));
 
         f.focus(QStringLiteral("w"));
-        auto* waitButton = static_cast<DS::DSButton*>(f.pane->actionBar()->waitButton());
+        auto* waitButton = f.action<DS::DSButton>("readerWait");
         QCOMPARE(waitButton->text(), QStringLiteral("Reprendre"));
         QCOMPARE(waitButton->symbol(), QStringLiteral("play"));
         QCOMPARE(waitButton->toolTip(), QStringLiteral("Remettre à traiter"));
@@ -183,10 +220,11 @@ private Q_SLOTS:
         Fixture f({analysed("a")});
         QVERIFY(f.ok);
         f.focus(QStringLiteral("a"));
-        DS::DSSplitButton* reply = f.pane->actionBar()->replyButton();
+        DS::DSSplitButton* reply = f.action<DS::DSSplitButton>("readerReply");
         QVERIFY(reply->isEnabled());
         f.flow.replies()->setBatchIntent(ReplyIntent::requestDocument);
-        reply = f.pane->actionBar()->replyButton();
+        QCoreApplication::processEvents(); // the bar built for the new type shows from the event loop
+        reply = f.action<DS::DSSplitButton>("readerReply");
         QCOMPARE(reply->menuButton()->toolTip(),
                  QStringLiteral("Choisir le type de réponse (actuel : Demander une pièce)"));
         QTest::mouseClick(Testing::namedChild<QAbstractButton>(reply, u"splitMainButton"_qs), Qt::LeftButton);
@@ -204,11 +242,11 @@ private Q_SLOTS:
         Fixture f({w});
         QVERIFY(f.ok);
         f.focus(QStringLiteral("m"));
-        ReaderActionBar* bar = f.pane->actionBar();
-        QVERIFY(!bar->replyButton()->isEnabled());
-        QCOMPARE(bar->replyButton()->toolTip(), QStringLiteral("Disponible après l'analyse IA du message"));
-        QVERIFY(bar->doneButton()->isEnabled());
-        QVERIFY(bar->moreButton()->isEnabled());
+        auto* reply = f.action<DS::DSSplitButton>("readerReply");
+        QVERIFY(!reply->isEnabled());
+        QCOMPARE(reply->toolTip(), QStringLiteral("Disponible après l'analyse IA du message"));
+        QVERIFY(f.action<QAbstractButton>("readerDone")->isEnabled());
+        QVERIFY(f.action<QAbstractButton>("readerMore")->isEnabled());
         QVERIFY(f.pane->findChild<DS::DottedUnderlineLabel*>(QStringLiteral("pendingNotice")));
         QVERIFY(f.pane->findChild<QWidget*>(QStringLiteral("setPriority")));
         QVERIFY(!f.pane->findChild<QWidget*>(QStringLiteral("modifyPriority")));
@@ -240,7 +278,7 @@ private Q_SLOTS:
         QVERIFY(f.ok);
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         f.focus(QStringLiteral("a"));
-        QMenu* more = f.pane->actionBar()->moreMenu();
+        QMenu* more = f.moreMenu();
         QCOMPARE(menuTexts(more),
                  (QStringList{QStringLiteral("Modifier la priorité"), QStringLiteral("Confirmer le dossier"),
                               QStringLiteral("-"), QStringLiteral("Copier le résumé")}));
@@ -249,7 +287,7 @@ private Q_SLOTS:
         more->actions().at(1)->menu()->actions().first()->trigger();
         QCOMPARE(f.flow.filters()->focused()->dossier.confirmed, std::optional(QStringLiteral("Toiture")));
         QCoreApplication::processEvents();
-        QVERIFY(!menuTexts(f.pane->actionBar()->moreMenu()).contains(QStringLiteral("Confirmer le dossier")));
+        QVERIFY(!menuTexts(f.moreMenu()).contains(QStringLiteral("Confirmer le dossier")));
     }
 
     // Dossier names become menu entries as written: an "&" is neither dropped nor a mnemonic.
@@ -260,7 +298,7 @@ private Q_SLOTS:
         Fixture f({w});
         QVERIFY(f.ok);
         f.focus(QStringLiteral("a"));
-        QMenu* confirm = f.pane->actionBar()->moreMenu()->actions().at(1)->menu();
+        QMenu* confirm = f.moreMenu()->actions().at(1)->menu();
         auto* choose = f.pane->findChild<DS::DSMenuButton*>(QStringLiteral("chooseDossier"));
         QVERIFY(confirm && choose);
         for (QMenu* menu : {confirm, choose->menu()}) {
@@ -326,7 +364,7 @@ private Q_SLOTS:
         QCOMPARE(scroll->verticalScrollBar()->value(), 200);
 
         f.focus(QStringLiteral("b"));
-        QCOMPARE(f.pane->shownItem()->id, QStringLiteral("b"));
+        QCOMPARE(f.shownSubject(), std::optional(QStringLiteral("Subject b")));
         QCOMPARE(subject->text(), f.flow.items().at(1).subject);
         QCOMPARE(scroll->verticalScrollBar()->value(), 0);
     }
@@ -435,7 +473,7 @@ private Q_SLOTS:
         Fixture f({w});
         QVERIFY(f.ok);
         f.focus(QStringLiteral("a"));
-        DS::DSSplitButton* reply = f.pane->actionBar()->replyButton();
+        DS::DSSplitButton* reply = f.action<DS::DSSplitButton>("readerReply");
         QCOMPARE(reply->isEnabled(), available);
         const QImage shot = reply->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
         ViewRenders::save(f.pane.get(), available ? QStringLiteral("reader-reply-pill")
