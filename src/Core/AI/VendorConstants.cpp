@@ -63,7 +63,9 @@ BaseAddress baseAddress(AIProviderKind kind, const Defaults& defaults)
     return {QUrl(), AIError::unusableBaseURL(key)};
 }
 
-namespace Console {
+} // namespace Corvelle::Vendor
+
+namespace Corvelle::AIConsole {
 
 namespace {
 
@@ -95,6 +97,4 @@ QUrl billing(AIProviderKind provider)
     return QUrl(consoleHost(provider) + path);
 }
 
-} // namespace Console
-
-} // namespace Corvelle::Vendor
+} // namespace Corvelle::AIConsole

@@ -56,14 +56,15 @@ struct BaseAddress
 };
 BaseAddress baseAddress(AIProviderKind kind, const Defaults& defaults);
 
+} // namespace Vendor
+
 // The pages of each vendor's developer console that the onboarding and the AI settings page link to.
 // Built from fixed texts, so the addresses are always valid.
-namespace Console {
+namespace AIConsole {
 // Where API keys are created.
 QUrl keys(AIProviderKind provider);
 // Billing and spending limits.
 QUrl billing(AIProviderKind provider);
-} // namespace Console
+} // namespace AIConsole
 
-} // namespace Vendor
 } // namespace Corvelle

@@ -150,15 +150,18 @@ void AssistantView::refreshNotice()
     const std::optional<AssistantModel::Notice> notice = m_model ? m_model->notice() : std::nullopt;
     // Room under the column so that the banner never hides its end. A page read down to its end stays
     // there as the room grows: the banner would otherwise come over its last line ("Dernier appel").
+    // Only a growing room lengthens the page; a banner replacing another changes nothing, and a
+    // watch left waiting would pull the page to its end at some later resize.
     QScrollBar* bar = m_column->verticalScrollBar();
     QObject::disconnect(m_keepEnd);
-    if (notice && bar->value() == bar->maximum()) {
+    const int padding = notice ? kColumnBottomUnderNotice : kColumnBottom;
+    if (padding > m_column->bottomPadding() && bar->value() == bar->maximum()) {
         m_keepEnd = connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
             QObject::disconnect(m_keepEnd);
             bar->setValue(maximum);
         });
     }
-    m_column->setBottomPadding(notice ? kColumnBottomUnderNotice : kColumnBottom);
+    m_column->setBottomPadding(padding);
     if (!notice) {
         m_notices->clear();
         return;

@@ -132,6 +132,14 @@ FlowSources::MergeResult FlowSources::merge(const QList<WorkItem>& previous,
         const QString hash = message.contentHash();
         if (earlier->contentHash == hash) {
             WorkItem kept = *earlier;
+            // The user's work stays, but the message is found in Mail as this read found it: one moved
+            // out of the folder and back has a new Mail id, and the old id finds nothing there. (The
+            // account, folder and Message-ID are spelled in the key, so they differ only where two
+            // spellings meet, as a Message-ID "id-7" and a message without one of Mail id 7.)
+            kept.mailID = message.mailID;
+            kept.mailMessageID = message.messageID;
+            kept.account = message.account;
+            kept.folder = message.mailbox;
             // A label such as "Aujourd'hui" goes stale in a process left running: it is computed
             // again for this read's time from the reception instant, and nothing else changes.
             // Only today's and yesterday's labels can change.

@@ -160,8 +160,8 @@ void AIStep::providerChanged()
     m_anthropic->setAccessibleDescription(anthropic ? tr("sélectionné") : QString());
     m_openAI->setAccessibleDescription(anthropic ? QString() : tr("sélectionné"));
     m_consoleText->setText(AIStepModel::consoleInstruction(provider));
-    m_consoleLink->setUrl(Vendor::Console::keys(provider));
-    m_billingLink->setUrl(Vendor::Console::billing(provider));
+    m_consoleLink->setUrl(AIConsole::keys(provider));
+    m_billingLink->setUrl(AIConsole::billing(provider));
     m_key->setAccessibleName(AIStepModel::keyFieldTitle(provider));
     refreshCostNote();
 }

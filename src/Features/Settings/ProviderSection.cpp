@@ -95,7 +95,7 @@ ProviderSection::ProviderSection(ProviderSectionModel::Handle handed, QWidget* p
 
     m_billing = new DS::LinkButton(tr("Ouvrir"), QUrl());
     m_billing->setObjectName(QStringLiteral("billingLink"));
-    m_billing->setUrl(Vendor::Console::billing(kind));
+    m_billing->setUrl(AIConsole::billing(kind));
     m_test = button(tr("Tester la connexion"), DS::DSButtonKind::secondary, QStringLiteral("testButton"));
     m_delete = button(tr("Supprimer la clé"), DS::DSButtonKind::secondary, QStringLiteral("deleteButton"));
     layout->addWidget(new SettingsRow(tr("Facturation et crédit"), strip({m_billing, m_test, m_delete})));

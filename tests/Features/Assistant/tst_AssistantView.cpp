@@ -419,6 +419,40 @@ private Q_SLOTS:
                                                            .arg(notice.height())));
     }
 
+    // A banner replacing another leaves the room under the page as it is: once the user scrolls up, a
+    // later resize of the window leaves the page where the user put it.
+    void notice_replacedByAnother_leavesTheScrollPositionToTheUser()
+    {
+        m_view->resize(740, 700);
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        model().readSelection(m_services->context());
+        classifyAs(classificationJson(QStringLiteral("Factures")));
+        draft(QStringLiteral("Bonjour Anne,\n\nMerci pour votre demande.\n\nBien cordialement,\nClaire"));
+        const auto settle = [] {
+            for (int pass = 0; pass < 8; ++pass) {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                QCoreApplication::processEvents();
+            }
+        };
+        settle();
+        QScrollBar* bar = view().column()->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        model().setNotice(AssistantModel::Notice{false, QStringLiteral("Brouillon ouvert dans Mail.")});
+        settle();
+        QCOMPARE(bar->value(), bar->maximum()); // the page read to its end stays there as the room grows
+        model().setNotice(AssistantModel::Notice{true, QStringLiteral("Mail ne répond pas.")});
+        settle();
+        QCOMPARE(view().notice()->textLabel()->text(), QStringLiteral("Mail ne répond pas."));
+
+        bar->setValue(0);
+        m_view->resize(740, 600);
+        settle();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), 0);
+    }
+
     void renders_data()
     {
         QTest::addColumn<DS::Appearance>("appearance");

@@ -142,6 +142,40 @@ private Q_SLOTS:
         QCOMPARE(fourth.items.at(0), previous.at(0));
     }
 
+    // A message moved out of the folder and back holds a new Mail id, its content unchanged: the
+    // user's work on it stays and the item now names the new id, which alone finds it in Mail, whether
+    // the folder was shown all along or parked while the demonstration was shown.
+    void useMail_unchangedMessageTakesTheNewMailId_data()
+    {
+        QTest::addColumn<bool>("throughTheDemo");
+        QTest::addRow("folder shown") << false;
+        QTest::addRow("folder parked for the demonstration") << true;
+    }
+    void useMail_unchangedMessageTakesTheNewMailId()
+    {
+        QFETCH(bool, throughTheDemo);
+        const QDateTime now = at(10, 9);
+        FlowModel flow(DemoMailbox::items());
+        QVERIFY(flow.sources()->useMail(QStringLiteral("Acc"), QStringLiteral("INBOX"),
+                                        {message("m1"), message("m2")}, now));
+        const QString m1 = idOf(QStringLiteral("m1"));
+        flow.moves()->move({m1}, WorkState::waiting);
+        const WorkItem before = *find(flow.items(), m1);
+        if (throughTheDemo)
+            flow.sources()->useDemo();
+
+        ReadMessage movedBack = message("m1");
+        movedBack.mailID = 41;
+        QSignalSpy items(&flow, &FlowModel::itemsChanged);
+        QVERIFY(flow.sources()->useMail(QStringLiteral("Acc"), QStringLiteral("INBOX"),
+                                        {movedBack, message("m2")}, now));
+        QCOMPARE(flow.sources()->lastMerge(), std::optional(MergeReport{0, 2, 0, 0}));
+        WorkItem expected = before;
+        expected.mailID = 41;
+        QCOMPARE(*find(flow.items(), m1), expected);
+        QCOMPARE(items.count(), 1);
+    }
+
     void useMail_parksBothWays()
     {
         FlowModel flow(DemoMailbox::items());

@@ -1,8 +1,10 @@
+#include "Core/Mail/MailAutomationService.h"
 #include "Core/Mail/MailTypes.h"
 #include "Core/Persistence/AnalysisCache.h"
 #include "Core/Persistence/PreferencesStore.h"
 #include "Core/Security/SecretStore.h"
 #include "Features/Flow/DemoMailbox.h"
+#include "Features/Flow/DraftService.h"
 #include "Features/Flow/FlowModel.h"
 #include "Features/Flow/FlowMoves.h"
 #include "Features/Flow/FlowReplies.h"
@@ -10,6 +12,7 @@
 #include "Features/Flow/MailReadModel.h"
 #include "Features/Settings/SourceMenuModel.h"
 #include "MailReadFixtures.h"
+#include "Platform/MailStandIn/StandInScriptHost.h"
 #include "support/AwaitTask.h"
 #include "support/HeldSecretStore.h"
 
@@ -89,6 +92,7 @@ private Q_SLOTS:
     void staleResult_isDroppedSilently_data();
     void staleResult_isDroppedSilently();
     void reread_readsTheShownFolderNotTheLastChosen();
+    void reread_ofAMessageMovedOutAndBack_keepsTheWorkAndDraftsReachIt();
     void resumeLastFolder_data();
     void resumeLastFolder();
     void destroyingTheStateMidway_crashesNothing_data();
@@ -448,6 +452,56 @@ void TestMailReadModel::reread_readsTheShownFolderNotTheLastChosen()
                                  [&](const WorkItem& w) { return w.id == worked; });
     QVERIFY(it != state.flow.items().cend());
     QCOMPARE(it->state, WorkState::waiting);
+}
+
+// The user moves a message out of the folder and back in Mail: it comes back under a new Mail id. The
+// re-read keeps the work done on it, and a reply draft then reaches the message where it is now.
+void TestMailReadModel::reread_ofAMessageMovedOutAndBack_keepsTheWorkAndDraftsReachIt()
+{
+    Mail mail{{inbox, 3}, {archives, 0}};
+    State state;
+    state.choose(inbox, 5);
+    state.model.read(state.context());
+    WAIT_FOR_END(state);
+    const QString worked = QStringLiteral("mail:Travail|INBOX|INBOX-1@x");
+    state.flow.moves()->setState(worked, WorkState::waiting);
+
+    const auto idInInbox = [&] {
+        const QList<MailStandIn::MessageRecord> records = mail.store().messages(travail, inbox);
+        const auto it =
+            std::find_if(records.cbegin(), records.cend(), [](const MailStandIn::MessageRecord& r) {
+                return r.messageId == QStringLiteral("INBOX-1@x");
+            });
+        return it == records.cend() ? qint64(0) : it->id;
+    };
+    const qint64 first = idInInbox();
+    const qint64 out = mail.store().moveMessage(travail, inbox, first, travail, archives);
+    mail.store().moveMessage(travail, archives, out, travail, inbox);
+    const qint64 back = idInInbox();
+    QVERIFY(back != 0 && back != first);
+
+    state.model.reread(state.context());
+    WAIT_FOR_END(state);
+    QCOMPARE(state.flow.sources()->lastMerge(), (MergeReport{0, 3, 0, 0}));
+    const auto it = std::find_if(state.flow.items().cbegin(), state.flow.items().cend(),
+                                 [&](const WorkItem& w) { return w.id == worked; });
+    QVERIFY(it != state.flow.items().cend());
+    QCOMPARE(it->state, WorkState::waiting);
+    QCOMPARE(it->mailID, back);
+
+    MailAutomationService service(std::make_shared<MailStandIn::StandInScriptHost>(mail.store().root()));
+    FlowContext context = state.context();
+    context.mail = &service;
+    ReplyProposal proposal;
+    proposal.id = worked;
+    proposal.text = QStringLiteral("Bien reçu, merci.");
+    try {
+        DraftService().create(context, proposal, *it);
+    } catch (const MailError& error) {
+        QFAIL(qPrintable(error.description()));
+    }
+    const QString drafts = mail.store().draftsFolder(travail);
+    QCOMPARE(mail.store().messages(travail, drafts).size(), 1);
 }
 
 void TestMailReadModel::resumeLastFolder_data()

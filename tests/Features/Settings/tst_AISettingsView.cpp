@@ -400,8 +400,8 @@ private Q_SLOTS:
             });
             p.section(kind)->billingLink()->click();
         }
-        QCOMPARE(opened, (QList<QUrl>{Vendor::Console::billing(AIProviderKind::anthropic),
-                                      Vendor::Console::billing(AIProviderKind::openAI)}));
+        QCOMPARE(opened, (QList<QUrl>{AIConsole::billing(AIProviderKind::anthropic),
+                                      AIConsole::billing(AIProviderKind::openAI)}));
     }
 
     // The page goes (the panel switched panes) while a test waits for the vendor: nothing crashes and

@@ -100,9 +100,9 @@ private Q_SLOTS:
         QFETCH(AIProviderKind, provider);
         QFETCH(QString, keys);
         QFETCH(QString, billing);
-        QVERIFY(Vendor::Console::keys(provider).isValid());
-        QCOMPARE(Vendor::Console::keys(provider).toString(), keys);
-        QCOMPARE(Vendor::Console::billing(provider).toString(), billing);
+        QVERIFY(AIConsole::keys(provider).isValid());
+        QCOMPARE(AIConsole::keys(provider).toString(), keys);
+        QCOMPARE(AIConsole::billing(provider).toString(), billing);
     }
 };
 
