@@ -151,6 +151,13 @@ QList<SheetHost*> SheetHost::hostsOver(const QWidget* window)
     return hosts;
 }
 
+QSize SheetHost::sizeWithin(QSize preferred, QSize window)
+{
+    if (!window.isValid())
+        return preferred;
+    return preferred.boundedTo(window - QSize(2 * windowMargin, 2 * windowMargin)).expandedTo(QSize(1, 1));
+}
+
 void SheetHost::setStableHeight(QDialog* sheet, int height)
 {
     if (sheet)

@@ -57,6 +57,10 @@ public:
     static SheetHost* of(const QWidget* sheet);
     // The hosts open over `window`, oldest first.
     static QList<SheetHost*> hostsOver(const QWidget* window);
+    // The size of a sheet that prefers `preferred` over a window of `window`: `preferred` where the
+    // window leaves room for it, else the room the host leaves inside the window's margins (at least
+    // 1 × 1). An invalid window gives `preferred`.
+    static QSize sizeWithin(QSize preferred, QSize window);
     // Asks the host to keep the frame at least `height` px high, and never to shrink it while the sheet
     // stays open. Call before present().
     static void setStableHeight(QDialog* sheet, int height);

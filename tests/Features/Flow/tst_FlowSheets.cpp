@@ -19,8 +19,10 @@
 #include "Features/Shared/DottedUnderline.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Notices.h"
+#include "Features/Shared/SheetHost.h"
 #include "Features/Shared/TokenLabel.h"
 #include "FlowFixtures.h"
+#include "support/LayoutFaults.h"
 #include "support/NamedChild.h"
 #include "support/ViewRenders.h"
 
@@ -301,6 +303,89 @@ private Q_SLOTS:
             ViewRenders::setAppearance(appearance);
             ViewRenders::save(sheet, QStringLiteral("review-sheet-original"));
         }
+    }
+
+    // In a window at its minimum size the sheet takes the room the window leaves, as the settings do:
+    // nothing scrolls, in either direction, and the header's and the footer's buttons are in view. With
+    // every warning and the original open, the blocks above the footer scroll and the footer stays.
+    // With a larger window the sheet grows back to 820 × 600.
+    void review_inTheSmallestWindow_keepsItsButtonsInView_data()
+    {
+        QTest::addColumn<DS::Appearance>("appearance");
+        QTest::addRow("light") << DS::Appearance::light;
+        QTest::addRow("dark") << DS::Appearance::dark;
+    }
+    void review_inTheSmallestWindow_keepsItsButtonsInView()
+    {
+        QFETCH(DS::Appearance, appearance);
+        ViewRenders::setAppearance(appearance);
+        QList<WorkItem> items = reviewItems();
+        items[0].uncertainty = QStringLiteral("le client parle peut-être d'un autre chantier");
+        FlowModel flow(items);
+        flow.replies()->prepare({*find(flow, "a"), *find(flow, "b")}, ReplyIntent::acknowledge);
+        QWidget window;
+        window.setAutoFillBackground(true);
+        window.resize(720, 520);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* sheet = new ReviewSheet(&flow, &window);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        DS::SheetHost* host = DS::SheetHost::present(sheet, &window);
+        QVERIFY(host);
+        const auto settle = [] {
+            for (int pass = 0; pass < 8; ++pass) {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                QCoreApplication::processEvents();
+            }
+        };
+        const auto placed = [&window](const QWidget* w) {
+            return QRect(w->mapTo(&window, QPoint()), w->size());
+        };
+        const int margin = DS::SheetHost::windowMargin;
+        QTRY_COMPARE(sheet->size(), QSize(720 - 2 * margin, 520 - 2 * margin));
+        settle();
+        QCOMPARE(host->frameRect().size(), sheet->size());
+        auto* frame = Testing::namedChild<QScrollArea>(host, u"sheetFrame"_qs);
+        QCOMPARE(frame->horizontalScrollBar()->maximum(), 0);
+        QCOMPARE(frame->verticalScrollBar()->maximum(), 0);
+        auto* blocks = Testing::namedChild<QScrollArea>(sheet, u"reviewEditorScroll"_qs);
+        const QList<QWidget*> shown{sheet->closeButton(), sheet->skipButton(),
+                                    Testing::namedChild<DS::DSButton>(sheet, u"validateProposal"_qs),
+                                    Testing::namedChild<QWidget>(sheet, u"batchState"_qs),
+                                    Testing::namedChild<QWidget>(sheet, u"reviewNote"_qs)};
+        for (const QWidget* w : shown)
+            QVERIFY2(host->frameRect().contains(placed(w)), qPrintable(LayoutFaults::nameOf(w)));
+        // The first proposal, as it opens: every block in view, nothing to scroll.
+        QCOMPARE(blocks->verticalScrollBar()->maximum(), 0);
+        QVERIFY(sheet->editor()->parentWidget()->height() >= 160);
+        QStringList faults = LayoutFaults::of(sheet);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+        ViewRenders::save(&window, QStringLiteral("review-sheet-720x520"));
+
+        // Every warning, and the original open.
+        flow.replies()->updateCurrentText(QStringLiteral("Bonjour [Prénom],\n\nÀ [Date].\n\nCordialement,"));
+        flow.sources()->simulateNewMessage(QStringLiteral("a"));
+        QTest::mouseClick(Testing::namedChild<QAbstractButton>(sheet, u"originalDisclosure"_qs),
+                          Qt::LeftButton);
+        settle();
+        for (const char* warning : {"uncertainty", "staleWarning", "placeholderWarning"})
+            QVERIFY2(!labelText(sheet, warning).isEmpty(), warning);
+        QCOMPARE(sheet->size(), QSize(720 - 2 * margin, 520 - 2 * margin));
+        QCOMPARE(frame->verticalScrollBar()->maximum(), 0);
+        for (const QWidget* w : shown)
+            QVERIFY2(host->frameRect().contains(placed(w)), qPrintable(LayoutFaults::nameOf(w)));
+        faults = LayoutFaults::of(blocks->widget()) +
+                 LayoutFaults::of(Testing::namedChild<QWidget>(sheet, u"reviewFooter"_qs));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+        blocks->verticalScrollBar()->setValue(blocks->verticalScrollBar()->maximum());
+        const QRect placeholders = placed(Testing::namedChild<QWidget>(sheet, u"placeholderWarning"_qs));
+        QVERIFY(placed(blocks->viewport()).contains(placeholders));
+        ViewRenders::save(&window, QStringLiteral("review-sheet-720x520-warnings"));
+
+        window.resize(1200, 760);
+        QTRY_COMPARE(sheet->size(), ReviewSheet::preferredSize());
+        QTRY_COMPARE(host->frameRect().size(), ReviewSheet::preferredSize());
+        sheet->reject();
     }
 
     void review_onlyExclusions_showsTheEmptyStateWithItsNote()
