@@ -625,6 +625,40 @@ private Q_SLOTS:
         QTest::mouseClick(Testing::namedChild<DS::DSButton>(bar, u"retryRead"_qs), Qt::LeftButton);
         QCOMPARE(rereads, 2);
     }
+
+    // In a narrow list the summary line keeps to one line, cut with "…" before the buttons, rather
+    // than wrapping under them; given the room, it shows whole.
+    void statusBar_summaryLineKeepsToOneLine()
+    {
+        FlowModel flow(reviewItems());
+        MailReadModel reading;
+        AnalysisModel analysis;
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* bar = new MailReadStatusBar(&flow, &reading, &analysis, {}, &window);
+        column->addWidget(bar);
+        column->addStretch(1);
+        window.resize(300, 160);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QList<ReadMessage> messages{message("m1"), message("m2"), message("m3")};
+        QVERIFY(flow.sources()->useMail(QString(), QStringLiteral("Clients"), messages, at(3, 9)));
+        auto* line = Testing::namedChild<DS::DottedUnderlineLabel>(bar, u"summaryLine"_qs);
+        for (DS::Appearance appearance : {DS::Appearance::light, DS::Appearance::dark}) {
+            ViewRenders::setAppearance(appearance);
+            ViewRenders::save(&window, QStringLiteral("status-bar-summary-narrow"));
+        }
+        QCOMPARE(line->text(), QStringLiteral("3 non analysé(s) : priorités inconnues"));
+        QVERIFY2(line->shownText().endsWith(QChar(0x2026)), qPrintable(line->shownText()));
+        QCOMPARE(line->underlineSegments().size(), 1);
+        const int buttons = bar->analyseButton()->mapTo(bar, QPoint(0, 0)).x();
+        QVERIFY(line->mapTo(bar, QPoint(line->width(), 0)).x() <= buttons);
+
+        window.resize(700, 160);
+        QTRY_COMPARE(line->shownText(), line->text());
+        QCOMPARE(line->underlineSegments().size(), 1);
+    }
 };
 
 QTEST_MAIN(FlowSheetsTest)

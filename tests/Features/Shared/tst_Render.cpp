@@ -795,6 +795,33 @@ private Q_SLOTS:
         QVERIFY(label->height() >= qCeil(rows.last().p1().y() + 0.75));
     }
 
+    // Elided, the underlined text keeps to one line however narrow: cut with "…", its one row of dots
+    // under the text drawn; wide enough, the text shows whole.
+    void dottedUnderline_elidedKeepsToOneLine_data() { addAppearances(); }
+    void dottedUnderline_elidedKeepsToOneLine()
+    {
+        QFETCH(Appearance, appearance);
+        const QString text = QStringLiteral("35 non analysé(s) : priorités inconnues · 2 nouveau(x)");
+        auto* label =
+            new DottedUnderlineLabel(text, Font::meta(), Token::textSecondary, Token::textSecondary);
+        label->setElides(true);
+        Host host(label, appearance, 150);
+        QVERIFY(host.ok());
+        host.grab(QStringLiteral("dotted-elided"), appearance);
+        const QString shown = label->shownText();
+        QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+        QVERIFY(QFontMetricsF(Font::meta()).horizontalAdvance(shown) <= label->width());
+        const QList<QLineF> rows = label->underlineSegments();
+        QCOMPARE(rows.size(), 1);
+        QVERIFY(rows.first().p2().x() <= label->width());
+        QCOMPARE(label->heightForWidth(150), label->heightForWidth(label->sizeHint().width()));
+        QVERIFY(label->height() >= qCeil(rows.first().p1().y() + 0.75));
+
+        label->setFixedWidth(label->sizeHint().width());
+        QCOMPARE(label->shownText(), text);
+        QCOMPARE(label->underlineSegments().size(), 1);
+    }
+
     void themeSwitch_repaintsEveryWindow()
     {
         auto* button = new DSButton(QStringLiteral("Continuer"));
