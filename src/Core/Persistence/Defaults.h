@@ -28,6 +28,10 @@ public:
     virtual void setValue(const QString& key, const QVariant& value) = 0;
     virtual void remove(const QString& key) = 0;
     bool contains(const QString& key) const { return value(key).isValid(); }
+    // The value as the store's backing file holds it now, read again, for a key the user may write by
+    // hand while the program runs; invalid when the file cannot be read. A store without a file gives
+    // value().
+    virtual QVariant valueOnDisk(const QString& key) const { return value(key); }
 
     // The setter of a stored property: sets `field` to `value` and writes `stored` under `key`, also
     // when the value is equal (the key is rewritten); true when the value changed, for the caller to

@@ -263,15 +263,15 @@ QString freeAsideName(const QString& filePath)
 }
 
 // The whole of `filePath` when it is (or links to) a regular file; nullopt for anything else (a pipe
-// would block the start until someone writes to it, a device may never end). Missing or not
-// readable: empty, as QSettings reads it.
-std::optional<QByteArray> readRegularFile(const QString& filePath)
+// would block the start until someone writes to it, a device may never end), and for a file larger
+// than `limit` bytes when one is given. Missing or not readable: empty, as QSettings reads it.
+std::optional<QByteArray> readRegularFile(const QString& filePath, qint64 limit = -1)
 {
     const int fd = ::open(QFile::encodeName(filePath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return QByteArray();
     struct stat info = {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || (limit >= 0 && info.st_size > limit)) {
         ::close(fd);
         return std::nullopt;
     }
@@ -280,7 +280,13 @@ std::optional<QByteArray> readRegularFile(const QString& filePath)
         ::close(fd);
         return std::nullopt;
     }
-    return file.readAll();
+    if (limit < 0)
+        return file.readAll();
+    // The file may have grown since fstat: one byte over the limit says so.
+    QByteArray bytes = file.read(limit + 1);
+    if (bytes.size() > limit)
+        return std::nullopt;
+    return bytes;
 }
 
 // A file that is not a JSON object would be replaced by the next write with only the values this
@@ -346,6 +352,22 @@ QVariant SettingsDefaults::value(const QString& key) const
     if (stored.metaType() == QMetaType::fromType<FileValue>())
         return stored.value<FileValue>().value;
     return stored;
+}
+
+QVariant SettingsDefaults::valueOnDisk(const QString& key) const
+{
+    if (!m_settings)
+        return m_unsaved.value(key);
+    const std::optional<QByteArray> bytes = readRegularFile(m_filePath, maxFileBytesOnDisk);
+    if (!bytes)
+        return {};
+    const std::optional<QJsonDocument> doc = Json::parseDocument(*bytes);
+    if (!doc || !doc->isObject())
+        return {};
+    const QJsonValue json = doc->object().value(key);
+    if (json.isUndefined())
+        return {};
+    return decode(json).value_or(QVariant());
 }
 
 void SettingsDefaults::setValue(const QString& key, const QVariant& value)

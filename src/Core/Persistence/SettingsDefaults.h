@@ -36,6 +36,11 @@ public:
     QVariant value(const QString& key) const override;
     void setValue(const QString& key, const QVariant& value) override;
     void remove(const QString& key) override;
+    // Reads the file again (a regular file of at most maxFileBytesOnDisk, holding a JSON object) and
+    // decodes `key` as value() would; anything else, a missing file included, gives an invalid value.
+    // Without a regular file at the path, the value held in memory.
+    QVariant valueOnDisk(const QString& key) const override;
+    static constexpr qint64 maxFileBytesOnDisk = 4 * 1024 * 1024;
 
     QString filePath() const;
     QSettings::Status status() const;

@@ -124,9 +124,12 @@ CleanupResultsView::CleanupResultsView(CleanupModel* model, QWidget* parent) : Q
     m_selection = DS::label({}, Token::text, DS::Font::strong(), {}, m_idleBar);
     m_selection->setObjectName(QStringLiteral("selectionSummary"));
     idleTexts->addWidget(m_selection);
-    idleTexts->addWidget(DS::label(
+    // One line at most: in a narrow window it is cut with "…" before it reaches the button.
+    auto* note = DS::label(
         tr("Mis à la corbeille de Mail, récupérables. Détection indicative : relisez votre sélection."),
-        Token::textTertiary, DS::Font::meta(), {}, m_idleBar));
+        Token::textTertiary, DS::Font::meta(), DS::LabelTrait::cut, m_idleBar);
+    note->setObjectName(QStringLiteral("trashNote"));
+    idleTexts->addWidget(note);
     idle->addLayout(idleTexts, 1);
     idle->addSpacing(DS::Space::l);
     m_trash =

@@ -91,6 +91,8 @@ MailReadStatusBar::MailReadStatusBar(FlowModel* flow, MailReadModel* reading, An
     m_summaryLine = new DS::DottedUnderlineLabel(QString(), DS::Font::meta(), Token::textSecondary,
                                                  Token::textSecondary, m_summary);
     m_summaryLine->setObjectName(QStringLiteral("summaryLine"));
+    // One line, as the two above it: cut with "…" in a narrow list rather than wrapped.
+    m_summaryLine->setElides(true);
     lines->addWidget(m_account);
     lines->addWidget(m_folder);
     lines->addWidget(m_summaryLine);

@@ -14,10 +14,12 @@
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Marks.h"
 #include "Features/Shared/Notices.h"
+#include "Features/Shared/SheetHost.h"
 #include "Features/Shared/Spacing.h"
 #include "Features/Shared/ThinScroller.h"
 #include "Features/Shared/TokenLabel.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QPlainTextEdit>
@@ -45,13 +47,22 @@ QFont mediumSecondary()
     return DS::Font::dmSans(12, QFont::Medium);
 }
 
-// A plain-text editor drawn on the raised colour inside a rounded, bordered box.
+// A text editor that asks for no more height than its box's minimum: it takes the room the sheet has
+// left, and a short sheet does not scroll its blocks for height the editor only prefers.
+class BoxedTextEdit final : public QPlainTextEdit
+{
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+    QSize sizeHint() const override { return QSize(QPlainTextEdit::sizeHint().width(), 0); }
+};
+
+// A plain-text editor drawn on the raised colour inside a rounded, bordered box, at least 160 px high.
 QPlainTextEdit* boxedEditor(QWidget** box, const char* name, QWidget* parent)
 {
     auto* frame = new DS::Box(Token::raised, Token::lineStrong, parent);
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(DS::Space::s, DS::Space::xs, DS::Space::xs, DS::Space::xs);
-    auto* editor = new QPlainTextEdit(frame);
+    auto* editor = new BoxedTextEdit(frame);
     editor->setObjectName(QString::fromLatin1(name));
     editor->setFrameShape(QFrame::NoFrame);
     editor->setFont(DS::Font::body());
@@ -110,14 +121,34 @@ private:
     }
 };
 
+// The editor's blocks inside their scroll area. With a wrapping warning among them, their minimum is
+// the one of the warnings laid out a few characters wide, far taller than at the width they have: the
+// area then takes their height for that width instead (QScrollArea asks for it), and scrolls only when
+// that is taller than the room.
+class EditorBlocks final : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    QSize minimumSizeHint() const override
+    {
+        const QSize base = QWidget::minimumSizeHint();
+        if (layout() && layout()->hasHeightForWidth())
+            return QSize(base.width(), 0);
+        return base;
+    }
+};
+
 } // namespace
 
-ReviewSheet::ReviewSheet(FlowModel* flow, QWidget* parent) : QDialog(parent), m_flow(flow)
+ReviewSheet::ReviewSheet(FlowModel* flow, QWidget* parent)
+    : QDialog(parent), m_flow(flow), m_window(parent ? parent->window() : nullptr)
 {
     setObjectName(QStringLiteral("reviewSheet"));
     setWindowTitle(tr("Revue des réponses"));
-    setMinimumSize(760, 540);
-    resize(820, 600);
+    fitToWindow();
+    // The host moves the sheet into its frame; the window it was built for stays the one it shows over.
+    if (m_window)
+        m_window->installEventFilter(this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -216,25 +247,34 @@ void ReviewSheet::buildBody(QBoxLayout* column)
 }
 
 // The editor page: recipient, subject, the original under its disclosure, then the generating row,
-// the failure block or the review block.
+// the failure block or the review block; under them the review's footer. The blocks above the footer
+// scroll when the sheet is too short for them (a short window), so the footer never leaves the view.
 void ReviewSheet::buildEditorPage()
 {
     m_editorPage = new QWidget(m_editorArea);
     m_editorPage->setObjectName(QStringLiteral("reviewEditor"));
-    auto* editor = new QVBoxLayout(m_editorPage);
-    editor->setContentsMargins(DS::Space::xxl, DS::Space::xl, DS::Space::xxl, DS::Space::xl);
+    auto* page = new QVBoxLayout(m_editorPage);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    auto* scroll = new QScrollArea(m_editorPage);
+    scroll->setObjectName(QStringLiteral("reviewEditorScroll"));
+    DS::setUpPageScroller(scroll);
+    auto* blocks = new EditorBlocks;
+    blocks->setObjectName(QStringLiteral("reviewEditorBlocks"));
+    auto* editor = new QVBoxLayout(blocks);
+    editor->setContentsMargins(DS::Space::xxl, DS::Space::xl, DS::Space::xxl, 0);
     editor->setSpacing(blockSpacing);
-    m_recipient = DS::label(QString(), Token::text, DS::Font::strong(), DS::LabelTrait::cut, m_editorPage);
+    m_recipient = DS::label(QString(), Token::text, DS::Font::strong(), DS::LabelTrait::cut, blocks);
     m_recipient->setObjectName(QStringLiteral("recipient"));
     m_subject =
-        DS::label(QString(), Token::textSecondary, DS::Font::secondary(), DS::LabelTrait::cut, m_editorPage);
+        DS::label(QString(), Token::textSecondary, DS::Font::secondary(), DS::LabelTrait::cut, blocks);
     m_subject->setObjectName(QStringLiteral("originalSubject"));
     editor->addWidget(m_recipient);
     editor->addWidget(m_subject);
-    m_disclosure = new DS::Disclosure(tr("Message original"), m_editorPage);
+    m_disclosure = new DS::Disclosure(tr("Message original"), blocks);
     m_disclosure->setObjectName(QStringLiteral("originalDisclosure"));
     editor->addWidget(m_disclosure, 0, Qt::AlignLeft);
-    auto* originalScroll = new OriginalScroll(m_editorPage);
+    auto* originalScroll = new OriginalScroll(blocks);
     m_original = DS::label(QString(), Token::text, DS::Font::secondary(),
                            DS::LabelTrait::wraps | DS::LabelTrait::keyboardSelectable, originalScroll);
     m_original->setObjectName(QStringLiteral("originalBody"));
@@ -248,6 +288,9 @@ void ReviewSheet::buildEditorPage()
     buildFailure(editor);
     buildReviewBlock(editor);
     editor->addStretch(0);
+    scroll->setWidget(blocks);
+    page->addWidget(scroll, 1);
+    buildFooter(page);
     m_editorArea->addWidget(m_editorPage);
 }
 
@@ -255,7 +298,7 @@ void ReviewSheet::buildEditorPage()
 void ReviewSheet::buildGenerating(QBoxLayout* editor)
 {
     m_generating = new DS::BusyRow(tr("L'IA rédige la réponse…"), Token::textSecondary, DS::Font::secondary(),
-                                   m_editorPage);
+                                   editor->parentWidget());
     m_generating->setContentsMargins(0, DS::Space::xs, 0, 0);
     editor->addWidget(m_generating);
 }
@@ -263,7 +306,7 @@ void ReviewSheet::buildGenerating(QBoxLayout* editor)
 // Failed: the reason, and under it the text the proposal kept, read-only but selectable.
 void ReviewSheet::buildFailure(QBoxLayout* editor)
 {
-    m_failure = new QWidget(m_editorPage);
+    m_failure = new QWidget(editor->parentWidget());
     auto* failure = new QVBoxLayout(m_failure);
     failure->setContentsMargins(0, DS::Space::xs, 0, 0);
     failure->setSpacing(blockSpacing);
@@ -278,10 +321,10 @@ void ReviewSheet::buildFailure(QBoxLayout* editor)
     editor->addWidget(m_failure, 1);
 }
 
-// Review block: uncertainty, the editor, the warnings, the note and the two buttons.
+// Review block: uncertainty, the editor, the warnings.
 void ReviewSheet::buildReviewBlock(QBoxLayout* editor)
 {
-    m_review = new QWidget(m_editorPage);
+    m_review = new QWidget(editor->parentWidget());
     auto* review = new QVBoxLayout(m_review);
     review->setContentsMargins(0, DS::Space::xs, 0, 0);
     review->setSpacing(DS::Space::m);
@@ -300,20 +343,29 @@ void ReviewSheet::buildReviewBlock(QBoxLayout* editor)
         DS::dsWarning(QString(), QStringLiteral("exclamationmark.triangle"), DS::Font::secondary(), m_review);
     m_placeholders->setObjectName(QStringLiteral("placeholderWarning"));
     review->addWidget(m_placeholders);
-    auto* footer = new QHBoxLayout;
+    editor->addWidget(m_review, 1);
+}
+
+// The review's footer, under the scrolling blocks: the note, "Passer" and "Valider". It stands as far
+// under the review block as the block's own parts stand apart.
+void ReviewSheet::buildFooter(QBoxLayout* page)
+{
+    m_footer = new QWidget(m_editorPage);
+    m_footer->setObjectName(QStringLiteral("reviewFooter"));
+    auto* footer = new QHBoxLayout(m_footer);
+    footer->setContentsMargins(DS::Space::xxl, DS::Space::m, DS::Space::xxl, DS::Space::xl);
     footer->setSpacing(DS::Space::m);
-    m_note = DS::label(QString(), Token::textTertiary, DS::Font::meta(), DS::LabelTrait::wraps, m_review);
+    m_note = DS::label(QString(), Token::textTertiary, DS::Font::meta(), DS::LabelTrait::wraps, m_footer);
     m_note->setObjectName(QStringLiteral("reviewNote"));
-    m_skip = new DS::DSButton(tr("Passer"), DS::DSButtonStyle{DS::DSButtonKind::secondary}, m_review);
+    m_skip = new DS::DSButton(tr("Passer"), DS::DSButtonStyle{DS::DSButtonKind::secondary}, m_footer);
     m_skip->setObjectName(QStringLiteral("skipProposal"));
-    m_validate = new DS::DSButton(tr("Valider"), DS::DSButtonStyle{DS::DSButtonKind::primary}, m_review);
+    m_validate = new DS::DSButton(tr("Valider"), DS::DSButtonStyle{DS::DSButtonKind::primary}, m_footer);
     m_validate->setObjectName(QStringLiteral("validateProposal"));
     m_validate->setToolTip(tr("Valider ce brouillon (⌘↩)"));
     footer->addWidget(m_note, 1);
     footer->addWidget(m_skip, 0, Qt::AlignVCenter);
     footer->addWidget(m_validate, 0, Qt::AlignVCenter);
-    review->addLayout(footer);
-    editor->addWidget(m_review, 1);
+    page->addWidget(m_footer);
 }
 
 void ReviewSheet::connectActions()
@@ -344,6 +396,18 @@ void ReviewSheet::connectActions()
                             &FlowReplies::reviewIndexChanged, &FlowReplies::batchIntentChanged})
             connect(m_flow->replies(), signal, this, &ReviewSheet::refresh);
     }
+}
+
+bool ReviewSheet::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window && event->type() == QEvent::Resize)
+        fitToWindow();
+    return QDialog::eventFilter(watched, event);
+}
+
+void ReviewSheet::fitToWindow()
+{
+    setFixedSize(DS::SheetHost::sizeWithin(preferredSize(), m_window ? m_window->size() : QSize()));
 }
 
 void ReviewSheet::validate()
@@ -404,7 +468,9 @@ void ReviewSheet::refreshEditor()
     const Kind kind = proposal->status.kind();
     m_generating->setVisible(kind == Kind::generating);
     m_failure->setVisible(kind == Kind::failed);
-    m_review->setVisible(kind == Kind::toReview || kind == Kind::validated || kind == Kind::skipped);
+    const bool reviewing = kind == Kind::toReview || kind == Kind::validated || kind == Kind::skipped;
+    m_review->setVisible(reviewing);
+    m_footer->setVisible(reviewing);
     if (kind == Kind::failed) {
         m_failureReason->setText(proposal->status.reason());
         m_failedBox->setVisible(!proposal->text.isEmpty());

@@ -26,6 +26,11 @@ class FlowModel;
 // and it follows the model's proposals, index and items as they change (a text arriving from the
 // model replaces the progress row without any action of the user).
 //
+// Size: 820 × 600 where its window leaves room for it; in a smaller window, down to the window's
+// minimum, the room the sheet host leaves (SheetHost::sizeWithin), so nothing scrolls sideways. There
+// the proposal list and the blocks above the editor's footer give up height (the blocks scroll when
+// they must) while the footer with "Passer" and "Valider" stays in view.
+//
 // Keys: Escape closes ("Fermer"); Ctrl+Return validates while "Valider" is enabled; Return alone
 // types a line break in the editor and does nothing elsewhere (no default button). Closing by any
 // means only ends the sheet; the workspace then sets the model's review off.
@@ -35,9 +40,14 @@ class ReviewSheet : public QDialog
 public:
     explicit ReviewSheet(FlowModel* flow, QWidget* parent = nullptr);
 
+    static QSize preferredSize() { return QSize(820, 600); }
+
     DS::DSButton* closeButton() const { return m_close; }
     DS::DSButton* skipButton() const { return m_skip; }
     QPlainTextEdit* editor() const { return m_editor; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The blocks of the sheet, top to bottom, and the wiring of its controls and of the model.
@@ -48,13 +58,17 @@ private:
     void buildGenerating(QBoxLayout* editor);
     void buildFailure(QBoxLayout* editor);
     void buildReviewBlock(QBoxLayout* editor);
+    void buildFooter(QBoxLayout* page);
     void connectActions();
+    void fitToWindow();
 
     void refresh();
     void refreshEditor();
     void validate();
 
     QPointer<FlowModel> m_flow;
+    // The window the sheet was built over: the host frames it there, and the sheet follows its size.
+    QPointer<QWidget> m_window;
     bool m_syncing = false;
 
     DS::TokenLabel* m_title = nullptr;
@@ -87,6 +101,7 @@ private:
     QPlainTextEdit* m_editor = nullptr;
     DS::DottedUnderlineLabel* m_stale = nullptr;
     DS::DottedUnderlineLabel* m_placeholders = nullptr;
+    QWidget* m_footer = nullptr;
     DS::TokenLabel* m_note = nullptr;
     DS::DSButton* m_skip = nullptr;
     DS::DSButton* m_validate = nullptr;

@@ -14,6 +14,18 @@ bool chromeIsInactive(const QWidget* widget)
     return window && !window->isActiveWindow();
 }
 
+bool chromeActivationChanged(const QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ActivationChange:
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+        return true;
+    default:
+        return false;
+    }
+}
+
 ChromeSymbolButton::ChromeSymbolButton(const QString& symbol, int symbolSize, QSize frame,
                                        DS::Palette::Token token,
                                        std::optional<DS::Palette::Token> inactiveToken, QWidget* parent)
@@ -44,11 +56,11 @@ void ChromeSymbolButton::paintEvent(QPaintEvent*)
         DS::paintFocusRing(painter, QRectF(rect()), 6, DS::allCorners, color);
 }
 
-void ChromeSymbolButton::changeEvent(QEvent* event)
+bool ChromeSymbolButton::event(QEvent* event)
 {
-    if (event->type() == QEvent::ActivationChange || event->type() == QEvent::PaletteChange)
+    if (chromeActivationChanged(event) || event->type() == QEvent::PaletteChange)
         update();
-    QAbstractButton::changeEvent(event);
+    return QAbstractButton::event(event);
 }
 
 } // namespace Corvelle

@@ -10,6 +10,10 @@ namespace Corvelle {
 // True while the widget's window is not the active one: the sidebar-coloured chrome then switches
 // to its inactive colours.
 bool chromeIsInactive(const QWidget* widget);
+// Whether `event` says that the activation of the widget's window changed, so that chrome drawn by
+// chromeIsInactive() must be drawn again. Qt sends ActivationChange to the window alone; the visible
+// widgets inside it get WindowActivate or WindowDeactivate.
+bool chromeActivationChanged(const QEvent* event);
 
 // A plain button that shows one symbol centred in a fixed frame, the whole frame taking clicks: the
 // sidebar toggle, the footer's gear, the search field's clear button. Callers set its tooltip and
@@ -28,7 +32,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     // The colour the symbol is drawn in now.

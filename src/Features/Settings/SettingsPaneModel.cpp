@@ -10,7 +10,10 @@ namespace SettingsPanes {
 
 bool adminToolsEnabled(const Defaults& defaults)
 {
-    return defaults.boolValue(QString::fromLatin1(adminToolsKey)).value_or(false);
+    // Written by hand, possibly while the program runs: read from the file each time, not from the
+    // values loaded at the start.
+    const QVariant flag = defaults.valueOnDisk(QString::fromLatin1(adminToolsKey));
+    return flag.typeId() == QMetaType::Bool && flag.toBool();
 }
 
 QString title(SettingsPane pane)

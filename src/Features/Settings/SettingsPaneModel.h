@@ -21,8 +21,9 @@ enum class SettingsPane
 namespace SettingsPanes {
 
 // The hidden setting that lists the diagnostics and administration panes. Only ever set by hand in
-// the settings file; the program never writes it. A missing key, or a value that is not a Boolean,
-// reads as false.
+// the settings file; the program never writes it, so it is read from the file itself each time
+// (Defaults::valueOnDisk), and a hand edit made while the program runs shows at the next reading. A
+// missing key or file, an unreadable file, or a value that is not a Boolean, reads as false.
 inline constexpr char adminToolsKey[] = "admin.tools.v1";
 bool adminToolsEnabled(const Defaults& defaults);
 

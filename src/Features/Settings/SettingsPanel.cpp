@@ -150,10 +150,7 @@ SettingsPanel::SettingsPanel(SettingsPaneModel* model, Pages pages, QWidget* par
 
 QSize SettingsPanel::sizeWithin(QSize window)
 {
-    if (!window.isValid())
-        return preferredSize();
-    const int margin = DS::SheetHost::windowMargin;
-    return preferredSize().boundedTo(window - QSize(2 * margin, 2 * margin)).expandedTo(QSize(1, 1));
+    return DS::SheetHost::sizeWithin(preferredSize(), window);
 }
 
 void SettingsPanel::showPane()

@@ -216,11 +216,11 @@ void SidebarFooterView::paintEvent(QPaintEvent*)
                      painter.fontMetrics().elidedText(name, Qt::ElideRight, int(text.width())));
 }
 
-void SidebarFooterView::changeEvent(QEvent* event)
+bool SidebarFooterView::event(QEvent* event)
 {
-    if (event->type() == QEvent::ActivationChange || event->type() == QEvent::PaletteChange)
+    if (chromeActivationChanged(event) || event->type() == QEvent::PaletteChange)
         update();
-    QWidget::changeEvent(event);
+    return QWidget::event(event);
 }
 
 // --- the list

@@ -144,11 +144,11 @@ void SourceMenuButton::paintEvent(QPaintEvent*)
         DS::paintFocusRing(painter, QRectF(rect()), 6, DS::allCorners, DS::Palette::color(Token::text, this));
 }
 
-void SourceMenuButton::changeEvent(QEvent* event)
+bool SourceMenuButton::event(QEvent* event)
 {
-    if (event->type() == QEvent::ActivationChange || event->type() == QEvent::PaletteChange)
+    if (chromeActivationChanged(event) || event->type() == QEvent::PaletteChange)
         update();
-    QAbstractButton::changeEvent(event);
+    return QAbstractButton::event(event);
 }
 
 } // namespace Corvelle

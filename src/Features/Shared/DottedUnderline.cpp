@@ -91,6 +91,26 @@ void DottedUnderlineLabel::setLineSpacing(qreal extra)
     update();
 }
 
+void DottedUnderlineLabel::setElides(bool elides)
+{
+    m_elides = elides;
+    updateGeometry();
+    update();
+}
+
+QString DottedUnderlineLabel::shownText() const
+{
+    return m_elides ? elidedAt(width() - textLeft()) : m_text;
+}
+
+QString DottedUnderlineLabel::elidedAt(qreal width) const
+{
+    // One line: a line break would start a second one.
+    QString line = m_text;
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return QFontMetricsF(m_font).elidedText(line, Qt::ElideRight, qMax<qreal>(0, width));
+}
+
 qreal DottedUnderlineLabel::symbolSize() const
 {
     return m_font.pixelSize() > 0 ? m_font.pixelSize() : QFontMetricsF(m_font).height();
@@ -103,10 +123,10 @@ qreal DottedUnderlineLabel::textLeft() const
 
 qreal DottedUnderlineLabel::layOut(QTextLayout& layout, qreal width) const
 {
-    layout.setText(m_text);
+    layout.setText(m_elides ? elidedAt(width) : m_text);
     layout.setFont(m_font);
     QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(m_elides ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     const QFontMetricsF fm(m_font);
     qreal y = 0;
@@ -130,8 +150,11 @@ QSize DottedUnderlineLabel::sizeHint() const
 {
     const QFontMetricsF fm(m_font);
     qreal natural = 0;
-    for (const QString& para : m_text.split(QLatin1Char('\n')))
-        natural = qMax(natural, fm.horizontalAdvance(para));
+    if (m_elides)
+        natural = fm.horizontalAdvance(QString(m_text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    else
+        for (const QString& para : m_text.split(QLatin1Char('\n')))
+            natural = qMax(natural, fm.horizontalAdvance(para));
     const int width = qCeil(textLeft() + natural + 1);
     return QSize(width, heightForWidth(width));
 }

@@ -36,7 +36,9 @@ struct DottedUnderlineRenderer
 };
 
 // A wrapping plain text with a dotted underline, optionally preceded by a symbol aligned on the
-// first line's baseline (6 px before the text). Colours are tokens, re-read when painting.
+// first line's baseline (6 px before the text). Colours are tokens, re-read when painting. With
+// setElides(true) it is one line instead, cut at its own edge with "…" when narrower than its text;
+// the dots run under the text drawn.
 class DottedUnderlineLabel : public QWidget
 {
     Q_OBJECT
@@ -51,6 +53,10 @@ public:
     std::optional<QString> symbol() const { return m_symbol; }
     qreal lineSpacing() const { return m_lineSpacing; }
     void setLineSpacing(qreal extra);
+    bool elides() const { return m_elides; }
+    void setElides(bool elides);
+    // The text as drawn at the current width.
+    QString shownText() const;
 
     // Where the text starts (widget coordinates): after the symbol and its gap.
     qreal textLeft() const;
@@ -65,6 +71,8 @@ protected:
 
 private:
     qreal symbolSize() const;
+    // The text on one line, cut with "…" to fit `width`.
+    QString elidedAt(qreal width) const;
     // Lays the text out at `width`; returns the text's height.
     qreal layOut(QTextLayout& layout, qreal width) const;
 
@@ -75,6 +83,7 @@ private:
     std::optional<QString> m_symbol;
     Palette::Token m_symbolColor = Palette::Token::critical;
     qreal m_lineSpacing = 0;
+    bool m_elides = false;
 };
 
 // The warning look of notes and hints: text in textSecondary with a dotted underline of the same

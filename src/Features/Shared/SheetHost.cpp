@@ -150,6 +150,13 @@ QList<SheetHost*> SheetHost::hostsOver(const QWidget* window)
     return hosts;
 }
 
+QSize SheetHost::sizeWithin(QSize preferred, QSize window)
+{
+    if (!window.isValid())
+        return preferred;
+    return preferred.boundedTo(window - QSize(2 * windowMargin, 2 * windowMargin)).expandedTo(QSize(1, 1));
+}
+
 SheetHost::SheetHost(QDialog* sheet, QWidget* window)
     : QWidget(window), m_sheet(sheet), m_formerParent(sheet->parentWidget()),
       m_returnFocus(window->focusWidget())

@@ -55,6 +55,10 @@ public:
     static SheetHost* of(const QWidget* sheet);
     // The hosts open over `window`, oldest first.
     static QList<SheetHost*> hostsOver(const QWidget* window);
+    // The size of a sheet that prefers `preferred` over a window of `window`: `preferred` where the
+    // window leaves room for it, else the room the host leaves inside the window's margins (at least
+    // 1 × 1). An invalid window gives `preferred`.
+    static QSize sizeWithin(QSize preferred, QSize window);
 
     QDialog* sheet() const { return m_sheet; }
 

@@ -318,6 +318,47 @@ private Q_SLOTS:
         }
     }
 
+    // A value written by hand while the program runs: value() keeps what was loaded, valueOnDisk()
+    // reads the file again and decodes it the same way. A file it cannot read (gone, not a JSON object,
+    // larger than the bound, a pipe) gives no value, and never a wait.
+    void valueOnDisk_readsTheFileAgain_data()
+    {
+        QTest::addColumn<QByteArray>("edit");
+        QTest::addColumn<QVariant>("expected");
+        QTest::addRow("plain") << QByteArray(R"({"flag": true})") << QVariant(true);
+        QTest::addRow("typed") << QByteArray(R"({"flag": {"bool": false}})") << QVariant(false);
+        QTest::addRow("number") << QByteArray(R"({"flag": 3})") << QVariant(qint64(3));
+        QTest::addRow("key gone") << QByteArray(R"({"other": true})") << QVariant();
+        QTest::addRow("not json") << QByteArray(R"({"flag": true)") << QVariant();
+        QTest::addRow("an array") << QByteArray(R"([true])") << QVariant();
+        QTest::addRow("empty") << QByteArray() << QVariant();
+        QTest::addRow("too large") << QByteArray(R"({"flag": true, "pad": ")") +
+                                          QByteArray(SettingsDefaults::maxFileBytesOnDisk, 'x') +
+                                          QByteArray(R"("})")
+                                   << QVariant();
+        QTest::addRow("file gone") << QByteArray("<remove>") << QVariant();
+        QTest::addRow("pipe") << QByteArray("<pipe>") << QVariant();
+    }
+    void valueOnDisk_readsTheFileAgain()
+    {
+        QFETCH(QByteArray, edit);
+        QFETCH(QVariant, expected);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("defaults.json"));
+        writeFile(path, R"({"flag": "before"})");
+        SettingsDefaults defaults(path);
+        QCOMPARE(defaults.valueOnDisk(QStringLiteral("flag")), QVariant(QStringLiteral("before")));
+        QVERIFY(QFile::remove(path));
+        if (edit == "<pipe>")
+            QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        else if (edit != "<remove>")
+            writeFile(path, edit);
+        const QVariant read = defaults.valueOnDisk(QStringLiteral("flag"));
+        QCOMPARE(read.typeId(), expected.typeId());
+        QCOMPARE(read, expected);
+        QCOMPARE(defaults.value(QStringLiteral("flag")), QVariant(QStringLiteral("before")));
+    }
+
 private:
     static void writeFile(const QString& path, const QByteArray& bytes)
     {

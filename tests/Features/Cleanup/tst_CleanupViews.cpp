@@ -291,6 +291,36 @@ private Q_SLOTS:
         QVERIFY(view.sections().isEmpty());
     }
 
+    // In a narrow window (the list beside an open sidebar) the action bar's note keeps to one line, cut
+    // with "…" before the trash button; given the room, it shows whole.
+    void results_noteKeepsToOneLine_data()
+    {
+        QTest::addColumn<Appearance>("appearance");
+        QTest::addRow("light") << Appearance::light;
+        QTest::addRow("dark") << Appearance::dark;
+    }
+    void results_noteKeepsToOneLine()
+    {
+        QFETCH(Appearance, appearance);
+        ViewRenders::setAppearance(appearance);
+        scanned(500);
+        CleanupResultsView view(m_model.get());
+        view.resize(488, 520);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        ViewRenders::save(&view, QStringLiteral("cleanup-results-narrow"));
+        auto* note = Testing::namedChild<DS::TokenLabel>(&view, u"trashNote"_qs);
+        const QString shown = note->shownText();
+        QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+        QVERIFY(note->fontMetrics().horizontalAdvance(shown) <= note->contentsRect().width());
+        auto* trash = Testing::namedChild<DS::DSButton>(&view, u"trashButton"_qs);
+        QVERIFY(note->mapTo(&view, QPoint(note->width(), 0)).x() <= trash->mapTo(&view, QPoint()).x());
+        QVERIFY(note->height() < 2 * note->fontMetrics().lineSpacing());
+
+        view.resize(1100, 600);
+        QTRY_COMPARE(note->shownText(), note->text());
+    }
+
     void results_emptyScanShowsTheEmptyState()
     {
         scanned(0);

@@ -19,8 +19,10 @@
 #include "Features/Shared/DottedUnderline.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Notices.h"
+#include "Features/Shared/SheetHost.h"
 #include "Features/Shared/TokenLabel.h"
 #include "FlowFixtures.h"
+#include "support/LayoutFaults.h"
 #include "support/NamedChild.h"
 #include "support/ViewRenders.h"
 
@@ -38,6 +40,16 @@
 using namespace Corvelle;
 using namespace Corvelle::FlowFixtures;
 using Kind = ReplyProposal::Status::Kind;
+
+namespace {
+
+// The frame the host draws around its sheet, in the host's coordinates.
+QRect frameRect(const DS::SheetHost* host)
+{
+    return Testing::namedChild<QWidget>(host, QStringLiteral("sheetFrame"))->geometry();
+}
+
+} // namespace
 
 namespace {
 
@@ -303,6 +315,89 @@ private Q_SLOTS:
         }
     }
 
+    // In a window at its minimum size the sheet takes the room the window leaves, as the settings do:
+    // nothing scrolls, in either direction, and the header's and the footer's buttons are in view. With
+    // every warning and the original open, the blocks above the footer scroll and the footer stays.
+    // With a larger window the sheet grows back to 820 × 600.
+    void review_inTheSmallestWindow_keepsItsButtonsInView_data()
+    {
+        QTest::addColumn<DS::Appearance>("appearance");
+        QTest::addRow("light") << DS::Appearance::light;
+        QTest::addRow("dark") << DS::Appearance::dark;
+    }
+    void review_inTheSmallestWindow_keepsItsButtonsInView()
+    {
+        QFETCH(DS::Appearance, appearance);
+        ViewRenders::setAppearance(appearance);
+        QList<WorkItem> items = reviewItems();
+        items[0].uncertainty = QStringLiteral("le client parle peut-être d'un autre chantier");
+        FlowModel flow(items);
+        flow.replies()->prepare({*find(flow, "a"), *find(flow, "b")}, ReplyIntent::acknowledge);
+        QWidget window;
+        window.setAutoFillBackground(true);
+        window.resize(720, 520);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* sheet = new ReviewSheet(&flow, &window);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        DS::SheetHost* host = DS::SheetHost::present(sheet, &window);
+        QVERIFY(host);
+        const auto settle = [] {
+            for (int pass = 0; pass < 8; ++pass) {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                QCoreApplication::processEvents();
+            }
+        };
+        const auto placed = [&window](const QWidget* w) {
+            return QRect(w->mapTo(&window, QPoint()), w->size());
+        };
+        const int margin = DS::SheetHost::windowMargin;
+        QTRY_COMPARE(sheet->size(), QSize(720 - 2 * margin, 520 - 2 * margin));
+        settle();
+        QCOMPARE(frameRect(host).size(), sheet->size());
+        auto* frame = Testing::namedChild<QScrollArea>(host, u"sheetFrame"_qs);
+        QCOMPARE(frame->horizontalScrollBar()->maximum(), 0);
+        QCOMPARE(frame->verticalScrollBar()->maximum(), 0);
+        auto* blocks = Testing::namedChild<QScrollArea>(sheet, u"reviewEditorScroll"_qs);
+        const QList<QWidget*> shown{sheet->closeButton(), sheet->skipButton(),
+                                    Testing::namedChild<DS::DSButton>(sheet, u"validateProposal"_qs),
+                                    Testing::namedChild<QWidget>(sheet, u"batchState"_qs),
+                                    Testing::namedChild<QWidget>(sheet, u"reviewNote"_qs)};
+        for (const QWidget* w : shown)
+            QVERIFY2(frameRect(host).contains(placed(w)), qPrintable(LayoutFaults::nameOf(w)));
+        // The first proposal, as it opens: every block in view, nothing to scroll.
+        QCOMPARE(blocks->verticalScrollBar()->maximum(), 0);
+        QVERIFY(sheet->editor()->parentWidget()->height() >= 160);
+        QStringList faults = LayoutFaults::of(sheet);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+        ViewRenders::save(&window, QStringLiteral("review-sheet-720x520"));
+
+        // Every warning, and the original open.
+        flow.replies()->updateCurrentText(QStringLiteral("Bonjour [Prénom],\n\nÀ [Date].\n\nCordialement,"));
+        flow.sources()->simulateNewMessage(QStringLiteral("a"));
+        QTest::mouseClick(Testing::namedChild<QAbstractButton>(sheet, u"originalDisclosure"_qs),
+                          Qt::LeftButton);
+        settle();
+        for (const char* warning : {"uncertainty", "staleWarning", "placeholderWarning"})
+            QVERIFY2(!labelText(sheet, warning).isEmpty(), warning);
+        QCOMPARE(sheet->size(), QSize(720 - 2 * margin, 520 - 2 * margin));
+        QCOMPARE(frame->verticalScrollBar()->maximum(), 0);
+        for (const QWidget* w : shown)
+            QVERIFY2(frameRect(host).contains(placed(w)), qPrintable(LayoutFaults::nameOf(w)));
+        faults = LayoutFaults::of(blocks->widget()) +
+                 LayoutFaults::of(Testing::namedChild<QWidget>(sheet, u"reviewFooter"_qs));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+        blocks->verticalScrollBar()->setValue(blocks->verticalScrollBar()->maximum());
+        const QRect placeholders = placed(Testing::namedChild<QWidget>(sheet, u"placeholderWarning"_qs));
+        QVERIFY(placed(blocks->viewport()).contains(placeholders));
+        ViewRenders::save(&window, QStringLiteral("review-sheet-720x520-warnings"));
+
+        window.resize(1200, 760);
+        QTRY_COMPARE(sheet->size(), ReviewSheet::preferredSize());
+        QTRY_COMPARE(frameRect(host).size(), ReviewSheet::preferredSize());
+        sheet->reject();
+    }
+
     void review_onlyExclusions_showsTheEmptyStateWithItsNote()
     {
         FlowModel flow(reviewItems());
@@ -539,6 +634,42 @@ private Q_SLOTS:
         }
         QTest::mouseClick(Testing::namedChild<DS::DSButton>(bar, u"retryRead"_qs), Qt::LeftButton);
         QCOMPARE(rereads, 2);
+    }
+
+    // In a narrow list the summary line keeps to one line, cut with "…" before the buttons, rather
+    // than wrapping under them; given the room, it shows whole.
+    void statusBar_summaryLineKeepsToOneLine()
+    {
+        FlowModel flow(reviewItems());
+        MailReadModel reading;
+        AnalysisModel analysis;
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* bar = new MailReadStatusBar(&flow, &reading, &analysis, {}, &window);
+        column->addWidget(bar);
+        column->addStretch(1);
+        window.resize(300, 160);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QList<ReadMessage> messages{message("m1"), message("m2"), message("m3")};
+        QVERIFY(flow.sources()->useMail(QString(), QStringLiteral("Clients"), messages, at(3, 9)));
+        auto* line = Testing::namedChild<DS::DottedUnderlineLabel>(bar, u"summaryLine"_qs);
+        for (DS::Appearance appearance : {DS::Appearance::light, DS::Appearance::dark}) {
+            ViewRenders::setAppearance(appearance);
+            ViewRenders::save(&window, QStringLiteral("status-bar-summary-narrow"));
+        }
+        QCOMPARE(line->text(), QStringLiteral("3 non analysé(s) : priorités inconnues"));
+        QVERIFY2(line->shownText().endsWith(QChar(0x2026)), qPrintable(line->shownText()));
+        // One line: no room for a second line of text and its dots.
+        QVERIFY(line->height() < 2 * QFontMetrics(line->font()).lineSpacing());
+        const int buttons = bar->analyseButton()->mapTo(bar, QPoint(0, 0)).x();
+        QVERIFY(line->mapTo(bar, QPoint(line->width(), 0)).x() <= buttons);
+
+        window.resize(700, 160);
+        QTRY_COMPARE(line->shownText(), line->text());
+        // One line: no room for a second line of text and its dots.
+        QVERIFY(line->height() < 2 * QFontMetrics(line->font()).lineSpacing());
     }
 };
 

@@ -9,12 +9,15 @@
 #include "Features/Onboarding/AIStep.h"
 #include "Features/Onboarding/MailStep.h"
 #include "Features/Onboarding/OnboardingView.h"
+#include "Features/Shared/ActivityIndicator.h"
+#include "Features/Shared/BusyRow.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/DottedUnderline.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/SheetHost.h"
 #include "Features/Shared/TokenLabel.h"
 #include "Platform/MailStandIn/StandInScriptHost.h"
+#include "support/HeldTransport.h"
 #include "support/LayoutFaults.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/NamedChild.h"
@@ -38,7 +41,8 @@ QRect frameRect(const DS::SheetHost* host)
 }
 
 // The sheet over a stand-in Mail with two accounts and the local folders, a loopback vendor and
-// preferences in memory; links and the settings button are recorded, never opened.
+// preferences in memory; links and the settings button are recorded, never opened. Given a transport
+// of its own, the Anthropic provider goes through it instead of the loopback vendor.
 struct Sheet
 {
     Fixture::Store store{{Fixture::accountNamed(QStringLiteral("Travail")),
@@ -54,11 +58,13 @@ struct Sheet
     std::unique_ptr<OnboardingModel> model; // outlives the sheet
     std::unique_ptr<OnboardingView> sheet;
 
-    Sheet()
+    explicit Sheet(std::shared_ptr<HTTPTransport> anthropicTransport = nullptr)
     {
+        if (!anthropicTransport)
+            anthropicTransport = std::make_shared<URLSessionTransport>();
         QList<std::shared_ptr<const AIProvider>> providers{
             std::make_shared<OpenAIProvider>(std::make_shared<URLSessionTransport>(), vendor.baseUrl()),
-            std::make_shared<AnthropicProvider>(std::make_shared<URLSessionTransport>(), vendor.baseUrl())};
+            std::make_shared<AnthropicProvider>(std::move(anthropicTransport), vendor.baseUrl())};
         model = std::make_unique<OnboardingModel>(
             OnboardingModel::Services{mail.get(), AIService(providers, secrets), &preferences});
         sheet = std::make_unique<OnboardingView>(model.get(), [this](const QUrl& url) {
@@ -325,18 +331,32 @@ private Q_SLOTS:
             check(f, QStringLiteral("onboarding-mail-refused"));
         }
         {
-            Sheet f;
-            f.vendor.setRoute("/v1/models/claude-haiku-5-5", {401, {}, QByteArrayLiteral("{}")});
+            // The key check is held open until the test lets the vendor answer, so the testing state
+            // is drawn while it lasts.
+            auto status = std::make_shared<int>(401);
+            auto held = std::make_shared<HeldTransport>([status](const HTTPRequest&) {
+                return HTTPResult{QByteArrayLiteral("{}"), HTTPResponse{*status, {}}};
+            });
+            Sheet f(held);
             QVERIFY(f.present());
             f.sheet->model()->next();
             check(f, QStringLiteral("onboarding-ai"));
             QTest::keyClicks(f.find<QLineEdit>("keyField"), QStringLiteral("sk-ant-refused"));
             f.click("saveAndTestButton");
+            QTRY_COMPARE_WITH_TIMEOUT(held->inFlight, 1, 10000);
             check(f, QStringLiteral("onboarding-ai-testing"));
+            auto* testing = f.find<DS::BusyRow>("testStatus");
+            QVERIFY(testing && testing->isVisible());
+            QCOMPARE(testing->label()->text(), QStringLiteral("Test de la clé…"));
+            QVERIFY(testing->indicator()->isVisible());
+            QVERIFY(!f.button("saveAndTestButton")->isEnabled());
+            held->releaseAll();
             QTRY_VERIFY_WITH_TIMEOUT(f.visible("testStatus") && f.button("saveAndTestButton")->isEnabled(),
                                      10000);
+            QVERIFY(!f.find<DS::BusyRow>("testStatus"));
             check(f, QStringLiteral("onboarding-ai-refused"));
-            f.vendor.setRoute("/v1/models/claude-haiku-5-5", {200, {}, QByteArrayLiteral("{}")});
+            held->holding = false;
+            *status = 200;
             f.click("saveAndTestButton");
             QTRY_COMPARE_WITH_TIMEOUT(f.button("continueButton")->text(), QStringLiteral("Continuer"), 10000);
             check(f, QStringLiteral("onboarding-ai-ready"));

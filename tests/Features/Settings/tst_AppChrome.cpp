@@ -26,6 +26,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMimeData>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -566,6 +567,56 @@ private Q_SLOTS:
         QCOMPARE(inkOf(inactive, nameBox, colour(Token::sidebar)), colour(Token::sidebarTextInactive));
         QCOMPARE(inkOf(image, nameBox, colour(Token::sidebar)), colour(Token::sidebarText));
         DS::Theme::instance().setSetting(DS::AppearanceSetting::light);
+    }
+
+    // What the window shows on screen (not a fresh rendering) follows its activation both ways: the
+    // footer's name and gear, and the toolbar's chrome, are drawn again when the window is deactivated
+    // and activated, not only at the next repaint that something else asks for.
+    void chrome_onScreenFollowsTheWindowsActivation()
+    {
+        DS::Theme::instance().setSetting(DS::AppearanceSetting::light);
+        Chrome chrome;
+        QVERIFY(chrome.show());
+        auto colour = [](Token token) { return DS::Palette::resolve(token, Appearance::light); };
+        const auto onScreen = [&chrome] {
+            QCoreApplication::processEvents();
+            return chrome.window->screen()->grabWindow(chrome.window->winId()).toImage();
+        };
+        const auto boxOf = [&chrome](const QWidget* w, QRect box = {}) {
+            return QRect(w->mapTo(chrome.window.get(), box.isNull() ? QPoint() : box.topLeft()),
+                         box.isNull() ? w->size() : box.size());
+        };
+        SidebarFooterView* footer = chrome.sidebar->footer();
+        const QRect name = boxOf(footer, QRect(46, 14, 50, 24));
+        const QRect gear = boxOf(footer->settingsButton());
+        // The source menu's title, left of its chevron.
+        SourceMenuButton* source = chrome.toolbar->sourceMenu();
+        const QRect title = boxOf(source, QRect(2, 2, 40, source->height() - 4));
+        const QColor background = colour(Token::background);
+        const QColor sidebar = colour(Token::sidebar);
+        QImage shown = onScreen();
+        QCOMPARE(inkOf(shown, name, sidebar), colour(Token::sidebarText));
+        QCOMPARE(inkOf(shown, gear, sidebar), colour(Token::sidebarText));
+        QCOMPARE(inkOf(shown, title, background), colour(Token::text));
+
+        QWidget other;
+        other.resize(50, 50);
+        other.move(700, 700);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QTRY_VERIFY(!chrome.window->isActiveWindow());
+        shown = onScreen();
+        QCOMPARE(inkOf(shown, name, sidebar), colour(Token::sidebarTextInactive));
+        QCOMPARE(inkOf(shown, gear, sidebar), colour(Token::sidebarTextInactive));
+        QCOMPARE(inkOf(shown, title, background), colour(Token::sidebarTextInactive));
+
+        chrome.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(chrome.window.get()));
+        shown = onScreen();
+        QCOMPARE(inkOf(shown, name, sidebar), colour(Token::sidebarText));
+        QCOMPARE(inkOf(shown, gear, sidebar), colour(Token::sidebarText));
+        QCOMPARE(inkOf(shown, title, background), colour(Token::text));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "Core/Persistence/Defaults.h"
+#include "Core/Persistence/SettingsDefaults.h"
 #include "Features/Settings/ChromeSymbolButton.h"
 #include "Features/Settings/SettingsPaneModel.h"
 #include "Features/Settings/SettingsPanel.h"
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
@@ -146,6 +148,36 @@ private Q_SLOTS:
         QCOMPARE(titles(model), listed ? basicRows + advancedRows : basicRows);
         // The program reads the flag, never writes it.
         QCOMPARE(defaults.value(QStringLiteral("admin.tools.v1")), flag);
+    }
+
+    // The flag written by hand in the settings file while the program runs (its values loaded at the
+    // start) shows at the next reading: a list built again (the next opening) or refreshed lists the
+    // advanced panes; taken out again, or the file broken or gone, they go.
+    void flag_writtenByHandWhileRunning_showsAtTheNextReading()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("defaults.json"));
+        const auto write = [&path](const QByteArray& bytes) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(file.write(bytes), bytes.size());
+        };
+        write(R"({"flow.listWidth": {"double": 420}})");
+        SettingsDefaults defaults(path);
+        SettingsPaneModel earlier(defaults);
+        QCOMPARE(titles(earlier), basicRows);
+
+        write(R"({"flow.listWidth": {"double": 420}, "admin.tools.v1": true})");
+        QCOMPARE(titles(SettingsPaneModel(defaults)), basicRows + advancedRows);
+        earlier.refresh();
+        QCOMPARE(titles(earlier), basicRows + advancedRows);
+
+        write(R"({"admin.tools.v1": false})");
+        QCOMPARE(titles(SettingsPaneModel(defaults)), basicRows);
+        write(R"({"admin.tools.v1": true)");
+        QCOMPARE(titles(SettingsPaneModel(defaults)), basicRows);
+        QVERIFY(QFile::remove(path));
+        QCOMPARE(titles(SettingsPaneModel(defaults)), basicRows);
     }
 
     void rows_haveTheirSymbolsAndNeverACount()

@@ -336,6 +336,38 @@ private Q_SLOTS:
         }
         QVERIFY(label->height() >= rows.last().y + 1);
     }
+
+    // Elided, the underlined text keeps to one line however narrow: cut with "…", its one row of dots
+    // ending under the text drawn; wide enough, the text shows whole.
+    void dottedUnderline_elidedKeepsToOneLine_data() { addAppearances(); }
+    void dottedUnderline_elidedKeepsToOneLine()
+    {
+        QFETCH(Appearance, appearance);
+        const QString text = QStringLiteral("35 non analysé(s) : priorités inconnues · 2 nouveau(x)");
+        auto* label =
+            new DottedUnderlineLabel(text, Font::meta(), Token::textSecondary, Token::textSecondary);
+        label->setElides(true);
+        Host host(label, appearance, 150);
+        QVERIFY(host.ok());
+        const QImage image = host.grab(QStringLiteral("dotted-elided"), appearance);
+        const QString shown = label->shownText();
+        QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+        QVERIFY(QFontMetricsF(Font::meta()).horizontalAdvance(shown) <= label->width());
+        const QColor dot = token(Token::textSecondary, appearance);
+        const QColor background = token(Token::background, appearance);
+        const auto ink = [&](int x, int y) {
+            return qAbs(qGray(image.pixel(x, y)) - qGray(background.rgb())) >
+                   qAbs(qGray(dot.rgb()) - qGray(background.rgb())) / 3;
+        };
+        const QList<DotRow> rows = dotRows(image, ink);
+        QCOMPARE(rows.size(), 1);
+        QVERIFY(rows.first().right < label->width());
+        QCOMPARE(label->heightForWidth(150), label->heightForWidth(label->sizeHint().width()));
+        QVERIFY(label->height() >= rows.first().y + 1);
+
+        label->setFixedWidth(label->sizeHint().width());
+        QCOMPARE(label->shownText(), text);
+    }
 };
 
 QTEST_MAIN(TestRenderTexts)
