@@ -78,6 +78,9 @@ RootView::RootView(AppState& state, QUndoStack* undoStack, TrashRunProbe trashRu
         m_trashRunning = [watched] { return watched && watched->cleanupModel().isTrashing(); };
     }
     setObjectName(QStringLiteral("rootView"));
+    // The key store is asked before anything is built, so that a quick answer is in when the content
+    // first appears and the window's first frame already shows the onboarding.
+    state.askOnboarding();
     FlowModel& flow = state.flowModel();
     m_navigation = new NavigationModel(&flow, this);
 
@@ -243,7 +246,7 @@ void RootView::showEvent(QShowEvent* event)
 void RootView::appear()
 {
     m_navigation->start();
-    // The state answers when the key store has: the window paints meanwhile.
+    // At once when the key store has answered already; otherwise the window paints meanwhile.
     if (m_state)
         m_state->openOnboardingOrResume();
     // Replaces any blocker installed before; it outlives the window.
