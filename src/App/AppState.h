@@ -112,13 +112,8 @@ public:
     // kept); none without such a scheme or without a host.
     static std::optional<QString> corvelleHost(QStringView rawURL);
 
-    // True when onboarding is not completed and no API key is stored for either provider (OpenAI is
-    // read first; an empty key counts as a key; a failing or timed-out read counts as none). Computed
-    // on each call; the keys are read on the key-store worker's thread, so the answer may come later
-    // (at once with a store that never blocks). The task holds nothing of the state.
-    QCoro::Task<bool> needsOnboarding() const;
     // What the main window's content does when it first appears, in two steps. askOnboarding() puts
-    // the question (needsOnboarding()) to the key store at once, while the window is still being
+    // the question to the key store at once, while the window is still being
     // built; openOnboardingOrResume(), when the content appears, opens the onboarding when it is
     // needed, otherwise resumes the last folder read: at once when the answer is in (a quick keyring:
     // the window's first frame already shows the sheet), otherwise when it comes. Neither waits on the
@@ -136,6 +131,12 @@ Q_SIGNALS:
 
 private:
     struct OnboardingQuestion;
+
+    // True when onboarding is not completed and no API key is stored for either provider (OpenAI is
+    // read first; an empty key counts as a key; a failing or timed-out read counts as none). Computed
+    // on each call; the keys are read on the key-store worker's thread, so the answer may come later
+    // (at once with a store that never blocks). The task holds nothing of the state.
+    QCoro::Task<bool> needsOnboarding() const;
 
     void connectReplyHooks();
     void connectAssistantHooks();

@@ -159,8 +159,8 @@ RootView::RootView(AppState& state, QUndoStack* undoStack, TrashRunProbe trashRu
             m_navigation->showAssistant();
     });
 
-    m_readSheet = bindSheet(parts->makeReadSheet, &AppState::showsReadSheet, &AppState::setShowsReadSheet,
-                            &AppState::showsReadSheetChanged);
+    bindSheet(parts->makeReadSheet, &AppState::showsReadSheet, &AppState::setShowsReadSheet,
+              &AppState::showsReadSheetChanged);
     m_settingsSheet = bindSheet(parts->makeSettingsSheet, &AppState::showsSettings,
                                 &AppState::setShowsSettings, &AppState::showsSettingsChanged);
     m_onboardingSheet = bindSheet(parts->makeOnboardingSheet, &AppState::showsOnboarding,
@@ -185,11 +185,6 @@ DS::SheetBinding* RootView::bindSheet(SheetBuilder build, bool (AppState::*shows
     binding->watch(m_state.data(), changed);
     binding->sync();
     return binding;
-}
-
-QDialog* RootView::readSheet() const
-{
-    return m_readSheet->sheet();
 }
 
 QDialog* RootView::settingsSheet() const
