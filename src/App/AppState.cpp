@@ -11,6 +11,7 @@
 #include "Core/Persistence/AnalysisCache.h"
 #include "Core/Persistence/PreferencesStore.h"
 #include "Core/Security/ApplicationSecrets.h"
+#include "Core/Security/KeychainService.h"
 #include "Features/Assistant/AssistantModel.h"
 #include "Features/Cleanup/CleanupModel.h"
 #include "Features/Flow/AnalysisModel.h"
@@ -26,6 +27,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPointer>
+#include <utility>
 
 namespace Corvelle {
 
@@ -227,42 +229,87 @@ void AppState::handle(const QString& rawURL)
 
 namespace {
 
+// Whether a read found a key (an empty key counts); a keyring that fails counts as holding none (the
+// worker logged it). None when the read ran out of time.
+QCoro::Task<std::optional<bool>> keyFound(QCoro::Task<bool> read)
+{
+    try {
+        co_return co_await std::move(read);
+    } catch (const KeychainError& error) {
+        if (error.status() == KeychainError::timedOut || error.status() == KeychainError::unlockUnanswered)
+            co_return std::nullopt;
+    } catch (const std::exception&) {
+    }
+    co_return false;
+}
+
 QCoro::Task<bool> needsOnboardingWith(bool completed, AIService ai)
 {
     if (completed)
         co_return false;
-    for (AIProviderKind kind : {AIProviderKind::openAI, AIProviderKind::anthropic}) {
-        try {
-            // An empty key counts as a key.
-            if (co_await ai.hasKeyAsync(kind))
-                co_return false;
-        } catch (const std::exception&) {
-            // A keyring that fails or does not answer counts as holding no key; the worker logged it.
-        }
-    }
-    co_return true;
+    // Both reads are asked at once, so that a quick keyring has answered both by the time the window
+    // first paints; the worker still runs them one after the other, OpenAI first.
+    QCoro::Task<std::optional<bool>> openAI = keyFound(ai.hasKeyAsync(AIProviderKind::openAI));
+    QCoro::Task<std::optional<bool>> anthropic = keyFound(ai.hasKeyAsync(AIProviderKind::anthropic));
+    if ((co_await std::move(openAI)).value_or(false))
+        co_return false;
+    std::optional<bool> found = co_await std::move(anthropic);
+    // Its time limit ran from the start, also while it waited behind the first read (an unlock
+    // prompt): out of time, it is asked again with a time limit of its own, as if asked after it.
+    if (!found)
+        found = co_await keyFound(ai.hasKeyAsync(AIProviderKind::anthropic));
+    co_return !found.value_or(false);
 }
 
 } // namespace
+
+// An answer of needsOnboarding() asked ahead of the content's first appearance.
+struct AppState::OnboardingQuestion
+{
+    std::optional<bool> needed;
+    // The content has appeared: the answer is applied as soon as it is in.
+    bool awaited = false;
+};
 
 QCoro::Task<bool> AppState::needsOnboarding() const
 {
     return needsOnboardingWith(m_preferences->onboardingCompleted(), m_ai);
 }
 
-void AppState::openOnboardingOrResume()
+void AppState::askOnboarding()
 {
-    // The coroutine frame keeps itself alive until it ends (a discarded task is detached).
-    [](QPointer<QObject> alive, AppState* self) -> QCoro::Task<void> {
-        const bool needed = co_await self->needsOnboarding();
+    auto question = std::make_shared<OnboardingQuestion>();
+    m_onboardingQuestion = question;
+    // The coroutine frame keeps itself alive until it ends (a discarded task is detached). With a
+    // store that never blocks it has ended before this returns.
+    [](QPointer<QObject> alive, AppState* self, QCoro::Task<bool> asked,
+       std::shared_ptr<OnboardingQuestion> question) -> QCoro::Task<void> {
+        const bool needed = co_await std::move(asked);
         // The state may have gone while the keyring was asked.
         if (!alive)
             co_return;
-        if (needed && !self->m_preferences->onboardingCompleted())
-            self->setShowsOnboarding(true);
-        else
-            self->m_mailReadModel->resumeLastFolder(self->flowContext());
-    }(QPointer<QObject>(m_alive.get()), this);
+        question->needed = needed;
+        if (question->awaited)
+            self->applyOnboardingAnswer(needed);
+    }(QPointer<QObject>(m_alive.get()), this, needsOnboarding(), question);
+}
+
+void AppState::openOnboardingOrResume()
+{
+    if (!m_onboardingQuestion)
+        askOnboarding();
+    const std::shared_ptr<OnboardingQuestion> question = std::exchange(m_onboardingQuestion, nullptr);
+    question->awaited = true;
+    if (question->needed)
+        applyOnboardingAnswer(*question->needed);
+}
+
+void AppState::applyOnboardingAnswer(bool needed)
+{
+    if (needed && !m_preferences->onboardingCompleted())
+        setShowsOnboarding(true);
+    else
+        m_mailReadModel->resumeLastFolder(flowContext());
 }
 
 std::unique_ptr<AppState> makeState(Defaults& defaults)

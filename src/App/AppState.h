@@ -111,15 +111,15 @@ public:
     // kept); none without such a scheme or without a host.
     static std::optional<QString> corvelleHost(QStringView rawURL);
 
-    // True when onboarding is not completed and no API key is stored for either provider (OpenAI is
-    // read first; an empty key counts as a key; a failing or timed-out read counts as none). Computed
-    // on each call; the keys are read on the key-store worker's thread, so the answer may come later
-    // (at once with a store that never blocks). The task holds nothing of the state.
-    QCoro::Task<bool> needsOnboarding() const;
-    // What the main window's content does when it first appears: opens the onboarding when it is
-    // needed, otherwise resumes the last folder read. Returns at once and never waits on the key
-    // store: the answer is applied when it comes, unless the state is gone by then; an onboarding
-    // completed meanwhile (shown from the menu and closed) is not opened again.
+    // What the main window's content does when it first appears, in two steps. askOnboarding() puts
+    // the question to the key store at once, while the window is still being
+    // built; openOnboardingOrResume(), when the content appears, opens the onboarding when it is
+    // needed, otherwise resumes the last folder read: at once when the answer is in (a quick keyring:
+    // the window's first frame already shows the sheet), otherwise when it comes. Neither waits on the
+    // key store; the answer is dropped when the state is gone by then; an onboarding completed
+    // meanwhile (shown from the menu and closed) is not opened again. openOnboardingOrResume() with no
+    // question asked asks it first; each question is answered once.
+    void askOnboarding();
     void openOnboardingOrResume();
 
 Q_SIGNALS:
@@ -129,8 +129,17 @@ Q_SIGNALS:
     void showsSettingsChanged();
 
 private:
+    struct OnboardingQuestion;
+
+    // True when onboarding is not completed and no API key is stored for either provider (OpenAI is
+    // read first; an empty key counts as a key; a failing or timed-out read counts as none). Computed
+    // on each call; the keys are read on the key-store worker's thread, so the answer may come later
+    // (at once with a store that never blocks). The task holds nothing of the state.
+    QCoro::Task<bool> needsOnboarding() const;
+
     void connectReplyHooks();
     void connectAssistantHooks();
+    void applyOnboardingAnswer(bool needed);
 
     AIService m_ai;
     std::shared_ptr<MailIntegrationService> m_mail;
@@ -152,6 +161,8 @@ private:
     bool m_showsOnboarding = false;
     bool m_showsSettings = false;
     std::unique_ptr<AppUpdater> m_updater;
+    // The question askOnboarding() put, until openOnboardingOrResume() takes it.
+    std::shared_ptr<OnboardingQuestion> m_onboardingQuestion;
 
     // The owner that every FlowContext and both reply hooks watch. It goes first when the state is
     // destroyed, before any model or service, so nothing in flight reaches a half-destroyed state.

@@ -78,6 +78,9 @@ RootView::RootView(AppState& state, QUndoStack* undoStack, TrashRunProbe trashRu
         m_trashRunning = [watched] { return watched && watched->cleanupModel().isTrashing(); };
     }
     setObjectName(QStringLiteral("rootView"));
+    // The key store is asked before anything is built, so that a quick answer is in when the content
+    // first appears and the window's first frame already shows the onboarding.
+    state.askOnboarding();
     FlowModel& flow = state.flowModel();
     m_navigation = new NavigationModel(&flow, this);
 
@@ -156,8 +159,8 @@ RootView::RootView(AppState& state, QUndoStack* undoStack, TrashRunProbe trashRu
             m_navigation->showAssistant();
     });
 
-    m_readSheet = bindSheet(parts->makeReadSheet, &AppState::showsReadSheet, &AppState::setShowsReadSheet,
-                            &AppState::showsReadSheetChanged);
+    bindSheet(parts->makeReadSheet, &AppState::showsReadSheet, &AppState::setShowsReadSheet,
+              &AppState::showsReadSheetChanged);
     m_settingsSheet = bindSheet(parts->makeSettingsSheet, &AppState::showsSettings,
                                 &AppState::setShowsSettings, &AppState::showsSettingsChanged);
     m_onboardingSheet = bindSheet(parts->makeOnboardingSheet, &AppState::showsOnboarding,
@@ -182,11 +185,6 @@ DS::SheetBinding* RootView::bindSheet(SheetBuilder build, bool (AppState::*shows
     binding->watch(m_state.data(), changed);
     binding->sync();
     return binding;
-}
-
-QDialog* RootView::readSheet() const
-{
-    return m_readSheet->sheet();
 }
 
 QDialog* RootView::settingsSheet() const
@@ -243,7 +241,7 @@ void RootView::showEvent(QShowEvent* event)
 void RootView::appear()
 {
     m_navigation->start();
-    // The state answers when the key store has: the window paints meanwhile.
+    // At once when the key store has answered already; otherwise the window paints meanwhile.
     if (m_state)
         m_state->openOnboardingOrResume();
     // Replaces any blocker installed before; it outlives the window.

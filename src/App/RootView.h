@@ -79,8 +79,7 @@ public:
     QSplitter* columns() const { return m_columns; }
     // The window title for the current destination.
     QString title() const;
-    // The sheet open now for each flag (null when none).
-    QDialog* readSheet() const;
+    // The sheet open now for the settings and onboarding flags (null when none).
     QDialog* settingsSheet() const;
     QDialog* onboardingSheet() const;
 
@@ -111,7 +110,6 @@ private:
     QWidget* m_flowScreen = nullptr;
     QWidget* m_cleanupScreen = nullptr;
     QWidget* m_assistantScreen = nullptr;
-    DS::SheetBinding* m_readSheet = nullptr;
     DS::SheetBinding* m_settingsSheet = nullptr;
     DS::SheetBinding* m_onboardingSheet = nullptr;
 };

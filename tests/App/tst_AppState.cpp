@@ -429,7 +429,10 @@ private Q_SLOTS:
         if (anthropic != QStringLiteral("-"))
             m_secrets->save(anthropic, kSecretMarker + QStringLiteral("anthropic"));
         m_secrets->failReads = failingStore;
-        QCOMPARE(Testing::await(m_state->needsOnboarding()), needed);
+        // What the window's content does when it appears: the answer opens the onboarding or not.
+        m_state->askOnboarding();
+        m_state->openOnboardingOrResume();
+        QTRY_COMPARE(m_state->showsOnboarding(), needed);
     }
 
     // --- drafting through the flow model's hooks

@@ -148,7 +148,7 @@ private Q_SLOTS:
 
         // 1. Read the inbox through the reading sheet.
         state.setShowsReadSheet(true);
-        auto* readSheet = qobject_cast<MailReadSheet*>(root.readSheet());
+        auto* readSheet = root.findChild<MailReadSheet*>();
         QVERIFY(readSheet);
         auto* list = Testing::namedChild<FolderListView>(readSheet, u"folderList"_qs);
         const QString inboxName = MailReadSheet::tr("%1, dossier %2").arg(kAccount, kInbox);

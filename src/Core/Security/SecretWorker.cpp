@@ -3,12 +3,13 @@
 #include "Core/Security/KeychainService.h"
 #include "Core/Support/Errors.h"
 
-#include <QCoroSignal>
 #include <QFutureWatcher>
 #include <QPromise>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <coroutine>
 #include <deque>
 #include <mutex>
 #include <pthread.h>
@@ -28,6 +29,47 @@ const char* nameOf(int operation)
 
 // The call the worker's thread runs now, for noteUnlockPrompt().
 thread_local std::atomic<bool>* t_prompting = nullptr;
+
+// Waits for a call to end, or for its time limit to pass, and resumes the caller straight from the
+// watcher's signal rather than from a later turn of the event loop: answers that came in while the
+// window's thread was busy (the window being built) all reach their callers in the same turn, before
+// the window's first paint. True when the call ended.
+class EndWithin
+{
+public:
+    EndWithin(QFuture<void> future, std::chrono::milliseconds limit)
+        : m_future(std::move(future)), m_limit(limit)
+    {
+    }
+
+    bool await_ready() const { return m_future.isFinished(); }
+    void await_suspend(std::coroutine_handle<> caller)
+    {
+        // Both go with the watcher, which goes after the signal that resumed the caller has returned.
+        auto* watcher = new QFutureWatcher<void>;
+        auto* timer = new QTimer(watcher);
+        timer->setSingleShot(true);
+        // Whichever comes first resumes the caller, once.
+        const auto resume = [this, watcher, timer, caller](bool ended) {
+            timer->stop();
+            timer->disconnect();
+            watcher->disconnect();
+            watcher->deleteLater();
+            m_ended = ended;
+            caller.resume();
+        };
+        QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [resume] { resume(true); });
+        QObject::connect(timer, &QTimer::timeout, watcher, [resume] { resume(false); });
+        watcher->setFuture(m_future);
+        timer->start(m_limit);
+    }
+    bool await_resume() const { return m_ended || m_future.isFinished(); }
+
+private:
+    QFuture<void> m_future;
+    std::chrono::milliseconds m_limit;
+    bool m_ended = false;
+};
 
 } // namespace
 
@@ -240,11 +282,7 @@ QCoro::Task<std::optional<QString>> SecretWorker::run(std::shared_ptr<SecretWork
     }
     queue->changed.notify_all();
 
-    QFutureWatcher<void> watcher;
-    watcher.setFuture(call->promise.future());
-    auto finished =
-        qCoro(static_cast<QFutureWatcherBase*>(&watcher), &QFutureWatcherBase::finished, timeLimit);
-    const auto ended = co_await std::move(finished);
+    const bool ended = co_await EndWithin(call->promise.future(), timeLimit);
     if (!ended && !call->promise.future().isFinished()) {
         call->stop.request_stop();
         {

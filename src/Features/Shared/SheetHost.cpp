@@ -16,6 +16,7 @@
 #include <QShortcut>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 
 namespace Corvelle::DS {
 
@@ -120,6 +121,10 @@ SheetHost* SheetHost::present(QDialog* sheet, QWidget* anchor)
     host->show();
     host->raise();
     sheet->open();
+    // The sheet's layouts settle now rather than at the event loop's next turn, which may come after
+    // the window has painted (a sheet opened just before the window's first paint): the frame is
+    // fitted to the sheet as it stays, and painted once.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     host->refit();
     host->focusInside();
     return host;
@@ -212,6 +217,111 @@ SheetHost::~SheetHost()
         holdMenuBar(parentWidget(), -1);
     }
 }
+
+// A soft shadow: rings fading out from the frame, shifted 4 px down, the outermost first. Each ring
+// is a rounded rectangle on half pixels, so a 1-px pen covers whole pixels along its straight runs and
+// blends partly covered ones only around its four arcs. The runs are therefore filled as 1-px lines,
+// and only the arcs are stroked, each clipped to its corner: the pixels are those of the whole ring
+// stroked at once, for a fifth of the work. The pieces are kept for as long as the frame stays.
+struct SheetHost::Shadow
+{
+    // A corner clipped to `box`: the ring's whole path for the corner where the path starts and ends
+    // (its closing join), elsewhere its arc with a little of the straight run on both sides.
+    struct Corner
+    {
+        QRect box;
+        QPainterPath path;
+    };
+    struct Ring
+    {
+        QPen pen;
+        QList<Corner> corners;
+        QList<QRect> runs;
+    };
+
+    QRect frame;
+    QList<Ring> rings;
+
+    explicit Shadow(const QRect& around) : frame(around)
+    {
+        const int left = frame.left();
+        const int top = frame.top() + shadowDrop;
+        const int right = frame.left() + frame.width();
+        const int bottom = frame.top() + frame.height() + shadowDrop;
+        // A frame too small for runs between the corners: each ring's path, stroked whole.
+        const bool whole = frame.width() < 2 * cornerReach || frame.height() < 2 * cornerReach;
+        for (int ring = shadowReach; ring >= 1; --ring) {
+            const qreal fade = 1.0 - qreal(ring) / (shadowReach + 1);
+            const QPainterPath path = framePath(
+                QRectF(frame).adjusted(-ring + 0.5, -ring + 4.5, ring - 0.5, ring + 3.5), radius + ring);
+            Ring drawn;
+            drawn.pen = QPen(QColor(0, 0, 0, int(46 * fade * fade)), 1);
+            if (whole) {
+                drawn.corners = {{QRect(), path}};
+                rings.append(drawn);
+                continue;
+            }
+            // In the path's order: top left (where it starts), top right, bottom right, bottom left.
+            const int side = ring + cornerReach;
+            const QList<QRect> boxes{QRect(left - ring, top - ring, side, side),
+                                     QRect(right + ring - side, top - ring, side, side),
+                                     QRect(right + ring - side, bottom + ring - side, side, side),
+                                     QRect(left - ring, bottom + ring - side, side, side)};
+            drawn.corners.append({boxes.at(0), path});
+            for (int corner = 1; corner < 4; ++corner)
+                drawn.corners.append({boxes.at(corner), arcOf(path, corner)});
+            const int across = right - left - 2 * cornerReach;
+            const int down = bottom - top - 2 * cornerReach;
+            drawn.runs = {QRect(left + cornerReach, top - ring, across, 1),
+                          QRect(left + cornerReach, bottom + ring - 1, across, 1),
+                          QRect(left - ring, top + cornerReach, 1, down),
+                          QRect(right + ring - 1, top + cornerReach, 1, down)};
+            rings.append(drawn);
+        }
+    }
+
+    void paint(QPainter& p) const
+    {
+        for (const Ring& ring : rings) {
+            p.setPen(ring.pen);
+            for (const Corner& corner : ring.corners) {
+                if (corner.box.isNull()) {
+                    p.setClipping(false);
+                } else {
+                    p.setClipRect(corner.box);
+                }
+                p.drawPath(corner.path);
+            }
+            p.setClipping(false);
+            for (const QRect& run : ring.runs)
+                p.fillRect(run, ring.pen.color());
+        }
+    }
+
+    // How far a corner reaches along the frame's sides from its edge: the arc's radius and two pixels.
+    static constexpr int cornerReach = SheetHost::radius + 2;
+
+    // Arc `corner` (1 to 3) of a rounded rectangle's path as QPainterPath::addRoundedRect lays it out
+    // (a move to the first arc's start, then per corner a curve and the line to the next one), between
+    // 4 px of the runs on its two sides, which end beyond the corner's box.
+    static QPainterPath arcOf(const QPainterPath& path, int corner)
+    {
+        const int curve = 1 + 4 * corner;
+        const QPointF start = path.elementAt(curve - 1);
+        const QPointF end = path.elementAt(curve + 2);
+        const auto toward = [](const QPointF& from, const QPointF& to) {
+            const QPointF step = to - from;
+            const qreal length = std::hypot(step.x(), step.y());
+            return length > 0 ? from + step * (std::min<qreal>(4, length) / length) : from;
+        };
+        QPainterPath arc;
+        arc.moveTo(toward(start, path.elementAt(curve - 2)));
+        arc.lineTo(start);
+        arc.cubicTo(path.elementAt(curve), path.elementAt(curve + 1), end);
+        arc.lineTo(toward(end, path.elementAt(curve + 3)));
+        return arc;
+    }
+};
 
 bool SheetHost::isTopmost() const
 {
@@ -397,16 +507,11 @@ void SheetHost::paintEvent(QPaintEvent*)
         p.fillRect(QRect(0, y, width(), std::min(band, height() - y)), dim);
     if (m_frame.isEmpty())
         return;
-    // A soft shadow: rings fading out from the frame, shifted 4 px down.
     p.setRenderHint(QPainter::Antialiasing);
     p.setBrush(Qt::NoBrush);
-    constexpr int blur = shadowReach;
-    for (int ring = blur; ring >= 1; --ring) {
-        const qreal fade = 1.0 - qreal(ring) / (blur + 1);
-        p.setPen(QPen(QColor(0, 0, 0, int(46 * fade * fade)), 1));
-        p.drawPath(framePath(QRectF(m_frame).adjusted(-ring + 0.5, -ring + 4.5, ring - 0.5, ring + 3.5),
-                             radius + ring));
-    }
+    if (!m_shadow || m_shadow->frame != m_frame)
+        m_shadow = std::make_unique<Shadow>(m_frame);
+    m_shadow->paint(p);
     // The frame's own fill, seen below a sheet shorter than its stable height.
     p.setPen(Qt::NoPen);
     p.setBrush(m_sheet ? m_sheet->palette().color(QPalette::Window) : Palette::background(this));

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QScrollArea;
 
@@ -97,6 +98,9 @@ private:
     QSize m_explicitSize; // the size the sheet was given with resize() before it was presented
     bool m_refitQueued = false;
     bool m_finished = false;
+    // The shadow's pieces around m_frame, made at its first paint and kept until the frame moves.
+    struct Shadow;
+    std::unique_ptr<Shadow> m_shadow;
 };
 
 // One sheet open while a condition holds: the condition turning true builds a fresh sheet and presents
