@@ -163,8 +163,9 @@ private Q_SLOTS:
             60000));
         list->scrollTo(inbox);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(inbox).center());
-        QTRY_VERIFY(readSheet->readButton()->isEnabled());
-        QTest::mouseClick(readSheet->readButton(), Qt::LeftButton);
+        auto* readButton = Testing::namedChild<QAbstractButton>(readSheet, u"readFolder"_qs);
+        QTRY_VERIFY(readButton->isEnabled());
+        QTest::mouseClick(readButton, Qt::LeftButton);
         QVERIFY(!state.showsReadSheet());
         QTRY_COMPARE_WITH_TIMEOUT(state.mailReadModel().phase().kind(), MailReadModel::Phase::Kind::done,
                                   60000);

@@ -22,6 +22,7 @@
 
 #include <QHBoxLayout>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
@@ -62,7 +63,13 @@ constexpr int starSize = 26;
 constexpr int listMinimumHeight = 120;
 constexpr int listFullHeight = 300;
 
-// The star of a folder row, within the row's rectangle in the viewport.
+// A folder row as drawn: inside the list's side insets, over the whole width of the viewport.
+QRect drawnRow(const QRect& item, const QWidget* viewport)
+{
+    return QRect(DS::Space::xs, item.y(), viewport->width() - 2 * DS::Space::xs, item.height());
+}
+
+// The star of a folder row, within the drawn row's rectangle in the viewport.
 QRect starRect(const QRect& row)
 {
     return QRect(row.right() + 1 - starSize, row.y(), starSize, starSize);
@@ -138,7 +145,7 @@ void paintStar(QPainter& p, const QModelIndex& index, const QWidget* widget)
 class FolderRowDelegate : public QStyledItemDelegate
 {
 public:
-    FolderRowDelegate(int headerHeight, QListView* view)
+    FolderRowDelegate(int headerHeight, FolderListView* view)
         : QStyledItemDelegate(view), m_headerHeight(headerHeight), m_view(view)
     {
     }
@@ -153,9 +160,7 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         const QWidget* widget = m_view;
-        // The rows sit inside the list's side insets, over the whole width of the viewport.
-        const QRect row(DS::Space::xs, option.rect.y(), m_view->viewport()->width() - 2 * DS::Space::xs,
-                        option.rect.height());
+        const QRect row = drawnRow(option.rect, m_view->viewport());
         painter->save();
         if (index.data(FolderListModel::KindRole).toInt() == int(FolderListModel::RowKind::header)) {
             // As a label draws its plain text: the opaque ground, then the title inside its margins.
@@ -182,8 +187,9 @@ public:
         painter->translate(star.topLeft());
         paintStar(*painter, index, widget);
         if (index == m_view->currentIndex() && DS::showsFocusRing(m_view)) {
+            // The ring stands where the keys act: around the row, or around its star alone.
             painter->translate(-star.topLeft());
-            DS::paintFocusRing(*painter, QRectF(row), 6, DS::allCorners,
+            DS::paintFocusRing(*painter, QRectF(m_view->keysOnStar() ? star : row), 6, DS::allCorners,
                                index.data(FolderListModel::SelectedRole).toBool()
                                    ? DS::Palette::onAccent(widget)
                                    : DS::Palette::text(widget));
@@ -193,7 +199,7 @@ public:
 
 private:
     int m_headerHeight;
-    QListView* m_view;
+    FolderListView* m_view;
 };
 
 } // namespace
@@ -223,7 +229,6 @@ FolderListView::FolderListView(FolderListModel* model, QWidget* parent) : QListV
     setModel(model);
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(model, signal, this, [this] { placePinned(); });
-    connect(model, &QAbstractItemModel::modelReset, this, [this] { placePinned(); });
 }
 
 void FolderListView::scrollContentsBy(int dx, int dy)
@@ -252,8 +257,7 @@ void FolderListView::updateGeometries()
 void FolderListView::mousePressEvent(QMouseEvent* event)
 {
     m_pressed = indexAt(event->position().toPoint());
-    m_pressedOnStar =
-        m_pressed.isValid() && starRect(visualRect(m_pressed)).contains(event->position().toPoint());
+    m_pressedOnStar = m_pressed.isValid() && starAt(m_pressed).contains(event->position().toPoint());
     QListView::mousePressEvent(event);
 }
 
@@ -267,7 +271,7 @@ void FolderListView::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton || !pressed.isValid() || indexAt(at) != pressed)
         return;
     // As two buttons would: the click counts where it was pressed and released.
-    const bool onStar = starRect(visualRect(pressed)).contains(at);
+    const bool onStar = starAt(pressed).contains(at);
     if (onStar != pressedOnStar)
         return;
     if (onStar)
@@ -276,14 +280,119 @@ void FolderListView::mouseReleaseEvent(QMouseEvent* event)
         m_model->choose(pressed.row());
 }
 
+QRect FolderListView::starAt(const QModelIndex& index) const
+{
+    return starRect(drawnRow(visualRect(index), viewport()));
+}
+
 void FolderListView::keyPressEvent(QKeyEvent* event)
 {
-    if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Select) &&
-        event->modifiers() == Qt::NoModifier && currentIndex().isValid()) {
-        m_model->choose(currentIndex().row());
-        return;
+    const QModelIndex current = currentIndex();
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (current.isValid() && !m_model->isHeader(current.row()) && plain) {
+        switch (event->key()) {
+        case Qt::Key_Right:
+            setKeysOnStar(true);
+            return;
+        case Qt::Key_Left:
+            setKeysOnStar(false);
+            return;
+        case Qt::Key_Space:
+        case Qt::Key_Select:
+            if (m_keysOnStar)
+                toggleCurrentStar();
+            else
+                m_model->choose(current.row());
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // On the row Return stays the window's (it reads nothing); on the star it presses the star.
+            if (m_keysOnStar) {
+                toggleCurrentStar();
+                return;
+            }
+            break;
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            // Moving, even where there is no row further, brings the keys back to the row.
+            setKeysOnStar(false);
+            break;
+        default:
+            break;
+        }
     }
     QListView::keyPressEvent(event);
+}
+
+void FolderListView::focusOutEvent(QFocusEvent* event)
+{
+    // Coming back with Tab lands on the row; a window or menu passing over keeps the keys where they were.
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        setKeysOnStar(false);
+    QListView::focusOutEvent(event);
+}
+
+void FolderListView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    setKeysOnStar(false);
+    QListView::currentChanged(current, previous);
+}
+
+QModelIndex FolderListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex next = QListView::moveCursor(action, modifiers);
+    if (!next.isValid() || !m_model->isHeader(next.row()))
+        return next;
+    // A header cannot be current, so the view would stay put (Home onto the first header): the keys go
+    // on to the nearest folder beyond it, or back before it when none follows.
+    const int step = action == MoveEnd ? -1 : 1;
+    for (int direction : {step, -step}) {
+        for (int row = next.row(); row >= 0 && row < m_model->rowCount(); row += direction) {
+            if (!m_model->isHeader(row))
+                return m_model->index(row, 0);
+        }
+    }
+    return next;
+}
+
+void FolderListView::setKeysOnStar(bool onStar)
+{
+    if (onStar == m_keysOnStar)
+        return;
+    m_keysOnStar = onStar;
+    if (const QRect row = visualRect(currentIndex()); !row.isNull())
+        viewport()->update(QRect(0, row.y(), viewport()->width(), row.height()));
+}
+
+void FolderListView::toggleCurrentStar()
+{
+    const QModelIndex current = currentIndex();
+    const QString account = current.data(FolderListModel::AccountRole).toString();
+    const QString mailbox = current.data(FolderListModel::MailboxRole).toString();
+    if (!m_model->toggleFavorite(current.row()))
+        return;
+    // Taking a favourite out from its row under "Favoris" removes that row: the keys go on to the same
+    // folder's star in its account's section, where pressing again puts it back.
+    const auto sameFolder = [&](const QModelIndex& index) {
+        return index.isValid() && !m_model->isHeader(index.row()) &&
+               index.data(FolderListModel::AccountRole).toString() == account &&
+               index.data(FolderListModel::MailboxRole).toString() == mailbox;
+    };
+    if (!sameFolder(currentIndex())) {
+        for (int row = 0; row < m_model->rowCount(); ++row) {
+            if (sameFolder(m_model->index(row, 0))) {
+                setCurrentIndex(m_model->index(row, 0));
+                break;
+            }
+        }
+    }
+    // A star added puts a row above under "Favoris"; the row under the keys stays in view.
+    scrollTo(currentIndex());
+    setKeysOnStar(true);
 }
 
 bool FolderListView::viewportEvent(QEvent* event)
@@ -292,9 +401,9 @@ bool FolderListView::viewportEvent(QEvent* event)
         // The star says what it does; the rest of a row has no tip.
         auto* help = static_cast<QHelpEvent*>(event);
         const QModelIndex index = indexAt(help->pos());
-        if (index.isValid() && starRect(visualRect(index)).contains(help->pos()))
+        if (index.isValid() && starAt(index).contains(help->pos()))
             QToolTip::showText(help->globalPos(), index.data(FolderListModel::StarToolTipRole).toString(),
-                               viewport(), starRect(visualRect(index)));
+                               viewport(), starAt(index));
         else
             QToolTip::hideText();
         return true;
@@ -520,7 +629,6 @@ void MailReadSheet::connectModels()
     connect(m_folders, &FolderListModel::choiceChanged, this, &MailReadSheet::refreshChoice);
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(m_folders, signal, this, &MailReadSheet::showListPage);
-    connect(m_folders, &QAbstractItemModel::modelReset, this, &MailReadSheet::showListPage);
     if (m_reading) {
         connect(m_reading, &MailReadModel::isLoadingAccountsChanged, this, &MailReadSheet::showListPage);
         connect(m_reading, &MailReadModel::accountsErrorChanged, this, [this] {
