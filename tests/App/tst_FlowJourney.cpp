@@ -19,6 +19,7 @@
 #include "Features/Flow/FlowModel.h"
 #include "Features/Flow/FlowReplies.h"
 #include "Features/Flow/FlowWorkspaceView.h"
+#include "Features/Flow/FolderListView.h"
 #include "Features/Flow/MailReadModel.h"
 #include "Features/Flow/MailReadSheet.h"
 #include "Features/Flow/MailReadStatusBar.h"

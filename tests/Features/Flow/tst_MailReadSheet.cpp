@@ -2,6 +2,7 @@
 #include "Core/Persistence/PreferencesStore.h"
 #include "Features/Flow/FlowModel.h"
 #include "Features/Flow/FolderListModel.h"
+#include "Features/Flow/FolderListView.h"
 #include "Features/Flow/MailReadModel.h"
 #include "Features/Flow/MailReadSheet.h"
 #include "Features/Shared/DSButton.h"
@@ -75,6 +76,17 @@ int folderRowCount(MailReadSheet* sheet)
     for (int row = 0; row < rows.rowCount(); ++row)
         count += isHeader(rows, row) ? 0 : 1;
     return count;
+}
+
+// The folder the list shows as chosen (its rows marked selected), if any.
+std::optional<FolderChoice> chosen(MailReadSheet* sheet)
+{
+    const QAbstractItemModel& rows = *folderList(sheet)->model();
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        if (rows.index(row, 0).data(FolderListModel::SelectedRole).toBool())
+            return folderAt(rows, row);
+    }
+    return std::nullopt;
 }
 
 // The folder row whose accessible name is `accessibleName`, or -1.
@@ -248,8 +260,8 @@ private Q_SLOTS:
 
         // The decomposed "Boîte de réception" is an inbox like the composed one: the warning shows.
         QVERIFY(clickFolder(sheet, perso, inboxNFD));
-        QTRY_VERIFY(sheet->choice().has_value());
-        QCOMPARE(*sheet->choice(), (FolderChoice{perso, inboxNFD}));
+        QTRY_VERIFY(chosen(sheet).has_value());
+        QCOMPARE(*chosen(sheet), (FolderChoice{perso, inboxNFD}));
         QVERIFY(sheet->findChild<QWidget*>(QStringLiteral("inboxWarning"))->isVisible());
         QCOMPARE(sheet->findChild<DS::TokenLabel*>(QStringLiteral("choiceText"))->text(),
                  perso + QStringLiteral(" › ") + inboxNFD);
@@ -390,9 +402,9 @@ private Q_SLOTS:
         }
         const std::optional<FolderChoice> under = folderAt(rows, list->currentIndex().row());
         QCOMPARE(under->account, perso);
-        QVERIFY(!sheet->choice());
+        QVERIFY(!chosen(sheet));
         QTest::keyClick(list, Qt::Key_Space);
-        QCOMPARE(sheet->choice(), under);
+        QCOMPARE(chosen(sheet), under);
         QVERIFY(readButton(sheet)->isEnabled());
     }
 
@@ -430,7 +442,7 @@ private Q_SLOTS:
             QTest::keyClick(list, Qt::Key(key));
         QTest::keyClick(list, Qt::Key_Space);
         QCOMPARE(opened.state.preferences.favoriteFolders().contains(*under), onStar);
-        QCOMPARE(sheet->choice(), onStar ? std::nullopt : under);
+        QCOMPARE(chosen(sheet), onStar ? std::nullopt : under);
     }
 
     // On the star the focus ring moves to it; the row's accessible description says what the star
@@ -494,7 +506,7 @@ private Q_SLOTS:
         QTest::keyClick(list, Qt::Key_Space);
         QVERIFY(preferences.favoriteFolders().contains(folder));
         QVERIFY(sheet->isVisible());
-        QVERIFY(!sheet->choice());
+        QVERIFY(!chosen(sheet));
 
         // Home: the keys are on the row under "Favoris", then on its star, which takes it out.
         QTest::keyClick(list, Qt::Key_Home);
@@ -506,7 +518,7 @@ private Q_SLOTS:
         QCOMPARE(folderAt(rows, list->currentIndex().row()), folder);
         QTest::keyClick(list, Qt::Key_Space);
         QVERIFY(preferences.favoriteFolders().contains(folder));
-        QVERIFY(!sheet->choice());
+        QVERIFY(!chosen(sheet));
     }
 
     // Mail not running and no list remembered: the list area says so and offers to try again.
@@ -585,7 +597,11 @@ private Q_SLOTS:
 
         auto* again = newSheet(state, &opened.host);
         QCOMPARE(stepper(again)->value(), 30);
-        QVERIFY(!again->choice());
+        QCOMPARE(Testing::namedChild<DS::TokenLabel>(again, u"choiceText"_qs)->text(),
+                 QStringLiteral("Aucun dossier choisi"));
+        QVERIFY(!readButton(again)->isEnabled());
+        QVERIFY(folderRow(again, QString(), QStringLiteral("Notes")) >= 0);
+        QVERIFY(!chosen(again));
         delete again;
     }
 };
