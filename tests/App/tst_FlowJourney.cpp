@@ -19,6 +19,7 @@
 #include "Features/Flow/FlowModel.h"
 #include "Features/Flow/FlowReplies.h"
 #include "Features/Flow/FlowWorkspaceView.h"
+#include "Features/Flow/FolderListView.h"
 #include "Features/Flow/MailReadModel.h"
 #include "Features/Flow/MailReadSheet.h"
 #include "Features/Flow/MailReadStatusBar.h"
@@ -163,8 +164,9 @@ private Q_SLOTS:
             60000));
         list->scrollTo(inbox);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(inbox).center());
-        QTRY_VERIFY(readSheet->readButton()->isEnabled());
-        QTest::mouseClick(readSheet->readButton(), Qt::LeftButton);
+        auto* readButton = Testing::namedChild<QAbstractButton>(readSheet, u"readFolder"_qs);
+        QTRY_VERIFY(readButton->isEnabled());
+        QTest::mouseClick(readButton, Qt::LeftButton);
         QVERIFY(!state.showsReadSheet());
         QTRY_COMPARE_WITH_TIMEOUT(state.mailReadModel().phase().kind(), MailReadModel::Phase::Kind::done,
                                   60000);

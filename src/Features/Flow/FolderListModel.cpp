@@ -39,9 +39,18 @@ QVariant FolderListModel::data(const QModelIndex& index, int role) const
         return header ? row.title
                       : QCoreApplication::translate("Corvelle::MailReadSheet", "%1, dossier %2")
                             .arg(MailReadModel::shownAccountName(row.folder.account), row.folder.mailbox);
-    case Qt::AccessibleDescriptionRole:
-        return !header && row.selected ? QCoreApplication::translate("Corvelle::MailReadSheet", "sélectionné")
-                                       : QString();
+    case Qt::AccessibleDescriptionRole: {
+        if (header)
+            return QString();
+        const QString star =
+            row.favorite ? QCoreApplication::translate("Corvelle::MailReadSheet", "Retirer %1 des favoris")
+                               .arg(row.folder.mailbox)
+                         : QCoreApplication::translate("Corvelle::MailReadSheet", "Ajouter %1 aux favoris")
+                               .arg(row.folder.mailbox);
+        return row.selected ? QCoreApplication::translate("Corvelle::MailReadSheet", "sélectionné") +
+                                  QStringLiteral(", ") + star
+                            : star;
+    }
     case KindRole:
         return int(row.kind);
     case AccountRole:
@@ -63,13 +72,6 @@ QVariant FolderListModel::data(const QModelIndex& index, int role) const
             return QString();
         return row.favorite ? QCoreApplication::translate("Corvelle::MailReadSheet", "Retirer des favoris")
                             : QCoreApplication::translate("Corvelle::MailReadSheet", "Ajouter aux favoris");
-    case StarAccessibleRole:
-        if (header)
-            return QString();
-        return row.favorite ? QCoreApplication::translate("Corvelle::MailReadSheet", "Retirer %1 des favoris")
-                                  .arg(row.folder.mailbox)
-                            : QCoreApplication::translate("Corvelle::MailReadSheet", "Ajouter %1 aux favoris")
-                                  .arg(row.folder.mailbox);
     default:
         return {};
     }
@@ -95,7 +97,6 @@ QHash<int, QByteArray> FolderListModel::roleNames() const
     names.insert(SelectedRole, "selected");
     names.insert(FavoriteRole, "favorite");
     names.insert(StarToolTipRole, "starToolTip");
-    names.insert(StarAccessibleRole, "starAccessibleName");
     return names;
 }
 
@@ -217,9 +218,9 @@ void FolderListModel::refresh()
             if (shown.selected != now.selected || shown.favorite != now.favorite) {
                 shown = now;
                 const QModelIndex changed = index(i);
-                Q_EMIT dataChanged(changed, changed,
-                                   {SelectedRole, FavoriteRole, StarToolTipRole, StarAccessibleRole,
-                                    Qt::AccessibleDescriptionRole});
+                Q_EMIT dataChanged(
+                    changed, changed,
+                    {SelectedRole, FavoriteRole, StarToolTipRole, Qt::AccessibleDescriptionRole});
             }
             ++i;
             ++j;

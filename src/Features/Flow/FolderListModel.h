@@ -14,12 +14,14 @@ class PreferencesStore;
 // The rows of the folder-reading sheet's list: when the query leaves at least one account, a header
 // "Favoris" over the favourites that Mail still lists and that match (each showing its account), then
 // per account a header with its shown name over its matching folders. No account left: no row at all,
-// favourites included. Each folder row says whether it is the sheet's choice and a favourite.
+// favourites included. Each folder row says whether it is the sheet's choice and a favourite; its
+// accessible description carries "sélectionné" when chosen, then what its star does ("Retirer <path>
+// des favoris" or "Ajouter <path> aux favoris"), the star having no widget of its own.
 //
 // Kept in step by row inserts and removes (a keystroke in the search field, a star, a refreshed list)
-// and dataChanged for the selection and the stars; reset only when a new listing reorders what both
-// lists hold. A choice that a refreshed listing no longer holds is cleared. Main thread only; the
-// reading model and the preferences must outlive it.
+// and dataChanged for the selection and the stars; never reset: rows that a new listing reorders are
+// removed and inserted again. A choice that a refreshed listing no longer holds is cleared. Main
+// thread only; the reading model and the preferences must outlive it.
 class FolderListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -42,7 +44,6 @@ public:
         SelectedRole,                // bool: the folder is the sheet's choice
         FavoriteRole,                // bool: the folder is a favourite
         StarToolTipRole,             // QString: "Retirer des favoris" or "Ajouter aux favoris"
-        StarAccessibleRole,          // QString: "Retirer <path> des favoris" or "Ajouter <path> aux favoris"
     };
 
     FolderListModel(MailReadModel* reading, PreferencesStore* preferences, QObject* parent = nullptr);
@@ -53,7 +54,6 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     // The search text as typed (the reading model trims it).
-    const QString& query() const { return m_query; }
     void setQuery(const QString& query);
 
     const std::optional<FolderChoice>& choice() const { return m_choice; }

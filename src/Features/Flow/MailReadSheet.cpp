@@ -3,6 +3,7 @@
 #include "Core/Persistence/PreferencesStore.h"
 #include "Features/Flow/FlowSheetPresentation.h"
 #include "Features/Flow/FolderListModel.h"
+#include "Features/Flow/FolderListView.h"
 #include "Features/Flow/MailReadModel.h"
 #include "Features/Shared/ActivityIndicator.h"
 #include "Features/Shared/Box.h"
@@ -10,24 +11,16 @@
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/DottedUnderline.h"
 #include "Features/Shared/Fonts.h"
-#include "Features/Shared/Icons.h"
 #include "Features/Shared/MenuButtons.h"
 #include "Features/Shared/Notices.h"
-#include "Features/Shared/RowFill.h"
 #include "Features/Shared/SheetHost.h"
 #include "Features/Shared/Spacing.h"
 #include "Features/Shared/Stepper.h"
-#include "Features/Shared/ThinScroller.h"
 #include "Features/Shared/TokenLabel.h"
 
 #include <QHBoxLayout>
-#include <QHelpEvent>
 #include <QLineEdit>
-#include <QPainter>
-#include <QScrollBar>
 #include <QStackedWidget>
-#include <QStyledItemDelegate>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace Corvelle {
@@ -36,37 +29,14 @@ namespace {
 
 using DS::Palette::Token;
 
-// A section header's text starts where the folder symbols of the rows under it start, 10 px into a row.
-constexpr int folderHeaderInset = 10;
 // The sheet's blocks stand 10 px apart, between the m and l steps, and the folder list sits 1 px inside
 // its box's edge.
 constexpr int sheetSpacing = 10;
 constexpr int listBoxEdge = 1;
 
-// A section header of the folder list: the title as it stands (account names and "Favoris" are never
-// looked up), on the opaque background, so that the header pinned over the list hides the rows under it.
-DS::TokenLabel* folderSectionHeader(const QString& title, QWidget* parent)
-{
-    auto* header = DS::label(title, Token::textTertiary, DS::Font::caption(), DS::LabelTrait::cut, parent);
-    header->setObjectName(QStringLiteral("folderSectionHeader"));
-    header->setContentsMargins(folderHeaderInset, DS::Space::s, folderHeaderInset, DS::Space::xs);
-    header->setAutoFillBackground(true);
-    header->setBackgroundRole(QPalette::Window);
-    return header;
-}
-
-// A folder row is 26 px high, inset from the list's sides; its star is a 26-px square at its right end.
-constexpr int folderRowHeight = 26;
-constexpr int starSize = 26;
 // Below this the folder list gives no more height to a short window (a header and three rows).
 constexpr int listMinimumHeight = 120;
 constexpr int listFullHeight = 300;
-
-// The star of a folder row, within the row's rectangle in the viewport.
-QRect starRect(const QRect& row)
-{
-    return QRect(row.right() + 1 - starSize, row.y(), starSize, starSize);
-}
 
 // The count stepper: "<n> plus récents", 5…50 by 5, 30 at first; from the keyboard as every stepper.
 DS::Stepper* limitStepper(QWidget* parent)
@@ -82,258 +52,7 @@ DS::Stepper* limitStepper(QWidget* parent)
     return stepper;
 }
 
-// The choose half of a folder row: symbol, path, optionally the account, and the check when chosen.
-void paintChooseArea(QPainter& p, const QModelIndex& index, int width, int height, const QWidget* widget)
-{
-    const bool selected = index.data(FolderListModel::SelectedRole).toBool();
-    const QColor content = selected ? DS::Palette::onAccent(widget) : DS::Palette::text(widget);
-    const QColor symbol = selected ? DS::Palette::onAccent(widget) : DS::Palette::textSecondary(widget);
-    const QColor account = selected ? DS::Palette::onAccent(widget) : DS::Palette::textTertiary(widget);
-    int x = 8;
-    DS::Icons::paint(p, QRectF(x + 2, (height - 14) / 2.0, 14, 14),
-                     index.data(FolderListModel::SymbolRole).toString(), symbol);
-    x += 18 + 6;
-    const int right = width - (selected ? 28 : 8);
-    const QFont body = DS::Font::body();
-    const QFont meta = DS::Font::meta();
-    const QString accountText = index.data(FolderListModel::ShowsAccountRole).toBool()
-                                    ? index.data(FolderListModel::AccountLabelRole).toString()
-                                    : QString();
-    const int accountWidth = accountText.isEmpty() ? 0 : QFontMetrics(meta).horizontalAdvance(accountText);
-    const int pathRoom =
-        std::max(0, right - x - (accountWidth ? std::min(accountWidth, (right - x) / 3) + 8 : 0));
-    p.setFont(body);
-    p.setPen(content);
-    const QString path = QFontMetrics(body).elidedText(index.data(FolderListModel::MailboxRole).toString(),
-                                                       Qt::ElideRight, pathRoom);
-    p.drawText(QRect(x, 0, pathRoom, height), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, path);
-    if (accountWidth) {
-        const int start = x + QFontMetrics(body).horizontalAdvance(path) + 8;
-        p.setFont(meta);
-        p.setPen(account);
-        const QRect room(start, 0, std::max(0, right - start), height);
-        p.drawText(room, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                   QFontMetrics(meta).elidedText(accountText, Qt::ElideRight, room.width()));
-    }
-    if (selected)
-        DS::Icons::paint(p, QRectF(width - 22, (height - 12) / 2.0, 12, 12), QStringLiteral("checkmark"),
-                         content);
-}
-
-// The star half: filled for a favourite, in the row's content colour when chosen.
-void paintStar(QPainter& p, const QModelIndex& index, const QWidget* widget)
-{
-    const bool selected = index.data(FolderListModel::SelectedRole).toBool();
-    const bool favorite = index.data(FolderListModel::FavoriteRole).toBool();
-    const QColor color = selected   ? DS::Palette::onAccent(widget)
-                         : favorite ? DS::Palette::text(widget)
-                                    : DS::Palette::textTertiary(widget);
-    DS::Icons::paint(p, QRectF(6, 6, 14, 14), favorite ? QStringLiteral("star.fill") : QStringLiteral("star"),
-                     color);
-}
-
-// Draws the folder list's rows: a section header as the pinned copy shows it, a folder row as the
-// choose area then the star, filled in accent when chosen. Each part is painted in its own
-// coordinates, as the row's parts always were.
-class FolderRowDelegate : public QStyledItemDelegate
-{
-public:
-    FolderRowDelegate(int headerHeight, QListView* view)
-        : QStyledItemDelegate(view), m_headerHeight(headerHeight), m_view(view)
-    {
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
-    {
-        const bool header =
-            index.data(FolderListModel::KindRole).toInt() == int(FolderListModel::RowKind::header);
-        return QSize(1, header ? m_headerHeight : folderRowHeight);
-    }
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        const QWidget* widget = m_view;
-        // The rows sit inside the list's side insets, over the whole width of the viewport.
-        const QRect row(DS::Space::xs, option.rect.y(), m_view->viewport()->width() - 2 * DS::Space::xs,
-                        option.rect.height());
-        painter->save();
-        if (index.data(FolderListModel::KindRole).toInt() == int(FolderListModel::RowKind::header)) {
-            // As a label draws its plain text: the opaque ground, then the title inside its margins.
-            painter->fillRect(row, widget->palette().brush(QPalette::Window));
-            painter->setFont(DS::Font::caption());
-            QPalette palette = widget->palette();
-            palette.setColor(QPalette::WindowText, DS::Palette::color(Token::textTertiary, widget));
-            widget->style()->drawItemText(
-                painter, row.adjusted(folderHeaderInset, DS::Space::s, -folderHeaderInset, -DS::Space::xs),
-                Qt::AlignLeft | Qt::AlignVCenter | Qt::TextForceLeftToRight, palette, true,
-                index.data(Qt::DisplayRole).toString(), QPalette::WindowText);
-            painter->restore();
-            return;
-        }
-        painter->setRenderHint(QPainter::Antialiasing);
-        if (index.data(FolderListModel::SelectedRole).toBool())
-            DS::paintRowFill(*painter, QRectF(row), 6, Token::accent, widget);
-        const QRect star = starRect(row);
-        painter->save();
-        painter->translate(row.topLeft());
-        painter->setClipRect(QRect(0, 0, row.width() - starSize, row.height()));
-        paintChooseArea(*painter, index, row.width() - starSize, row.height(), widget);
-        painter->restore();
-        painter->translate(star.topLeft());
-        paintStar(*painter, index, widget);
-        if (index == m_view->currentIndex() && DS::showsFocusRing(m_view)) {
-            painter->translate(-star.topLeft());
-            DS::paintFocusRing(*painter, QRectF(row), 6, DS::allCorners,
-                               index.data(FolderListModel::SelectedRole).toBool()
-                                   ? DS::Palette::onAccent(widget)
-                                   : DS::Palette::text(widget));
-        }
-        painter->restore();
-    }
-
-private:
-    int m_headerHeight;
-    QListView* m_view;
-};
-
 } // namespace
-
-// --- folder list
-
-FolderListView::FolderListView(FolderListModel* model, QWidget* parent) : QListView(parent), m_model(model)
-{
-    setObjectName(QStringLiteral("folderList"));
-    setAccessibleName(MailReadSheet::tr("Dossiers de Mail"));
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBar(new DS::ThinScroller(Qt::Vertical, this));
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Reached with Tab; a click chooses a folder and leaves the keys where they were (the search field).
-    setFocusPolicy(Qt::TabFocus);
-    setAutoFillBackground(false);
-    viewport()->setAutoFillBackground(false);
-    m_pinned = folderSectionHeader(QStringLiteral("Favoris"), viewport());
-    m_pinned->setObjectName(QStringLiteral("pinnedSectionHeader"));
-    const int headerHeight = m_pinned->sizeHint().height();
-    m_pinned->setText(QString());
-    m_pinned->hide();
-    setItemDelegate(new FolderRowDelegate(headerHeight, this));
-    setModel(model);
-    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-        connect(model, signal, this, [this] { placePinned(); });
-    connect(model, &QAbstractItemModel::modelReset, this, [this] { placePinned(); });
-}
-
-void FolderListView::scrollContentsBy(int dx, int dy)
-{
-    QListView::scrollContentsBy(dx, dy);
-    placePinned();
-}
-
-void FolderListView::resizeEvent(QResizeEvent* event)
-{
-    QListView::resizeEvent(event);
-    placePinned();
-}
-
-void FolderListView::updateGeometries()
-{
-    QListView::updateGeometries();
-    // The rows keep a small margin under the last one, as inside a padded page.
-    const int rows = m_model->rowCount();
-    if (rows == 0)
-        return;
-    const QRect last = rectForIndex(m_model->index(rows - 1, 0));
-    verticalScrollBar()->setRange(0, std::max(0, last.bottom() + 1 + DS::Space::xs - viewport()->height()));
-}
-
-void FolderListView::mousePressEvent(QMouseEvent* event)
-{
-    m_pressed = indexAt(event->position().toPoint());
-    m_pressedOnStar =
-        m_pressed.isValid() && starRect(visualRect(m_pressed)).contains(event->position().toPoint());
-    QListView::mousePressEvent(event);
-}
-
-void FolderListView::mouseReleaseEvent(QMouseEvent* event)
-{
-    const QPoint at = event->position().toPoint();
-    const QPersistentModelIndex pressed = m_pressed;
-    const bool pressedOnStar = m_pressedOnStar;
-    m_pressed = QPersistentModelIndex();
-    QListView::mouseReleaseEvent(event);
-    if (event->button() != Qt::LeftButton || !pressed.isValid() || indexAt(at) != pressed)
-        return;
-    // As two buttons would: the click counts where it was pressed and released.
-    const bool onStar = starRect(visualRect(pressed)).contains(at);
-    if (onStar != pressedOnStar)
-        return;
-    if (onStar)
-        m_model->toggleFavorite(pressed.row());
-    else
-        m_model->choose(pressed.row());
-}
-
-void FolderListView::keyPressEvent(QKeyEvent* event)
-{
-    if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Select) &&
-        event->modifiers() == Qt::NoModifier && currentIndex().isValid()) {
-        m_model->choose(currentIndex().row());
-        return;
-    }
-    QListView::keyPressEvent(event);
-}
-
-bool FolderListView::viewportEvent(QEvent* event)
-{
-    if (event->type() == QEvent::ToolTip) {
-        // The star says what it does; the rest of a row has no tip.
-        auto* help = static_cast<QHelpEvent*>(event);
-        const QModelIndex index = indexAt(help->pos());
-        if (index.isValid() && starRect(visualRect(index)).contains(help->pos()))
-            QToolTip::showText(help->globalPos(), index.data(FolderListModel::StarToolTipRole).toString(),
-                               viewport(), starRect(visualRect(index)));
-        else
-            QToolTip::hideText();
-        return true;
-    }
-    return QListView::viewportEvent(event);
-}
-
-void FolderListView::placePinned()
-{
-    // The section whose header has scrolled to or past the top is pinned; the next header pushes it up.
-    const int top = verticalScrollBar()->value();
-    int current = -1;
-    int next = -1;
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        if (!m_model->isHeader(row))
-            continue;
-        if (rectForIndex(m_model->index(row, 0)).y() <= top) {
-            current = row;
-        } else {
-            next = row;
-            break;
-        }
-    }
-    if (current < 0 || top <= 0) {
-        m_pinned->hide();
-        return;
-    }
-    const QModelIndex header = m_model->index(current, 0);
-    m_pinned->setText(header.data(Qt::DisplayRole).toString());
-    const int height = rectForIndex(header).height();
-    int offset = 0;
-    if (next >= 0)
-        offset = std::min(0, rectForIndex(m_model->index(next, 0)).y() - top - height);
-    m_pinned->setGeometry(0, offset, viewport()->width(), height);
-    m_pinned->show();
-    m_pinned->raise();
-}
-
-// --- sheet
 
 MailReadSheet::MailReadSheet(MailReadModel* reading, PreferencesStore* preferences,
                              std::function<FlowContext()> context, QWidget* parent)
@@ -520,7 +239,6 @@ void MailReadSheet::connectModels()
     connect(m_folders, &FolderListModel::choiceChanged, this, &MailReadSheet::refreshChoice);
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(m_folders, signal, this, &MailReadSheet::showListPage);
-    connect(m_folders, &QAbstractItemModel::modelReset, this, &MailReadSheet::showListPage);
     if (m_reading) {
         connect(m_reading, &MailReadModel::isLoadingAccountsChanged, this, &MailReadSheet::showListPage);
         connect(m_reading, &MailReadModel::accountsErrorChanged, this, [this] {
@@ -586,16 +304,6 @@ void MailReadSheet::fitToWindow()
     }
     if (m_listBox->height() != height)
         m_listBox->setFixedHeight(height);
-}
-
-const std::optional<FolderChoice>& MailReadSheet::choice() const
-{
-    return m_folders->choice();
-}
-
-void MailReadSheet::choose(const std::optional<FolderChoice>& choice)
-{
-    m_folders->setChoice(choice);
 }
 
 void MailReadSheet::fillErrorPage()

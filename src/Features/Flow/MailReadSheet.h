@@ -1,13 +1,10 @@
 #pragma once
 
-#include "Core/Persistence/FolderChoice.h"
 #include "Features/Flow/FlowContext.h"
 
 #include <QDialog>
-#include <QListView>
 #include <QPointer>
 #include <functional>
-#include <optional>
 
 class QAbstractButton;
 class QBoxLayout;
@@ -27,38 +24,9 @@ class TokenLabel;
 } // namespace DS
 
 class FolderListModel;
+class FolderListView;
 class MailReadModel;
 class PreferencesStore;
-
-// The folder list of the reading sheet, drawn from a FolderListModel: section headers and folder rows
-// (choose, then the star at the row's right end). A header stays pinned at the top of the viewport while
-// its section scrolls, pushed up by the next one; the pinned copy is drawn on the opaque background so
-// rows scrolling under it are hidden. A click on a row chooses its folder, a click on its star adds it
-// to the favourites or takes it out; from the keyboard the arrows move between folders and Space
-// chooses. A click leaves the keyboard focus where it was (in the search field).
-class FolderListView : public QListView
-{
-    Q_OBJECT
-public:
-    explicit FolderListView(FolderListModel* model, QWidget* parent = nullptr);
-
-protected:
-    void scrollContentsBy(int dx, int dy) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void updateGeometries() override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    bool viewportEvent(QEvent* event) override;
-
-private:
-    void placePinned();
-
-    FolderListModel* m_model;
-    DS::TokenLabel* m_pinned = nullptr;
-    QPersistentModelIndex m_pressed;
-    bool m_pressedOnStar = false;
-};
 
 // The sheet in which the user picks a Mail folder and how many of its newest messages to read. It
 // lists Mail's accounts and folders (favourites first) through the reading model, filters them as
@@ -73,13 +41,6 @@ class MailReadSheet : public QDialog
 public:
     MailReadSheet(MailReadModel* reading, PreferencesStore* preferences, std::function<FlowContext()> context,
                   QWidget* parent = nullptr);
-
-    QLineEdit* searchField() const { return m_search; }
-    DS::Stepper* stepper() const { return m_stepper; }
-    DS::DSButton* readButton() const { return m_read; }
-    DS::DSButton* cancelButton() const { return m_cancel; }
-    const std::optional<FolderChoice>& choice() const;
-    void choose(const std::optional<FolderChoice>& choice);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -24,7 +24,8 @@ class TestFolderListModel : public QObject
 private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
-    // as a reset, so a row kept across keystrokes stays the same row.
+    // The rows follow the query, the choice, the stars and Mail's listing by inserts, removes and
+    // dataChanged, never as a reset, so a row kept across keystrokes stays the same row.
     void followsQueryChoiceStarsAndListing()
     {
         Mail mail{{inbox, 1}};
@@ -86,8 +87,11 @@ private Q_SLOTS:
         QCOMPARE(list.rowCount(), 9);
         QVERIFY(list.index(2).data(FolderListModel::SelectedRole).toBool());
         QVERIFY(list.index(2).data(FolderListModel::FavoriteRole).toBool());
-        QCOMPARE(list.index(2).data(FolderListModel::StarAccessibleRole).toString(),
-                 QStringLiteral("Retirer Archives/2024 des favoris"));
+        // The star has no widget: the row's description says what it does.
+        QCOMPARE(list.index(2).data(Qt::AccessibleDescriptionRole).toString(),
+                 QStringLiteral("sélectionné, Retirer Archives/2024 des favoris"));
+        QCOMPARE(list.index(rowOf(inbox)).data(Qt::AccessibleDescriptionRole).toString(),
+                 QStringLiteral("Ajouter INBOX aux favoris"));
 
         // Mail's own list no longer holds the chosen folder: the choice clears.
         QTRY_VERIFY_WITH_TIMEOUT(!state.model.isRefreshingAccounts(), deadline);

@@ -2,6 +2,7 @@
 #include "Core/Persistence/PreferencesStore.h"
 #include "Features/Flow/FlowModel.h"
 #include "Features/Flow/FolderListModel.h"
+#include "Features/Flow/FolderListView.h"
 #include "Features/Flow/MailReadModel.h"
 #include "Features/Flow/MailReadSheet.h"
 #include "Features/Shared/DSButton.h"
@@ -15,10 +16,12 @@
 #include "support/NamedChild.h"
 #include "support/ViewRenders.h"
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QToolTip>
 #include <QtTest>
 
 using namespace Corvelle;
@@ -41,6 +44,26 @@ FolderListView* folderList(MailReadSheet* sheet)
     return Testing::namedChild<FolderListView>(sheet, u"folderList"_qs);
 }
 
+QLineEdit* searchField(MailReadSheet* sheet)
+{
+    return Testing::namedChild<QLineEdit>(sheet, u"folderSearch"_qs);
+}
+
+DS::Stepper* stepper(MailReadSheet* sheet)
+{
+    return Testing::namedChild<DS::Stepper>(sheet, u"limitStepper"_qs);
+}
+
+DS::DSButton* readButton(MailReadSheet* sheet)
+{
+    return Testing::namedChild<DS::DSButton>(sheet, u"readFolder"_qs);
+}
+
+DS::DSButton* cancelButton(MailReadSheet* sheet)
+{
+    return Testing::namedChild<DS::DSButton>(sheet, u"readCancel"_qs);
+}
+
 MailReadSheet* newSheet(State& state, QWidget* parent)
 {
     return new MailReadSheet(
@@ -61,15 +84,51 @@ int folderRowCount(MailReadSheet* sheet)
     return count;
 }
 
-// The row whose choose area or star carries `accessibleName`, or -1.
-int rowNamed(MailReadSheet* sheet, const QString& accessibleName, int role = Qt::AccessibleTextRole)
+// The folder the list shows as chosen (its rows marked selected), if any.
+std::optional<FolderChoice> chosen(MailReadSheet* sheet)
 {
     const QAbstractItemModel& rows = *folderList(sheet)->model();
     for (int row = 0; row < rows.rowCount(); ++row) {
-        if (!isHeader(rows, row) && rows.index(row, 0).data(role).toString() == accessibleName)
+        if (rows.index(row, 0).data(FolderListModel::SelectedRole).toBool())
+            return folderAt(rows, row);
+    }
+    return std::nullopt;
+}
+
+// The folder row whose accessible name is `accessibleName`, or -1.
+int rowNamed(MailReadSheet* sheet, const QString& accessibleName)
+{
+    const QAbstractItemModel& rows = *folderList(sheet)->model();
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        if (!isHeader(rows, row) &&
+            rows.index(row, 0).data(Qt::AccessibleTextRole).toString() == accessibleName)
             return row;
     }
     return -1;
+}
+
+// The folder row whose star is labelled `starLabel` (the end of the row's accessible description), or -1.
+int starRow(MailReadSheet* sheet, const QString& starLabel)
+{
+    const QAbstractItemModel& rows = *folderList(sheet)->model();
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        if (!isHeader(rows, row) &&
+            rows.index(row, 0).data(Qt::AccessibleDescriptionRole).toString().endsWith(starLabel))
+            return row;
+    }
+    return -1;
+}
+
+// The list's row named `name` as an accessibility client finds it, or null.
+QAccessibleInterface* accessibleRow(FolderListView* list, const QString& name)
+{
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(list);
+    for (int i = 0; table && i < table->childCount(); ++i) {
+        QAccessibleInterface* child = table->child(i);
+        if (child && child->text(QAccessible::Name) == name)
+            return child;
+    }
+    return nullptr;
 }
 
 int folderRow(MailReadSheet* sheet, const QString& account, const QString& path)
@@ -78,9 +137,9 @@ int folderRow(MailReadSheet* sheet, const QString& account, const QString& path)
                     MailReadSheet::tr("%1, dossier %2").arg(MailReadModel::shownAccountName(account), path));
 }
 
-// Clicks a row's choose area (or its star) where a user would, scrolled into view; the list then
-// goes back where it was. The star is the 26-px square at the right end of the row, which stands
-// inside the list's side insets.
+// Clicks a row's choose area (or its star, near the star's left edge) where a user would, scrolled
+// into view; the list then goes back where it was. The star is the 26-px square at the right end of
+// the row, which stands inside the list's side insets.
 bool clickRow(MailReadSheet* sheet, int row, bool star = false)
 {
     FolderListView* list = folderList(sheet);
@@ -92,7 +151,7 @@ bool clickRow(MailReadSheet* sheet, int row, bool star = false)
     list->scrollTo(index);
     const QRect rect = list->visualRect(index);
     constexpr int starSize = 26;
-    const QPoint at = star ? QPoint(rect.right() - DS::Space::xs - starSize / 2, rect.y() + starSize / 2)
+    const QPoint at = star ? QPoint(rect.right() - DS::Space::xs - starSize + 3, rect.y() + starSize / 2)
                            : QPoint(rect.x() + 40, rect.center().y());
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     return true;
@@ -187,14 +246,14 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(sheet));
         for (QPushButton* button : sheet->findChildren<QPushButton*>())
             QVERIFY(!button->isDefault() && !button->autoDefault());
-        QCOMPARE(sheet->stepper()->value(), 30);
-        QVERIFY(!sheet->readButton()->isEnabled());
-        QCOMPARE(sheet->readButton()->toolTip(), QStringLiteral("Choisissez d'abord un dossier"));
+        QCOMPARE(stepper(sheet)->value(), 30);
+        QVERIFY(!readButton(sheet)->isEnabled());
+        QCOMPARE(readButton(sheet)->toolTip(), QStringLiteral("Choisissez d'abord un dossier"));
 
         QTRY_VERIFY_WITH_TIMEOUT(!state.model.isLoadingAccounts() && !state.model.accounts().isEmpty(),
                                  60000);
         QTRY_VERIFY_WITH_TIMEOUT(!state.model.isRefreshingAccounts(), 60000);
-        QVERIFY(sheet->searchField()->hasFocus());
+        QVERIFY(searchField(sheet)->hasFocus());
         // Favourites first (the one Mail no longer lists is left out), then the accounts in Mail's order.
         QCOMPARE(headerTitles(sheet),
                  (QStringList{QStringLiteral("Favoris"), travail, perso, QStringLiteral("Sur mon Mac")}));
@@ -207,12 +266,12 @@ private Q_SLOTS:
 
         // The decomposed "Boîte de réception" is an inbox like the composed one: the warning shows.
         QVERIFY(clickFolder(sheet, perso, inboxNFD));
-        QTRY_VERIFY(sheet->choice().has_value());
-        QCOMPARE(*sheet->choice(), (FolderChoice{perso, inboxNFD}));
+        QTRY_VERIFY(chosen(sheet).has_value());
+        QCOMPARE(*chosen(sheet), (FolderChoice{perso, inboxNFD}));
         QVERIFY(sheet->findChild<QWidget*>(QStringLiteral("inboxWarning"))->isVisible());
         QCOMPARE(sheet->findChild<DS::TokenLabel*>(QStringLiteral("choiceText"))->text(),
                  perso + QStringLiteral(" › ") + inboxNFD);
-        QVERIFY(sheet->readButton()->isEnabled());
+        QVERIFY(readButton(sheet)->isEnabled());
         for (DS::Appearance appearance : {DS::Appearance::light, DS::Appearance::dark}) {
             ViewRenders::setAppearance(appearance);
             ViewRenders::save(sheet, QStringLiteral("read-sheet-inbox-chosen"));
@@ -222,35 +281,34 @@ private Q_SLOTS:
 
         // The stepper stays within 5…50 by 5.
         for (int i = 0; i < 10; ++i)
-            QTest::mouseClick(sheet->stepper()->decreaseButton(), Qt::LeftButton);
-        QCOMPARE(sheet->stepper()->value(), 5);
+            QTest::mouseClick(stepper(sheet)->decreaseButton(), Qt::LeftButton);
+        QCOMPARE(stepper(sheet)->value(), 5);
         for (int i = 0; i < 12; ++i)
-            QTest::mouseClick(sheet->stepper()->increaseButton(), Qt::LeftButton);
-        QCOMPARE(sheet->stepper()->value(), 50);
-        QCOMPARE(sheet->readButton()->text(), QStringLiteral("Lire 50 messages"));
+            QTest::mouseClick(stepper(sheet)->increaseButton(), Qt::LeftButton);
+        QCOMPARE(stepper(sheet)->value(), 50);
+        QCOMPARE(readButton(sheet)->text(), QStringLiteral("Lire 50 messages"));
 
         // Search: an account's name keeps all its folders; spaces only bring the clear button and
         // filter nothing; Return in the field reads nothing.
-        QTest::keyClicks(sheet->searchField(), QStringLiteral("dupont"));
+        QTest::keyClicks(searchField(sheet), QStringLiteral("dupont"));
         QCOMPARE(headerTitles(sheet), (QStringList{QStringLiteral("Favoris"), travail}));
-        sheet->searchField()->setText(QStringLiteral("perso"));
+        searchField(sheet)->setText(QStringLiteral("perso"));
         QCOMPARE(headerTitles(sheet), (QStringList{perso}));
         QCOMPARE(folderRowCount(sheet), 2);
-        sheet->searchField()->setText(QStringLiteral("  "));
+        searchField(sheet)->setText(QStringLiteral("  "));
         QVERIFY(sheet->findChild<QWidget*>(QStringLiteral("clearSearch"))->isVisible());
         QCOMPARE(headerTitles(sheet).size(), 4);
-        QTest::keyClick(sheet->searchField(), Qt::Key_Return);
+        QTest::keyClick(searchField(sheet), Qt::Key_Return);
         QVERIFY(sheet->isVisible());
         QCOMPARE(state.model.phase().kind(), MailReadModel::Phase::Kind::idle);
-        sheet->searchField()->setText(QStringLiteral("rien de tel"));
+        searchField(sheet)->setText(QStringLiteral("rien de tel"));
         QVERIFY(sheet->findChild<QWidget*>(QStringLiteral("noFolderMatches"))->isVisible());
         QTest::mouseClick(sheet->findChild<QAbstractButton*>(QStringLiteral("clearSearch")), Qt::LeftButton);
-        QCOMPARE(sheet->searchField()->text(), QString());
+        QCOMPARE(searchField(sheet)->text(), QString());
 
         // A star stores the favourite at once.
         const int star =
-            rowNamed(sheet, MailReadSheet::tr("Ajouter %1 aux favoris").arg(QStringLiteral("Notes")),
-                     FolderListModel::StarAccessibleRole);
+            starRow(sheet, MailReadSheet::tr("Ajouter %1 aux favoris").arg(QStringLiteral("Notes")));
         QVERIFY(star >= 0);
         QVERIFY(clickRow(sheet, star, true));
         QTRY_VERIFY(
@@ -295,29 +353,29 @@ private Q_SLOTS:
         const auto placed = [&](QWidget* widget) {
             return QRect(widget->mapTo(&window, QPoint()), widget->size());
         };
-        QTRY_VERIFY2(frameRect(host).contains(placed(sheet->readButton())),
+        QTRY_VERIFY2(frameRect(host).contains(placed(readButton(sheet))),
                      qPrintable(QStringLiteral("frame %1,%2 %3x%4; button %5,%6 %7x%8; sheet %9")
                                     .arg(frameRect(host).x())
                                     .arg(frameRect(host).y())
                                     .arg(frameRect(host).width())
                                     .arg(frameRect(host).height())
-                                    .arg(placed(sheet->readButton()).x())
-                                    .arg(placed(sheet->readButton()).y())
-                                    .arg(placed(sheet->readButton()).width())
-                                    .arg(placed(sheet->readButton()).height())
+                                    .arg(placed(readButton(sheet)).x())
+                                    .arg(placed(readButton(sheet)).y())
+                                    .arg(placed(readButton(sheet)).width())
+                                    .arg(placed(readButton(sheet)).height())
                                     .arg(sheet->height())));
-        QVERIFY(frameRect(host).contains(placed(sheet->cancelButton())));
+        QVERIFY(frameRect(host).contains(placed(cancelButton(sheet))));
         QVERIFY(frameRect(host).bottom() < window.height());
         // The list gave up height, not its rows: several still show.
         QVERIFY(folderList(sheet)->height() >= 100);
         const QRect frame = frameRect(host);
-        const QRect read = placed(sheet->readButton());
+        const QRect read = placed(readButton(sheet));
 
         QVERIFY(clickFolder(sheet, perso, inboxNFD));
         QTRY_VERIFY(sheet->findChild<QWidget*>(QStringLiteral("inboxWarning"))->isVisible());
         QApplication::processEvents();
         QCOMPARE(frameRect(host), frame);
-        QCOMPARE(placed(sheet->readButton()), read);
+        QCOMPARE(placed(readButton(sheet)), read);
         for (DS::Appearance appearance : {DS::Appearance::light, DS::Appearance::dark}) {
             ViewRenders::setAppearance(appearance);
             ViewRenders::save(sheet, QStringLiteral("read-sheet-short-window"));
@@ -326,7 +384,7 @@ private Q_SLOTS:
         // Given a taller window, the list takes its full height again.
         window.resize(720, 900);
         QTRY_COMPARE(folderList(sheet)->parentWidget()->parentWidget()->height(), 300);
-        QTRY_VERIFY(frameRect(host).contains(placed(sheet->readButton())));
+        QTRY_VERIFY(frameRect(host).contains(placed(readButton(sheet))));
     }
 
     // From the keyboard: Tab reaches the list, the arrows pass over the section headers and Space
@@ -339,8 +397,8 @@ private Q_SLOTS:
         QVERIFY(opened.listed());
         FolderListView* list = folderList(sheet);
         const QAbstractItemModel& rows = *list->model();
-        QTRY_VERIFY(sheet->searchField()->hasFocus());
-        QTest::keyClick(sheet->searchField(), Qt::Key_Tab);
+        QTRY_VERIFY(searchField(sheet)->hasFocus());
+        QTest::keyClick(searchField(sheet), Qt::Key_Tab);
         QVERIFY(list->hasFocus());
         QVERIFY(list->currentIndex().isValid());
         QVERIFY(!isHeader(rows, list->currentIndex().row()));
@@ -350,10 +408,123 @@ private Q_SLOTS:
         }
         const std::optional<FolderChoice> under = folderAt(rows, list->currentIndex().row());
         QCOMPARE(under->account, perso);
-        QVERIFY(!sheet->choice());
+        QVERIFY(!chosen(sheet));
         QTest::keyClick(list, Qt::Key_Space);
-        QCOMPARE(sheet->choice(), under);
-        QVERIFY(sheet->readButton()->isEnabled());
+        QCOMPARE(chosen(sheet), under);
+        QVERIFY(readButton(sheet)->isEnabled());
+    }
+
+    // Right puts the keys on the current row's star, where Space toggles it; Left, Up or Down bring
+    // them back to the row, where Space chooses.
+    void folderList_keysReachTheStar_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<int>("down"); // folder rows under the first one where the keys end
+        QTest::addColumn<bool>("onStar");
+        QTest::addRow("right") << QList<int>{Qt::Key_Right} << 0 << true;
+        QTest::addRow("right twice") << QList<int>{Qt::Key_Right, Qt::Key_Right} << 0 << true;
+        QTest::addRow("right then left") << QList<int>{Qt::Key_Right, Qt::Key_Left} << 0 << false;
+        QTest::addRow("right then down") << QList<int>{Qt::Key_Right, Qt::Key_Down} << 1 << false;
+        QTest::addRow("right then up, at the top") << QList<int>{Qt::Key_Right, Qt::Key_Up} << 0 << false;
+        QTest::addRow("down then right") << QList<int>{Qt::Key_Down, Qt::Key_Right} << 1 << true;
+    }
+    void folderList_keysReachTheStar()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(int, down);
+        QFETCH(bool, onStar);
+        OpenedSheet opened;
+        MailReadSheet* sheet = opened.sheet;
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        QVERIFY(opened.listed());
+        FolderListView* list = folderList(sheet);
+        const QAbstractItemModel& rows = *list->model();
+        QTRY_VERIFY(searchField(sheet)->hasFocus());
+        QTest::keyClick(searchField(sheet), Qt::Key_Tab);
+        QVERIFY(list->hasFocus());
+        const std::optional<FolderChoice> under = folderAt(rows, list->currentIndex().row() + down);
+        QVERIFY(under);
+        for (int key : keys)
+            QTest::keyClick(list, Qt::Key(key));
+        QTest::keyClick(list, Qt::Key_Space);
+        QCOMPARE(opened.state.preferences.favoriteFolders().contains(*under), onStar);
+        QCOMPARE(chosen(sheet), onStar ? std::nullopt : under);
+    }
+
+    // On the star the focus ring moves to it; the row's accessible description says what the star
+    // does, and its tooltip too. Taking a favourite out from its row under "Favoris" leaves the keys
+    // on the same folder's star in its account's section.
+    void folderList_starFromTheKeyboard()
+    {
+        OpenedSheet opened;
+        MailReadSheet* sheet = opened.sheet;
+        PreferencesStore& preferences = opened.state.preferences;
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        QVERIFY(opened.listed());
+        FolderListView* list = folderList(sheet);
+        const QAbstractItemModel& rows = *list->model();
+        QTRY_VERIFY(searchField(sheet)->hasFocus());
+        QTest::keyClick(searchField(sheet), Qt::Key_Tab);
+        const std::optional<FolderChoice> first = folderAt(rows, list->currentIndex().row());
+        QVERIFY(first);
+        const FolderChoice folder = *first;
+        const QString name = MailReadSheet::tr("%1, dossier %2").arg(folder.account, folder.mailbox);
+        QAccessibleInterface* row = accessibleRow(list, name);
+        QVERIFY(row);
+        QCOMPARE(row->text(QAccessible::Description),
+                 QStringLiteral("Ajouter %1 aux favoris").arg(folder.mailbox));
+
+        // The ring leaves the row's left end for the star at its right end.
+        const QRect rowRect = list->visualRect(list->currentIndex());
+        const QRect star(list->viewport()->width() - DS::Space::xs - 26, rowRect.y(), 26, 26);
+        const QRect start(DS::Space::xs, rowRect.y(), 8, rowRect.height());
+        const QImage onRow = list->viewport()->grab().toImage();
+        QTest::keyClick(list, Qt::Key_Right);
+        const QImage onStar = list->viewport()->grab().toImage();
+        const qreal ratio = onRow.devicePixelRatio();
+        const auto part = [ratio](const QImage& image, const QRect& rect) {
+            return image.copy(QRectF(QRectF(rect).topLeft() * ratio, QRectF(rect).size() * ratio).toRect());
+        };
+        QVERIFY(part(onRow, star) != part(onStar, star));
+        QVERIFY(part(onRow, start) != part(onStar, start));
+        for (DS::Appearance appearance : {DS::Appearance::light, DS::Appearance::dark}) {
+            ViewRenders::setAppearance(appearance);
+            ViewRenders::save(sheet, QStringLiteral("read-sheet-star-focus"));
+        }
+
+        QHelpEvent help(QEvent::ToolTip, star.center(), list->viewport()->mapToGlobal(star.center()));
+        QCoreApplication::sendEvent(list->viewport(), &help);
+        QTRY_COMPARE(QToolTip::text(), QStringLiteral("Ajouter aux favoris"));
+
+        // Space stars the folder, Return takes it out, Space stars it again; the keys stay on its star.
+        QTest::keyClick(list, Qt::Key_Space);
+        QVERIFY(preferences.favoriteFolders().contains(folder));
+        QCOMPARE(headerTitles(sheet).first(), QStringLiteral("Favoris"));
+        QVERIFY(!list->currentIndex().data(FolderListModel::ShowsAccountRole).toBool());
+        row = accessibleRow(list, name);
+        QVERIFY(row);
+        QCOMPARE(row->text(QAccessible::Description),
+                 QStringLiteral("Retirer %1 des favoris").arg(folder.mailbox));
+        QCoreApplication::sendEvent(list->viewport(), &help);
+        QTRY_COMPARE(QToolTip::text(), QStringLiteral("Retirer des favoris"));
+        QTest::keyClick(list, Qt::Key_Return);
+        QVERIFY(!preferences.favoriteFolders().contains(folder));
+        QTest::keyClick(list, Qt::Key_Space);
+        QVERIFY(preferences.favoriteFolders().contains(folder));
+        QVERIFY(sheet->isVisible());
+        QVERIFY(!chosen(sheet));
+
+        // Home: the keys are on the row under "Favoris", then on its star, which takes it out.
+        QTest::keyClick(list, Qt::Key_Home);
+        QVERIFY(list->currentIndex().data(FolderListModel::ShowsAccountRole).toBool());
+        QTest::keyClick(list, Qt::Key_Right);
+        QTest::keyClick(list, Qt::Key_Return);
+        QVERIFY(!preferences.favoriteFolders().contains(folder));
+        QVERIFY(!headerTitles(sheet).contains(QStringLiteral("Favoris")));
+        QCOMPARE(folderAt(rows, list->currentIndex().row()), folder);
+        QTest::keyClick(list, Qt::Key_Space);
+        QVERIFY(preferences.favoriteFolders().contains(folder));
+        QVERIFY(!chosen(sheet));
     }
 
     // Mail not running and no list remembered: the list area says so and offers to try again.
@@ -368,7 +539,7 @@ private Q_SLOTS:
         QTRY_VERIFY(sheet->findChild<QWidget*>(QStringLiteral("accountsError"))->isVisible());
         auto* retry = sheet->findChild<QAbstractButton*>(QStringLiteral("retryAccounts"));
         QVERIFY(retry);
-        QVERIFY(!sheet->readButton()->isEnabled());
+        QVERIFY(!readButton(sheet)->isEnabled());
         for (DS::Appearance appearance : {DS::Appearance::light, DS::Appearance::dark}) {
             ViewRenders::setAppearance(appearance);
             ViewRenders::save(sheet, QStringLiteral("read-sheet-accounts-error"));
@@ -418,10 +589,10 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(sheet));
         QVERIFY(opened.listed());
         QVERIFY(clickFolder(sheet, QString(), QStringLiteral("Notes")));
-        QTRY_VERIFY(sheet->readButton()->isEnabled());
-        QCOMPARE(sheet->readButton()->toolTip(), QStringLiteral("Lire les 30 messages les plus récents"));
+        QTRY_VERIFY(readButton(sheet)->isEnabled());
+        QCOMPARE(readButton(sheet)->toolTip(), QStringLiteral("Lire les 30 messages les plus récents"));
         QSignalSpy accepted(sheet, &QDialog::accepted);
-        QTest::mouseClick(sheet->readButton(), Qt::LeftButton);
+        QTest::mouseClick(readButton(sheet), Qt::LeftButton);
         QCOMPARE(accepted.count(), 1);
         QCOMPARE(state.model.account(), std::optional<QString>(QString()));
         QCOMPARE(state.model.mailbox(), std::optional<QString>(QStringLiteral("Notes")));
@@ -431,8 +602,12 @@ private Q_SLOTS:
         delete sheet;
 
         auto* again = newSheet(state, &opened.host);
-        QCOMPARE(again->stepper()->value(), 30);
-        QVERIFY(!again->choice());
+        QCOMPARE(stepper(again)->value(), 30);
+        QCOMPARE(Testing::namedChild<DS::TokenLabel>(again, u"choiceText"_qs)->text(),
+                 QStringLiteral("Aucun dossier choisi"));
+        QVERIFY(!readButton(again)->isEnabled());
+        QVERIFY(folderRow(again, QString(), QStringLiteral("Notes")) >= 0);
+        QVERIFY(!chosen(again));
         delete again;
     }
 };
