@@ -26,6 +26,8 @@ namespace {
 
 using DS::Palette::Token;
 
+constexpr int labelColumn = 84;
+
 // The panel's texts wrap in their cells and may be selected to be copied.
 constexpr DS::LabelTraits selectableText{DS::LabelTrait::wraps, DS::LabelTrait::selectable};
 
@@ -169,16 +171,13 @@ void AnalysisPanel::buildGrid(const std::function<void(QMenu*)>& fillPriorityMen
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(DS::Space::l);
     grid->setVerticalSpacing(DS::Space::m);
-    grid->setColumnMinimumWidth(0, 84);
+    grid->setColumnMinimumWidth(0, labelColumn);
     grid->setColumnStretch(1, 1);
-    int row = 0;
+    m_grid = grid;
     const auto addRow = [&](const QString& label, QWidget* value, QWidget* action) {
         auto* title = DS::label(label, Token::textTertiary, DS::Font::body(), {}, this);
-        title->setFixedWidth(84);
-        grid->addWidget(title, row, 0, Qt::AlignTop | Qt::AlignLeft);
-        grid->addWidget(value, row, 1, Qt::AlignTop);
-        grid->addWidget(action ? action : emptyCell(this), row, 2, Qt::AlignTop | Qt::AlignLeft);
-        ++row;
+        title->setFixedWidth(labelColumn);
+        m_rows.push_back({title, value, action ? action : emptyCell(this), action != nullptr});
     };
     const auto stack = [this](std::initializer_list<QWidget*> parts) {
         auto* box = new QWidget(this);
@@ -262,6 +261,70 @@ void AnalysisPanel::buildGrid(const std::function<void(QMenu*)>& fillPriorityMen
     action->setObjectName(QStringLiteral("actionText"));
     addRow(tr("Action"), action, nullptr);
     column->addLayout(grid);
+    placeRows(false);
+}
+
+int AnalysisPanel::sideBySideWidth() const
+{
+    // The label column, the narrowest the values can be without cutting a word (a few words at
+    // least), and the widest action.
+    constexpr int fewWords = 60;
+    int value = fewWords;
+    int action = 0;
+    for (const GridRow& row : m_rows) {
+        value = std::max(value, row.value->minimumSizeHint().width());
+        if (row.hasAction)
+            action = std::max(action, row.action->sizeHint().width());
+    }
+    return labelColumn + m_grid->horizontalSpacing() + value +
+           (action > 0 ? m_grid->horizontalSpacing() + action : 0);
+}
+
+void AnalysisPanel::placeRows(bool stacked)
+{
+    if (m_stacked == stacked)
+        return;
+    m_stacked = stacked;
+    for (const GridRow& row : m_rows) {
+        m_grid->removeWidget(row.title);
+        m_grid->removeWidget(row.value);
+        m_grid->removeWidget(row.action);
+    }
+    int line = 0;
+    for (const GridRow& row : m_rows) {
+        m_grid->addWidget(row.title, line, 0, Qt::AlignTop | Qt::AlignLeft);
+        m_grid->addWidget(row.value, line, 1, Qt::AlignTop);
+        if (!stacked) {
+            row.action->setVisible(true);
+            m_grid->addWidget(row.action, line, 2, Qt::AlignTop | Qt::AlignLeft);
+        } else if (row.hasAction) {
+            // Too narrow for a third column: the action goes under its value, inside the pane.
+            m_grid->addWidget(row.action, ++line, 1, Qt::AlignTop | Qt::AlignLeft);
+        } else {
+            row.action->setVisible(false);
+        }
+        ++line;
+    }
+}
+
+void AnalysisPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_grid)
+        placeRows(width() < sideBySideWidth());
+}
+
+QSize AnalysisPanel::minimumSizeHint() const
+{
+    // The stacked rows are what the panel needs at the least; it widens to three columns by itself.
+    QSize size = QWidget::minimumSizeHint();
+    if (m_grid && !*m_stacked) {
+        int value = 0;
+        for (const GridRow& row : m_rows)
+            value = std::max(value, row.value->minimumSizeHint().width());
+        size.setWidth(std::min(size.width(), labelColumn + m_grid->horizontalSpacing() + value));
+    }
+    return size;
 }
 
 QWidget* AnalysisPanel::dossierAction(FlowModel* flow, const WorkItem& item, QWidget* parent)

@@ -5,7 +5,10 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <optional>
+#include <vector>
 
+class QGridLayout;
 class QMenu;
 
 namespace Corvelle {
@@ -26,12 +29,33 @@ public:
     // The dossier's confirm button, choice menu or empty cell.
     static QWidget* dossierAction(FlowModel* flow, const WorkItem& item, QWidget* parent);
 
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // One row of the grid: its label, its value and its action cell (a clear 1×1 cell when it has none).
+    struct GridRow
+    {
+        QWidget* title;
+        QWidget* value;
+        QWidget* action;
+        bool hasAction;
+    };
+
     void buildPending(const std::function<void(QMenu*)>& fillPriorityMenu);
     void buildGrid(const std::function<void(QMenu*)>& fillPriorityMenu);
+    // The width below which the actions no longer fit in a column of their own.
+    int sideBySideWidth() const;
+    // Puts each row's action in a third column, or under its value when `stacked`.
+    void placeRows(bool stacked);
 
     QPointer<FlowModel> m_flow;
     WorkItem m_item;
+    QGridLayout* m_grid = nullptr;
+    std::vector<GridRow> m_rows;
+    std::optional<bool> m_stacked;
 };
 
 } // namespace Corvelle

@@ -368,6 +368,10 @@ void ReaderPane::showItem(const WorkItem& item)
 
     m_subject->setText(item.subject);
     m_senderName->setText(item.senderName);
+    // The name gives way only after the address has: it keeps its natural width up to a share of a
+    // narrow pane, below which both end in "…".
+    constexpr int nameShare = 120;
+    m_senderName->setMinimumWidth(std::min(m_senderName->sizeHint().width(), nameShare));
     m_senderAddress->setText(QStringLiteral("<") + item.senderAddress + QStringLiteral(">"));
     m_replyTo->setText(item.replyTo.isEmpty() ? QString() : tr("Réponse adressée à %1").arg(item.replyTo));
     m_replyTo->setVisible(!item.replyTo.isEmpty());
@@ -385,6 +389,38 @@ void ReaderPane::showItem(const WorkItem& item)
     }
     m_panel = panel;
     m_body->showItem(item);
+    restoreTabOrder();
+}
+
+void ReaderPane::restoreTabOrder()
+{
+    // A new bar and panel join the end of the window's Tab chain while the body keeps its place: the
+    // page's stops are put back in the order they show, where the page's first stop stood.
+    QList<QWidget*> stops;
+    const auto addStops = [&stops](QWidget* root) {
+        for (QWidget* w : root->findChildren<QWidget*>()) {
+            if (w->focusPolicy() & Qt::TabFocus)
+                stops << w;
+        }
+    };
+    addStops(m_bar);
+    if (m_scroll->focusPolicy() & Qt::TabFocus)
+        stops << m_scroll;
+    addStops(m_panel);
+    stops << m_body;
+    // The stop before the page: the nearest one behind the body that lies outside the pane (the old bar
+    // and panel, waiting for their deletion, are passed over).
+    QWidget* before = nullptr;
+    for (QWidget* w = m_body->previousInFocusChain(); w && w != m_body; w = w->previousInFocusChain()) {
+        if (w != this && !isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus)) {
+            before = w;
+            break;
+        }
+    }
+    if (before)
+        stops.prepend(before);
+    for (qsizetype i = 1; i < stops.size(); ++i)
+        QWidget::setTabOrder(stops.at(i - 1), stops.at(i));
 }
 
 // The page of a message, built once: the header (action bar, subject, sender line) over a line, then
@@ -410,22 +446,26 @@ QWidget* ReaderPane::buildContent()
     // Sender line: name and address, the reply-to address when there is one, account, date and state.
     auto* sender = new QVBoxLayout;
     sender->setSpacing(DS::Space::xxs);
+    // Every line is one line: a narrow reader elides its end rather than widening the pane.
+    constexpr DS::LabelTraits oneLine = DS::LabelTrait::selectable | DS::LabelTrait::cut;
     auto* nameRow = new QHBoxLayout;
     nameRow->setSpacing(DS::Space::xs);
-    m_senderName =
-        DS::label(QString(), Token::text, DS::Font::strong(), DS::LabelTrait::selectable, m_header);
-    nameRow->addWidget(m_senderName);
-    m_senderAddress = DS::label(QString(), Token::textSecondary, DS::Font::secondary(),
-                                DS::LabelTrait::selectable, m_header);
-    nameRow->addWidget(m_senderAddress);
+    m_senderName = DS::label(QString(), Token::text, DS::Font::strong(), oneLine, m_header);
+    m_senderName->setObjectName(QStringLiteral("readerSenderName"));
+    m_senderAddress = DS::label(QString(), Token::textSecondary, DS::Font::secondary(), oneLine, m_header);
+    m_senderAddress->setObjectName(QStringLiteral("readerSenderAddress"));
+    // Name and address keep their natural widths while they fit and shrink when they do not.
+    for (QLabel* part : {static_cast<QLabel*>(m_senderName), static_cast<QLabel*>(m_senderAddress)}) {
+        part->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        nameRow->addWidget(part);
+    }
     nameRow->addStretch(1);
     sender->addLayout(nameRow);
-    m_replyTo = DS::label(QString(), Token::textSecondary, DS::Font::secondary(), DS::LabelTrait::selectable,
-                          m_header);
+    m_replyTo = DS::label(QString(), Token::textSecondary, DS::Font::secondary(), oneLine, m_header);
+    m_replyTo->setObjectName(QStringLiteral("readerReplyTo"));
     m_replyTo->setVisible(false);
     sender->addWidget(m_replyTo);
-    m_meta =
-        DS::label(QString(), Token::textTertiary, DS::Font::meta(), DS::LabelTrait::selectable, m_header);
+    m_meta = DS::label(QString(), Token::textTertiary, DS::Font::meta(), oneLine, m_header);
     m_meta->setObjectName(QStringLiteral("readerMeta"));
     sender->addWidget(m_meta);
     titles->addLayout(sender);

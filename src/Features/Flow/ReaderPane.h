@@ -72,6 +72,7 @@ private:
     void refresh();
     QWidget* buildContent();
     void showItem(const WorkItem& item);
+    void restoreTabOrder();
 
     QPointer<FlowModel> m_flow;
     FlowActions m_actions;

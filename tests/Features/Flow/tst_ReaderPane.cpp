@@ -4,6 +4,7 @@
 #include "Features/Flow/FlowModel.h"
 #include "Features/Flow/FlowMoves.h"
 #include "Features/Flow/FlowReplies.h"
+#include "Features/Flow/MessageListView.h"
 #include "Features/Flow/ReaderPane.h"
 #include "Features/Shared/ActionText.h"
 #include "Features/Shared/DSButton.h"
@@ -14,13 +15,16 @@
 #include "Features/Shared/TokenLabel.h"
 #include "FlowFixtures.h"
 #include "FlowViewFixtures.h"
+#include "support/LayoutFaults.h"
 #include "support/NamedChild.h"
 #include "support/ViewRenders.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -502,6 +506,89 @@ private Q_SLOTS:
             }
         }
         QVERIFY(inked > 10);
+    }
+
+    // Tab from the message list walks the page in the order it shows, the action bar first and the
+    // analysis panel before the body, then goes on to the window's later controls; a message shown after
+    // another, whose bar and panel are new widgets, keeps that order.
+    void tab_followsThePageFromTheList()
+    {
+        FlowModel flow(DemoMailbox::items());
+        Recorder recorder;
+        QWidget window;
+        auto* row = new QHBoxLayout(&window);
+        auto* list = new MessageListView(&flow, recorder.actions(), &window);
+        row->addWidget(list);
+        row->addWidget(new ReaderPane(&flow, recorder.actions(), &window), 1);
+        // A control made after the reader, as the status bar's buttons are.
+        auto* later = new QPushButton(QStringLiteral("later"), &window);
+        later->setObjectName(QStringLiteral("later"));
+        row->addWidget(later);
+        window.resize(1100, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        for (int shown : {0, 1}) {
+            flow.filters()->setFocusedID(DemoMailbox::items().at(shown).id);
+            QCoreApplication::processEvents();
+            auto* rows = Testing::namedChild<QWidget>(list, u"messageRows"_qs);
+            rows->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(rows->hasFocus());
+            QStringList order;
+            for (int step = 0; step < 40 && !later->hasFocus(); ++step) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                const QWidget* w = QApplication::focusWidget();
+                QVERIFY(w);
+                QString where = w->objectName();
+                for (const QWidget* up = w; up; up = up->parentWidget()) {
+                    if (up->objectName() == u"readerActions"_qs || up->objectName() == u"analysisPanel"_qs) {
+                        where = up->objectName();
+                        break;
+                    }
+                }
+                if (order.isEmpty() || order.last() != where)
+                    order << where;
+            }
+            const QString seen = order.join(QStringLiteral(" → "));
+            QVERIFY2(order.value(0) == u"readerActions"_qs, qPrintable(seen));
+            const qsizetype panel = order.indexOf(u"analysisPanel"_qs);
+            const qsizetype body = order.indexOf(u"readerBody"_qs);
+            QVERIFY2(panel > 0 && body > panel, qPrintable(seen));
+            QVERIFY2(order.last() == u"later"_qs && order.count(u"readerActions"_qs) == 1, qPrintable(seen));
+        }
+    }
+
+    // At the narrowest split (a 720-px window with its sidebar open leaves the reader about 258 px) the
+    // page stays inside the pane: the subject wraps, one-line texts end in "…", no control passes the
+    // pane's edge and no two texts overlap.
+    void narrow_keepsThePageInsideThePane_data()
+    {
+        QTest::addColumn<DS::Appearance>("appearance");
+        QTest::addRow("light") << DS::Appearance::light;
+        QTest::addRow("dark") << DS::Appearance::dark;
+    }
+    void narrow_keepsThePageInsideThePane()
+    {
+        QFETCH(DS::Appearance, appearance);
+        ViewRenders::setAppearance(appearance);
+        WorkItem w = DemoMailbox::items().at(2);
+        w.subject = QStringLiteral("Porte du parking restée ouverte depuis ce matin");
+        w.senderAddress = QStringLiteral("nadia.benali@residence-des-tilleuls.example.com");
+        Fixture f({w}, 258);
+        QVERIFY(f.ok);
+        f.pane->resize(258, 1400); // the whole page in view, so that every control is checked
+        f.focus(w.id);
+        QVERIFY(f.pane->minimumSizeHint().width() <= 258);
+        ViewRenders::save(f.pane.get(), QStringLiteral("reader-258"));
+        const QStringList faults = LayoutFaults::of(f.pane.get());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        auto* subject = Testing::namedChild<QLabel>(f.pane.get(), u"readerSubject"_qs);
+        QVERIFY(subject->height() > subject->fontMetrics().lineSpacing() * 3 / 2); // two lines at least
+        auto* sender = Testing::namedChild<QLabel>(f.pane.get(), u"readerSenderName"_qs);
+        QVERIFY2(sender->width() >= sender->sizeHint().width(), "a short name is shown whole");
+        for (const char* name : {"readerSenderAddress", "readerMeta"}) {
+            auto* line = Testing::namedChild<DS::TokenLabel>(f.pane.get(), QString::fromUtf8(name));
+            QVERIFY2(line->shownText().endsWith(QChar(0x2026)), name);
+        }
     }
 
     void renders_data()
