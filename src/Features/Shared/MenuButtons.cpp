@@ -37,17 +37,14 @@ void returnFocusAfter(QMenu* menu, QWidget* anchor)
         QMetaObject::invokeMethod(
             qApp,
             [back, window] {
-                if (!back || !window || back->window() != window || !back->isVisible() ||
-                    !back->isEnabled() || back->focusPolicy() == Qt::NoFocus || back->hasFocus())
-                    return;
-                const QList<SheetHost*> sheets = SheetHost::hostsOver(window);
-                if (!sheets.isEmpty() && !sheets.last()->isAncestorOf(back))
-                    return;
-                back->setFocus(Qt::OtherFocusReason);
+                if (canTakeFocusBack(back, window) && !back->hasFocus())
+                    back->setFocus(Qt::OtherFocusReason);
             },
             Qt::QueuedConnection);
     });
 }
+
+constexpr qreal pillRadius = 8;
 
 void popUnder(QMenu* menu, QWidget* anchor)
 {
