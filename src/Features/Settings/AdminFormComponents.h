@@ -8,8 +8,8 @@
 namespace Corvelle::AdminForm {
 
 // The administration page's own pieces beside the design system's grouped form (DS::FormSection): its
-// fonts and tone colours; its texts are DS::label()s, its eliding labels DS::ElidedLabel and its
-// destructive action a DS::DestructiveTextButton.
+// fonts and tone colours; its texts are DS::label()s (those cut with an ellipsis with LabelTrait::cut)
+// and its destructive action a DS::DestructiveTextButton.
 
 QFont headline(); // 13, medium
 QFont caption();  // 11, regular

@@ -1,7 +1,6 @@
 #include "Features/Settings/BenchResultView.h"
 
 #include "Features/Settings/AdminFormComponents.h"
-#include "Features/Shared/ElidedLabel.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Spacing.h"
 #include "Features/Shared/TokenLabel.h"
@@ -46,7 +45,8 @@ QWidget* caseLine(const AdminPresentation::CaseLine& line)
     // Two digits in a fixed width, so that the subjects start on one column.
     id->setFixedWidth(QFontMetrics(font).horizontalAdvance(QStringLiteral("00")) + 2);
     layout->addWidget(id);
-    auto* subject = new DS::ElidedLabel(line.subject, AdminForm::token(Tone::primary), font);
+    auto* subject = DS::label(line.subject, AdminForm::token(Tone::primary), font, LabelTrait::cut);
+    subject->setToolTip(line.subject); // the whole subject, however short the line
     layout->addWidget(subject, 1);
     layout->addWidget(
         DS::label(line.nature, AdminForm::token(line.natureTone), font, LabelTrait::selectable));

@@ -58,9 +58,6 @@ public:
     // The text as drawn at the current width.
     QString shownText() const;
 
-    // Where the text starts (widget coordinates): after the symbol and its gap.
-    qreal textLeft() const;
-
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
@@ -73,6 +70,8 @@ private:
     qreal symbolSize() const;
     // The text on one line, cut with "…" to fit `width`.
     QString elidedAt(qreal width) const;
+    // Where the text starts (widget coordinates): after the symbol and its gap.
+    qreal textLeft() const;
     // Lays the text out at `width`; returns the text's height.
     qreal layOut(QTextLayout& layout, qreal width) const;
 

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
+#include <cmath>
 #include <memory>
 
 namespace Corvelle::DS {
@@ -36,17 +37,14 @@ void returnFocusAfter(QMenu* menu, QWidget* anchor)
         QMetaObject::invokeMethod(
             qApp,
             [back, window] {
-                if (!back || !window || back->window() != window || !back->isVisible() ||
-                    !back->isEnabled() || back->focusPolicy() == Qt::NoFocus || back->hasFocus())
-                    return;
-                const QList<SheetHost*> sheets = SheetHost::hostsOver(window);
-                if (!sheets.isEmpty() && !sheets.last()->isAncestorOf(back))
-                    return;
-                back->setFocus(Qt::OtherFocusReason);
+                if (canTakeFocusBack(back, window) && !back->hasFocus())
+                    back->setFocus(Qt::OtherFocusReason);
             },
             Qt::QueuedConnection);
     });
 }
+
+constexpr qreal pillRadius = 8;
 
 void popUnder(QMenu* menu, QWidget* anchor)
 {
@@ -60,6 +58,10 @@ void popUnder(QMenu* menu, QWidget* anchor)
 class PillHalf : public QAbstractButton
 {
 public:
+    static constexpr int titleTrailing = 4; // room after the title
+    static constexpr int chevronWidth = 26;
+    static constexpr int chevronSize = 10;
+
     PillHalf(const QString& title, bool chevron, QWidget* parent)
         : QAbstractButton(parent), m_chevron(chevron)
     {
@@ -78,8 +80,8 @@ public:
     QSize sizeHint() const override
     {
         if (m_chevron)
-            return QSize(26, 28);
-        return QSize(textLeft() + qCeil(QFontMetricsF(font()).horizontalAdvance(text())) + 4, 28);
+            return QSize(chevronWidth, 28);
+        return QSize(textLeft() + qCeil(QFontMetricsF(font()).horizontalAdvance(text())) + titleTrailing, 28);
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -88,12 +90,12 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        // The focus ring is the row's (DSSplitButton::paintEvent): it crosses into the other half.
         const QColor content = Palette::color(pillContentToken(isEnabled()), this);
-        if (showsFocusRing(this))
-            paintFocusRing(p, QRectF(rect()), 8,
-                           m_chevron ? topTrailing | bottomTrailing : topLeading | bottomLeading, content);
         if (m_chevron) {
-            Icons::paint(p, QRectF((width() - 10) / 2.0, (height() - 10) / 2.0, 10, 10),
+            Icons::paint(p,
+                         QRectF((width() - chevronSize) / 2.0, (height() - chevronSize) / 2.0, chevronSize,
+                                chevronSize),
                          QStringLiteral("chevron.down"), content);
             return;
         }
@@ -102,8 +104,18 @@ protected:
                          content);
         p.setFont(font());
         p.setPen(content);
-        p.drawText(QRectF(textLeft(), 0, width() - textLeft() - 4, height()),
+        p.drawText(QRectF(textLeft(), 0, width() - textLeft() - titleTrailing, height()),
                    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+    }
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QAbstractButton::focusInEvent(event);
+        parentWidget()->update();
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        QAbstractButton::focusOutEvent(event);
+        parentWidget()->update();
     }
 
 private:
@@ -211,7 +223,26 @@ void DSSplitButton::paintEvent(QPaintEvent*)
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillPath(roundedPath(QRectF(rect()), 8, allCorners), Palette::lineStrong(this));
+    const QRectF piece(rect());
+    p.fillPath(roundedPath(piece, pillRadius, allCorners), Palette::lineStrong(this));
+
+    const bool mainRinged = showsFocusRing(m_main);
+    if (!mainRinged && !showsFocusRing(m_chevron))
+        return;
+    // The ring goes round the focused half's share of the one piece, rounded as the piece is. The
+    // halves touch 4 px after the title and 8 px before the chevron, so a ring kept inside either half
+    // would run against the title: the shares meet halfway between title and chevron instead, on a
+    // pixel centre so that the line there is as sharp as the outer ones.
+    const qreal seam = m_chevron->geometry().left();
+    const qreal meet =
+        std::floor(seam +
+                   ((PillHalf::chevronWidth - PillHalf::chevronSize) / 2.0 - PillHalf::titleTrailing) / 2) +
+        0.5;
+    // paintFocusRing draws its line 2.5 px inside the frame it is given.
+    const QRectF share = mainRinged
+                             ? QRectF(piece.left(), piece.top(), meet + 2.5, piece.height())
+                             : QRectF(meet - 2.5, piece.top(), piece.right() - meet + 2.5, piece.height());
+    paintFocusRing(p, share, pillRadius, allCorners, Palette::color(pillContentToken(isEnabled()), this));
 }
 
 } // namespace Corvelle::DS

@@ -162,6 +162,15 @@ QSize SheetHost::sizeWithin(QSize preferred, QSize window)
     return preferred.boundedTo(window - QSize(2 * windowMargin, 2 * windowMargin)).expandedTo(QSize(1, 1));
 }
 
+bool canTakeFocusBack(const QWidget* control, const QWidget* window)
+{
+    if (!control || !window || control->window() != window || !control->isVisible() ||
+        !control->isEnabled() || control->focusPolicy() == Qt::NoFocus)
+        return false;
+    const QList<SheetHost*> sheets = SheetHost::hostsOver(window);
+    return sheets.isEmpty() || sheets.last()->isAncestorOf(control);
+}
+
 SheetHost::SheetHost(QDialog* sheet, QWidget* window)
     : QWidget(window), m_sheet(sheet), m_formerParent(sheet->parentWidget()),
       m_returnFocus(window->focusWidget())
@@ -540,11 +549,7 @@ void SheetHost::finish()
     // The focus goes back where it was when the sheet opened (the list whose keys the user was typing),
     // when that control can still take it; otherwise the sheet below, if any, has the keys again.
     const QList<SheetHost*> below = hostsOver(window);
-    QWidget* back = m_returnFocus;
-    const bool canReturn = back && window && back->window() == window && back->isVisible() &&
-                           back->isEnabled() && back->focusPolicy() != Qt::NoFocus &&
-                           (below.isEmpty() || below.last()->isAncestorOf(back));
-    if (canReturn)
+    if (QWidget* back = m_returnFocus; canTakeFocusBack(back, window))
         back->setFocus(Qt::OtherFocusReason);
     else if (!below.isEmpty())
         QMetaObject::invokeMethod(below.last(), &SheetHost::focusInside, Qt::QueuedConnection);

@@ -103,6 +103,11 @@ private:
     std::unique_ptr<Shadow> m_shadow;
 };
 
+// Whether the keyboard focus may go back to `control`, which had it in `window` before a menu or a
+// sheet took it: the control is still in that window, shown, enabled and focusable, and no sheet over
+// the window stands between it and the user (there is none, or it lies inside the topmost one).
+bool canTakeFocusBack(const QWidget* control, const QWidget* window);
+
 // One sheet open while a condition holds: the condition turning true builds a fresh sheet and presents
 // it with SheetHost; the condition turning false closes it; any way out of the sheet itself (its
 // buttons, Escape) lowers the condition. Used for the application's flags (folder reading, settings,

@@ -34,7 +34,6 @@ public:
 
     DSButton* decreaseButton() const { return m_decrease; }
     DSButton* increaseButton() const { return m_increase; }
-    TokenLabel* label() const { return m_label; }
 
 Q_SIGNALS:
     void valueChanged(int value);

@@ -21,7 +21,6 @@ public:
     QSize minimumSizeHint() const override;
 
     // One line elided at the label's own right edge ("…") when it is narrower than its text.
-    bool elides() const { return m_elides; }
     void setElides(bool elides);
     // The text as drawn at the current width.
     QString shownText() const;

@@ -8,10 +8,10 @@
 #include "Features/Settings/BenchResultView.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/DestructiveTextButton.h"
-#include "Features/Shared/ElidedLabel.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/GroupedForm.h"
 #include "Features/Shared/Theme.h"
+#include "Features/Shared/TokenLabel.h"
 #include "support/AwaitTask.h"
 #include "support/NamedChild.h"
 #include "support/ViewRenders.h"
@@ -319,12 +319,27 @@ private Q_SLOTS:
             QStringLiteral("Un objet beaucoup trop long pour tenir sur une seule ligne du bloc de "
                            "résultats, même dans un panneau large, répété ")
                 .repeated(3);
-        DS::ElidedLabel label(subject, DS::Palette::Token::text, AdminForm::smallest());
-        label.resize(200, label.sizeHint().height());
-        QVERIFY(!label.wordWrap());
-        QVERIFY(label.sizeHint().height() < 2 * label.fontMetrics().lineSpacing());
-        QVERIFY(label.shownText().endsWith(QStringLiteral("…")));
-        QCOMPARE(label.text(), subject);
+        AdminPresentation::ResultBlock block;
+        block.label = QStringLiteral("claude-haiku-5-5");
+        AdminPresentation::CaseLine line;
+        line.id = QStringLiteral("01");
+        line.subject = subject;
+        line.nature = QStringLiteral("Facture");
+        line.level = QStringLiteral("Haute");
+        block.cases = {line};
+        BenchResultView view(block);
+        view.resize(300, view.sizeHint().height());
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        DS::TokenLabel* label = nullptr;
+        for (auto* l : Testing::namedChild<QWidget>(&view, u"benchCase"_qs)->findChildren<DS::TokenLabel*>())
+            if (l->text() == subject)
+                label = l;
+        QVERIFY(label);
+        QVERIFY(!label->wordWrap());
+        QVERIFY(label->height() < 2 * label->fontMetrics().lineSpacing());
+        QVERIFY(label->shownText().endsWith(QStringLiteral("…")));
+        QCOMPARE(label->toolTip(), subject);
     }
 
     // Screenshots of the page in its states, in both appearances and both languages.

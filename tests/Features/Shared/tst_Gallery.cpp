@@ -10,7 +10,6 @@
 #include "Features/Shared/DestructiveTextButton.h"
 #include "Features/Shared/Disclosure.h"
 #include "Features/Shared/DottedUnderline.h"
-#include "Features/Shared/ElidedLabel.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/GroupedForm.h"
 #include "Features/Shared/LinkButton.h"
@@ -158,8 +157,8 @@ QWidget* gallery()
     }()});
     // A destructive action drawn as its title alone, and a one-line label cut with an ellipsis.
     row({new DestructiveTextButton(QStringLiteral("Vider le cache")), [] {
-             auto* elided = new ElidedLabel(QStringLiteral("Relance du devis de ravalement de façade"),
-                                            Palette::Token::text, Font::secondary());
+             auto* elided = label(QStringLiteral("Relance du devis de ravalement de façade"),
+                                  Palette::Token::text, Font::secondary(), LabelTrait::cut);
              elided->setFixedWidth(140);
              return elided;
          }()});

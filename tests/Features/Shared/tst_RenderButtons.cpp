@@ -332,15 +332,32 @@ private Q_SLOTS:
         QCOMPARE(pill->menuButton()->toolTip(), QStringLiteral("Choisir le "));
         QCOMPARE(pillContentToken(true), Token::text);
         QCOMPARE(pillContentToken(false), Token::textTertiary);
-        // Keyboard focus rings the focused half in the content colour.
+        // Keyboard focus rings the focused half's share of the piece in the content colour, 2 px in
+        // from the piece's edges as on every button, with every corner rounded; the two shares meet
+        // 2 px past the seam, halfway between the title's room and the chevron's.
         QVERIFY(host.activate());
         if (QWidget* focused = QApplication::focusWidget())
             focused->clearFocus();
+        const QColor ring = over(token(Token::text, appearance), token(Token::lineStrong, appearance));
+        const QColor fill = token(Token::lineStrong, appearance);
+        const int right = pill->width() - 1;
         QTest::keyClick(host.window(), Qt::Key_Tab);
         QVERIFY(Testing::namedChild<QAbstractButton>(pill, u"splitMainButton"_qs)->hasFocus());
-        VERIFY_PIXEL(host.grab(QStringLiteral("pill-button-focus"), appearance), 2, 14,
-                     over(token(Token::text, appearance), token(Token::lineStrong, appearance)));
-        Testing::namedChild<QAbstractButton>(pill, u"splitMainButton"_qs)->clearFocus();
+        const QImage mainFocus = host.grab(QStringLiteral("pill-button-focus"), appearance);
+        VERIFY_PIXEL(mainFocus, 2, 14, ring);
+        VERIFY_PIXEL(mainFocus, gap + 2, 14, ring);
+        VERIFY_PIXEL(mainFocus, gap + 2, 2, fill); // a rounded corner, not a square one
+        VERIFY_PIXEL(mainFocus, gap + 3, 14, fill);
+        VERIFY_PIXEL(mainFocus, right - 2, 14, fill);
+        QTest::keyClick(host.window(), Qt::Key_Tab);
+        QVERIFY(pill->menuButton()->hasFocus());
+        const QImage menuFocus = host.grab(QStringLiteral("pill-button-focus-menu"), appearance);
+        VERIFY_PIXEL(menuFocus, right - 2, 14, ring);
+        VERIFY_PIXEL(menuFocus, gap + 2, 14, ring);
+        VERIFY_PIXEL(menuFocus, gap + 2, 2, fill);
+        VERIFY_PIXEL(menuFocus, gap + 1, 14, fill);
+        VERIFY_PIXEL(menuFocus, 2, 14, fill);
+        pill->menuButton()->clearFocus();
         pill->setEnabled(false);
         const QImage disabled = host.grab(QStringLiteral("pill-button-disabled"), appearance);
         VERIFY_PIXEL(disabled, 3, 14, token(Token::lineStrong, appearance)); // same fill when disabled

@@ -310,7 +310,8 @@ private Q_SLOTS:
         QCOMPARE(rows.size(), 3);
         // The warning look keeps the font's own line spacing: it adds none.
         const qreal pitch = QFontMetricsF(Font::secondary()).lineSpacing();
-        const int textLeft = qRound(label->textLeft());
+        // The text starts after the symbol (as large as the font's pixel size) and its 6-px gap.
+        const int textLeft = Font::secondary().pixelSize() + 6;
         int textTop = 0;
         for (qsizetype i = 0; i < rows.size(); ++i) {
             const DotRow& row = rows[i];

@@ -234,6 +234,65 @@ private Q_SLOTS:
         QVERIFY(w.fileMenu->menuAction()->isEnabled());
     }
 
+    // The focus may go back to a control only while the user can still reach it: shown, enabled and
+    // focusable in the same window, and not behind a sheet (inside the topmost one is fine).
+    void canTakeFocusBack_onlyWhileTheControlIsReachable_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("expected");
+        QTest::addRow("unchanged") << QString() << true;
+        QTest::addRow("gone") << QStringLiteral("gone") << false;
+        QTest::addRow("hidden") << QStringLiteral("hide") << false;
+        QTest::addRow("disabled") << QStringLiteral("disable") << false;
+        QTest::addRow("not focusable") << QStringLiteral("noFocus") << false;
+        QTest::addRow("in another window") << QStringLiteral("move") << false;
+        QTest::addRow("behind a sheet") << QStringLiteral("sheet") << false;
+        QTest::addRow("inside the topmost sheet") << QStringLiteral("inSheet") << true;
+        QTest::addRow("inside a sheet under another") << QStringLiteral("inLowerSheet") << false;
+    }
+
+    void canTakeFocusBack_onlyWhileTheControlIsReachable()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, expected);
+        Window w;
+        QVERIFY(w.showActive());
+        QWidget elsewhere;
+        Sheet lower;
+        Sheet upper(300);
+        QPointer<SheetHost> lowerHost;
+        QPointer<SheetHost> upperHost;
+        // "in…" rows look at a field of the (lower) sheet; the others at the window's own field.
+        const bool inSheet = change.startsWith(QStringLiteral("in"));
+        if (inSheet || change == QStringLiteral("sheet"))
+            lowerHost = SheetHost::present(lower.dialog, &w.window);
+        if (change == QStringLiteral("inLowerSheet"))
+            upperHost = SheetHost::present(upper.dialog, &w.window);
+        QWidget* control = inSheet ? lower.first : w.behind;
+        if (change == QStringLiteral("gone"))
+            control = nullptr;
+        else if (change == QStringLiteral("hide"))
+            control->hide();
+        else if (change == QStringLiteral("disable"))
+            control->setEnabled(false);
+        else if (change == QStringLiteral("noFocus"))
+            control->setFocusPolicy(Qt::NoFocus);
+        else if (change == QStringLiteral("move")) {
+            control->setParent(&elsewhere);
+            elsewhere.show();
+        }
+        QTRY_VERIFY(!control || control->isVisible() || change == QStringLiteral("hide"));
+
+        QCOMPARE(DS::canTakeFocusBack(control, &w.window), expected);
+
+        for (const QPointer<SheetHost>& host : {upperHost, lowerHost}) {
+            if (host) {
+                host->sheet()->reject();
+                QTRY_VERIFY(!host);
+            }
+        }
+    }
+
     // The frame follows the sheet's size within the window: a sheet that grows or shrinks is refitted,
     // and a sheet taller than the window scrolls inside a frame that fits.
     void frame_followsTheSheetWithinTheWindow()
