@@ -111,12 +111,13 @@ public:
     // kept); none without such a scheme or without a host.
     static std::optional<QString> corvelleHost(QStringView rawURL);
 
-    // What the main window's content does when it first appears, in two steps. askOnboarding() puts
-    // the question to the key store at once, while the window is still being
-    // built; openOnboardingOrResume(), when the content appears, opens the onboarding when it is
-    // needed, otherwise resumes the last folder read: at once when the answer is in (a quick keyring:
-    // the window's first frame already shows the sheet), otherwise when it comes. Neither waits on the
-    // key store; the answer is dropped when the state is gone by then; an onboarding completed
+    // What the main window's content does when it first appears, in two steps. The onboarding is
+    // needed when it is not completed and no API key is stored for either provider (a failing or
+    // timed-out read counts as none). askOnboarding() puts the question to the key store at once, while
+    // the window is still being built; openOnboardingOrResume(), when the content appears, opens the
+    // onboarding when it is needed, otherwise resumes the last folder read: at once when the answer is in (a
+    // quick keyring: the window's first frame already shows the sheet), otherwise when it comes. Neither
+    // waits on the key store; the answer is dropped when the state is gone by then; an onboarding completed
     // meanwhile (shown from the menu and closed) is not opened again. openOnboardingOrResume() with no
     // question asked asks it first; each question is answered once.
     void askOnboarding();

@@ -53,7 +53,6 @@ public:
     std::optional<QString> symbol() const { return m_symbol; }
     qreal lineSpacing() const { return m_lineSpacing; }
     void setLineSpacing(qreal extra);
-    bool elides() const { return m_elides; }
     void setElides(bool elides);
     // The text as drawn at the current width.
     QString shownText() const;
