@@ -226,19 +226,21 @@ private Q_SLOTS:
         QCOMPARE(read.keychainError->status(), KeychainError::userCanceled);
     }
 
-    // A write the store never answers holds the end no longer than the grace (here the shorter time
-    // limit): it is stopped then, and the writes behind it fail as cancelled.
+    // A write the store never answers holds the end no longer than the grace: it is stopped then, and
+    // the writes behind it fail as cancelled. The time limit is far longer than the grace, so that no
+    // caller's own limit can end a call first on a busy machine.
     void shutDown_givesAStuckWriteOnlyItsGrace()
     {
         auto store = std::make_shared<Testing::HeldSecretStore>();
-        const auto worker = SecretWorker::make(store, 300ms);
+        const auto worker = SecretWorker::make(store, 60s);
         Run stuck, behind;
         drive(saved(worker->save(secret, QStringLiteral("apikey.openai"))), &stuck);
         QTRY_COMPARE_WITH_TIMEOUT(store->started.load(), 1, 10000);
         drive(saved(worker->save(secret, QStringLiteral("apikey.anthropic"))), &behind);
         worker->shutDown();
         QTRY_COMPARE_WITH_TIMEOUT(store->stopped.load(), 1, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(behind.done, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(behind.done && stuck.done, 10000);
+        QVERIFY2(behind.keychainError.has_value(), qPrintable(behind.otherError));
         QCOMPARE(behind.keychainError->status(), KeychainError::userCanceled);
         QCOMPARE(store->started.load(), 1);
         QVERIFY(store->inner().read(QStringLiteral("apikey.openai")) == std::nullopt);
