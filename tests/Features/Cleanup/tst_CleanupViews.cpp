@@ -364,6 +364,13 @@ private Q_SLOTS:
         QVERIFY(total > 40);
         m_model->clean(context());
         QCOMPARE(m_model->phase().kind(), Kind::cleaning);
+        // The run's bar asks no more width than the idle one did: a narrow pane keeps its width.
+        QVERIFY2(view.minimumSizeHint().width() <= 488,
+                 qPrintable(QString::number(view.minimumSizeHint().width())));
+        view.resize(488, 520);
+        QCOMPARE(view.width(), 488);
+        const auto* bar = Testing::namedChild<QWidget>(&view, u"cleanupActionBar"_qs);
+        QTRY_VERIFY2(LayoutFaults::of(bar).isEmpty(), qPrintable(LayoutFaults::of(bar).join(u"; "_qs)));
         QVERIFY(view.stopButton()->isVisible());
         QVERIFY(!Testing::namedChild<DS::DSButton>(&view, u"trashButton"_qs)->isVisible());
         QVERIFY(!Testing::namedChild<DS::DSButton>(&view, u"restartButton"_qs)->isEnabled());
@@ -381,6 +388,8 @@ private Q_SLOTS:
         QCOMPARE(m_model->phase().kind(), Kind::stopping);
         QVERIFY(!view.stopButton()->isVisible());
         QVERIFY(Testing::namedChild<QWidget>(&view, u"stoppingIndicator"_qs)->isVisible());
+        QTRY_VERIFY2(LayoutFaults::of(bar).isEmpty(), qPrintable(LayoutFaults::of(bar).join(u"; "_qs)));
+        QCOMPARE(view.width(), 488);
         QTRY_COMPARE_WITH_TIMEOUT(m_service->batches, 2, deadline);
         m_service->releaseBatch();
         QTRY_COMPARE_WITH_TIMEOUT(m_model->phase().kind(), Kind::setup, deadline);
