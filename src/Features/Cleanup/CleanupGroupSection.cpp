@@ -60,7 +60,12 @@ CleanupGroupSection::CleanupGroupSection(CleanupModel* model, CleanupGroup group
     titleRow->setSpacing(DS::Space::m);
     m_symbol =
         new DS::SymbolView(CleanupPresentation::groupSymbol(kind()), Token::textSecondary, 14, m_header);
-    m_title = DS::label(CleanupKinds::title(kind()), Token::text, DS::Font::strong(), {}, m_header);
+    m_title = DS::label(CleanupKinds::title(kind()), Token::text, DS::Font::strong(), DS::LabelTrait::cut,
+                        m_header);
+    m_title->setObjectName(QStringLiteral("groupTitle"));
+    // In a narrow pane the title gives way ("…") so that the count and the selection button stay whole;
+    // given the room it keeps its own width and the row's stretch takes the rest.
+    m_title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     m_countLine = DS::label({}, Token::textTertiary, DS::Font::secondary(), {}, m_header);
     m_countLine->setObjectName(QStringLiteral("groupHeaderLine"));
     titleRow->addWidget(m_symbol, 0, Qt::AlignVCenter);

@@ -279,8 +279,8 @@ void CleanupResultsView::refreshPhase()
     m_restart->setEnabled(kind == CleanupModel::Phase::Kind::setup ||
                           kind == CleanupModel::Phase::Kind::results);
     const bool running = phase.isTrashing();
-    m_idleBar->setVisible(!running);
-    m_runBar->setVisible(running);
+    // The run bar is filled before it shows: shown first, it would be laid out once with both the
+    // stop button and the stopping indicator, and that width would hold the page wide for a pass.
     if (running) {
         m_runProgress->setText(CleanupPresentation::runProgressText(phase.done(), phase.total()));
         m_runBarFill->setValue(CleanupPresentation::runFraction(phase.done(), phase.total()));
@@ -288,6 +288,8 @@ void CleanupResultsView::refreshPhase()
         m_stop->setVisible(!stopping);
         m_stopping->setVisible(stopping);
     }
+    m_idleBar->setVisible(!running);
+    m_runBar->setVisible(running);
 }
 
 } // namespace Corvelle

@@ -18,6 +18,7 @@
 #include "Features/Shared/Theme.h"
 #include "Features/Shared/TokenLabel.h"
 #include "Features/Shared/ToolColumn.h"
+#include "support/LayoutFaults.h"
 #include "support/NamedChild.h"
 #include "support/ViewRenders.h"
 
@@ -291,8 +292,9 @@ private Q_SLOTS:
         QVERIFY(view.sections().isEmpty());
     }
 
-    // In a narrow window (the list beside an open sidebar) the action bar's note keeps to one line, cut
-    // with "…" before the trash button; given the room, it shows whole.
+    // In a narrow window (the list beside an open sidebar) the page keeps inside its view: the action
+    // bar's note keeps to one line, cut with "…" before the trash button (given the room, it shows
+    // whole); the groups' titles give way before their counts and buttons, which stay whole.
     void results_noteKeepsToOneLine_data()
     {
         QTest::addColumn<Appearance>("appearance");
@@ -304,11 +306,26 @@ private Q_SLOTS:
         QFETCH(Appearance, appearance);
         ViewRenders::setAppearance(appearance);
         scanned(500);
+        m_model->toggleExpanded(m_model->groups().first().kind);
         CleanupResultsView view(m_model.get());
         view.resize(488, 520);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         ViewRenders::save(&view, QStringLiteral("cleanup-results-narrow"));
+        // The scrolled page may run below the fold, never past the view's right edge.
+        auto* scroll = Testing::namedChild<QScrollArea>(&view, u"cleanupResultsScroll"_qs);
+        QWidget* page = scroll->widget();
+        QStringList faults =
+            LayoutFaults::of(page, QRect(0, 0, scroll->viewport()->width(), page->height())) +
+            LayoutFaults::of(Testing::namedChild<QWidget>(&view, u"cleanupActionBar"_qs));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+        QCOMPARE(page->width(), scroll->viewport()->width());
+        const CleanupGroupSection* first = view.sections().first();
+        QVERIFY(Testing::namedChild<CleanupRowsList>(first, u"cleanupRows"_qs)->isVisible());
+        const auto* headerLine = Testing::namedChild<DS::TokenLabel>(first, u"groupHeaderLine"_qs);
+        QCOMPARE(headerLine->shownText(), headerLine->text());
+        const auto* title = Testing::namedChild<DS::TokenLabel>(first, u"groupTitle"_qs);
+        QVERIFY2(title->shownText().endsWith(QChar(0x2026)), qPrintable(title->shownText()));
         auto* note = Testing::namedChild<DS::TokenLabel>(&view, u"trashNote"_qs);
         const QString shown = note->shownText();
         QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
@@ -347,6 +364,13 @@ private Q_SLOTS:
         QVERIFY(total > 40);
         m_model->clean(context());
         QCOMPARE(m_model->phase().kind(), Kind::cleaning);
+        // The run's bar asks no more width than the idle one did: a narrow pane keeps its width.
+        QVERIFY2(view.minimumSizeHint().width() <= 488,
+                 qPrintable(QString::number(view.minimumSizeHint().width())));
+        view.resize(488, 520);
+        QCOMPARE(view.width(), 488);
+        const auto* bar = Testing::namedChild<QWidget>(&view, u"cleanupActionBar"_qs);
+        QTRY_VERIFY2(LayoutFaults::of(bar).isEmpty(), qPrintable(LayoutFaults::of(bar).join(u"; "_qs)));
         QVERIFY(view.stopButton()->isVisible());
         QVERIFY(!Testing::namedChild<DS::DSButton>(&view, u"trashButton"_qs)->isVisible());
         QVERIFY(!Testing::namedChild<DS::DSButton>(&view, u"restartButton"_qs)->isEnabled());
@@ -364,6 +388,8 @@ private Q_SLOTS:
         QCOMPARE(m_model->phase().kind(), Kind::stopping);
         QVERIFY(!view.stopButton()->isVisible());
         QVERIFY(Testing::namedChild<QWidget>(&view, u"stoppingIndicator"_qs)->isVisible());
+        QTRY_VERIFY2(LayoutFaults::of(bar).isEmpty(), qPrintable(LayoutFaults::of(bar).join(u"; "_qs)));
+        QCOMPARE(view.width(), 488);
         QTRY_COMPARE_WITH_TIMEOUT(m_service->batches, 2, deadline);
         m_service->releaseBatch();
         QTRY_COMPARE_WITH_TIMEOUT(m_model->phase().kind(), Kind::setup, deadline);
