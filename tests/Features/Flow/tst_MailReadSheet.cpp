@@ -193,6 +193,16 @@ struct OpenedSheet
             },
             60000);
     }
+
+    // The sheet active and listed, then Tab from the search field, where the keys start, into the list.
+    bool keysInList()
+    {
+        if (!QTest::qWaitForWindowActive(sheet) || !listed() ||
+            !QTest::qWaitFor([this] { return searchField(sheet)->hasFocus(); }))
+            return false;
+        QTest::keyClick(searchField(sheet), Qt::Key_Tab);
+        return folderList(sheet)->hasFocus();
+    }
 };
 
 } // namespace
@@ -393,13 +403,9 @@ private Q_SLOTS:
     {
         OpenedSheet opened;
         MailReadSheet* sheet = opened.sheet;
-        QVERIFY(QTest::qWaitForWindowActive(sheet));
-        QVERIFY(opened.listed());
+        QVERIFY(opened.keysInList());
         FolderListView* list = folderList(sheet);
         const QAbstractItemModel& rows = *list->model();
-        QTRY_VERIFY(searchField(sheet)->hasFocus());
-        QTest::keyClick(searchField(sheet), Qt::Key_Tab);
-        QVERIFY(list->hasFocus());
         QVERIFY(list->currentIndex().isValid());
         QVERIFY(!isHeader(rows, list->currentIndex().row()));
         for (int i = 0; i < 17; ++i) { // through the end of "Travail" into the next section
@@ -435,13 +441,9 @@ private Q_SLOTS:
         QFETCH(bool, onStar);
         OpenedSheet opened;
         MailReadSheet* sheet = opened.sheet;
-        QVERIFY(QTest::qWaitForWindowActive(sheet));
-        QVERIFY(opened.listed());
+        QVERIFY(opened.keysInList());
         FolderListView* list = folderList(sheet);
         const QAbstractItemModel& rows = *list->model();
-        QTRY_VERIFY(searchField(sheet)->hasFocus());
-        QTest::keyClick(searchField(sheet), Qt::Key_Tab);
-        QVERIFY(list->hasFocus());
         const std::optional<FolderChoice> under = folderAt(rows, list->currentIndex().row() + down);
         QVERIFY(under);
         for (int key : keys)
@@ -459,12 +461,9 @@ private Q_SLOTS:
         OpenedSheet opened;
         MailReadSheet* sheet = opened.sheet;
         PreferencesStore& preferences = opened.state.preferences;
-        QVERIFY(QTest::qWaitForWindowActive(sheet));
-        QVERIFY(opened.listed());
+        QVERIFY(opened.keysInList());
         FolderListView* list = folderList(sheet);
         const QAbstractItemModel& rows = *list->model();
-        QTRY_VERIFY(searchField(sheet)->hasFocus());
-        QTest::keyClick(searchField(sheet), Qt::Key_Tab);
         const std::optional<FolderChoice> first = folderAt(rows, list->currentIndex().row());
         QVERIFY(first);
         const FolderChoice folder = *first;
