@@ -1,6 +1,8 @@
 // One instance per user: a lock file elects the running instance, a local socket carries the URLs.
 #include "App/SingleInstance.h"
 
+#include "Core/Support/LockFiles.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -274,9 +276,10 @@ SingleInstance::Claim SingleInstance::claim(const QStringList& urls, std::chrono
         const Location* running = runningElsewhere();
         if (!running) {
             auto lock = std::make_unique<QLockFile>(m_location.lockPath);
-            // Only a lock whose process is gone is stale, however old it is.
+            // Only a lock whose process is gone is stale, however old it is; one that names no process
+            // of this machine (left empty by a crash) once it is a few seconds old.
             lock->setStaleLockTime(std::chrono::milliseconds(0));
-            if (lock->tryLock(0)) {
+            if (LockFiles::tryLock(*lock, std::chrono::milliseconds(0))) {
                 m_lock = std::move(lock);
                 // A socket file left here belongs to no live instance: the lock says so.
                 ::unlink(QFile::encodeName(m_location.socketPath).constData());
@@ -330,7 +333,7 @@ const SingleInstance::Location* SingleInstance::runningElsewhere() const
         QLockFile lock(place.lockPath);
         lock.setStaleLockTime(std::chrono::milliseconds(0));
         // Taken: no one runs there (a stale lock is removed on the way); given back at once.
-        if (lock.tryLock(0)) {
+        if (LockFiles::tryLock(lock, std::chrono::milliseconds(0))) {
             lock.unlock();
             continue;
         }
@@ -450,7 +453,7 @@ bool SingleInstance::reclaim()
         return listen();
     auto lock = std::make_unique<QLockFile>(m_location.lockPath);
     lock->setStaleLockTime(std::chrono::milliseconds(0));
-    if (!lock->tryLock(0))
+    if (!LockFiles::tryLock(*lock, std::chrono::milliseconds(0)))
         return false;
     m_lock = std::move(lock);
     ::unlink(QFile::encodeName(m_location.socketPath).constData());

@@ -16,8 +16,9 @@ namespace Corvelle {
 // One running Corvelle per user. The first instance holds a lock file and listens on a local socket,
 // both in the user's runtime folder (private to the user); a later `corvelle <url>` hands the raw text of
 // its URL arguments to that instance and exits 0, and a later `corvelle` without URL asks it to come to
-// the front. A lock left by a crashed instance is recognised (its process is gone) and taken over,
-// together with its socket file.
+// the front. A lock left by a crashed instance is recognised (its process is gone, or, left empty by a
+// crash right after its creation, it names none and is a few seconds old) and taken over, together
+// with its socket file.
 //
 // `claim()` runs before the application object exists (it blocks, with a deadline); `listen()` needs
 // the event loop. Main thread only.

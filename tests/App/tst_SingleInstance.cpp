@@ -1,4 +1,5 @@
 #include "App/SingleInstance.h"
+#include "support/LockFileTexts.h"
 
 #include <QLocalSocket>
 #include <QProcess>
@@ -470,6 +471,49 @@ private Q_SLOTS:
         stale.close();
         SingleInstance instance(location);
         QVERIFY(instance.claim({}, std::chrono::milliseconds(0)) == SingleInstance::Claim::primary);
+    }
+
+    // A lock that names no live instance, here or where an earlier launch may have listened, is taken
+    // over once it has not changed for a few seconds: a crash right after creating it does not stop
+    // every later launch. A lock just written, or one naming a live process of this machine however
+    // old, is an instance that does not answer.
+    void lockNamingNoLiveInstance_isTakenOnceOld_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("ageSeconds");
+        QTest::addColumn<bool>("elsewhere");
+        QTest::addColumn<bool>("taken");
+        for (const auto& [name, text] : Testing::unnamedLockTexts())
+            QTest::addRow("%s, a minute old", name) << text << 60 << false << true;
+        QTest::addRow("empty, a minute old, elsewhere") << QByteArray() << 60 << true << true;
+        QTest::addRow("empty, just written") << QByteArray() << 0 << false << false;
+        QTest::addRow("empty, just written, elsewhere") << QByteArray() << 0 << true << false;
+        QTest::addRow("a live process, an hour old")
+            << Testing::lockTextOfThisProcess() << 3600 << false << false;
+    }
+    void lockNamingNoLiveInstance_isTakenOnceOld()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, ageSeconds);
+        QFETCH(bool, elsewhere);
+        QFETCH(bool, taken);
+        QTemporaryDir other;
+        QVERIFY(other.isValid());
+        SingleInstance::Location location = SingleInstance::defaultLocation();
+        location.elsewhere = {{other.filePath(QStringLiteral("s")), other.filePath(QStringLiteral("l"))}};
+        const QString lockPath = elsewhere ? location.elsewhere.front().lockPath : location.lockPath;
+        QVERIFY(Testing::writeLockFile(lockPath, text, std::chrono::seconds(ageSeconds)));
+
+        SingleInstance instance(location);
+        const SingleInstance::Claim claim = instance.claim({}, std::chrono::milliseconds(300));
+        if (taken) {
+            QVERIFY2(claim == SingleInstance::Claim::primary, qPrintable(instance.errorString()));
+            QVERIFY(instance.isPrimary());
+        } else {
+            QVERIFY(claim == SingleInstance::Claim::failed);
+            QVERIFY(instance.errorString().contains(QStringLiteral("ne répond pas")));
+            QVERIFY(QFileInfo::exists(lockPath));
+        }
     }
 
     // The waiting-client cap at its limit: 32 connections that say nothing are all kept; the 33rd

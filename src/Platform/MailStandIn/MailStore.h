@@ -18,7 +18,9 @@
 //   <root>/.corvelle/faults.json     fault control, read only when CORVELLE_STANDIN_FAULTS=1
 //   <root>/.corvelle/lock            lock file held while the store changes or an index is rebuilt; a
 //                                    caller waits for it at most MailStore::lockWaitMs(), then fails
-//                                    with StoreError (timedOut)
+//                                    with StoreError (timedOut). Taken over when its process is gone,
+//                                    or when it names none of this machine and is a few seconds old
+//                                    (LockFiles)
 //   <root>/<account dir>/<folder>/<subfolder>/{cur,new,tmp}/<RFC 822 files>
 //   <root>/<account dir>/<folder>/.corvelle-index   one line per message, in position order
 //

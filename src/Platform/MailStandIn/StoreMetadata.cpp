@@ -1,5 +1,6 @@
 #include "Platform/MailStandIn/StoreMetadata.h"
 
+#include "Core/Support/LockFiles.h"
 #include "Platform/MailStandIn/MailStore.h"
 
 #include <QDir>
@@ -89,11 +90,12 @@ StoreLock::StoreLock(const QString& metadataDir) : m_lock(metadataDir + QStringL
 {
     QDir().mkpath(metadataDir);
     // Only a lock whose holder is gone is stale: a holder that is merely stopped (or slow) for a while
-    // would otherwise lose the lock by its age and later write beside the new holder.
+    // would otherwise lose the lock by its age and later write beside the new holder. A lock that names
+    // no holder (left empty by a crash right after its creation) is stale after a few seconds.
     m_lock.setStaleLockTime(0);
     // Such a holder (or a hung file system) never lets go: waiting for it without end would hang every
     // other store call. Giving up before anything is written leaves nothing half done.
-    if (!m_lock.tryLock(MailStore::lockWaitMs())) {
+    if (!LockFiles::tryLock(m_lock, std::chrono::milliseconds(MailStore::lockWaitMs()))) {
         if (m_lock.error() == QLockFile::LockFailedError)
             throw StoreError(StoreError::Kind::timedOut,
                              QStringLiteral("the mail store is held by another program"));

@@ -4,13 +4,16 @@
 #include "Platform/MailStandIn/MessageText.h"
 #include "Platform/MailStandIn/StorePaths.h"
 #include "support/ErrorOf.h"
+#include "support/LockFileTexts.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/file.h>
 #include <unistd.h>
 
 using namespace MailStoreTests;
@@ -177,6 +180,52 @@ private Q_SLOTS:
         QCOMPARE(trashed.at(1), 0);
         QVERIFY(m_store->messages(acc, QStringLiteral("INBOX")).isEmpty());
         QCOMPARE(ids(m_store->messages(acc, QStringLiteral("Corbeille"))), QList<qint64>{trashed.at(0)});
+    }
+
+    // The store's lock when no live holder can be named: taken over once it has not changed for a few
+    // seconds, so a crash right after creating it does not stop every later change. A lock just written,
+    // or one naming a live process of this machine however old, is waited for and never taken.
+    void lock_namingNoLiveHolderIsTakenOnceOld_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("ageSeconds");
+        QTest::addColumn<bool>("held"); // a holder keeps the file's native lock
+        QTest::addColumn<bool>("taken");
+        for (const auto& [name, text] : Testing::unnamedLockTexts())
+            QTest::addRow("%s, a minute old", name) << text << 60 << false << true;
+        QTest::addRow("empty, just written") << QByteArray() << 0 << false << false;
+        QTest::addRow("empty, a minute old, still held") << QByteArray() << 60 << true << false;
+        QTest::addRow("a live process, an hour old")
+            << Testing::lockTextOfThisProcess() << 3600 << false << false;
+    }
+    void lock_namingNoLiveHolderIsTakenOnceOld()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, ageSeconds);
+        QFETCH(bool, held);
+        QFETCH(bool, taken);
+        MailStore::setLockWaitMs(200);
+        const auto restore = qScopeGuard([] { MailStore::setLockWaitMs(20000); });
+        const QString acc = QStringLiteral("Travail / Pro");
+        const QString lock = m_store->metadataDir() + QStringLiteral("/lock");
+        QVERIFY(Testing::writeLockFile(lock, text, std::chrono::seconds(ageSeconds)));
+        QFile holder(lock);
+        if (held)
+            QVERIFY(holder.open(QIODevice::ReadOnly) && ::flock(holder.handle(), LOCK_EX | LOCK_NB) == 0);
+
+        const auto error = Testing::errorOf<StoreError>(
+            [&] { m_store->addMessage(acc, QStringLiteral("INBOX"), newMessage("1@x", "one")); });
+        if (taken) {
+            QVERIFY2(!error, error ? qPrintable(error->message()) : "");
+            QVERIFY(!QFileInfo::exists(lock)); // given back after the change
+            QCOMPARE(m_store->messages(acc, QStringLiteral("INBOX")).size(), 1);
+        } else {
+            QVERIFY(error);
+            QCOMPARE(error->kind(), StoreError::Kind::timedOut);
+            QFile left(lock);
+            QVERIFY(left.open(QIODevice::ReadOnly));
+            QCOMPARE(left.readAll(), text);
+        }
     }
 
     void metadata_keepsMissingDateAndFlag()
