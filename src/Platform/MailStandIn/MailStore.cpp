@@ -423,13 +423,13 @@ QList<qint64> MailStore::addMessages(const QString& account, const QString& fold
     IdAllocator ids(m_root, metadataDir());
     MaildirIndex index(dir);
     loadAndReconcile(index, ids);
+    // Every id before any file is written: a store with no id left writes nothing.
     QList<qint64> out;
+    for (qsizetype i = 0; i < messages.size(); ++i)
+        out.append(ids.next());
     QList<MessageRecord> added;
-    for (const NewMessage& m : messages) {
-        const qint64 id = ids.next();
-        added.append(index.deliver(id, m));
-        out.append(id);
-    }
+    for (qsizetype i = 0; i < messages.size(); ++i)
+        added.append(index.deliver(out.at(i), messages.at(i)));
     ids.commit();
     if (atTop) {
         // The first message given ends on top.
@@ -487,28 +487,34 @@ QList<qint64> MailStore::moveMessages(const QString& account, const QString& fol
     QList<MessageRecord> arrived;
     QString failure;
     for (const qint64 id : ids) {
-        if (!failure.isEmpty())
-            break;
-        std::optional<MessageRecord> record;
         size_t from = 0;
-        for (; from < sources.size() && !record; ++from)
-            record = sources[from].take(id);
-        if (!record) {
+        while (from < sources.size() && !sources[from].contains(id))
+            ++from;
+        if (from == sources.size()) {
             out.append(0);
             continue;
         }
-        --from;
+        // The new id before the file moves: a store with no id left leaves the message where it is. An
+        // id whose move then fails is skipped, never given again.
+        qint64 newId = 0;
+        try {
+            newId = allocator.next();
+        } catch (const StoreError& e) {
+            failure = e.message();
+            break;
+        }
+        const MessageRecord record = *sources[from].take(id);
         sourceChanged[qsizetype(from)] = true;
-        MessageRecord moved = *record;
-        moved.file = MaildirIndex::transfer(fromDirs.at(qsizetype(from)), record->file, to);
+        MessageRecord moved = record;
+        moved.id = newId;
+        moved.file = MaildirIndex::transfer(fromDirs.at(qsizetype(from)), record.file, to);
         moved.directory = to;
         if (moved.file.isEmpty()) {
-            sources[from].prepend(*record);
+            sources[from].restore(record);
             failure = QStringLiteral("cannot move message ") + QString::number(id) + QStringLiteral(" to ") +
                       toFolder;
-            continue;
+            break;
         }
-        moved.id = allocator.next();
         arrived.append(moved);
         out.append(moved.id);
     }

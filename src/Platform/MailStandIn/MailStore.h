@@ -200,7 +200,8 @@ public:
     // The Maildir directory of a folder, where messages arrive; throws StoreError (folderNotFound for a
     // container-only node).
     QString folderDirectory(const QString& account, const QString& folder) const;
-    // The folder's messages in position order. Brings the index up to date first (see above). A
+    // The folder's messages in position order. Brings the index up to date first (see above); a file
+    // that needs an id when none is left (see maxMessageId) is not listed, the others are. A
     // Maildir++ folder spelled two ways on disk (".Caf&AOk-" and ".Café") lists the messages of its own
     // directory, then those of the other spellings, each directory keeping its own index.
     QList<MessageRecord> messages(const QString& account, const QString& folder) const;
@@ -219,8 +220,8 @@ public:
     // Moves messages of a folder to another folder (any account); each gets a new id, as in Mail, and
     // goes to the top of the destination with its flags. Ids not in the source folder are skipped.
     // Returns, for each id asked, its new id or 0 when it was skipped; a message already in that folder
-    // stays as it is and answers its own id. A message that cannot be moved throws StoreError (io)
-    // after the ones moved before it are recorded.
+    // stays as it is and answers its own id. A message that cannot be moved, or that no id is left for,
+    // stays where it was and throws StoreError (io) after the ones moved before it are recorded.
     QList<qint64> moveMessages(const QString& account, const QString& folder, const QList<qint64>& ids,
                                const QString& toAccount, const QString& toFolder);
     qint64 moveMessage(const QString& account, const QString& folder, qint64 id, const QString& toAccount,

@@ -224,12 +224,18 @@ bool MaildirIndex::reconcile(const std::function<qint64()>& nextId)
     QSet<qint64> usedIds;
     // An id on two lines (an index edited or merged by hand): the first keeps it, the other message
     // gets a new one, so an id never reaches two messages.
-    for (Entry& e : kept) {
+    for (qsizetype i = 0; i < kept.size();) {
+        Entry& e = kept[i];
         if (usedIds.contains(e.id)) {
             e.id = nextId();
             changed = true;
+            if (e.id == 0) {
+                kept.removeAt(i);
+                continue;
+            }
         }
         usedIds.insert(e.id);
+        ++i;
     }
     QList<Entry> fresh;
     for (const QString& file : std::as_const(renamed))
@@ -246,6 +252,7 @@ bool MaildirIndex::reconcile(const std::function<qint64()>& nextId)
         });
         for (Entry& e : fresh)
             e.id = nextId();
+        fresh.removeIf([](const Entry& e) { return e.id == 0; });
         fresh.append(kept);
         kept = std::move(fresh);
     }
@@ -339,6 +346,11 @@ QList<MessageRecord> MaildirIndex::records() const
     return out;
 }
 
+bool MaildirIndex::contains(qint64 id) const
+{
+    return std::any_of(m_entries.cbegin(), m_entries.cend(), [id](const Entry& e) { return e.id == id; });
+}
+
 std::optional<MessageRecord> MaildirIndex::take(qint64 id)
 {
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
@@ -365,6 +377,11 @@ MaildirIndex::Entry MaildirIndex::toEntry(const MessageRecord& r)
 void MaildirIndex::prepend(const MessageRecord& r)
 {
     m_entries.prepend(toEntry(r));
+}
+
+void MaildirIndex::restore(const MessageRecord& r)
+{
+    m_entries.insert(std::clamp(qsizetype(r.position) - 1, qsizetype(0), m_entries.size()), toEntry(r));
 }
 
 void MaildirIndex::append(const MessageRecord& r)

@@ -47,7 +47,8 @@ public:
     // Brings the index in line with the listing: vanished files and repeated lines are dropped, renamed
     // files followed, a second line with an id already used gets a new id, new files are indexed
     // (Message-ID and date received read from their headers once) and put on top, newest first.
-    // Returns whether anything changed.
+    // `nextId` answering 0 means no id is left: a file that needs one stays out of the index (listed
+    // once an id can be given). Returns whether anything changed.
     bool reconcile(const std::function<qint64()>& nextId);
     // The highest id the loaded index uses (0 when none).
     qint64 maxId() const;
@@ -55,7 +56,10 @@ public:
 
     // Records with positions filled in.
     QList<MessageRecord> records() const;
+    bool contains(qint64 id) const;
     std::optional<MessageRecord> take(qint64 id);
+    // Puts a record that take() gave back at its position.
+    void restore(const MessageRecord& record);
     void prepend(const MessageRecord& record);
     void append(const MessageRecord& record);
     // Sets or clears "F" in the message file's name; false when the id is not indexed. Throws StoreError

@@ -126,6 +126,11 @@ qint64 IdAllocator::next()
     return m_next++;
 }
 
+qint64 IdAllocator::nextOrZero()
+{
+    return m_next > maxMessageId ? 0 : next();
+}
+
 void IdAllocator::raiseAbove(qint64 id)
 {
     if (id >= m_next) {
@@ -146,7 +151,7 @@ bool loadAndReconcile(MaildirIndex& index, IdAllocator& ids)
 {
     index.load();
     ids.raiseAbove(index.maxId());
-    return index.reconcile([&ids] { return ids.next(); });
+    return index.reconcile([&ids] { return ids.nextOrZero(); });
 }
 
 } // namespace Corvelle::MailStandIn::StoreMetadata

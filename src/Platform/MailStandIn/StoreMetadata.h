@@ -37,7 +37,10 @@ class IdAllocator
 {
 public:
     IdAllocator(const QString& root, const QString& metadataDir);
+    // Throws StoreError (io) when every id up to maxMessageId is taken.
     qint64 next();
+    // 0 when no id is left.
+    qint64 nextOrZero();
     void raiseAbove(qint64 id);
     void commit();
 
@@ -47,7 +50,8 @@ private:
     bool m_dirty = false;
 };
 
-// Loads a folder's index under the store's lock and brings it up to date, ids from `ids`.
+// Loads a folder's index under the store's lock and brings it up to date, ids from `ids`. With no id
+// left, the files that would need one stay out of the index and the others are listed.
 bool loadAndReconcile(MaildirIndex& index, IdAllocator& ids);
 
 } // namespace Corvelle::MailStandIn::StoreMetadata

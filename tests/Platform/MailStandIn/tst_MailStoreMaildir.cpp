@@ -527,6 +527,65 @@ private Q_SLOTS:
             QVERIFY2(each > 0 && each <= maxMessageId, qPrintable(QString::number(each)));
     }
 
+    // An index line holding one of the last ids the store gives (damaged or edited by hand): the ids
+    // left are given, then a move, a trash or a delivery that needs one fails before any file moves or
+    // is written, and every folder still lists the messages it has ids for, a file that arrived behind
+    // the store's back (which would need an id) aside.
+    void ids_atTheEndFailBeforeAnyFileMoves_data()
+    {
+        QTest::addColumn<qint64>("top");
+        QTest::addColumn<int>("left"); // ids the store can still give
+        QTest::addRow("one below the last") << maxMessageId - 1 << 1;
+        QTest::addRow("the last") << maxMessageId << 0;
+    }
+    void ids_atTheEndFailBeforeAnyFileMoves()
+    {
+        QFETCH(qint64, top);
+        QFETCH(int, left);
+        const QString acc = QStringLiteral("Travail / Pro");
+        const QString inbox = QStringLiteral("INBOX");
+        const QString clients = QStringLiteral("Projets/2024/Clients");
+        m_store->addMessages(
+            acc, inbox, {newMessage("1@x", "one"), newMessage("2@x", "two"), newMessage("3@x", "three")});
+        const QString inboxDir = m_store->folderDirectory(acc, inbox);
+        QFile index(inboxDir + QStringLiteral("/.corvelle-index"));
+        QVERIFY(index.open(QIODevice::ReadOnly));
+        QList<QByteArray> lines = index.readAll().split('\n');
+        index.close();
+        lines[1] = QByteArray::number(top) + lines[1].mid(lines[1].indexOf('\t'));
+        QVERIFY(index.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        index.write(lines.join('\n'));
+        index.close();
+
+        MailStore again(m_store->root());
+        const auto filesIn = [](const QString& dir) {
+            return QDir(dir + QStringLiteral("/cur")).entryList(QDir::Files).size();
+        };
+        QList<MessageRecord> listed = again.messages(acc, inbox);
+        QCOMPARE(listed.size(), 3);
+        QCOMPARE(listed.first().id, top);
+        for (int i = 0; i < left; ++i)
+            QCOMPARE(again.moveMessage(acc, inbox, listed.at(i).id, acc, clients), top + 1 + i);
+        const QList<MessageRecord> kept = again.messages(acc, inbox);
+        QCOMPARE(ids(kept), ids(listed.mid(left)));
+
+        const auto moveError = Testing::errorOf<StoreError>(
+            [&] { again.moveMessages(acc, inbox, {kept.first().id}, acc, clients); });
+        QVERIFY(moveError && moveError->message().contains(QLatin1String("no message id left")));
+        const auto trashError =
+            Testing::errorOf<StoreError>([&] { again.deleteMessages(acc, inbox, ids(kept)); });
+        QVERIFY(trashError && trashError->message().contains(QLatin1String("no message id left")));
+        QVERIFY_THROWS_EXCEPTION(StoreError, again.addMessage(acc, inbox, newMessage("4@x", "four")));
+        QCOMPARE(again.messages(acc, inbox), kept);
+        QCOMPARE(filesIn(inboxDir), kept.size());
+        QCOMPARE(again.messages(acc, clients).size(), left);
+        QCOMPARE(filesIn(again.folderDirectory(acc, clients)), left);
+        QVERIFY(again.messages(acc, QStringLiteral("Corbeille")).isEmpty());
+
+        writeFile(inboxDir + QStringLiteral("/cur/1700000001.arrived.host:2,S"), message("5@x", "five"));
+        QCOMPARE(again.messages(acc, inbox), kept);
+    }
+
     // An index written by an earlier version kept another reading of the Message-ID: it is read again
     // from the files, as the application reads it, and the ids stay.
     void index_ofAnEarlierVersionReadsItsMessageIdsAgain()
