@@ -143,8 +143,12 @@ QString recognise(const QString& programText)
 
 int runTool(int argc, char** argv)
 {
+    // The arguments as given: the application object takes some options of its own (-qmljsdebugger)
+    // out of argv, and a program's arguments are read by position whatever they look like.
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
     QCoreApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
     // Exactly "-e <program text> <arguments...>": arguments are positional, even when one starts with "-".
     if (args.size() < 3 || args[1] != u"-e")
         return fail(-2741, QStringLiteral("usage: corvelle-osascript -e <program> [argument ...]"));

@@ -70,6 +70,8 @@ private Q_SLOTS:
     void runs_cutAtACharacterBoundary_data();
     void runs_cutAtACharacterBoundary();
     void trash_aMessageThatCannotBeMovedFailsTheBatch();
+    void trash_aMalformedIdStopsTheBatchAfterTheOnesBefore_data();
+    void trash_aMalformedIdStopsTheBatchAfterTheOnesBefore();
     void everyMessageFile_isListedScannedAndTrashedById_data();
     void everyMessageFile_isListedScannedAndTrashedById();
     void pairs_fallBackToTheIdWhenThePositionMoved();
@@ -288,6 +290,42 @@ void TestOsascriptStandIn::trash_aMessageThatCannotBeMovedFailsTheBatch()
     QCOMPARE(store.messages(account, inbox).size(), 1);
     QVERIFY(file.exists());
     QCOMPARE(store.messages(account, store.trashFolder(account)).size(), 1);
+}
+
+// `(item i of argv) as integer` fails outside the script's per-message error handling: the batch stops
+// with that error, the messages before it in the trash and those after it left where they are. Every
+// argument counts, whatever it looks like: an option the Qt runtime would take for itself too.
+void TestOsascriptStandIn::trash_aMalformedIdStopsTheBatchAfterTheOnesBefore_data()
+{
+    QTest::addColumn<QString>("malformed");
+    QTest::addRow("letters") << QStringLiteral("abc");
+    QTest::addRow("empty") << QString();
+    QTest::addRow("past 64 bits") << QStringLiteral("99999999999999999999");
+    QTest::addRow("a Qt runtime option") << QStringLiteral("-qmljsdebugger=port:1234");
+}
+
+void TestOsascriptStandIn::trash_aMalformedIdStopsTheBatchAfterTheOnesBefore()
+{
+    QFETCH(QString, malformed);
+    Fixture::Store fixture;
+    MailStandIn::MailStore& store = fixture.store();
+    store.createFolder(account, inbox);
+    const QList<qint64> ids =
+        store.addMessages(account, inbox,
+                          {Fixture::received(Fixture::message(QStringLiteral("a")), 10),
+                           Fixture::received(Fixture::message(QStringLiteral("b")), 20),
+                           Fixture::received(Fixture::message(QStringLiteral("c")), 30)});
+
+    const Run run = program(MailScripts::trashProgram,
+                            {account, inbox, QString::number(ids.at(0)), QString::number(ids.at(1)),
+                             malformed, QString::number(ids.at(2))});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(errorLine(run).endsWith(QLatin1String("(-1700)")), qPrintable(run.err));
+    QVERIFY(run.out.isEmpty());
+    QCOMPARE(store.messages(account, store.trashFolder(account)).size(), 2);
+    const QList<MailStandIn::MessageRecord> left = store.messages(account, inbox);
+    QCOMPARE(left.size(), 1);
+    QCOMPARE(left.first().id, ids.at(2));
 }
 
 void TestOsascriptStandIn::everyMessageFile_isListedScannedAndTrashedById_data()
