@@ -216,7 +216,10 @@ std::optional<QVariant> decode(const QJsonValue& json)
 
 bool readJson(QIODevice& device, QSettings::SettingsMap& map)
 {
-    const QByteArray bytes = device.readAll();
+    // A file replaced by a larger one since it was checked is not read either.
+    const QByteArray bytes = device.read(SettingsDefaults::maxFileBytes + 1);
+    if (bytes.size() > SettingsDefaults::maxFileBytes)
+        return false;
     if (bytes.trimmed().isEmpty())
         return true;
     const auto doc = Json::parseDocument(bytes);
@@ -246,7 +249,7 @@ enum class FileState
     readable,   // absent, empty or a JSON object
     setAside,   // unreadable, now kept aside; the path names an empty file, or nothing
     stuck,      // unreadable and could not be kept aside
-    notRegular, // a link to a pipe, a device or a folder: neither read nor written
+    notRegular, // a link to a pipe, a device, a folder or a file over the bound: neither read nor written
 };
 
 // The name under "<name>.unreadable" ("-2", "-3"...) that no earlier copy holds; empty when all do.
@@ -262,16 +265,17 @@ QString freeAsideName(const QString& filePath)
     return {};
 }
 
-// The whole of `filePath` when it is (or links to) a regular file; nullopt for anything else (a pipe
-// would block the start until someone writes to it, a device may never end), and for a file larger
-// than `limit` bytes when one is given. Missing or not readable: empty, as QSettings reads it.
-std::optional<QByteArray> readRegularFile(const QString& filePath, qint64 limit = -1)
+// The whole of `filePath` when it is (or links to) a regular file of at most `limit` bytes; nullopt
+// for anything else (a pipe would block the start until someone writes to it, a device may never end,
+// a huge file would hold it up for minutes). Missing or not readable: empty, as QSettings reads it.
+std::optional<QByteArray> readRegularFile(const QString& filePath,
+                                          qint64 limit = SettingsDefaults::maxFileBytes)
 {
     const int fd = ::open(QFile::encodeName(filePath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return QByteArray();
     struct stat info = {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || (limit >= 0 && info.st_size > limit)) {
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > limit) {
         ::close(fd);
         return std::nullopt;
     }
@@ -280,8 +284,6 @@ std::optional<QByteArray> readRegularFile(const QString& filePath, qint64 limit 
         ::close(fd);
         return std::nullopt;
     }
-    if (limit < 0)
-        return file.readAll();
     // The file may have grown since fstat: one byte over the limit says so.
     QByteArray bytes = file.read(limit + 1);
     if (bytes.size() > limit)
@@ -292,10 +294,12 @@ std::optional<QByteArray> readRegularFile(const QString& filePath, qint64 limit 
 // A file that is not a JSON object would be replaced by the next write with only the values this
 // process holds: keep it aside under "<name>.unreadable" (then "-2", "-3"... so that no earlier copy
 // is ever replaced) for the user to recover, and say so on the log. A link stays where it is: what it
-// points to is copied aside and emptied, so that the next write goes through the link again. A pipe, a
-// device or a folder at the path is never read: moved aside, or, behind a link, left alone.
+// points to is copied aside and emptied, so that the next write goes through the link again. A file
+// larger than the bound, a pipe, a device or a folder at the path is never read: moved aside, or,
+// behind a link, left alone (a copy would read it all).
 FileState setAsideUnreadableFile(const QString& filePath)
 {
+    constexpr qint64 maxBytes = SettingsDefaults::maxFileBytes;
     const std::optional<QByteArray> bytes = readRegularFile(filePath);
     const bool isLink = QFileInfo(filePath).isSymLink();
     if (bytes) {
@@ -304,9 +308,9 @@ FileState setAsideUnreadableFile(const QString& filePath)
         if (const auto doc = Json::parseDocument(*bytes); doc && doc->isObject())
             return FileState::readable;
     } else if (isLink) {
-        qWarning().noquote()
-            << "Settings file" << filePath
-            << "links to something that is not a regular file; it is neither read nor written";
+        qWarning().noquote() << "Settings file" << filePath
+                             << "links to something that is not a regular file of at most" << maxBytes
+                             << "bytes; it is neither read nor written";
         return FileState::notRegular;
     }
     const QString aside = freeAsideName(filePath);
@@ -323,12 +327,15 @@ FileState setAsideUnreadableFile(const QString& filePath)
     } else if (!aside.isEmpty()) {
         kept = QFile::rename(filePath, aside);
     }
+    const QString what = bytes ? QStringLiteral("is not a JSON object")
+                               : QStringLiteral("is not a regular file of at most %1 bytes").arg(maxBytes);
     if (kept) {
-        qWarning().noquote() << "Settings file" << filePath << "is not a JSON object; kept aside as" << aside;
+        qWarning().noquote() << "Settings file" << filePath << what + QStringLiteral("; kept aside as")
+                             << aside;
         return FileState::setAside;
     }
-    qWarning().noquote() << "Settings file" << filePath
-                         << "is not a JSON object and cannot be kept aside; it is left as it is";
+    qWarning().noquote() << "Settings file" << filePath << what
+                         << "and cannot be kept aside; it is left as it is";
     return FileState::stuck;
 }
 
@@ -358,7 +365,7 @@ QVariant SettingsDefaults::valueOnDisk(const QString& key) const
 {
     if (!m_settings)
         return m_unsaved.value(key);
-    const std::optional<QByteArray> bytes = readRegularFile(m_filePath, maxFileBytesOnDisk);
+    const std::optional<QByteArray> bytes = readRegularFile(m_filePath);
     if (!bytes)
         return {};
     const std::optional<QJsonDocument> doc = Json::parseDocument(*bytes);

@@ -24,9 +24,10 @@ namespace Corvelle {
 // A file that is not a JSON object, at opening or when a write finds it so, is moved aside under
 // "<name>.unreadable" ("-2", "-3"... when taken) and logged; a write then holds every value this
 // instance had. A link is kept: what it points to is copied aside, and writes go through the link.
-// Only a regular file is read: a pipe or a device at the path is moved aside; behind a link it is left
-// alone and the values live in memory only. Every set and remove is written to disk at once. Main
-// thread only.
+// Only a regular file of at most maxFileBytes is read (the start would wait on anything else): a
+// larger file, a pipe or a device at the path is moved aside like a file that is not JSON; behind a
+// link it is left alone, neither read nor copied, and the values live in memory only. Every set and
+// remove is written to disk at once. Main thread only.
 class SettingsDefaults final : public Defaults
 {
 public:
@@ -36,11 +37,13 @@ public:
     QVariant value(const QString& key) const override;
     void setValue(const QString& key, const QVariant& value) override;
     void remove(const QString& key) override;
-    // Reads the file again (a regular file of at most maxFileBytesOnDisk, holding a JSON object) and
+    // Reads the file again (a regular file of at most maxFileBytes, holding a JSON object) and
     // decodes `key` as value() would; anything else, a missing file included, gives an invalid value.
     // Without a regular file at the path, the value held in memory.
     QVariant valueOnDisk(const QString& key) const override;
-    static constexpr qint64 maxFileBytesOnDisk = 4 * 1024 * 1024;
+    // The largest settings file read, at opening and again later: the application's own settings take
+    // a few kilobytes.
+    static constexpr qint64 maxFileBytes = 4 * 1024 * 1024;
 
     QString filePath() const;
     QSettings::Status status() const;

@@ -222,6 +222,8 @@ private Q_SLOTS:
         QTest::addRow("cut in a key") << QByteArray("{\"flow.listWidth\": {\"double\": 420}, \"categ");
         QTest::addRow("array") << QByteArray(R"(["flow.listWidth", 420])");
         QTest::addRow("number") << QByteArray("42");
+        // Never read, however valid: a file of hundreds of megabytes would hold up the start for minutes.
+        QTest::addRow("larger than the bound") << oversizedSettings();
     }
     void unreadableFile_isSetAsideAndNotOverwritten()
     {
@@ -270,6 +272,29 @@ private Q_SLOTS:
         QCOMPARE(readAll(path + QStringLiteral(".unreadable-2")), QByteArray("42"));
         QCOMPARE(readObject(target),
                  QJsonDocument::fromJson(R"({"a": {"bool": true}, "b": {"int": 7}})").object());
+    }
+
+    // A file larger than the bound behind a link is neither read nor copied aside (the copy would read
+    // it all): it stays as it is and the values live in memory, as with a pipe behind a link.
+    void oversizedFileBehindALink_isLeftAsItIs()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("defaults.json"));
+        const QString target = dir.filePath(QStringLiteral("dotfiles/defaults.json"));
+        QVERIFY(QDir().mkpath(QFileInfo(target).path()));
+        const QByteArray oversized = oversizedSettings();
+        writeFile(target, oversized);
+        QVERIFY(QFile::link(target, path));
+
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("not a regular file of at most")));
+        SettingsDefaults defaults(path);
+        QVERIFY(!defaults.contains(QStringLiteral("flow.listWidth")));
+        defaults.setValue(QStringLiteral("a"), true);
+        QCOMPARE(defaults.boolValue(QStringLiteral("a")), true);
+        QCOMPARE(QFileInfo(path).symLinkTarget(), target);
+        QCOMPARE(readAll(target), oversized);
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral(".unreadable")));
     }
 
     // A pipe at the settings path, or behind a link, is never read: opening would wait for a writer and
@@ -333,7 +358,7 @@ private Q_SLOTS:
         QTest::addRow("an array") << QByteArray(R"([true])") << QVariant();
         QTest::addRow("empty") << QByteArray() << QVariant();
         QTest::addRow("too large") << QByteArray(R"({"flag": true, "pad": ")") +
-                                          QByteArray(SettingsDefaults::maxFileBytesOnDisk, 'x') +
+                                          QByteArray(SettingsDefaults::maxFileBytes, 'x') +
                                           QByteArray(R"("})")
                                    << QVariant();
         QTest::addRow("file gone") << QByteArray("<remove>") << QVariant();
@@ -360,6 +385,13 @@ private Q_SLOTS:
     }
 
 private:
+    // A JSON object one byte over the bound, holding a value.
+    static QByteArray oversizedSettings()
+    {
+        const QByteArray head = "{\"flow.listWidth\": {\"double\": 512}, \"pad\": \"";
+        const QByteArray tail = "\"}";
+        return head + QByteArray(SettingsDefaults::maxFileBytes + 1 - head.size() - tail.size(), 'x') + tail;
+    }
     static void writeFile(const QString& path, const QByteArray& bytes)
     {
         QFile file(path);
