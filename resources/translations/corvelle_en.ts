@@ -2891,6 +2891,10 @@
         <source>La réponse du fournisseur dépasse %1 Mo : le transfert a été interrompu.</source>
         <translation>The provider&apos;s response exceeds %1 MB: the transfer was stopped.</translation>
     </message>
+    <message>
+        <source>la bibliothèque %1 (libcurl 7.87 ou plus récente) manque ou ne peut pas servir.</source>
+        <translation>the library %1 (libcurl 7.87 or later) is missing or unusable.</translation>
+    </message>
 </context>
 <context>
     <name>UpdateController</name>

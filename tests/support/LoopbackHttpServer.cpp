@@ -11,10 +11,10 @@ QByteArray LoopbackHttpServer::Received::header(const QByteArray& name) const
     return {};
 }
 
-LoopbackHttpServer::LoopbackHttpServer(QObject* parent) : QObject(parent)
+LoopbackHttpServer::LoopbackHttpServer(const QHostAddress& address, quint16 port)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &LoopbackHttpServer::onNewConnection);
-    m_server.listen(QHostAddress::LocalHost, 0);
+    m_server.listen(address, port);
 }
 
 LoopbackHttpServer::~LoopbackHttpServer() = default;
@@ -31,7 +31,12 @@ void LoopbackHttpServer::setRawRoute(const QByteArray& path, QByteArray bytes)
 
 QUrl LoopbackHttpServer::baseUrl() const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_server.serverPort()));
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(m_server.serverAddress().toString());
+    url.setPort(m_server.serverPort());
+    url.setPath(QStringLiteral("/"));
+    return url;
 }
 
 int LoopbackHttpServer::openConnections() const

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -9,7 +10,8 @@
 #include <QTcpSocket>
 #include <QUrl>
 
-// A small HTTP/1.1 server on 127.0.0.1 with an OS-chosen port, answering scripted routes.
+// A small HTTP/1.1 server on 127.0.0.1 (or another address of this machine) with an OS-chosen port
+// (or a given one), answering scripted routes.
 // Each route answers with a status, headers and body, optionally after a delay, or never.
 // Requests are recorded in arrival order. Unknown paths answer 404 with an empty body.
 class LoopbackHttpServer : public QObject
@@ -54,14 +56,16 @@ public:
         QByteArray header(const QByteArray& name) const;
     };
 
-    explicit LoopbackHttpServer(QObject* parent = nullptr);
+    explicit LoopbackHttpServer(const QHostAddress& address = QHostAddress::LocalHost, quint16 port = 0);
     ~LoopbackHttpServer() override;
 
     // Routes match the request path without the query.
     void setRoute(const QByteArray& path, Route route);
     // Answers `path` with these bytes as they are (no HTTP framing), then closes the connection.
     void setRawRoute(const QByteArray& path, QByteArray bytes);
-    QUrl baseUrl() const; // "http://127.0.0.1:<port>/"
+    // Whether it listens (a given port may be taken).
+    bool isListening() const { return m_server.isListening(); }
+    QUrl baseUrl() const; // "http://127.0.0.1:<port>/", or the address it listens on
     quint16 port() const { return m_server.serverPort(); }
 
     QList<Received> received;

@@ -32,12 +32,18 @@ std::optional<ErrorEnvelope> decodeEnvelope(const QByteArray& body)
     }
 }
 
+// The longest wait worth showing; a vendor asking for more (or for a negative wait) is not read.
+constexpr qint64 maxRetrySeconds = 24 * 60 * 60;
+
 std::optional<qint64> retrySeconds(const HTTPResponse& response)
 {
     const auto header = response.header("retry-after");
     if (!header)
         return std::nullopt;
-    return Text::parseStrictInt(QString::fromLatin1(*header));
+    const auto seconds = Text::parseStrictInt(QString::fromLatin1(*header));
+    if (!seconds || *seconds < 0 || *seconds > maxRetrySeconds)
+        return std::nullopt;
+    return seconds;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "Core/AI/CurlExchange.h"
 
+#include "Core/AI/VendorConstants.h"
+
 #include <QPointer>
 #include <algorithm>
 
@@ -71,6 +73,8 @@ void CurlExchange::cancel()
 void CurlExchange::startLeg()
 {
     m_headerBytes = 0;
+    m_interimAnswer = false;
+    m_headersEnded = false;
     m_progress = -1;
     m_overflow = Ending::running;
     m_status = 0;
@@ -78,103 +82,158 @@ void CurlExchange::startLeg()
     m_body = QByteArray();
     m_errorBuffer[0] = '\0';
 
-    m_easy = curl_easy_init();
+    if (!m_curl) {
+        m_curl = Libcurl::get();
+        if (!m_curl) {
+            finish(Ending::noLibrary);
+            return;
+        }
+    }
+    m_easy = m_curl->easyInit();
     if (!m_easy) {
-        m_code = CURLE_OUT_OF_MEMORY;
-        finish(Ending::failed);
+        failLeg(CURLE_OUT_OF_MEMORY, QString());
         return;
     }
-    CURL* e = m_easy;
+    // A handle libcurl did not take whole would send another request than this one.
+    if (const CURLcode code = setUpLeg(m_easy); code != CURLE_OK) {
+        failLeg(code, QString());
+        return;
+    }
+    touch();
+    if (m_limits.inactivity.count() > 0)
+        m_idle.start(m_limits.inactivity);
+    if (QString failure = m_session->start(*m_curl, m_easy); !failure.isEmpty())
+        failLeg(CURLE_FAILED_INIT, std::move(failure));
+}
+
+CURLcode CurlExchange::setUpLeg(CURL* e)
+{
+    CURLcode code = CURLE_OK;
+    auto set = [this, e, &code](CURLoption option, auto value) {
+        if (code == CURLE_OK)
+            code = m_curl->easySetopt(e, option, value);
+    };
     const QByteArray url = m_url.toEncoded(QUrl::RemoveFragment);
-    curl_easy_setopt(e, CURLOPT_URL, url.constData()); // copied by libcurl
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_URL, url.constData()); // copied by libcurl
+    set(CURLOPT_PROTOCOLS_STR, "http,https");
+    // The environment's proxies (http_proxy, all_proxy, ...) serve only requests that leave the machine.
+    if (Vendor::isThisMachine(m_url.host()))
+        set(CURLOPT_PROXY, "");
+    set(CURLOPT_NOSIGNAL, 1L);
     // A call stopped while its name is being resolved leaves the resolver's thread to end by itself
     // rather than waiting for it: stopping never blocks the event loop.
-    curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
+    set(CURLOPT_QUICK_EXIT, 1L);
     // One request per connection at a time: what the peer sends waits in the socket until read.
-    curl_easy_setopt(e, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(e, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
-    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, readBufferBytes);
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, m_errorBuffer);
-    curl_easy_setopt(e, CURLOPT_PRIVATE, static_cast<void*>(static_cast<CurlTransfer*>(this)));
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &CurlExchange::onBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &CurlExchange::onHeader);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &CurlExchange::onProgress);
-    curl_easy_setopt(e, CURLOPT_XFERINFODATA, this);
+    set(CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    set(CURLOPT_SSL_VERIFYPEER, 1L);
+    set(CURLOPT_SSL_VERIFYHOST, 2L);
+    set(CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+    set(CURLOPT_BUFFERSIZE, readBufferBytes);
+    set(CURLOPT_ERRORBUFFER, static_cast<char*>(m_errorBuffer));
+    set(CURLOPT_PRIVATE, static_cast<void*>(static_cast<CurlTransfer*>(this)));
+    set(CURLOPT_WRITEFUNCTION, &CurlExchange::onBody);
+    set(CURLOPT_WRITEDATA, static_cast<void*>(this));
+    set(CURLOPT_HEADERFUNCTION, &CurlExchange::onHeader);
+    set(CURLOPT_HEADERDATA, static_cast<void*>(this));
+    set(CURLOPT_NOPROGRESS, 0L);
+    set(CURLOPT_XFERINFOFUNCTION, &CurlExchange::onProgress);
+    set(CURLOPT_XFERINFODATA, static_cast<void*>(this));
     // Redirects are this exchange's business (same origin only); libcurl keeps no cookie unless told.
 
     bool sendsBody = false;
     if (m_method == "GET" && m_requestBody.isEmpty()) {
-        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+        set(CURLOPT_HTTPGET, 1L);
     } else if (m_method == "HEAD") {
-        curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+        set(CURLOPT_NOBODY, 1L);
     } else if (!m_requestBody.isEmpty() || m_method == "POST" || m_method == "PUT" || m_method == "PATCH") {
         sendsBody = true;
-        curl_easy_setopt(e, CURLOPT_POST, 1L);
-        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(m_requestBody.size()));
-        curl_easy_setopt(e, CURLOPT_POSTFIELDS, m_requestBody.constData()); // lives as long as the leg
+        set(CURLOPT_POST, 1L);
+        set(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(m_requestBody.size()));
+        set(CURLOPT_POSTFIELDS, m_requestBody.constData()); // lives as long as the leg
         if (m_method != "POST")
-            curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, m_method.constData());
+            set(CURLOPT_CUSTOMREQUEST, m_method.constData());
     } else {
-        curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, m_method.constData());
+        set(CURLOPT_CUSTOMREQUEST, m_method.constData());
     }
 
     // The request's own headers, in their order, and none of libcurl's own but Host and Content-Length.
+    auto append = [this, &code](const QByteArray& line) {
+        if (code != CURLE_OK)
+            return;
+        // On failure libcurl leaves the list as it was, without the line.
+        if (curl_slist* longer = m_curl->slistAppend(m_headerList, line.constData()))
+            m_headerList = longer;
+        else
+            code = CURLE_OUT_OF_MEMORY;
+    };
     for (const auto& [name, value] : m_requestHeaders) {
         // "Name;" is libcurl's way of sending a header with an empty value.
-        const QByteArray line = value.isEmpty() ? QByteArray(name + ';') : QByteArray(name + ": " + value);
-        m_headerList = curl_slist_append(m_headerList, line.constData());
+        append(value.isEmpty() ? QByteArray(name + ';') : QByteArray(name + ": " + value));
     }
     // "Name:" keeps libcurl from adding its own header of that name.
-    auto suppress = [this](const QByteArray& name) {
+    auto suppress = [this, &append](const QByteArray& name) {
         if (!hasHeader(m_requestHeaders, name))
-            m_headerList = curl_slist_append(m_headerList, QByteArray(name + ':').constData());
+            append(name + ':');
     };
     suppress("Accept");
     if (sendsBody) {
         suppress("Expect");
         suppress("Content-Type");
     }
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, m_headerList);
-
-    touch();
-    if (m_limits.inactivity.count() > 0)
-        m_idle.start(m_limits.inactivity);
-    if (!m_session->start(e)) {
-        m_code = CURLE_FAILED_INIT;
-        releaseHandle();
-        finish(Ending::failed);
-    }
+    set(CURLOPT_HTTPHEADER, m_headerList);
+    return code;
 }
 
-void CurlExchange::transferEnded(CURL* easy, CURLcode code)
+// The leg ends before its transfer began: nothing of it was sent.
+void CurlExchange::failLeg(CURLcode code, QString detail)
+{
+    m_code = code;
+    m_detail = detail.isEmpty() ? QString::fromLocal8Bit(m_curl->easyStrerror(code)) : std::move(detail);
+    m_legNeverStarted = true;
+    releaseHandle();
+    finish(Ending::failed);
+}
+
+void CurlExchange::transferEnded(CURL* easy, CURLcode code, const QString& sessionFailure)
 {
     Q_ASSERT(easy == m_easy);
     long proxyStatus = 0;
-    curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &proxyStatus);
+    m_curl->easyGetinfo(easy, CURLINFO_HTTP_CONNECTCODE, &proxyStatus);
     m_proxyStatus = std::max(m_proxyStatus, proxyStatus);
     if (m_overflow != Ending::running) {
         releaseHandle();
         finish(m_overflow);
         return;
     }
+    if (!sessionFailure.isEmpty()) {
+        m_code = code;
+        m_detail = sessionFailure;
+        releaseHandle();
+        finish(Ending::failed);
+        return;
+    }
+    if (code == CURLE_OUT_OF_MEMORY && !m_headersEnded) {
+        // libcurl refuses a header line longer than its own bound (100 KB) as if it had run out of
+        // memory: once the request went out, that is the answer's fault, like a header block too long.
+        long requestBytes = 0;
+        m_curl->easyGetinfo(easy, CURLINFO_REQUEST_SIZE, &requestBytes);
+        if (requestBytes > 0) {
+            releaseHandle();
+            finish(Ending::headersTooLarge);
+            return;
+        }
+    }
     if (code != CURLE_OK) {
         m_code = code;
         m_detail = QString::fromLocal8Bit(m_errorBuffer);
         if (m_detail.isEmpty())
-            m_detail = QString::fromLocal8Bit(curl_easy_strerror(code));
+            m_detail = QString::fromLocal8Bit(m_curl->easyStrerror(code));
         releaseHandle();
         finish(Ending::failed);
         return;
     }
     long status = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    m_curl->easyGetinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     m_status = int(status);
     m_anyLegAnswered = true;
     if (followRedirect(easy))
@@ -188,7 +247,7 @@ bool CurlExchange::followRedirect(CURL* easy)
     if (!isRedirect(m_status))
         return false;
     char* location = nullptr;
-    curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
+    m_curl->easyGetinfo(easy, CURLINFO_REDIRECT_URL, &location);
     if (!location)
         return false;
     const QUrl target = QUrl::fromEncoded(QByteArray(location));
@@ -255,9 +314,10 @@ void CurlExchange::touch()
 void CurlExchange::releaseHandle()
 {
     if (m_easy)
-        curl_easy_cleanup(m_easy);
+        m_curl->easyCleanup(m_easy);
     m_easy = nullptr;
-    curl_slist_free_all(m_headerList);
+    if (m_headerList)
+        m_curl->slistFreeAll(m_headerList);
     m_headerList = nullptr;
 }
 
@@ -296,6 +356,12 @@ size_t CurlExchange::onHeader(char* data, size_t size, size_t count, void* excha
     const QByteArray line = QByteArray(data, qsizetype(bytes));
     if (line.startsWith("HTTP/")) {
         self->m_headers.clear(); // an interim answer's headers are not the answer's
+        self->m_interimAnswer = line.mid(line.indexOf(' ') + 1).startsWith('1');
+        return bytes;
+    }
+    if (line == "\r\n" || line == "\n") {
+        if (!self->m_interimAnswer)
+            self->m_headersEnded = true;
         return bytes;
     }
     if (!line.isEmpty() && (line.front() == ' ' || line.front() == '\t')) {

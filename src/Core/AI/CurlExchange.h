@@ -18,6 +18,9 @@ namespace Corvelle {
 // time and the body's buffer never grows past `maxBodyBytes`; a piece that would pass it ends the
 // exchange there, the connection closed. The header block of a leg is bounded the same way.
 //
+// A request to this machine never goes through a proxy of the environment: on a plain http address
+// the proxy would receive the whole request, key included, in clear.
+//
 // Ends once, reported from the event loop (`co_await ended()`), never inside the call that ended it.
 class CurlExchange final : public QObject, private CurlTransfer
 {
@@ -34,10 +37,11 @@ public:
         running,
         answered,        // a complete HTTP answer, whatever its status
         failed,          // libcurl's failure: `code()`
+        noLibrary,       // libcurl cannot be loaded: Libcurl::problem()
         cancelled,       // cancel()
         timedOut,        // either time-out
         bodyTooLarge,    // the body would have passed maxBodyBytes
-        headersTooLarge, // a leg's header block passed maxHeaderBytes
+        headersTooLarge, // a leg's header block passed maxHeaderBytes, or a line libcurl's own bound
     };
 
     static constexpr qint64 maxHeaderBytes = 256 * 1024;
@@ -72,6 +76,8 @@ public:
     // The proxy's answer to a tunnel request, 0 when none was made.
     long proxyStatus() const { return m_proxyStatus; }
     bool anyLegAnswered() const { return m_anyLegAnswered; }
+    // The failed leg never started: libcurl refused to set it up, so nothing was sent.
+    bool legNeverStarted() const { return m_legNeverStarted; }
     // The answer (Ending::answered).
     int status() const { return m_status; }
     const QList<std::pair<QByteArray, QByteArray>>& headers() const { return m_headers; }
@@ -79,7 +85,9 @@ public:
 
 private:
     void startLeg();
-    void transferEnded(CURL* easy, CURLcode code) override;
+    CURLcode setUpLeg(CURL* easy);
+    void failLeg(CURLcode code, QString detail);
+    void transferEnded(CURL* easy, CURLcode code, const QString& sessionFailure) override;
     // The next leg's request when the answer is a redirect this exchange follows.
     bool followRedirect(CURL* easy);
     void abort(Ending why);
@@ -92,6 +100,7 @@ private:
     static int onProgress(void* exchange, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded);
 
     std::shared_ptr<CurlSession> m_session;
+    const Libcurl* m_curl = nullptr;
     Limits m_limits;
     QUrl m_url;
     QByteArray m_method;
@@ -103,6 +112,8 @@ private:
     curl_slist* m_headerList = nullptr;
     char m_errorBuffer[CURL_ERROR_SIZE] = {};
     qint64 m_headerBytes = 0;
+    bool m_interimAnswer = false; // the header block under way is a 1xx one
+    bool m_headersEnded = false;  // the leg's final header block ended
     curl_off_t m_progress = -1;
     std::chrono::steady_clock::time_point m_lastActivity;
     Ending m_overflow = Ending::running; // set by a callback that refused what it was given
@@ -117,6 +128,7 @@ private:
     QString m_detail;
     long m_proxyStatus = 0;
     bool m_anyLegAnswered = false;
+    bool m_legNeverStarted = false;
     int m_status = 0;
     QList<std::pair<QByteArray, QByteArray>> m_headers;
     QByteArray m_body;

@@ -18,6 +18,15 @@ QString timedOutText()
     return QCoreApplication::translate("URLSessionTransport", "La requête a expiré.");
 }
 
+QString noLibraryText()
+{
+    return QCoreApplication::translate(
+               "URLSessionTransport",
+               "la bibliothèque %1 (libcurl 7.87 ou plus récente) manque ou ne peut pas "
+               "servir.")
+        .arg(QLatin1String(Libcurl::libraryName));
+}
+
 QString tooLargeText()
 {
     return QCoreApplication::translate(
@@ -59,6 +68,8 @@ bool failedBeforeSending(const CurlExchange& exchange)
 {
     if (exchange.anyLegAnswered())
         return false; // an earlier leg of the exchange reached the vendor
+    if (exchange.legNeverStarted())
+        return true;
     if (exchange.proxyStatus() >= 300)
         return true; // the proxy refused the tunnel
     switch (exchange.code()) {
@@ -147,6 +158,8 @@ QCoro::Task<HTTPResult> URLSessionTransport::send(HTTPRequest request, std::stop
         throw AIError::network(tooLargeText());
     case Ending::headersTooLarge:
         throw AIError::invalidResponse();
+    case Ending::noLibrary:
+        throw AIError::unreachable(noLibraryText());
     case Ending::failed:
         if (failedBeforeSending(exchange))
             throw AIError::unreachable(describe(exchange));

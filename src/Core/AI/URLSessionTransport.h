@@ -23,8 +23,11 @@ class CurlSession;
 //   at most the cap and a read buffer, whatever the peer sends and whatever the method.
 // - Redirects are followed only within the same origin, so the key headers never reach another host;
 //   a redirect elsewhere comes back as its 3xx answer.
-// - Proxies come from the environment (http_proxy, https_proxy, no_proxy); the peer's certificate and
-//   name are verified; HTTP/1.1 only.
+// - Proxies come from the environment (http_proxy, https_proxy, all_proxy, no_proxy), except for an
+//   address of this machine (localhost, 127.0.0.0/8, ::1), which is always reached directly; the peer's
+//   certificate and name are verified; HTTP/1.1 only.
+// - libcurl is loaded at the first call (Libcurl); when it cannot be, every call fails with
+//   AIError::unreachable saying so.
 // - The request goes as it is given: its headers in their order, its body, and of the transport's own
 //   headers only Host and Content-Length.
 // - Threading: lives on the thread that created it (the GUI thread) and is used only from there.

@@ -40,9 +40,11 @@ bool isUsableBaseURL(const QUrl& url)
         return false;
     if (url.scheme() == QLatin1String("https"))
         return true;
-    if (url.scheme() != QLatin1String("http"))
-        return false;
-    const QString host = url.host();
+    return url.scheme() == QLatin1String("http") && isThisMachine(url.host());
+}
+
+bool isThisMachine(const QString& host)
+{
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
         return true;
     const QHostAddress address(host);

@@ -45,6 +45,8 @@ QUrl defaultBaseURL(AIProviderKind kind);
 // Whether requests carrying the key may go to `url`: an absolute https address, or a plain http one
 // only to this machine (localhost, 127.0.0.0/8, ::1), so the key never crosses a network in clear.
 bool isUsableBaseURL(const QUrl& url);
+// Whether `host` (as QUrl::host() gives it) names this machine: localhost, 127.0.0.0/8 or ::1.
+bool isThisMachine(const QString& host);
 
 // The API root that the settings give a vendor: the vendor's public root when the setting is absent,
 // the setting's address when it is usable as written (no trimming, no guessed scheme), and otherwise

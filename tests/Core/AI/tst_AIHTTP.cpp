@@ -79,6 +79,14 @@ private Q_SLOTS:
                                       << QStringLiteral("Trop de requêtes. Réessayez dans 12 s.");
         QTest::addRow("429 retry 0") << 429 << QByteArray() << QByteArray("0") << noModel
                                      << QStringLiteral("Trop de requêtes. Réessayez dans 0 s.");
+        QTest::addRow("429 retry a day") << 429 << QByteArray() << QByteArray("86400") << noModel
+                                         << QStringLiteral("Trop de requêtes. Réessayez dans 86400 s.");
+        // Only a wait from none to a day is shown as the vendor wrote it.
+        for (const char* unshown :
+             {"-5", "86401", "99999999999", "9223372036854775807", "-9223372036854775808"})
+            QTest::addRow("429 retry %s", unshown)
+                << 429 << QByteArray() << QByteArray(unshown) << noModel
+                << QStringLiteral("Trop de requêtes. Réessayez dans un instant.");
         QTest::addRow("429 fraction") << 429 << QByteArray() << QByteArray("1.5") << noModel
                                       << QStringLiteral("Trop de requêtes. Réessayez dans un instant.");
         QTest::addRow("429 leading space") << 429 << QByteArray() << QByteArray(" 3") << noModel

@@ -1,5 +1,6 @@
 #include "Core/AI/AIError.h"
 #include "Core/AI/AIHTTP.h"
+#include "Core/AI/Libcurl.h"
 #include "Core/AI/URLSessionTransport.h"
 #include "HeldLookups.h"
 #include "support/AwaitTask.h"
@@ -14,6 +15,8 @@
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTest>
+#include <QTimer>
+#include <dlfcn.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
@@ -87,6 +90,24 @@ private:
     QByteArray m_old;
 };
 
+// None of the proxy variables libcurl reads is set, for the life of the guard, but those set after it.
+struct NoProxyEnvironment
+{
+    EnvironmentGuard guards[7]{{"http_proxy", QByteArray()},  {"https_proxy", QByteArray()},
+                               {"HTTPS_PROXY", QByteArray()}, {"all_proxy", QByteArray()},
+                               {"ALL_PROXY", QByteArray()},   {"no_proxy", QByteArray()},
+                               {"NO_PROXY", QByteArray()}};
+};
+
+// A header block of `lines` lines of `bytes` bytes each.
+Headers bulkyHeaders(int lines, int bytes)
+{
+    Headers headers;
+    for (int i = 0; i < lines; ++i)
+        headers.append({"X-Bulk-" + QByteArray::number(i), QByteArray(bytes, 'h')});
+    return headers;
+}
+
 // A certificate for 127.0.0.1 that nothing trusts, and its key.
 std::pair<QSslCertificate, QSslKey> untrustedCertificate()
 {
@@ -125,6 +146,38 @@ class TestURLSessionTransport : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // libcurl, and the libraries it brings, are loaded at the first call, not with the program: a
+    // transport that made none leaves them out of the process. First here, before any call loads it.
+    void transportWithoutACall_leavesLibcurlUnloaded()
+    {
+        {
+            URLSessionTransport transport;
+        }
+        void* loaded = ::dlopen(Libcurl::libraryName, RTLD_NOW | RTLD_NOLOAD);
+        if (loaded)
+            ::dlclose(loaded);
+        QVERIFY(!loaded);
+        QVERIFY(Libcurl::get());
+        QVERIFY(Libcurl::problem().isEmpty());
+    }
+
+    // Why a library cannot serve as libcurl is told, and nothing of it stays loaded.
+    void libraryThatCannotServe_isRefusedWithItsReason_data()
+    {
+        QTest::addColumn<QByteArray>("fileName");
+        QTest::addColumn<QString>("reason");
+        QTest::addRow("absent") << QByteArray("libcorvelle-absent.so.4") << QStringLiteral("cannot open");
+        QTest::addRow("not libcurl") << QByteArray("libz.so.1") << QStringLiteral("has no curl_global_init");
+    }
+    void libraryThatCannotServe_isRefusedWithItsReason()
+    {
+        QFETCH(QByteArray, fileName);
+        QFETCH(QString, reason);
+        const auto loaded = Libcurl::load(fileName.constData());
+        QVERIFY(std::holds_alternative<QString>(loaded));
+        QVERIFY2(std::get<QString>(loaded).contains(reason), qPrintable(std::get<QString>(loaded)));
+    }
+
     void success_passesStatusHeadersAndBody()
     {
         LoopbackHttpServer server;
@@ -218,10 +271,18 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, 5000);
     }
 
-    // The total time-out is already due when the stop arrives: whichever abort runs first, a stopped
-    // call ends as a cancellation.
+    // The total time-out is due when the stop arrives: whichever abort runs first, a stopped call ends
+    // as a cancellation, even when the time-out has already ended the exchange and the stop comes
+    // before that end reaches the caller.
+    void stopRacingTheTotalTimeout_endsCancelled_data()
+    {
+        QTest::addColumn<bool>("timeOutFirst");
+        QTest::addRow("stop first") << false;
+        QTest::addRow("time-out first") << true;
+    }
     void stopRacingTheTotalTimeout_endsCancelled()
     {
+        QFETCH(bool, timeOutFirst);
         LoopbackHttpServer server;
         server.setRoute("/never", LoopbackHttpServer::Route::never());
         URLSessionTransport transport;
@@ -229,8 +290,16 @@ private Q_SLOTS:
         std::stop_source source;
         auto task =
             transport.send(get(server.baseUrl().resolved(QUrl(QStringLiteral("never")))), source.get_token());
-        source.request_stop();
+        // A zero timer started after the exchange's own fires right after it, in the same pass.
+        QTimer stopper;
+        stopper.setSingleShot(true);
+        QObject::connect(&stopper, &QTimer::timeout, &stopper, [&source] { source.request_stop(); });
+        if (timeOutFirst)
+            stopper.start(0);
+        else
+            source.request_stop();
         QCOMPARE(int(await(task).ending), int(Ending::cancelled));
+        QVERIFY(source.stop_requested());
     }
 
     // Only the stopped exchange is aborted; another one on the same transport goes on.
@@ -395,6 +464,53 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(peer.connectionsClosed(), 1, 10000);
     }
 
+    // libcurl refuses a header line past its own bound (100 KB) after the request went out: that is
+    // the answer's fault, as an endless header block is, not the network's.
+    void longHeaderLine_pastLibcurlsBound_isAnUnexpectedAnswer_data()
+    {
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<bool>("accepted");
+        QTest::addRow("100,000 bytes") << 100000 << true;
+        QTest::addRow("110,000 bytes") << 110000 << false;
+    }
+    void longHeaderLine_pastLibcurlsBound_isAnUnexpectedAnswer()
+    {
+        QFETCH(int, bytes);
+        QFETCH(bool, accepted);
+        LoopbackHttpServer server;
+        server.setRoute("/long", {200, {{"X-Long", QByteArray(bytes, 'h')}}, "body"});
+        URLSessionTransport transport;
+        auto task = transport.send(get(server.baseUrl().resolved(QUrl(QStringLiteral("long")))), {});
+        const Outcome out = await(task);
+        if (accepted) {
+            QCOMPARE(int(out.ending), int(Ending::result));
+            QCOMPARE(out.result.response.header("X-Long")->size(), qsizetype(bytes));
+        } else {
+            QCOMPARE(int(out.ending), int(Ending::aiError));
+            QCOMPARE(*out.error, AIError::invalidResponse());
+        }
+    }
+
+    // The header block's bound holds for each leg of a redirected call, not for their sum.
+    void redirectLegs_eachHaveTheirOwnHeaderBound()
+    {
+        LoopbackHttpServer server;
+        const Headers bulky = bulkyHeaders(3, 60000); // 180 KB a leg, 540 KB in all
+        Headers first = bulky;
+        first.append({QByteArray("Location"), QByteArray("/second")});
+        Headers second = bulky;
+        second.append({QByteArray("Location"), QByteArray("/last")});
+        server.setRoute("/first", {307, first, {}});
+        server.setRoute("/second", {307, second, {}});
+        server.setRoute("/last", {200, bulky, "arrived"});
+        URLSessionTransport transport;
+        auto task = transport.send(get(server.baseUrl().resolved(QUrl(QStringLiteral("first")))), {});
+        const Outcome out = await(task);
+        QCOMPARE(int(out.ending), int(Ending::result));
+        QCOMPARE(out.result.body, QByteArray("arrived"));
+        QCOMPARE(server.received.size(), 3);
+    }
+
     void bodyAtTheCap_arrivesWhole_data()
     {
         QTest::addColumn<qint64>("size");
@@ -428,25 +544,46 @@ private Q_SLOTS:
         QCOMPARE(await(task).result.body, QByteArray("late"));
     }
 
+    void redirectToAnotherOrigin_isNotFollowed_data()
+    {
+        QTest::addColumn<bool>("samePort");
+        QTest::addRow("same host, another port") << false;
+        QTest::addRow("another host, same scheme and port") << true;
+    }
     void redirectToAnotherOrigin_isNotFollowed()
     {
-        LoopbackHttpServer thirdParty;
-        thirdParty.setRoute("/steal", {200, {}, "stolen"});
-        LoopbackHttpServer server;
-        const QByteArray elsewhere = thirdParty.baseUrl().resolved(QUrl(QStringLiteral("steal"))).toEncoded();
-        server.setRoute("/go", {302, {{"Location", elsewhere}}, {}});
-        server.setRoute("/here", {307, {{"Location", "/there"}}, {}});
-        server.setRoute("/there", {200, {}, "same origin"});
+        QFETCH(bool, samePort);
+        std::unique_ptr<LoopbackHttpServer> thirdParty;
+        std::unique_ptr<LoopbackHttpServer> server;
+        if (samePort) {
+            // 127.0.0.2 is this machine too; its port, taken again on 127.0.0.1 (tried a few times,
+            // in case that one is in use there).
+            for (int attempt = 0; attempt < 20 && !(server && server->isListening()); ++attempt) {
+                thirdParty = std::make_unique<LoopbackHttpServer>(QHostAddress(QStringLiteral("127.0.0.2")));
+                server = std::make_unique<LoopbackHttpServer>(QHostAddress::LocalHost, thirdParty->port());
+            }
+        } else {
+            thirdParty = std::make_unique<LoopbackHttpServer>();
+            server = std::make_unique<LoopbackHttpServer>();
+        }
+        QVERIFY(thirdParty->isListening() && server->isListening());
+        QCOMPARE(server->port() == thirdParty->port(), samePort);
+        thirdParty->setRoute("/steal", {200, {}, "stolen"});
+        const QByteArray elsewhere =
+            thirdParty->baseUrl().resolved(QUrl(QStringLiteral("steal"))).toEncoded();
+        server->setRoute("/go", {302, {{"Location", elsewhere}}, {}});
+        server->setRoute("/here", {307, {{"Location", "/there"}}, {}});
+        server->setRoute("/there", {200, {}, "same origin"});
         URLSessionTransport transport;
 
-        auto away = transport.send(get(server.baseUrl().resolved(QUrl(QStringLiteral("go")))), {});
+        auto away = transport.send(get(server->baseUrl().resolved(QUrl(QStringLiteral("go")))), {});
         const Outcome out = await(away);
         QCOMPARE(int(out.ending), int(Ending::result));
         QCOMPARE(out.result.response.statusCode, 302);
         QTest::qWait(50);
-        QVERIFY(thirdParty.received.isEmpty());
+        QVERIFY(thirdParty->received.isEmpty());
 
-        auto near = transport.send(get(server.baseUrl().resolved(QUrl(QStringLiteral("here")))), {});
+        auto near = transport.send(get(server->baseUrl().resolved(QUrl(QStringLiteral("here")))), {});
         QCOMPARE(await(near).result.body, QByteArray("same origin"));
     }
 
@@ -585,6 +722,80 @@ private Q_SLOTS:
         QCOMPARE(proxy.received.size(), 1);
         QCOMPARE(proxy.received.first().target, QByteArray("http://vendor.example.invalid/v1/models"));
         QCOMPARE(proxy.received.first().header("x-api-key"), QByteArray("secret-key"));
+    }
+
+    // A request to this machine goes to it directly whatever proxy the environment names (on a plain
+    // http address the proxy would get the key in clear), also when no_proxy names other hosts only.
+    void addressOfThisMachine_neverGoesThroughAProxy_data()
+    {
+        QTest::addColumn<QByteArray>("variable");
+        QTest::addColumn<QByteArray>("noProxy");
+        QTest::addColumn<QString>("host");
+        const QByteArray unset;
+        QTest::addRow("http_proxy, 127.0.0.1")
+            << QByteArray("http_proxy") << unset << QStringLiteral("127.0.0.1");
+        QTest::addRow("all_proxy, localhost")
+            << QByteArray("all_proxy") << unset << QStringLiteral("localhost");
+        QTest::addRow("ALL_PROXY, ::1") << QByteArray("ALL_PROXY") << unset << QStringLiteral("::1");
+        QTest::addRow("http_proxy, no_proxy naming others")
+            << QByteArray("http_proxy") << QByteArray("example.com,10.0.0.1") << QStringLiteral("127.0.0.1");
+    }
+    void addressOfThisMachine_neverGoesThroughAProxy()
+    {
+        QFETCH(QByteArray, variable);
+        QFETCH(QByteArray, noProxy);
+        QFETCH(QString, host);
+        LoopbackHttpServer proxy;
+        LoopbackHttpServer server(host == u"::1" ? QHostAddress::LocalHostIPv6 : QHostAddress::LocalHost);
+        QVERIFY(server.isListening());
+        server.setRoute("/v1/models", {200, {}, "direct"});
+        const NoProxyEnvironment clean;
+        const EnvironmentGuard proxyVariable(variable.constData(), proxy.baseUrl().toEncoded());
+        const EnvironmentGuard noProxyVariable("no_proxy", noProxy);
+        QUrl url = server.baseUrl().resolved(QUrl(QStringLiteral("v1/models")));
+        url.setHost(host);
+        URLSessionTransport transport;
+        auto task = transport.send(get(url), {});
+        const Outcome out = await(task);
+        QCOMPARE(int(out.ending), int(Ending::result));
+        QCOMPARE(out.result.body, QByteArray("direct"));
+        QCOMPARE(server.received.size(), 1);
+        QVERIFY(proxy.received.isEmpty());
+    }
+
+    // An https address elsewhere keeps the environment's proxy: it is asked for a tunnel, which carries
+    // nothing in clear (here it refuses, and the call ends before anything reached the vendor).
+    void httpsAddress_keepsTheEnvironmentsProxy()
+    {
+        LoopbackHttpServer proxy;
+        const NoProxyEnvironment clean;
+        const EnvironmentGuard httpsProxy("https_proxy", proxy.baseUrl().toEncoded());
+        URLSessionTransport transport;
+        auto task = transport.send(get(QUrl(QStringLiteral("https://vendor.example.invalid/v1/models"))), {});
+        const Outcome out = await(task);
+        QCOMPARE(int(out.ending), int(Ending::aiError));
+        QVERIFY(!out.error->reachedProvider());
+        QCOMPARE(proxy.received.size(), 1);
+        QCOMPARE(proxy.received.first().method, QByteArray("CONNECT"));
+        QCOMPARE(proxy.received.first().target, QByteArray("vendor.example.invalid:443"));
+        QCOMPARE(proxy.received.first().header("x-api-key"), QByteArray());
+    }
+
+    // A request libcurl cannot take whole is not sent in part: a method past libcurl's bound on a
+    // text option is refused before anything goes out, not replaced by GET.
+    void requestLibcurlRefuses_isNotSent()
+    {
+        LoopbackHttpServer server;
+        URLSessionTransport transport;
+        HTTPRequest request = get(server.baseUrl().resolved(QUrl(QStringLiteral("v1/models"))));
+        request.method = QByteArray(8'000'001, 'M');
+        auto task = transport.send(request, {});
+        const Outcome out = await(task);
+        QCOMPARE(int(out.ending), int(Ending::aiError));
+        QCOMPARE(out.error->kind(), AIError::Case::network);
+        QVERIFY(!out.error->reachedProvider());
+        QTest::qWait(50);
+        QVERIFY(server.received.isEmpty());
     }
 
     // A peer whose certificate nothing vouches for is refused during the handshake: no request, and
