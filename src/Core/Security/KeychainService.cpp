@@ -146,38 +146,18 @@ gboolean onStopped(GCancellable*, gpointer)
     return G_SOURCE_REMOVE;
 }
 
-// Asks the service to unlock `object` (an item or a collection): the service shows its own prompt, and
-// this thread waits on the user. A prompt dismissed (or one the service cannot show) leaves it locked.
+// Shows the service's prompt at `prompt` (its own window: a password to unlock a keyring, or one to
+// create it) and waits on the user's answer on this thread.
 //
 // The prompt is driven here on the bus rather than through libsecret, whose cancellation of a prompt
-// under way returns its task twice (a GLib assertion): a stop sends the service "Dismiss" and returns
-// at once, whatever the service or its prompter do next.
-void unlock(SecretService* service, gpointer object, GCancellable* cancellable)
+// under way returns its task twice (a GLib assertion): a stop sends the service "Dismiss" and throws
+// KeychainError::userCanceled at once, whatever the service or its prompter do next. The worker is
+// told first that the call now waits on the user, so that a prompt left unanswered is reported as such.
+PromptAnswer runPrompt(SecretService* service, const QByteArray& prompt, GCancellable* cancellable)
 {
     GDBusProxy* proxy = G_DBUS_PROXY(service);
     GDBusConnection* connection = g_dbus_proxy_get_connection(proxy);
     const gchar* name = g_dbus_proxy_get_name(proxy);
-    const gchar* path = g_dbus_proxy_get_object_path(G_DBUS_PROXY(object));
-    GError* error = nullptr;
-    const gchar* paths[] = {path, nullptr};
-    GVariant* reply =
-        g_dbus_connection_call_sync(connection, name, "/org/freedesktop/secrets",
-                                    "org.freedesktop.Secret.Service", "Unlock", g_variant_new("(^ao)", paths),
-                                    G_VARIANT_TYPE("(aoo)"), G_DBUS_CALL_FLAGS_NONE, -1, cancellable, &error);
-    if (!reply)
-        throw toKeychainError(error);
-    GVariant* unlocked = nullptr;
-    const gchar* promptPath = nullptr;
-    g_variant_get(reply, "(@ao&o)", &unlocked, &promptPath);
-    const bool done = g_variant_n_children(unlocked) > 0;
-    g_variant_unref(unlocked);
-    const QByteArray prompt(promptPath);
-    g_variant_unref(reply);
-    if (done)
-        return;
-    if (prompt.isEmpty() || prompt == "/")
-        throw KeychainError(KeychainError::interactionNotAllowed);
-
     noteUnlockPrompt();
     // The answer comes as a signal, delivered on a main context of this call's own.
     GMainContext* context = g_main_context_new();
@@ -197,9 +177,10 @@ void unlock(SecretService* service, gpointer object, GCancellable* cancellable)
         g_main_context_unref(context);
     });
 
-    reply = g_dbus_connection_call_sync(connection, name, prompt.constData(), "org.freedesktop.Secret.Prompt",
-                                        "Prompt", g_variant_new("(s)", ""), nullptr, G_DBUS_CALL_FLAGS_NONE,
-                                        -1, cancellable, &error);
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_sync(
+        connection, name, prompt.constData(), "org.freedesktop.Secret.Prompt", "Prompt",
+        g_variant_new("(s)", ""), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, cancellable, &error);
     if (!reply)
         throw toKeychainError(error);
     g_variant_unref(reply);
@@ -212,17 +193,120 @@ void unlock(SecretService* service, gpointer object, GCancellable* cancellable)
                                nullptr, nullptr);
         throw KeychainError(KeychainError::userCanceled);
     }
-    if (answer.dismissed)
+    return answer;
+}
+
+// Whether the prompt path of a reply names a prompt: "/" when the service needs none.
+bool isPrompt(const QByteArray& path)
+{
+    return !path.isEmpty() && path != "/";
+}
+
+// Asks the service to unlock `object` (an item or a collection) through its own prompt. A prompt
+// dismissed (or one the service cannot show) leaves it locked.
+void unlock(SecretService* service, gpointer object, GCancellable* cancellable)
+{
+    GDBusProxy* proxy = G_DBUS_PROXY(service);
+    const gchar* path = g_dbus_proxy_get_object_path(G_DBUS_PROXY(object));
+    GError* error = nullptr;
+    const gchar* paths[] = {path, nullptr};
+    GVariant* reply = g_dbus_connection_call_sync(
+        g_dbus_proxy_get_connection(proxy), g_dbus_proxy_get_name(proxy), "/org/freedesktop/secrets",
+        "org.freedesktop.Secret.Service", "Unlock", g_variant_new("(^ao)", paths), G_VARIANT_TYPE("(aoo)"),
+        G_DBUS_CALL_FLAGS_NONE, -1, cancellable, &error);
+    if (!reply)
+        throw toKeychainError(error);
+    GVariant* unlocked = nullptr;
+    const gchar* promptPath = nullptr;
+    g_variant_get(reply, "(@ao&o)", &unlocked, &promptPath);
+    const bool done = g_variant_n_children(unlocked) > 0;
+    g_variant_unref(unlocked);
+    const QByteArray prompt(promptPath);
+    g_variant_unref(reply);
+    if (done)
+        return;
+    if (!isPrompt(prompt) || runPrompt(service, prompt, cancellable).dismissed)
         throw KeychainError(KeychainError::interactionNotAllowed);
 }
 
-// The items of the search, by attributes alone. Not by the schema's name as well: a keyring that is
-// locked since its service started knows its items' other attributes only, and a search by name would
-// find nothing there, reading a locked keyring as one without the key.
-GList* findItems(SecretService* service, GHashTable* attributes, SecretSearchFlags flags,
-                 GCancellable* cancellable, GError** error)
+// Asks the service to create the default collection, as a store into the default alias does on a
+// desktop that has none yet (a new account, a bare window manager): the service asks the user for the
+// new keyring's password in its own prompt. A prompt dismissed is a cancelled request; a service that
+// refuses leaves the user to make one (noDefaultKeychain).
+void createDefaultCollection(SecretService* service, GCancellable* cancellable)
 {
-    return secret_service_search_sync(service, nullptr, attributes, flags, cancellable, error);
+    GDBusProxy* proxy = G_DBUS_PROXY(service);
+    GVariantBuilder properties;
+    g_variant_builder_init(&properties, G_VARIANT_TYPE("a{sv}"));
+    // The name desktop keyrings give the collection they create for the default alias; other
+    // applications' items go there too, so it carries no name of this one.
+    g_variant_builder_add(&properties, "{sv}", "org.freedesktop.Secret.Collection.Label",
+                          g_variant_new_string("Default keyring"));
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_sync(
+        g_dbus_proxy_get_connection(proxy), g_dbus_proxy_get_name(proxy), "/org/freedesktop/secrets",
+        "org.freedesktop.Secret.Service", "CreateCollection",
+        g_variant_new("(a{sv}s)", &properties, SECRET_COLLECTION_DEFAULT), G_VARIANT_TYPE("(oo)"),
+        G_DBUS_CALL_FLAGS_NONE, -1, cancellable, &error);
+    if (!reply) {
+        // An answer of the service itself is a refusal; a service that went away or a stop is not.
+        const bool gone = g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
+                          g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER);
+        if (!g_dbus_error_is_remote_error(error) || gone)
+            throw toKeychainError(error);
+        KeychainError refused(KeychainError::noDefaultKeychain, QString::fromUtf8(error->message));
+        g_error_free(error);
+        throw refused;
+    }
+    const gchar* promptPath = nullptr;
+    g_variant_get(reply, "(&o&o)", nullptr, &promptPath);
+    const QByteArray prompt(promptPath);
+    g_variant_unref(reply);
+    if (isPrompt(prompt) && runPrompt(service, prompt, cancellable).dismissed)
+        throw KeychainError(KeychainError::userCanceled);
+}
+
+// The collection of the default alias, or none when there is none.
+SecretCollection* collectionOfDefaultAlias(SecretService* service, GCancellable* cancellable)
+{
+    GError* error = nullptr;
+    SecretCollection* collection = secret_collection_for_alias_sync(
+        service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, cancellable, &error);
+    if (error) {
+        if (collection)
+            g_object_unref(collection);
+        // The alias names a collection that is not there, or the service knows no aliases: none.
+        if (g_error_matches(error, SECRET_ERROR, SECRET_ERROR_NO_SUCH_OBJECT) ||
+            g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_OBJECT) ||
+            g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD)) {
+            g_clear_error(&error);
+            return nullptr;
+        }
+        throw toKeychainError(error);
+    }
+    return collection;
+}
+
+// The user's default collection, unlocked; where there is none yet, the service is asked to create it,
+// and names it by the alias once made.
+SecretCollection* defaultCollection(SecretService* service, GCancellable* cancellable)
+{
+    SecretCollection* collection = collectionOfDefaultAlias(service, cancellable);
+    if (!collection) {
+        createDefaultCollection(service, cancellable);
+        collection = collectionOfDefaultAlias(service, cancellable);
+        if (!collection)
+            throw KeychainError(KeychainError::noDefaultKeychain);
+    }
+    if (secret_collection_get_locked(collection)) {
+        try {
+            unlock(service, collection, cancellable);
+        } catch (...) {
+            g_object_unref(collection);
+            throw;
+        }
+    }
+    return collection;
 }
 
 // Releases a GObject at the end of a scope.
@@ -241,6 +325,45 @@ struct Items
 {
     GList* list = nullptr;
     ~Items() { g_list_free_full(list, g_object_unref); }
+};
+
+// The opening of every call: a connection of the call's own, stopped with `stop`, and the items of the
+// account (none is no error).
+//
+// The search is by attributes alone. Not by the schema's name as well: a keyring that is locked since
+// its service started knows its items' other attributes only, and a search by name would find nothing
+// there, reading a locked keyring as one without the key. Locked items are found too, and unlocked by
+// the caller: a locked keyring is never read as one without the key.
+class AccountSearch
+{
+public:
+    AccountSearch(const QString& service, const QString& account, SecretSearchFlags flags,
+                  const std::stop_token& stop)
+        : m_cancellation(stop), m_service{connectService(m_cancellation.get())},
+          m_attributes(service, account)
+    {
+        GError* error = nullptr;
+        m_items.list = secret_service_search_sync(this->service(), nullptr, m_attributes.table, flags,
+                                                  cancellable(), &error);
+        if (error) {
+            KeychainError failure = toKeychainError(error);
+            if (failure.status() != KeychainError::itemNotFound)
+                throw failure;
+        }
+    }
+
+    GCancellable* cancellable() const { return m_cancellation.get(); }
+    SecretService* service() const { return static_cast<SecretService*>(m_service.object); }
+    GHashTable* attributes() const { return m_attributes.table; }
+    // The first item found, or none.
+    SecretItem* item() const { return m_items.list ? SECRET_ITEM(m_items.list->data) : nullptr; }
+    GList* items() const { return m_items.list; }
+
+private:
+    Cancellation m_cancellation;
+    Unref m_service;
+    Attributes m_attributes;
+    Items m_items;
 };
 
 } // namespace
@@ -307,27 +430,14 @@ KeychainService::KeychainService(QString service) : m_service(std::move(service)
 
 std::optional<QString> KeychainService::read(const QString& account, std::stop_token stop)
 {
-    const Cancellation cancellation(stop);
-    SecretService* service = connectService(cancellation.get());
-    const Unref serviceRef{service};
-    const Attributes attributes(m_service, account);
-    GError* error = nullptr;
-    // Locked items are found too, and unlocked below: a locked keyring is never read as one without
-    // the key.
-    const Items items{findItems(service, attributes.table, SECRET_SEARCH_NONE, cancellation.get(), &error)};
-    if (error) {
-        KeychainError failure = toKeychainError(error);
-        if (failure.status() == KeychainError::itemNotFound)
-            return std::nullopt;
-        throw failure;
-    }
-    if (!items.list)
+    const AccountSearch search(m_service, account, SECRET_SEARCH_NONE, stop);
+    SecretItem* item = search.item();
+    if (!item)
         return std::nullopt;
-
-    SecretItem* item = SECRET_ITEM(items.list->data);
     if (secret_item_get_locked(item))
-        unlock(service, item, cancellation.get());
-    secret_item_load_secret_sync(item, cancellation.get(), &error);
+        unlock(search.service(), item, search.cancellable());
+    GError* error = nullptr;
+    secret_item_load_secret_sync(item, search.cancellable(), &error);
     if (error)
         throw toKeychainError(error);
     SecretValue* value = secret_item_get_secret(item);
@@ -348,51 +458,25 @@ std::optional<QString> KeychainService::read(const QString& account, std::stop_t
 void KeychainService::save(const QString& secret, const QString& account, std::stop_token stop)
 {
     const QByteArray bytes = secret.toUtf8();
-    const Cancellation cancellation(stop);
-    SecretService* service = connectService(cancellation.get());
-    const Unref serviceRef{service};
-    const Attributes attributes(m_service, account);
-
-    GError* error = nullptr;
-    const Items items{findItems(service, attributes.table, SECRET_SEARCH_NONE, cancellation.get(), &error)};
-    if (error && !(error->domain == SECRET_ERROR && error->code == SECRET_ERROR_NO_SUCH_OBJECT))
-        throw toKeychainError(error);
-    g_clear_error(&error);
-
+    const AccountSearch search(m_service, account, SECRET_SEARCH_NONE, stop);
     SecretValue* value = secret_value_new(bytes.constData(), bytes.size(), "text/plain");
     const auto release = qScopeGuard([value] { secret_value_unref(value); });
-    if (items.list) {
+    GError* error = nullptr;
+    if (SecretItem* item = search.item()) {
         // Only the secret changes: the item keeps its label and other attributes.
-        SecretItem* item = SECRET_ITEM(items.list->data);
         if (secret_item_get_locked(item))
-            unlock(service, item, cancellation.get());
-        secret_item_set_secret_sync(item, value, cancellation.get(), &error);
+            unlock(search.service(), item, search.cancellable());
+        secret_item_set_secret_sync(item, value, search.cancellable(), &error);
         if (error)
             throw toKeychainError(error);
         return;
     }
 
-    // A new item goes to the default collection; without one, the user is told what to do.
-    SecretCollection* collection = secret_collection_for_alias_sync(
-        service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, cancellation.get(), &error);
-    const Unref collectionRef{collection};
-    if (error) {
-        if ((error->domain == SECRET_ERROR && error->code == SECRET_ERROR_NO_SUCH_OBJECT) ||
-            (error->domain == G_DBUS_ERROR &&
-             (error->code == G_DBUS_ERROR_UNKNOWN_OBJECT || error->code == G_DBUS_ERROR_UNKNOWN_METHOD))) {
-            KeychainError failure(KeychainError::noDefaultKeychain, QString::fromUtf8(error->message));
-            g_error_free(error);
-            throw failure;
-        }
-        throw toKeychainError(error);
-    }
-    if (!collection)
-        throw KeychainError(KeychainError::noDefaultKeychain);
-    if (secret_collection_get_locked(collection))
-        unlock(service, collection, cancellation.get());
-    SecretItem* created =
-        secret_item_create_sync(collection, keychainSchema(), attributes.table, "Brivane – clé API", value,
-                                SECRET_ITEM_CREATE_NONE, cancellation.get(), &error);
+    // A new item goes to the default collection, made first where there is none yet.
+    const Unref collection{defaultCollection(search.service(), search.cancellable())};
+    SecretItem* created = secret_item_create_sync(
+        static_cast<SecretCollection*>(collection.object), keychainSchema(), search.attributes(),
+        "Brivane – clé API", value, SECRET_ITEM_CREATE_NONE, search.cancellable(), &error);
     const Unref createdRef{created};
     if (error)
         throw toKeychainError(error);
@@ -400,24 +484,14 @@ void KeychainService::save(const QString& secret, const QString& account, std::s
 
 void KeychainService::remove(const QString& account, std::stop_token stop)
 {
-    const Cancellation cancellation(stop);
-    SecretService* service = connectService(cancellation.get());
-    const Unref serviceRef{service};
-    const Attributes attributes(m_service, account);
-    GError* error = nullptr;
-    const Items items{findItems(service, attributes.table, SECRET_SEARCH_ALL, cancellation.get(), &error)};
-    if (error) {
-        KeychainError failure = toKeychainError(error);
-        if (failure.status() == KeychainError::itemNotFound)
-            return;
-        throw failure;
-    }
-    for (GList* it = items.list; it; it = it->next) {
+    const AccountSearch search(m_service, account, SECRET_SEARCH_ALL, stop);
+    for (GList* it = search.items(); it; it = it->next) {
         // A locked item is unlocked first: a deletion that skipped it would leave the key in place.
         SecretItem* item = SECRET_ITEM(it->data);
         if (secret_item_get_locked(item))
-            unlock(service, item, cancellation.get());
-        secret_item_delete_sync(item, cancellation.get(), &error);
+            unlock(search.service(), item, search.cancellable());
+        GError* error = nullptr;
+        secret_item_delete_sync(item, search.cancellable(), &error);
         if (error) {
             KeychainError failure = toKeychainError(error);
             if (failure.status() != KeychainError::itemNotFound)

@@ -34,8 +34,8 @@ public:
     // What the user reads: "Erreur du trousseau : " and the cause().
     QString description() const override;
     // The French cause, with what the user can do: a sentence per known status (no key store running,
-    // keyring locked, request cancelled, no default collection, no answer in time, unlock prompt left
-    // unanswered); otherwise "code " and the status.
+    // keyring locked, request cancelled, no default collection that the service would create, no
+    // answer in time, unlock prompt left unanswered); otherwise "code " and the status.
     QString cause() const;
 
     bool operator==(const KeychainError& other) const { return m_status == other.m_status; }
@@ -48,9 +48,13 @@ private:
 // Text secrets as generic passwords of the desktop Secret Service (libsecret's synchronous API),
 // one item per account under one service name; items carry the attributes "service" and "account".
 // A new item is labelled "Brivane – clé API" and goes to the default collection; saving over an
-// existing item changes only its secret. A locked item or collection is unlocked through the service's
-// own prompt (noteUnlockPrompt() says so first); a prompt dismissed leaves it locked
-// (KeychainError::interactionNotAllowed). Each call opens its own connection to the service.
+// existing item changes only its secret. Where the service has no default collection yet (a new
+// account, a bare desktop), it is asked to create one through its own prompt first; a creation prompt
+// dismissed is a cancelled request (KeychainError::userCanceled), and a service that refuses to create
+// one leaves the user to (KeychainError::noDefaultKeychain). A locked item or collection is unlocked
+// through the service's own prompt; a prompt dismissed leaves it locked
+// (KeychainError::interactionNotAllowed). Before waiting on any prompt, noteUnlockPrompt() says so.
+// Each call opens its own connection to the service.
 //
 // Every call blocks the calling thread on D-Bus, possibly for long (an unlock prompt, a service that
 // does not answer): mayBlock() is true, and the window's thread reaches this store only through a

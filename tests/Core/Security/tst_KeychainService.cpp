@@ -1,12 +1,52 @@
 #include "Core/Security/KeychainSchema.h"
 #include "Core/Security/KeychainService.h"
+#include "Core/Security/SecretWorker.h"
+#include "support/AwaitTask.h"
+#include "support/keyring/MockPrompter.h"
+#include "support/keyring/SilentSecretService.h"
 
 #include <QtTest>
 
 using namespace Corvelle;
+using namespace std::chrono_literals;
+
+namespace {
+
+GDBusMessage* replyTo(GDBusMessage* call, GVariant* body)
+{
+    GDBusMessage* reply = g_dbus_message_new_method_reply(call);
+    g_dbus_message_set_body(reply, body);
+    return reply;
+}
+
+// A Secret Service that lets a client connect and search (it holds nothing, and no default collection)
+// but refuses to create a collection, as some password managers do.
+GDBusMessage* refuseNewCollections(GDBusMessage* call)
+{
+    const QByteArray member = g_dbus_message_get_member(call);
+    GVariant* arguments = g_dbus_message_get_body(call);
+    if (member == "GetAll")
+        return replyTo(call, g_variant_new("(a{sv})", nullptr));
+    if (member == "OpenSession") {
+        const gchar* algorithm = "";
+        g_variant_get_child(arguments, 0, "&s", &algorithm);
+        if (qstrcmp(algorithm, "plain") == 0)
+            return replyTo(
+                call, g_variant_new("(vo)", g_variant_new_string(""), "/org/freedesktop/secrets/session/s1"));
+    }
+    if (member == "SearchItems")
+        return replyTo(call, g_variant_new("(aoao)", nullptr, nullptr));
+    if (member == "ReadAlias")
+        return replyTo(call, g_variant_new("(o)", "/"));
+    return g_dbus_message_new_method_error_literal(call, "org.freedesktop.DBus.Error.NotSupported",
+                                                   "Not supported by this password manager");
+}
+
+} // namespace
 
 // Runs against a real Secret Service, only inside the private keyring session that
-// tests/support/keyring/with-private-keyring.sh sets up; never against the user's keyring.
+// tests/support/keyring/with-private-keyring.sh sets up; never against the user's keyring. Launched in
+// its bare mode (a new account's bus, with no keyring yet), only the bare desktop's cases run.
 class TestKeychainService : public QObject
 {
     Q_OBJECT
@@ -14,6 +54,9 @@ class TestKeychainService : public QObject
 private:
     bool m_available = false;
     QString m_why;
+    // On a bare desktop's bus: answers the keyring daemon's prompts.
+    Testing::MockPrompter m_prompter;
+    QString m_noPrompter;
 
     // The attribute table of the item of `service` and `account`.
     static GHashTable* attributesOf(const QString& service, const QString& account)
@@ -56,13 +99,47 @@ private:
         return label;
     }
 
+    // The label of the default collection, read straight from the service; empty when there is none.
+    static QString defaultCollectionLabel()
+    {
+        GError* error = nullptr;
+        SecretService* secrets = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+        g_clear_error(&error);
+        if (!secrets)
+            return {};
+        SecretCollection* collection =
+            secret_collection_for_alias_sync(secrets, "default", SECRET_COLLECTION_NONE, nullptr, &error);
+        g_clear_error(&error);
+        QString label;
+        if (collection) {
+            gchar* raw = secret_collection_get_label(collection);
+            label = QString::fromUtf8(raw);
+            g_free(raw);
+            g_object_unref(collection);
+        }
+        g_object_unref(secrets);
+        return label;
+    }
+
 #define REQUIRE_KEYRING()                                                                                    \
     if (!m_available)                                                                                        \
     QSKIP(qPrintable(m_why))
 
+#define REQUIRE_BARE_DESKTOP()                                                                               \
+    if (qgetenv("CORVELLE_BARE_KEYRING") != "1")                                                             \
+        QSKIP("not on a bare desktop's bus (CORVELLE_KEYRING_MODE=bare)");                                   \
+    if (!m_noPrompter.isEmpty())                                                                             \
+    QSKIP(qPrintable(m_noPrompter))
+
 private Q_SLOTS:
     void initTestCase()
     {
+        if (qgetenv("CORVELLE_BARE_KEYRING") == "1") {
+            // Before anything starts the keyring daemon: it takes its prompter from its environment.
+            m_noPrompter = m_prompter.start();
+            m_why = QStringLiteral("on a bare desktop's bus, only its own cases run");
+            return;
+        }
         if (qgetenv("CORVELLE_PRIVATE_KEYRING") != "1") {
             m_why =
                 QStringLiteral("not inside a private keyring session (run through with-private-keyring.sh)");
@@ -176,9 +253,10 @@ private Q_SLOTS:
         store.remove(account);
     }
 
-    // A Secret Service without a default collection: a new key has nowhere to go, and the user reads
-    // what to do rather than a code. An item already stored elsewhere is still updated.
-    void saveWithoutDefaultCollection_saysWhatToDo()
+    // A Secret Service without a default collection: it is asked to create one through its own prompt,
+    // which cannot show here (no display), so the request ends cancelled. An item already stored
+    // elsewhere is still updated without any prompt.
+    void saveWithoutDefaultCollection_asksTheServiceToCreateOne()
     {
         REQUIRE_KEYRING();
         KeychainService store;
@@ -201,9 +279,9 @@ private Q_SLOTS:
             store.save(QStringLiteral("sk-new"), QStringLiteral("apikey.anthropic"));
             QFAIL("saved without a default collection");
         } catch (const KeychainError& failure) {
-            QCOMPARE(failure.status(), KeychainError::noDefaultKeychain);
-            QVERIFY2(failure.description().startsWith(QStringLiteral(
-                         "Erreur du trousseau : aucune collection par défaut où ranger la clé.")),
+            QCOMPARE(failure.status(), KeychainError::userCanceled);
+            QVERIFY2(failure.description().startsWith(
+                         QStringLiteral("Erreur du trousseau : la demande a été annulée.")),
                      qPrintable(failure.description()));
         }
         QCOMPARE(store.read(QStringLiteral("apikey.anthropic")), std::nullopt);
@@ -222,6 +300,89 @@ private Q_SLOTS:
         other.remove(QStringLiteral("apikey.openai"));
         QCOMPARE(store.read(QStringLiteral("apikey.openai")), QStringLiteral("secret"));
         store.remove(QStringLiteral("apikey.openai"));
+    }
+
+    // --- on a bare desktop's bus: no keyring yet, the daemon started by the bus on the first call
+
+    // First, before the keyring daemon starts: a Secret Service that will not create the default
+    // collection leaves the user to make one, and says so.
+    void bareDesktop_serviceRefusingToCreate_saysWhatToDo()
+    {
+        REQUIRE_BARE_DESKTOP();
+        Testing::SilentSecretService refusing("org.freedesktop.secrets", refuseNewCollections);
+        const QString why = refusing.start();
+        if (!why.isEmpty())
+            QFAIL(qPrintable(why));
+        try {
+            KeychainService().save(QStringLiteral("sk-new"), QStringLiteral("apikey.anthropic"));
+            QFAIL("saved on a service that creates no collection");
+        } catch (const KeychainError& failure) {
+            QCOMPARE(failure.status(), KeychainError::noDefaultKeychain);
+            QVERIFY2(failure.description().startsWith(QStringLiteral(
+                         "Erreur du trousseau : aucune collection par défaut où ranger la clé.")),
+                     qPrintable(failure.description()));
+        }
+    }
+
+    // The service's "new keyring" prompt cancelled, or left unanswered past the key store's time limit:
+    // reported as an unlock prompt would be, and nothing is created or stored.
+    void bareDesktop_creationPromptNotAnswered_data()
+    {
+        QTest::addColumn<bool>("cancelled");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("shown");
+        QTest::addRow("cancelled") << true << int(KeychainError::userCanceled)
+                                   << QStringLiteral("Erreur du trousseau : la demande a été annulée.");
+        QTest::addRow("unanswered") << false << int(KeychainError::unlockUnanswered)
+                                    << QStringLiteral("Erreur du trousseau : il est verrouillé et sa demande "
+                                                      "de déverrouillage est restée sans réponse.");
+    }
+    void bareDesktop_creationPromptNotAnswered()
+    {
+        REQUIRE_BARE_DESKTOP();
+        QFETCH(bool, cancelled);
+        QFETCH(int, status);
+        QFETCH(QString, shown);
+        if (cancelled) {
+            m_prompter.cancel();
+        } else {
+            // The user is away: the answer would come long after the time limit.
+            m_prompter.setDelay(60000);
+            m_prompter.answerPassword("too-late");
+        }
+        const auto undelay = qScopeGuard([this] { m_prompter.setDelay(0); });
+        const auto worker = SecretWorker::make(std::make_shared<KeychainService>(), 5s);
+        try {
+            Testing::await(worker->save(QStringLiteral("sk-new"), QStringLiteral("apikey.anthropic")), 20000);
+            QFAIL("saved although the new keyring was not made");
+        } catch (const KeychainError& failure) {
+            QCOMPARE(failure.status(), status);
+            QVERIFY2(failure.description().startsWith(shown), qPrintable(failure.description()));
+        }
+        QVERIFY(!m_prompter.expecting());
+        QCOMPARE(defaultCollectionLabel(), QString());
+        QCOMPARE(KeychainService().read(QStringLiteral("apikey.anthropic")), std::nullopt);
+    }
+
+    // The first key of a new account: the service's own prompt makes the default collection (the user
+    // chooses its password), and the key goes there. The next save and read need no prompt.
+    void bareDesktop_firstKey_createsTheDefaultCollection()
+    {
+        REQUIRE_BARE_DESKTOP();
+        KeychainService store;
+        m_prompter.answerPassword("new-keyring-password");
+        store.save(QStringLiteral("sk-ant-first"), QStringLiteral("apikey.anthropic"));
+        QVERIFY(!m_prompter.expecting());
+        QCOMPARE(defaultCollectionLabel(), QStringLiteral("Default keyring"));
+        QCOMPARE(labelOf(store.service(), QStringLiteral("apikey.anthropic")),
+                 QStringLiteral("Brivane – clé API"));
+
+        // A prompt now would take this answer; none comes.
+        m_prompter.cancel();
+        store.save(QStringLiteral("sk-openai"), QStringLiteral("apikey.openai"));
+        QCOMPARE(store.read(QStringLiteral("apikey.anthropic")), QStringLiteral("sk-ant-first"));
+        QCOMPARE(store.read(QStringLiteral("apikey.openai")), QStringLiteral("sk-openai"));
+        QVERIFY(m_prompter.expecting());
     }
 };
 

@@ -8,12 +8,16 @@ namespace Testing {
 
 // Takes a bus name (by default the Secret Service's) on a connection of its own and never answers a
 // call made to it, as a hung keyring daemon does; with the desktop prompter's name, a keyring's unlock
-// prompt is never answered. Only ever used on a private session bus (with-private-keyring.sh).
+// prompt is never answered. Given an `answer`, it answers the calls that function does (a reply or an
+// error message for the call; none leaves the call unanswered), on GDBus's worker thread. Only ever
+// used on a private session bus (with-private-keyring.sh).
 class SilentSecretService
 {
 public:
-    explicit SilentSecretService(QByteArray busName = "org.freedesktop.secrets")
-        : m_busName(std::move(busName))
+    using Answer = GDBusMessage* (*)(GDBusMessage* call);
+
+    explicit SilentSecretService(QByteArray busName = "org.freedesktop.secrets", Answer answer = nullptr)
+        : m_busName(std::move(busName)), m_answer(answer)
     {
     }
     ~SilentSecretService() { stop(); }
@@ -45,7 +49,7 @@ public:
         }
         if (!m_connection)
             return failure(error);
-        g_dbus_connection_add_filter(m_connection, dropCalls, nullptr, nullptr);
+        g_dbus_connection_add_filter(m_connection, takeCalls, this, nullptr);
         GVariant* reply = g_dbus_connection_call_sync(
             m_connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
             "RequestName", g_variant_new("(su)", m_busName.constData(), 4u /* do not queue */),
@@ -61,10 +65,19 @@ public:
     }
 
 private:
-    // Every call coming in is dropped unanswered; replies to our own calls pass.
-    static GDBusMessage* dropCalls(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer)
+    // Every call coming in is taken from the connection's own dispatch, answered when the answer
+    // function says so; replies to our own calls pass.
+    static GDBusMessage* takeCalls(GDBusConnection* connection, GDBusMessage* message, gboolean incoming,
+                                   gpointer self)
     {
         if (incoming && g_dbus_message_get_message_type(message) == G_DBUS_MESSAGE_TYPE_METHOD_CALL) {
+            if (const Answer answer = static_cast<SilentSecretService*>(self)->m_answer) {
+                if (GDBusMessage* reply = answer(message)) {
+                    g_dbus_connection_send_message(connection, reply, G_DBUS_SEND_MESSAGE_FLAGS_NONE, nullptr,
+                                                   nullptr);
+                    g_object_unref(reply);
+                }
+            }
             g_object_unref(message);
             return nullptr;
         }
@@ -78,6 +91,7 @@ private:
     }
 
     QByteArray m_busName;
+    Answer m_answer;
     GDBusConnection* m_connection = nullptr;
 };
 

@@ -5,6 +5,8 @@
 # session bus at all, so a keyring test skips with a message instead of passing silently.
 # With CORVELLE_KEYRING_MODE=silent no keyring daemon starts: the command sees
 # CORVELLE_SILENT_SECRET_SERVICE=1 and takes the Secret Service's name itself, to never answer.
+# With CORVELLE_KEYRING_MODE=bare the session is a new account's on a bare desktop: no keyring yet, and
+# the daemon started by the bus on the first call; the command sees CORVELLE_BARE_KEYRING=1.
 set -u
 
 if [ "$#" -eq 0 ]; then
@@ -32,6 +34,9 @@ XDG_RUNTIME_DIR="$tmp/run" \
 dbus-run-session -- sh -c '
     if [ "${CORVELLE_KEYRING_MODE:-}" = silent ]; then
         CORVELLE_SILENT_SECRET_SERVICE=1 exec "$@"
+    fi
+    if [ "${CORVELLE_KEYRING_MODE:-}" = bare ]; then
+        CORVELLE_BARE_KEYRING=1 exec "$@"
     fi
     # The daemon forks and stays on this bus; it quits when the bus goes away. Its output goes to a
     # file so that it never holds the test runner'\''s pipes open.
