@@ -86,6 +86,7 @@ void AdminView::buildCacheSection()
     connect(clear, &QAbstractButton::clicked, m_model, &AdminModel::clearCache);
 }
 
+// The bench's stage: one page per state, each built once; refreshStage() shows the model's.
 QWidget* AdminView::buildStages()
 {
     m_stages = new DS::PageStack;
