@@ -32,7 +32,8 @@ private Q_SLOTS:
         QCOMPARE(admin->model()->analysesTodayRow().value, QStringLiteral("0 / 40"));
         QCOMPARE(admin->model()->cachedAnalyses(), 0);
         QCOMPARE(admin->model()->phase(), state->bench().phase());
-        QVERIFY(admin->findChild<DS::DSButton*>(QStringLiteral("benchShortcut")));
+        // The page is not shown: the shortcut is offered when nothing hides it.
+        QVERIFY(!admin->findChild<DS::DSButton*>(QStringLiteral("benchShortcut"))->isHidden());
         QCOMPARE(admin->findChild<DS::DSButton*>(QStringLiteral("benchFull"))->text(),
                  QStringLiteral("Banc complet (3 réglages)…"));
     }

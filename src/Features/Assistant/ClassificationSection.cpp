@@ -96,8 +96,23 @@ ClassificationSection::ClassificationSection(AssistantModel* model, AssistantCon
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, DS::Space::xxl, 0, DS::Space::xxl);
     layout->setSpacing(DS::Space::l);
+    buildHeader(layout);
+    // The hint, or the result once there is one.
+    m_hint = DS::label(
+        tr("L'IA propose une catégorie, un résumé et une priorité. Vous décidez ensuite du rangement."),
+        Token::textTertiary, DS::Font::secondary(), DS::LabelTrait::wraps, this);
+    layout->addWidget(m_hint);
+    layout->addWidget(buildResult());
+    connectControls();
+    connectModel();
+    refreshPicker();
+    refreshResult();
+    refresh();
+}
 
-    // 1. The header row.
+// The header row: the title, the busy row and the buttons that start the classification.
+void ClassificationSection::buildHeader(QVBoxLayout* layout)
+{
     auto* header = new QHBoxLayout;
     header->setSpacing(DS::Space::m);
     header->addWidget(DS::label(tr("Classement"), Token::text, DS::Font::listTitle(), {}, this));
@@ -114,13 +129,11 @@ ClassificationSection::ClassificationSection(AssistantModel* model, AssistantCon
     header->addWidget(m_analyse);
     header->addWidget(m_reanalyse);
     layout->addLayout(header);
+}
 
-    // 2. The body: the hint, or the result.
-    m_hint = DS::label(
-        tr("L'IA propose une catégorie, un résumé et une priorité. Vous décidez ensuite du rangement."),
-        Token::textTertiary, DS::Font::secondary(), DS::LabelTrait::wraps, this);
-    layout->addWidget(m_hint);
-
+// The result: the grid of the classification's rows, the destination row and the Gmail note.
+QWidget* ClassificationSection::buildResult()
+{
     m_result = new QWidget(this);
     m_result->setObjectName(QStringLiteral("classificationResult"));
     auto* result = new QVBoxLayout(m_result);
@@ -133,7 +146,18 @@ ClassificationSection::ClassificationSection(AssistantModel* model, AssistantCon
     m_gridLayout->setVerticalSpacing(DS::Space::m);
     m_gridLayout->setColumnStretch(1, 1);
     result->addWidget(m_grid);
+    result->addLayout(buildDestinationRow());
+    m_gmail = DS::dsWarning(tr("Compte Gmail : le message recevra le libellé choisi mais restera aussi dans "
+                               "la boîte de réception."),
+                            QStringLiteral("exclamationmark.triangle"), DS::Font::secondary(), m_result);
+    m_gmail->setObjectName(QStringLiteral("gmailNote"));
+    result->addWidget(m_gmail);
+    return m_result;
+}
 
+// "Ranger dans": the folder picker, the box that remembers the choice and "Ranger".
+QHBoxLayout* ClassificationSection::buildDestinationRow()
+{
     auto* destination = new QHBoxLayout;
     destination->setContentsMargins(0, DS::Space::m, 0, 0);
     destination->setSpacing(DS::Space::l);
@@ -153,15 +177,12 @@ ClassificationSection::ClassificationSection(AssistantModel* model, AssistantCon
     move->setObjectName(QStringLiteral("move"));
     m_move = move;
     destination->addWidget(m_move, 0, Qt::AlignVCenter);
-    result->addLayout(destination);
+    return destination;
+}
 
-    m_gmail = DS::dsWarning(tr("Compte Gmail : le message recevra le libellé choisi mais restera aussi dans "
-                               "la boîte de réception."),
-                            QStringLiteral("exclamationmark.triangle"), DS::Font::secondary(), m_result);
-    m_gmail->setObjectName(QStringLiteral("gmailNote"));
-    result->addWidget(m_gmail);
-    layout->addWidget(m_result);
-
+// The buttons, the picker and the box act on the model.
+void ClassificationSection::connectControls()
+{
     connect(m_cancel, &QAbstractButton::clicked, this, [this] {
         if (m_model)
             m_model->cancel();
@@ -187,18 +208,19 @@ ClassificationSection::ClassificationSection(AssistantModel* model, AssistantCon
         if (m_model)
             m_model->setRememberDestination(on);
     });
-    if (m_model) {
-        connect(m_model, &AssistantModel::classificationChanged, this, &ClassificationSection::refresh);
-        connect(m_model, &AssistantModel::activityChanged, this, &ClassificationSection::refreshState);
-        connect(m_model, &AssistantModel::mailboxesChanged, this, &ClassificationSection::refreshPicker);
-        connect(m_model, &AssistantModel::destinationChanged, this, &ClassificationSection::refreshPicker);
-        connect(m_model, &AssistantModel::rememberDestinationChanged, this,
-                &ClassificationSection::refreshState);
-        connect(m_model, &AssistantModel::isGmailAccountChanged, this, &ClassificationSection::refreshState);
-    }
-    refreshPicker();
-    refreshResult();
-    refresh();
+}
+
+// The section follows the model.
+void ClassificationSection::connectModel()
+{
+    if (!m_model)
+        return;
+    connect(m_model, &AssistantModel::classificationChanged, this, &ClassificationSection::refresh);
+    connect(m_model, &AssistantModel::activityChanged, this, &ClassificationSection::refreshState);
+    connect(m_model, &AssistantModel::mailboxesChanged, this, &ClassificationSection::refreshPicker);
+    connect(m_model, &AssistantModel::destinationChanged, this, &ClassificationSection::refreshPicker);
+    connect(m_model, &AssistantModel::rememberDestinationChanged, this, &ClassificationSection::refreshState);
+    connect(m_model, &AssistantModel::isGmailAccountChanged, this, &ClassificationSection::refreshState);
 }
 
 QWidget* ClassificationSection::resultValue(const QString& key) const

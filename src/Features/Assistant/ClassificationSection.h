@@ -11,7 +11,9 @@ class QAbstractButton;
 class QCheckBox;
 class QComboBox;
 class QGridLayout;
+class QHBoxLayout;
 class QStackedWidget;
+class QVBoxLayout;
 
 namespace Corvelle {
 
@@ -44,6 +46,12 @@ public:
     QWidget* resultValue(const QString& key) const;
 
 private:
+    void buildHeader(QVBoxLayout* layout);
+    QWidget* buildResult();
+    QHBoxLayout* buildDestinationRow();
+    void connectControls();
+    void connectModel();
+
     void refresh();
     void refreshResult();
     void refreshPicker();

@@ -30,8 +30,19 @@ ReplySection::ReplySection(AssistantModel* model, AssistantContext context, QWid
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, DS::Space::xxl, 0, DS::Space::xxl);
     layout->setSpacing(DS::Space::l);
+    buildHeader(layout);
+    buildNotices(layout);
+    buildInstructions(layout);
+    layout->addWidget(buildDraftBlock());
+    connectControls();
+    connectModels();
+    refreshTone();
+    refreshDraft();
+}
 
-    // 1. The header row.
+// The header row: the title, the tone picker, the busy row and the draft buttons.
+void ReplySection::buildHeader(QVBoxLayout* layout)
+{
     auto* header = new QHBoxLayout;
     header->setSpacing(DS::Space::m);
     header->addWidget(DS::label(tr("Réponse"), Token::text, DS::Font::listTitle(), {}, this));
@@ -64,8 +75,11 @@ ReplySection::ReplySection(AssistantModel* model, AssistantContext context, QWid
     header->addWidget(m_draftButton);
     header->addWidget(m_regenerate);
     layout->addLayout(header);
+}
 
-    // 2. The notice line.
+// The notice line: a no-reply address, or no action requested.
+void ReplySection::buildNotices(QVBoxLayout* layout)
+{
     m_noReply = DS::dsWarning(
         tr("Adresse sans réponse détectée. Utilisez le canal de contact indiqué dans le message."),
         QStringLiteral("exclamationmark.bubble"), DS::Font::secondary(), this);
@@ -84,8 +98,11 @@ ReplySection::ReplySection(AssistantModel* model, AssistantContext context, QWid
                   Token::textSecondary, DS::Font::secondary(), DS::LabelTrait::wraps, m_noAction);
     noAction->addWidget(noActionText, 1);
     layout->addWidget(m_noAction);
+}
 
-    // 3. The standing writing instructions.
+// The standing writing instructions.
+void ReplySection::buildInstructions(QVBoxLayout* layout)
+{
     m_instructions = new AssistantViews::GrowingTextEdit(1, 3, 0, this);
     m_instructions->setObjectName(QStringLiteral("writingInstructions"));
     m_instructions->setAccessibleName(tr("Consignes de rédaction"));
@@ -93,8 +110,11 @@ ReplySection::ReplySection(AssistantModel* model, AssistantContext context, QWid
         tr("Vos consignes : phrases courtes, jamais de rendez-vous promis sans validation…"));
     layout->addWidget(
         new DS::Box(Token::raised, Token::lineStrong, m_instructions, DS::Space::m, DS::Space::s, this));
+}
 
-    // 4. The draft block.
+// The draft block: the editor, the warning about bracketed placeholders, the actions, then a note.
+QWidget* ReplySection::buildDraftBlock()
+{
     m_block = new QWidget(this);
     m_block->setObjectName(QStringLiteral("draftBlock"));
     auto* block = new QVBoxLayout(m_block);
@@ -105,7 +125,18 @@ ReplySection::ReplySection(AssistantModel* model, AssistantContext context, QWid
     m_editor->setAccessibleName(tr("Texte du brouillon"));
     block->addWidget(
         new DS::Box(Token::raised, Token::lineStrong, m_editor, DS::Space::m, DS::Space::m, m_block));
+    block->addWidget(buildBracketsWarning());
+    block->addLayout(buildDraftActions());
+    auto* note = DS::label(
+        tr("Le brouillon s'ouvre dans Mail avec votre signature. Il n'est jamais envoyé automatiquement."),
+        Token::textTertiary, DS::Font::meta(), DS::LabelTrait::wraps, m_block);
+    block->addWidget(note);
+    return m_block;
+}
 
+// The warning of bracketed placeholders left in the draft, with the box that keeps them as they are.
+QWidget* ReplySection::buildBracketsWarning()
+{
     m_bracketsBlock = new QWidget(m_block);
     auto* brackets = new QVBoxLayout(m_bracketsBlock);
     brackets->setContentsMargins(0, 0, 0, 0);
@@ -118,8 +149,12 @@ ReplySection::ReplySection(AssistantModel* model, AssistantContext context, QWid
     m_bracketsBox->setObjectName(QStringLiteral("bracketsAcknowledged"));
     brackets->addWidget(m_brackets);
     brackets->addWidget(m_bracketsBox);
-    block->addWidget(m_bracketsBlock);
+    return m_bracketsBlock;
+}
 
+// Retouch, reply to all, copy, and create the draft in Mail.
+QHBoxLayout* ReplySection::buildDraftActions()
+{
     auto* actions = new QHBoxLayout;
     actions->setSpacing(DS::Space::m);
     m_retouch = new DS::DSMenuButton(QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "Retoucher")),
@@ -151,15 +186,12 @@ ReplySection::ReplySection(AssistantModel* model, AssistantContext context, QWid
     actions->addSpacing(DS::Space::m);
     actions->addWidget(m_copy);
     actions->addWidget(m_create);
-    block->addLayout(actions);
+    return actions;
+}
 
-    auto* note = DS::label(
-        tr("Le brouillon s'ouvre dans Mail avec votre signature. Il n'est jamais envoyé automatiquement."),
-        Token::textTertiary, DS::Font::meta(), DS::LabelTrait::wraps, m_block);
-    block->addWidget(note);
-    layout->addWidget(m_block);
-
-    // Bindings.
+// The buttons, the editor and the check boxes act on the model.
+void ReplySection::connectControls()
+{
     connect(m_cancel, &QAbstractButton::clicked, this, [this] {
         if (m_model)
             m_model->cancel();
@@ -190,6 +222,11 @@ ReplySection::ReplySection(AssistantModel* model, AssistantContext context, QWid
         if (m_model)
             m_model->setReplyAll(on);
     });
+}
+
+// The instructions are read from and written to the AI settings; the section follows the model.
+void ReplySection::connectModels()
+{
     if (m_context.isAlive()) {
         AISettingsStore* ai = m_context.preferences->ai();
         m_instructions->showText(ai->writingInstructions());
@@ -207,8 +244,6 @@ ReplySection::ReplySection(AssistantModel* model, AssistantContext context, QWid
         connect(m_model, &AssistantModel::draftChanged, this, &ReplySection::refreshDraft);
         connect(m_model, &AssistantModel::toneChanged, this, &ReplySection::refreshTone);
     }
-    refreshTone();
-    refreshDraft();
 }
 
 void ReplySection::refreshTone()

@@ -7,7 +7,9 @@
 
 class QAbstractButton;
 class QCheckBox;
+class QHBoxLayout;
 class QMenu;
+class QVBoxLayout;
 
 namespace Corvelle {
 
@@ -39,6 +41,15 @@ public:
     DS::DottedUnderlineLabel* bracketsWarning() const { return m_brackets; }
 
 private:
+    void buildHeader(QVBoxLayout* layout);
+    void buildNotices(QVBoxLayout* layout);
+    void buildInstructions(QVBoxLayout* layout);
+    QWidget* buildDraftBlock();
+    QWidget* buildBracketsWarning();
+    QHBoxLayout* buildDraftActions();
+    void connectControls();
+    void connectModels();
+
     void refresh();
     void refreshDraft();
     void refreshTone();

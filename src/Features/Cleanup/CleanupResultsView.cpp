@@ -57,13 +57,43 @@ CleanupResultsView::CleanupResultsView(CleanupModel* model, QWidget* parent) : Q
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
+    page->addWidget(buildColumn(), 1);
+    page->addWidget(new DS::DSDivider(this));
+    page->addWidget(buildActionBar());
+    connectControls();
+    connectModel();
+    rebuildGroups();
+    refreshTotals();
+    refreshSelection();
+    refreshPhase();
+}
 
-    // --- the scrolling column: summary, divider, groups or the empty state
+// The scrolling column: the summary, a line, then the groups or the empty state.
+QWidget* CleanupResultsView::buildColumn()
+{
     auto* scroll = new DS::PageColumn(maximumContentWidth, this);
     scroll->setObjectName(QStringLiteral("cleanupResultsScroll"));
     m_scroll = scroll;
     QWidget* column = scroll->column();
 
+    scroll->addBlock(buildSummary(column));
+    scroll->addBlock(new DS::DSDivider(column));
+
+    m_empty = new DS::DSEmptyState(QStringLiteral("checkmark.seal"), tr("Rien à proposer dans ce dossier"),
+                                   std::nullopt, column);
+    m_empty->setObjectName(QStringLiteral("cleanupEmptyResults"));
+    m_empty->setFixedHeight(220);
+    scroll->addBlock(m_empty);
+    m_groupsLayout = new QVBoxLayout;
+    m_groupsLayout->setContentsMargins(0, 0, 0, 0);
+    m_groupsLayout->setSpacing(0);
+    scroll->addBlocks(m_groupsLayout);
+    return m_scroll;
+}
+
+// The scan's summary: what can be reclaimed, what was scanned and protected, and "Recommencer".
+QWidget* CleanupResultsView::buildSummary(QWidget* column)
+{
     auto* summary = new QWidget(column);
     auto* summaryRow = new QHBoxLayout(summary);
     summaryRow->setContentsMargins(0, DS::Space::xxl, 0, DS::Space::xxl);
@@ -93,28 +123,25 @@ CleanupResultsView::CleanupResultsView(CleanupModel* model, QWidget* parent) : Q
     m_restart->setSymbol(QStringLiteral("arrow.counterclockwise"));
     m_restart->setToolTip(tr("Choisir un autre dossier ou relancer l'analyse"));
     summaryRow->addWidget(m_restart, 0, Qt::AlignTop);
-    scroll->addBlock(summary);
-    scroll->addBlock(new DS::DSDivider(column));
+    return summary;
+}
 
-    m_empty = new DS::DSEmptyState(QStringLiteral("checkmark.seal"), tr("Rien à proposer dans ce dossier"),
-                                   std::nullopt, column);
-    m_empty->setObjectName(QStringLiteral("cleanupEmptyResults"));
-    m_empty->setFixedHeight(220);
-    scroll->addBlock(m_empty);
-    m_groupsLayout = new QVBoxLayout;
-    m_groupsLayout->setContentsMargins(0, 0, 0, 0);
-    m_groupsLayout->setSpacing(0);
-    scroll->addBlocks(m_groupsLayout);
-    page->addWidget(m_scroll, 1);
-    page->addWidget(new DS::DSDivider(this));
-
-    // --- the action bar
+// The action bar: the selection and the trash button, or during a run its progress and its stop.
+QWidget* CleanupResultsView::buildActionBar()
+{
     auto* bar = new RaisedBar(this);
     bar->setObjectName(QStringLiteral("cleanupActionBar"));
     auto* barLayout = new QVBoxLayout(bar);
     barLayout->setContentsMargins(DS::Space::page, DS::Space::l, DS::Space::page, DS::Space::l);
     barLayout->setSpacing(0);
+    barLayout->addWidget(buildIdleBar(bar));
+    barLayout->addWidget(buildRunBar(bar));
+    return bar;
+}
 
+// Out of a run: the selection's summary and note, and the trash button.
+QWidget* CleanupResultsView::buildIdleBar(QWidget* bar)
+{
     m_idleBar = new QWidget(bar);
     auto* idle = new QHBoxLayout(m_idleBar);
     idle->setContentsMargins(0, 0, 0, 0);
@@ -137,8 +164,12 @@ CleanupResultsView::CleanupResultsView(CleanupModel* model, QWidget* parent) : Q
     m_trash->setObjectName(QStringLiteral("trashButton"));
     m_trash->setSymbol(QStringLiteral("trash"));
     idle->addWidget(m_trash, 0, Qt::AlignVCenter);
-    barLayout->addWidget(m_idleBar);
+    return m_idleBar;
+}
 
+// During a run: its title and progress, the stop button and, once asked, the stopping indicator.
+QWidget* CleanupResultsView::buildRunBar(QWidget* bar)
+{
     m_runBar = new QWidget(bar);
     auto* run = new QHBoxLayout(m_runBar);
     run->setContentsMargins(0, 0, 0, 0);
@@ -168,9 +199,12 @@ CleanupResultsView::CleanupResultsView(CleanupModel* model, QWidget* parent) : Q
                         m_runBar, DS::BusyRow::defaultIndicatorSize, DS::Space::s);
     m_stopping->setObjectName(QStringLiteral("stoppingIndicator"));
     run->addWidget(m_stopping, 0, Qt::AlignVCenter);
-    barLayout->addWidget(m_runBar);
-    page->addWidget(bar);
+    return m_runBar;
+}
 
+// "Recommencer", the trash button (which only asks for the confirmation) and the stop.
+void CleanupResultsView::connectControls()
+{
     connect(m_restart, &QAbstractButton::clicked, this, [this] {
         if (m_model)
             m_model->restart();
@@ -183,20 +217,22 @@ CleanupResultsView::CleanupResultsView(CleanupModel* model, QWidget* parent) : Q
         if (m_model)
             m_model->cancel();
     });
-    if (model) {
-        connect(model, &CleanupModel::groupsChanged, this, &CleanupResultsView::rebuildGroups);
-        connect(model, &CleanupModel::groupsChanged, this, &CleanupResultsView::refreshTotals);
-        for (auto signal : {&CleanupModel::protectedCountChanged, &CleanupModel::scannedCountChanged,
-                            &CleanupModel::scannedBytesChanged, &CleanupModel::accountsChanged,
-                            &CleanupModel::accountNameChanged, &CleanupModel::mailboxChanged})
-            connect(model, signal, this, &CleanupResultsView::refreshTotals);
-        connect(model, &CleanupModel::selectionChanged, this, &CleanupResultsView::refreshSelection);
-        connect(model, &CleanupModel::phaseChanged, this, &CleanupResultsView::refreshPhase);
-    }
-    rebuildGroups();
-    refreshTotals();
-    refreshSelection();
-    refreshPhase();
+}
+
+// The page follows the model.
+void CleanupResultsView::connectModel()
+{
+    CleanupModel* model = m_model;
+    if (!model)
+        return;
+    connect(model, &CleanupModel::groupsChanged, this, &CleanupResultsView::rebuildGroups);
+    connect(model, &CleanupModel::groupsChanged, this, &CleanupResultsView::refreshTotals);
+    for (auto signal : {&CleanupModel::protectedCountChanged, &CleanupModel::scannedCountChanged,
+                        &CleanupModel::scannedBytesChanged, &CleanupModel::accountsChanged,
+                        &CleanupModel::accountNameChanged, &CleanupModel::mailboxChanged})
+        connect(model, signal, this, &CleanupResultsView::refreshTotals);
+    connect(model, &CleanupModel::selectionChanged, this, &CleanupResultsView::refreshSelection);
+    connect(model, &CleanupModel::phaseChanged, this, &CleanupResultsView::refreshPhase);
 }
 
 QList<CleanupGroupSection*> CleanupResultsView::sections() const

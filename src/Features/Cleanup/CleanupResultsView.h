@@ -37,6 +37,14 @@ public:
     QWidget* emptyState() const;
 
 private:
+    QWidget* buildColumn();
+    QWidget* buildSummary(QWidget* column);
+    QWidget* buildActionBar();
+    QWidget* buildIdleBar(QWidget* bar);
+    QWidget* buildRunBar(QWidget* bar);
+    void connectControls();
+    void connectModel();
+
     void rebuildGroups();
     void refreshTotals();
     void refreshSelection();

@@ -44,8 +44,17 @@ MailReadStatusBar::MailReadStatusBar(FlowModel* flow, MailReadModel* reading, An
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(DS::Space::xl, DS::Space::m, DS::Space::xl, DS::Space::m);
     column->setSpacing(0);
+    column->addWidget(buildReadingStrip());
+    column->addWidget(buildFailureRow());
+    buildSummary(column);
+    connectControls();
+    connectModels();
+    refresh();
+}
 
-    // Reading strip.
+// While a folder is read: what is read, "Annuler" and the progress.
+QWidget* MailReadStatusBar::buildReadingStrip()
+{
     m_readingStrip = new QWidget(this);
     auto* strip = new QVBoxLayout(m_readingStrip);
     strip->setContentsMargins(0, 0, 0, 0);
@@ -62,9 +71,12 @@ MailReadStatusBar::MailReadStatusBar(FlowModel* flow, MailReadModel* reading, An
     m_progress = new DS::ProgressBar(m_readingStrip, DS::Space::xs);
     m_progress->setObjectName(QStringLiteral("readProgress"));
     strip->addWidget(m_progress);
-    column->addWidget(m_readingStrip);
+    return m_readingStrip;
+}
 
-    // Failure row.
+// A failed read: the reason and "Réessayer".
+QWidget* MailReadStatusBar::buildFailureRow()
+{
     m_failureRow = new QWidget(this);
     auto* failure = new QHBoxLayout(m_failureRow);
     failure->setContentsMargins(0, 0, 0, 0);
@@ -75,9 +87,12 @@ MailReadStatusBar::MailReadStatusBar(FlowModel* flow, MailReadModel* reading, An
     m_retry = smallButton(tr("Réessayer"), DS::DSButtonKind::ghost, "retryRead", m_failureRow);
     failure->addWidget(m_failureText, 1, Qt::AlignTop);
     failure->addWidget(m_retry, 0, Qt::AlignTop);
-    column->addWidget(m_failureRow);
+    return m_failureRow;
+}
 
-    // Folder summary.
+// The folder's summary with "Analyser…" and "Relire", then the setup error and the analysis rows.
+void MailReadStatusBar::buildSummary(QVBoxLayout* column)
+{
     m_summary = new QWidget(this);
     auto* summary = new QHBoxLayout(m_summary);
     summary->setContentsMargins(0, 0, 0, 0);
@@ -97,7 +112,27 @@ MailReadStatusBar::MailReadStatusBar(FlowModel* flow, MailReadModel* reading, An
     lines->addWidget(m_folder);
     lines->addWidget(m_summaryLine);
     lines->addSpacing(summaryBottomGap);
+    // The rows under the summary are made before its buttons, the order in which Tab reaches them.
+    buildSetupRow();
+    buildAnalysisRow();
+    summary->addLayout(lines, 1);
+    m_analyse = smallButton(tr("Analyser…"), DS::DSButtonKind::secondary, "analyse", m_summary);
+    m_analyse->setSymbol(QStringLiteral("sparkles"));
+    m_analyse->setToolTip(
+        tr("Préparer l'analyse IA des messages non analysés : coût estimé et accord avant tout envoi"));
+    m_reread = smallButton(tr("Relire"), DS::DSButtonKind::ghost, "reread", m_summary);
+    summary->addWidget(m_analyse);
+    summary->addWidget(m_reread);
+    column->addWidget(m_summary);
+    // The analysis row runs under the whole summary, not only its text column, so a setup error has
+    // the strip's width to wrap in rather than the room the buttons leave.
+    column->addWidget(m_setupRow);
+    column->addWidget(m_analysisRow);
+}
 
+// A setup error of the analysis, with "Ouvrir les paramètres".
+void MailReadStatusBar::buildSetupRow()
+{
     m_setupRow = new QWidget(this);
     auto* setup = new QHBoxLayout(m_setupRow);
     setup->setContentsMargins(0, DS::Space::xxs, 0, 0);
@@ -109,7 +144,11 @@ MailReadStatusBar::MailReadStatusBar(FlowModel* flow, MailReadModel* reading, An
         smallButton(tr("Ouvrir les paramètres"), DS::DSButtonKind::secondary, "openSettings", m_setupRow);
     setup->addWidget(m_setupError, 1, Qt::AlignTop);
     setup->addWidget(m_settings, 0, Qt::AlignTop);
+}
 
+// The batch analysis: its spinner, its line and "Arrêter".
+void MailReadStatusBar::buildAnalysisRow()
+{
     m_analysisRow = new QWidget(this);
     auto* analysisRow = new QHBoxLayout(m_analysisRow);
     analysisRow->setContentsMargins(0, 0, 0, 0);
@@ -125,21 +164,11 @@ MailReadStatusBar::MailReadStatusBar(FlowModel* flow, MailReadModel* reading, An
     analysisRow->addWidget(m_spinner);
     analysisRow->addWidget(m_analysisText, 1);
     analysisRow->addWidget(m_stop);
-    summary->addLayout(lines, 1);
+}
 
-    m_analyse = smallButton(tr("Analyser…"), DS::DSButtonKind::secondary, "analyse", m_summary);
-    m_analyse->setSymbol(QStringLiteral("sparkles"));
-    m_analyse->setToolTip(
-        tr("Préparer l'analyse IA des messages non analysés : coût estimé et accord avant tout envoi"));
-    m_reread = smallButton(tr("Relire"), DS::DSButtonKind::ghost, "reread", m_summary);
-    summary->addWidget(m_analyse);
-    summary->addWidget(m_reread);
-    column->addWidget(m_summary);
-    // The analysis row runs under the whole summary, not only its text column, so a setup error has
-    // the strip's width to wrap in rather than the room the buttons leave.
-    column->addWidget(m_setupRow);
-    column->addWidget(m_analysisRow);
-
+// "Annuler", "Réessayer" and "Relire", "Ouvrir les paramètres", "Analyser…" and "Arrêter".
+void MailReadStatusBar::connectControls()
+{
     connect(m_cancel, &QAbstractButton::clicked, this, [this] {
         if (m_reading)
             m_reading->cancel();
@@ -162,7 +191,11 @@ MailReadStatusBar::MailReadStatusBar(FlowModel* flow, MailReadModel* reading, An
         if (m_analysis)
             m_analysis->cancel();
     });
+}
 
+// The strip follows the reading, the flow's source and the analysis.
+void MailReadStatusBar::connectModels()
+{
     if (m_flow) {
         connect(m_flow, &FlowModel::itemsChanged, this, &MailReadStatusBar::refresh);
         for (auto signal : {&FlowSources::sourceChanged, &FlowSources::lastMergeChanged})
@@ -176,7 +209,6 @@ MailReadStatusBar::MailReadStatusBar(FlowModel* flow, MailReadModel* reading, An
         connect(m_analysis, &AnalysisModel::phaseChanged, this, &MailReadStatusBar::refresh);
         connect(m_analysis, &AnalysisModel::setupErrorChanged, this, &MailReadStatusBar::refresh);
     }
-    refresh();
 }
 
 void MailReadStatusBar::refresh()

@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <functional>
 
+class QVBoxLayout;
+
 namespace Corvelle {
 
 namespace DS {
@@ -51,6 +53,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QWidget* buildReadingStrip();
+    QWidget* buildFailureRow();
+    void buildSummary(QVBoxLayout* column);
+    void buildSetupRow();
+    void buildAnalysisRow();
+    void connectControls();
+    void connectModels();
+
     void refresh();
 
     QPointer<FlowModel> m_flow;

@@ -9,6 +9,7 @@
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Marks.h"
 #include "Features/Shared/MenuButtons.h"
+#include "Features/Shared/MenuRefill.h"
 #include "Features/Shared/Notices.h"
 #include "Features/Shared/Spacing.h"
 #include "Features/Shared/Theme.h"
@@ -136,9 +137,8 @@ private:
 
 // --- action bar
 
-ReaderActionBar::ReaderActionBar(FlowModel* flow, const WorkItem& item, const FlowActions& actions,
-                                 QWidget* parent)
-    : QWidget(parent), m_flow(flow), m_item(item), m_actions(actions)
+ReaderActionBar::ReaderActionBar(FlowModel* flow, FlowActions actions, QWidget* parent)
+    : QWidget(parent), m_flow(flow), m_actions(std::move(actions))
 {
     setObjectName(QStringLiteral("readerActions"));
     for (int i = 0; i < 3; ++i)
@@ -147,70 +147,91 @@ ReaderActionBar::ReaderActionBar(FlowModel* flow, const WorkItem& item, const Fl
     choose();
 }
 
-QWidget* ReaderActionBar::build(ReaderLayout layout)
+ReaderActionBar::Row ReaderActionBar::build(ReaderLayout layout)
 {
-    const FlowPresentation::ReaderTitles titles = FlowPresentation::readerTitles(layout, m_item.state);
-    const QString id = m_item.id;
-    const WorkState state = m_item.state;
-    const FlowActions actions = m_actions;
-    auto* container = new QWidget(this);
-    container->setObjectName(layout == ReaderLayout::wide     ? QStringLiteral("readerActionsWide")
-                             : layout == ReaderLayout::short_ ? QStringLiteral("readerActionsShort")
-                                                              : QStringLiteral("readerActionsCompact"));
-    auto* row = new QHBoxLayout(container);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(DS::Space::s);
+    Row row{layout};
+    row.container = new QWidget(this);
+    row.container->setObjectName(layout == ReaderLayout::wide     ? QStringLiteral("readerActionsWide")
+                                 : layout == ReaderLayout::short_ ? QStringLiteral("readerActionsShort")
+                                                                  : QStringLiteral("readerActionsCompact"));
+    auto* line = new QHBoxLayout(row.container);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(DS::Space::s);
 
-    const QString menuTitle =
-        m_flow ? FlowPresentation::replyMenuTitle(m_flow->replies()->batchIntent()) : QString();
-    auto* reply =
-        new DS::DSSplitButton(titles.reply, QStringLiteral("sparkles"), false, true, menuTitle, container);
-    reply->setObjectName(QStringLiteral("readerReply"));
-    reply->setPillShowsSymbol(true);
-    reply->menu()->addSection(tr("Type de réponse"));
+    // The reply's title depends on the layout alone; the chevron's help names the remembered type.
+    const FlowPresentation::ReaderTitles titles = FlowPresentation::readerTitles(layout, WorkState::toDecide);
+    row.reply = new DS::DSSplitButton(titles.reply, QStringLiteral("sparkles"), false, true, QString(),
+                                      row.container);
+    row.reply->setObjectName(QStringLiteral("readerReply"));
+    row.reply->setPillShowsSymbol(true);
+    row.reply->menu()->addSection(tr("Type de réponse"));
     for (ReplyIntent intent : ReplyIntents::allCases()) {
-        reply->menu()->addAction(FlowPresentation::replyEntryTitle(intent), container,
-                                 [actions, intent, id] { actions.requestReply(intent, id); });
+        row.reply->menu()->addAction(FlowPresentation::replyEntryTitle(intent), row.container,
+                                     [this, intent] { m_actions.requestReply(intent, m_item.id); });
     }
-    QPointer<FlowModel> guard(m_flow);
-    connect(reply, &DS::DSSplitButton::triggered, container, [guard, actions, id] {
+    connect(row.reply, &DS::DSSplitButton::triggered, row.container, [this] {
         // The type remembered at the moment of the click.
-        if (guard)
-            actions.requestReply(guard->replies()->batchIntent(), id);
+        if (m_flow)
+            m_actions.requestReply(m_flow->replies()->batchIntent(), m_item.id);
     });
-    if (m_item.processing.isNotAnalysed()) {
-        reply->setEnabled(false);
-        reply->setToolTip(tr("Disponible après l'analyse IA du message"));
-    }
-    row->addWidget(reply);
+    line->addWidget(row.reply);
 
-    const DS::DSButtonStyle secondary{DS::DSButtonKind::secondary, false};
-    if (!titles.done.isEmpty()) {
-        auto* done = new DS::DSButton(titles.done, secondary, container);
-        done->setObjectName(QStringLiteral("readerDone"));
-        done->setSymbol(titles.doneSymbol);
-        done->setToolTip(titles.doneHelp);
-        connect(done, &QAbstractButton::clicked, container,
-                [actions, id, state] { actions.moveTo({id}, FlowPresentation::toggledDone(state)); });
-        row->addWidget(done);
+    if (layout != ReaderLayout::compact) {
+        const DS::DSButtonStyle secondary{DS::DSButtonKind::secondary, false};
+        row.done = new DS::DSButton(QString(), secondary, row.container);
+        row.done->setObjectName(QStringLiteral("readerDone"));
+        connect(row.done, &QAbstractButton::clicked, row.container,
+                [this] { m_actions.moveTo({m_item.id}, FlowPresentation::toggledDone(m_item.state)); });
+        line->addWidget(row.done);
+        row.wait = new DS::DSButton(QString(), secondary, row.container);
+        row.wait->setObjectName(QStringLiteral("readerWait"));
+        connect(row.wait, &QAbstractButton::clicked, row.container,
+                [this] { m_actions.moveTo({m_item.id}, FlowPresentation::toggledWait(m_item.state)); });
+        line->addWidget(row.wait);
     }
-    if (!titles.wait.isEmpty()) {
-        auto* wait = new DS::DSButton(titles.wait, secondary, container);
-        wait->setObjectName(QStringLiteral("readerWait"));
-        wait->setSymbol(titles.waitSymbol);
-        wait->setToolTip(titles.waitHelp);
-        connect(wait, &QAbstractButton::clicked, container,
-                [actions, id, state] { actions.moveTo({id}, FlowPresentation::toggledWait(state)); });
-        row->addWidget(wait);
-    }
-    auto* more =
+    row.more =
         new DS::DSMenuButton(QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "Plus d'actions")),
-                             QStringLiteral("ellipsis"), DS::DSButtonKind::icon, false, true, container);
-    more->setObjectName(QStringLiteral("readerMore"));
-    ReaderPane::fillMoreMenu(more->menu(), m_flow, m_item, m_actions, layout == ReaderLayout::compact);
-    row->addWidget(more);
-    row->addStretch(1);
-    return container;
+                             QStringLiteral("ellipsis"), DS::DSButtonKind::icon, false, true, row.container);
+    row.more->setObjectName(QStringLiteral("readerMore"));
+    line->addWidget(row.more);
+    line->addStretch(1);
+    return row;
+}
+
+void ReaderActionBar::showItem(const WorkItem& item, ReplyIntent intent)
+{
+    m_item = item;
+    for (Row& row : m_rows)
+        showItemIn(row, intent);
+    updateGeometry();
+    choose();
+}
+
+void ReaderActionBar::showItemIn(Row& row, ReplyIntent intent)
+{
+    const FlowPresentation::ReaderTitles titles = FlowPresentation::readerTitles(row.layout, m_item.state);
+    const QString choose = DS::chooseMenuText(FlowPresentation::replyMenuTitle(intent));
+    row.reply->menuButton()->setToolTip(choose);
+    row.reply->menuButton()->setAccessibleName(choose);
+    const bool notAnalysed = m_item.processing.isNotAnalysed();
+    row.reply->setEnabled(!notAnalysed);
+    row.reply->setToolTip(notAnalysed ? tr("Disponible après l'analyse IA du message") : QString());
+
+    if (row.done) {
+        row.done->setText(titles.done);
+        row.done->setSymbol(titles.doneSymbol);
+        row.done->setToolTip(titles.doneHelp);
+    }
+    if (row.wait) {
+        // A done item has no waiting button.
+        row.wait->setVisible(!titles.wait.isEmpty());
+        row.wait->setText(titles.wait);
+        row.wait->setSymbol(titles.waitSymbol);
+        row.wait->setToolTip(titles.waitHelp);
+    }
+    DS::emptyMenu(row.more->menu());
+    ReaderPane::fillMoreMenu(row.more->menu(), m_flow, m_item, m_actions,
+                             row.layout == ReaderLayout::compact);
 }
 
 void ReaderActionBar::choose()
@@ -218,14 +239,14 @@ void ReaderActionBar::choose()
     // The first layout whose natural width fits; the last one otherwise.
     int shown = 2;
     for (int i = 0; i < 2; ++i) {
-        if (m_rows[i]->sizeHint().width() <= width()) {
+        if (m_rows[i].container->sizeHint().width() <= width()) {
             shown = i;
             break;
         }
     }
     for (int i = 0; i < 3; ++i) {
-        m_rows[i]->setVisible(i == shown);
-        m_rows[i]->setGeometry(rect());
+        m_rows[i].container->setVisible(i == shown);
+        m_rows[i].container->setGeometry(rect());
     }
 }
 
@@ -236,12 +257,12 @@ void ReaderActionBar::resizeEvent(QResizeEvent*)
 
 QSize ReaderActionBar::sizeHint() const
 {
-    return QSize(m_rows[0]->sizeHint().width(), m_rows[0]->sizeHint().height());
+    return m_rows[0].container->sizeHint();
 }
 
 QSize ReaderActionBar::minimumSizeHint() const
 {
-    return QSize(m_rows[2]->sizeHint().width(), m_rows[0]->sizeHint().height());
+    return QSize(m_rows[2].container->sizeHint().width(), m_rows[0].container->sizeHint().height());
 }
 
 // --- menus
@@ -335,37 +356,26 @@ void ReaderPane::refresh()
         m_flow && !listShowsNothing ? m_flow->filters()->focused() : std::nullopt;
     const std::optional<ReplyIntent> intent =
         m_flow ? std::optional<ReplyIntent>(m_flow->replies()->batchIntent()) : std::nullopt;
-    if (item == m_item && intent == m_intent && (m_bar || !item))
+    if (item == m_item && intent == m_intent)
         return;
     // The same message changed (a correction, a confirmed dossier, its analysis): the page stays where
     // the user scrolled it. Another message starts at the top.
     const bool sameMessage = item && m_item && item->id == m_item->id;
     m_item = item;
     m_intent = intent;
-    if (!item) {
+    if (!item || !intent) {
         m_stack->setCurrentWidget(m_empty);
         return;
     }
-    showItem(*item);
+    showItem(*item, *intent);
     if (!sameMessage)
         m_scroll->verticalScrollBar()->setValue(0);
     m_stack->setCurrentWidget(m_content);
 }
 
-void ReaderPane::showItem(const WorkItem& item)
+void ReaderPane::showItem(const WorkItem& item, ReplyIntent intent)
 {
-    // The action bar and the analysis block hold the item they act on: each is replaced where it
-    // stands. The old ones go later, as one of their own menus may be what changed the item.
-    auto* bar = new ReaderActionBar(m_flow, item, m_actions, m_header);
-    if (m_bar) {
-        delete m_headerColumn->replaceWidget(m_bar, bar);
-        m_bar->hide();
-        m_bar->deleteLater();
-    } else {
-        m_headerColumn->insertWidget(0, bar);
-    }
-    m_bar = bar;
-
+    m_bar->showItem(item, intent);
     m_subject->setText(item.subject);
     m_senderName->setText(item.senderName);
     // The name gives way only after the address has: it keeps its natural width up to a share of a
@@ -376,70 +386,38 @@ void ReaderPane::showItem(const WorkItem& item)
     m_replyTo->setText(item.replyTo.isEmpty() ? QString() : tr("Réponse adressée à %1").arg(item.replyTo));
     m_replyTo->setVisible(!item.replyTo.isEmpty());
     m_meta->setText(FlowPresentation::readerMetaLine(item));
-
-    QPointer<FlowModel> flow(m_flow);
-    auto* panel = new AnalysisPanel(
-        m_flow, item, [flow, item](QMenu* menu) { fillPriorityMenu(menu, flow, item); }, m_inner);
-    if (m_panel) {
-        delete m_innerColumn->replaceWidget(m_panel, panel);
-        m_panel->hide();
-        m_panel->deleteLater();
-    } else {
-        m_innerColumn->insertWidget(0, panel);
-    }
-    m_panel = panel;
+    m_panel->showItem(item);
     m_body->showItem(item);
-    restoreTabOrder();
-}
-
-void ReaderPane::restoreTabOrder()
-{
-    // A new bar and panel join the end of the window's Tab chain while the body keeps its place: the
-    // page's stops are put back in the order they show, where the page's first stop stood.
-    QList<QWidget*> stops;
-    const auto addStops = [&stops](QWidget* root) {
-        for (QWidget* w : root->findChildren<QWidget*>()) {
-            if (w->focusPolicy() & Qt::TabFocus)
-                stops << w;
-        }
-    };
-    addStops(m_bar);
-    if (m_scroll->focusPolicy() & Qt::TabFocus)
-        stops << m_scroll;
-    addStops(m_panel);
-    stops << m_body;
-    // The stop before the page: the nearest one behind the body that lies outside the pane (the old bar
-    // and panel, waiting for their deletion, are passed over).
-    QWidget* before = nullptr;
-    for (QWidget* w = m_body->previousInFocusChain(); w && w != m_body; w = w->previousInFocusChain()) {
-        if (w != this && !isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus)) {
-            before = w;
-            break;
-        }
-    }
-    if (before)
-        stops.prepend(before);
-    for (qsizetype i = 1; i < stops.size(); ++i)
-        QWidget::setTabOrder(stops.at(i - 1), stops.at(i));
 }
 
 // The page of a message, built once: the header (action bar, subject, sender line) over a line, then
-// the scrolling analysis block and body. showItem() puts an item's contents in it.
+// the scrolling analysis block and body. showItem() puts an item's contents in it. The controls are
+// made in the order they show, which is the order Tab walks them.
 QWidget* ReaderPane::buildContent()
 {
     auto* content = new QWidget(this);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    column->addWidget(buildHeader(content));
+    column->addWidget(new DS::DSDivider(content));
+    column->addWidget(buildScroller(content), 1);
+    return content;
+}
 
-    m_header = new QWidget(content);
-    m_headerColumn = new QVBoxLayout(m_header);
-    m_headerColumn->setContentsMargins(DS::Space::xxl, DS::Space::l, DS::Space::xxl, DS::Space::l);
-    m_headerColumn->setSpacing(DS::Space::l);
+// The action bar, the subject and the sender line.
+QWidget* ReaderPane::buildHeader(QWidget* content)
+{
+    auto* header = new QWidget(content);
+    auto* headerColumn = new QVBoxLayout(header);
+    headerColumn->setContentsMargins(DS::Space::xxl, DS::Space::l, DS::Space::xxl, DS::Space::l);
+    headerColumn->setSpacing(DS::Space::l);
+    m_bar = new ReaderActionBar(m_flow, m_actions, header);
+    headerColumn->addWidget(m_bar);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(DS::Space::s);
     m_subject = DS::label(QString(), Token::text, DS::Font::title(),
-                          DS::LabelTrait::wraps | DS::LabelTrait::selectable, m_header);
+                          DS::LabelTrait::wraps | DS::LabelTrait::selectable, header);
     m_subject->setObjectName(QStringLiteral("readerSubject"));
     titles->addWidget(m_subject);
 
@@ -450,9 +428,9 @@ QWidget* ReaderPane::buildContent()
     constexpr DS::LabelTraits oneLine = DS::LabelTrait::selectable | DS::LabelTrait::cut;
     auto* nameRow = new QHBoxLayout;
     nameRow->setSpacing(DS::Space::xs);
-    m_senderName = DS::label(QString(), Token::text, DS::Font::strong(), oneLine, m_header);
+    m_senderName = DS::label(QString(), Token::text, DS::Font::strong(), oneLine, header);
     m_senderName->setObjectName(QStringLiteral("readerSenderName"));
-    m_senderAddress = DS::label(QString(), Token::textSecondary, DS::Font::secondary(), oneLine, m_header);
+    m_senderAddress = DS::label(QString(), Token::textSecondary, DS::Font::secondary(), oneLine, header);
     m_senderAddress->setObjectName(QStringLiteral("readerSenderAddress"));
     // Name and address keep their natural widths while they fit and shrink when they do not.
     for (QLabel* part : {static_cast<QLabel*>(m_senderName), static_cast<QLabel*>(m_senderAddress)}) {
@@ -461,34 +439,40 @@ QWidget* ReaderPane::buildContent()
     }
     nameRow->addStretch(1);
     sender->addLayout(nameRow);
-    m_replyTo = DS::label(QString(), Token::textSecondary, DS::Font::secondary(), oneLine, m_header);
+    m_replyTo = DS::label(QString(), Token::textSecondary, DS::Font::secondary(), oneLine, header);
     m_replyTo->setObjectName(QStringLiteral("readerReplyTo"));
     m_replyTo->setVisible(false);
     sender->addWidget(m_replyTo);
-    m_meta = DS::label(QString(), Token::textTertiary, DS::Font::meta(), oneLine, m_header);
+    m_meta = DS::label(QString(), Token::textTertiary, DS::Font::meta(), oneLine, header);
     m_meta->setObjectName(QStringLiteral("readerMeta"));
     sender->addWidget(m_meta);
     titles->addLayout(sender);
-    m_headerColumn->addLayout(titles);
-    column->addWidget(m_header);
-    column->addWidget(new DS::DSDivider(content));
+    headerColumn->addLayout(titles);
+    return header;
+}
 
+// The scrolling part: the analysis block, a line and the body.
+QScrollArea* ReaderPane::buildScroller(QWidget* content)
+{
     m_scroll = new QScrollArea(content);
     DS::setUpPageScroller(m_scroll);
-    m_inner = new QWidget(m_scroll);
-    m_innerColumn = new QVBoxLayout(m_inner);
-    m_innerColumn->setContentsMargins(DS::Space::xxl, 0, DS::Space::xxl, 0);
-    m_innerColumn->setSpacing(0);
-    m_innerColumn->addWidget(new DS::DSDivider(m_inner));
-    m_innerColumn->addSpacing(DS::Space::xl);
-    m_body = new ReaderBody(m_inner);
-    m_innerColumn->addWidget(m_body, 0, Qt::AlignLeft);
-    m_innerColumn->addSpacing(DS::Space::xl);
-    m_innerColumn->addStretch(1);
-    m_scroll->setWidget(m_inner);
-    m_inner->setAutoFillBackground(false);
-    column->addWidget(m_scroll, 1);
-    return content;
+    auto* inner = new QWidget(m_scroll);
+    auto* innerColumn = new QVBoxLayout(inner);
+    innerColumn->setContentsMargins(DS::Space::xxl, 0, DS::Space::xxl, 0);
+    innerColumn->setSpacing(0);
+    QPointer<FlowModel> flow(m_flow);
+    m_panel = new AnalysisPanel(
+        m_flow, [flow](QMenu* menu, const WorkItem& item) { fillPriorityMenu(menu, flow, item); }, inner);
+    innerColumn->addWidget(m_panel);
+    innerColumn->addWidget(new DS::DSDivider(inner));
+    innerColumn->addSpacing(DS::Space::xl);
+    m_body = new ReaderBody(inner);
+    innerColumn->addWidget(m_body, 0, Qt::AlignLeft);
+    innerColumn->addSpacing(DS::Space::xl);
+    innerColumn->addStretch(1);
+    m_scroll->setWidget(inner);
+    inner->setAutoFillBackground(false);
+    return m_scroll;
 }
 
 void ReaderPane::paintEvent(QPaintEvent*)

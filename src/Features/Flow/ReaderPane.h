@@ -11,26 +11,32 @@
 class QMenu;
 class QScrollArea;
 class QStackedLayout;
-class QVBoxLayout;
 
 namespace Corvelle {
 
 namespace DS {
+class DSButton;
+class DSMenuButton;
+class DSSplitButton;
 class TokenLabel;
 } // namespace DS
 
+class AnalysisPanel;
 class FlowModel;
 class ReaderBody;
 
 // The reader's action bar: three layouts (long titles "readerActionsWide", short titles
 // "readerActionsShort", reply alone with the states in the more menu "readerActionsCompact"), of which
-// the first whose natural width fits is shown. The layouts name their controls alike.
+// the first whose natural width fits is shown. The layouts name their controls alike. Built once; each
+// item shown updates its titles, states and menus in place.
 class ReaderActionBar : public QWidget
 {
     Q_OBJECT
 public:
-    ReaderActionBar(FlowModel* flow, const WorkItem& item, const FlowActions& actions,
-                    QWidget* parent = nullptr);
+    ReaderActionBar(FlowModel* flow, FlowActions actions, QWidget* parent = nullptr);
+
+    // Acts on `item` from now on and shows its state; `intent` is the reply type the chevron names.
+    void showItem(const WorkItem& item, ReplyIntent intent);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -39,19 +45,33 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QWidget* build(FlowPresentation::ReaderLayout layout);
+    // One layout's row and its controls; a compact row has no done or waiting button.
+    struct Row
+    {
+        FlowPresentation::ReaderLayout layout;
+        QWidget* container = nullptr;
+        DS::DSSplitButton* reply = nullptr;
+        DS::DSButton* done = nullptr;
+        DS::DSButton* wait = nullptr;
+        DS::DSMenuButton* more = nullptr;
+    };
+
+    Row build(FlowPresentation::ReaderLayout layout);
+    void showItemIn(Row& row, ReplyIntent intent);
     void choose();
 
     QPointer<FlowModel> m_flow;
-    WorkItem m_item;
     FlowActions m_actions;
-    QWidget* m_rows[3] = {};
+    // The item the controls act on, as last shown.
+    WorkItem m_item;
+    Row m_rows[3];
 };
 
 // The right-hand pane of the flow: the focused work item's action bar, subject and sender line, then
 // its analysis block and body (the reason's quotation highlighted), or an empty state when nothing is
 // focused. Its page is built once; whenever the focus, the item or the reply type changes it shows a
 // fresh copy of the item in place, keeping the scroll position while the message stays the same.
+// Being built once, the page's controls stand in the window's Tab chain in the order they show.
 class ReaderPane : public QWidget
 {
     Q_OBJECT
@@ -71,8 +91,9 @@ protected:
 private:
     void refresh();
     QWidget* buildContent();
-    void showItem(const WorkItem& item);
-    void restoreTabOrder();
+    QWidget* buildHeader(QWidget* content);
+    QScrollArea* buildScroller(QWidget* content);
+    void showItem(const WorkItem& item, ReplyIntent intent);
 
     QPointer<FlowModel> m_flow;
     FlowActions m_actions;
@@ -81,8 +102,6 @@ private:
     QStackedLayout* m_stack = nullptr;
     QWidget* m_empty = nullptr;
     QWidget* m_content = nullptr;
-    QWidget* m_header = nullptr;
-    QVBoxLayout* m_headerColumn = nullptr;
     ReaderActionBar* m_bar = nullptr;
     DS::TokenLabel* m_subject = nullptr;
     DS::TokenLabel* m_senderName = nullptr;
@@ -90,9 +109,7 @@ private:
     DS::TokenLabel* m_replyTo = nullptr;
     DS::TokenLabel* m_meta = nullptr;
     QScrollArea* m_scroll = nullptr;
-    QWidget* m_inner = nullptr;
-    QVBoxLayout* m_innerColumn = nullptr;
-    QWidget* m_panel = nullptr;
+    AnalysisPanel* m_panel = nullptr;
     ReaderBody* m_body = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include "Features/Shared/DestructiveTextButton.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/GroupedForm.h"
+#include "Features/Shared/PageStack.h"
 #include "Features/Shared/ProgressBar.h"
 #include "Features/Shared/Spacing.h"
 #include "Features/Shared/TokenLabel.h"
@@ -34,19 +35,6 @@ DS::DSButton* button(const QString& title, DS::DSButtonKind kind)
     return new DS::DSButton(title, style);
 }
 
-// A label on the left and a value on the right, inside the confirmation panel.
-QHBoxLayout* panelRow(const QString& label, const QString& value)
-{
-    auto* row = new QHBoxLayout;
-    row->setSpacing(DS::Space::xl);
-    row->addWidget(DS::label(label, AdminForm::token(Tone::primary), DS::Font::body()), 0, Qt::AlignTop);
-    auto* shown = DS::label(value, AdminForm::token(Tone::primary), DS::Font::body(),
-                            LabelTrait::wraps | LabelTrait::selectable);
-    shown->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    row->addWidget(shown, 1);
-    return row;
-}
-
 } // namespace
 
 AdminView::AdminView(AdminModel* model, QWidget* parent)
@@ -63,19 +51,8 @@ AdminView::AdminView(AdminModel* model, QWidget* parent)
     m_bench->setObjectName(QStringLiteral("benchSection"));
     for (DS::FormSection* section : {m_costs, m_cache, m_bench})
         addBlock(section);
-
-    // Section 2 never changes its rows, only the count.
-    m_keptRow = new DS::FormValueRow(tr("Analyses gardées"), {});
-    m_cache->addRow(m_keptRow);
-    auto* clearRow = new QWidget;
-    auto* clearLayout = new QHBoxLayout(clearRow);
-    clearLayout->setContentsMargins(0, DS::Space::m, 0, DS::Space::m);
-    auto* clear = new DS::DestructiveTextButton(tr("Vider le cache"));
-    clear->setObjectName(QStringLiteral("clearCache"));
-    clearLayout->addWidget(clear);
-    clearLayout->addStretch(1);
-    m_cache->addRow(clearRow);
-    connect(clear, &QAbstractButton::clicked, m_model, &AdminModel::clearCache);
+    buildCacheSection();
+    m_bench->addRow(buildStages());
 
     m_resultsTimer.setSingleShot(true);
     m_resultsTimer.setInterval(0);
@@ -91,6 +68,121 @@ AdminView::AdminView(AdminModel* model, QWidget* parent)
     refreshCache();
     refreshStage();
     refreshResults();
+}
+
+// The cached analyses' count and "Vider le cache"; the rows never change, only the count.
+void AdminView::buildCacheSection()
+{
+    m_keptRow = new DS::FormValueRow(tr("Analyses gardées"), {});
+    m_cache->addRow(m_keptRow);
+    auto* clearRow = new QWidget;
+    auto* clearLayout = new QHBoxLayout(clearRow);
+    clearLayout->setContentsMargins(0, DS::Space::m, 0, DS::Space::m);
+    auto* clear = new DS::DestructiveTextButton(tr("Vider le cache"));
+    clear->setObjectName(QStringLiteral("clearCache"));
+    clearLayout->addWidget(clear);
+    clearLayout->addStretch(1);
+    m_cache->addRow(clearRow);
+    connect(clear, &QAbstractButton::clicked, m_model, &AdminModel::clearCache);
+}
+
+// The bench's stage: one page per state, each built once; refreshStage() shows the model's.
+QWidget* AdminView::buildStages()
+{
+    m_stages = new DS::PageStack;
+    m_stages->setObjectName(QStringLiteral("benchStage"));
+    m_noKeyPage = DS::FormValueRow::line(AdminPresentation::noKeyLine());
+    m_launchPage = buildLaunchButtons();
+    m_confirmationPage = buildConfirmation();
+    m_progressPage = buildProgressRow();
+    for (QWidget* page : {m_noKeyPage, m_launchPage, m_confirmationPage, m_progressPage})
+        m_stages->addPage(page);
+    return m_stages;
+}
+
+// Ready: the shortcut when its key is there, and the full bench.
+QWidget* AdminView::buildLaunchButtons()
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, stagePadding, 0, stagePadding);
+    layout->setSpacing(DS::Space::m);
+    m_shortcut = button(AdminPresentation::shortcutTitle(), DS::DSButtonKind::secondary);
+    m_shortcut->setObjectName(QStringLiteral("benchShortcut"));
+    connect(m_shortcut, &QAbstractButton::clicked, m_model, &AdminModel::proposeShortcut);
+    layout->addWidget(m_shortcut);
+    m_full = button(QString(), DS::DSButtonKind::secondary);
+    m_full->setObjectName(QStringLiteral("benchFull"));
+    connect(m_full, &QAbstractButton::clicked, m_model, &AdminModel::proposeFullBench);
+    layout->addWidget(m_full);
+    layout->addStretch(1);
+    return row;
+}
+
+// Confirming: what would be sent, to whom and at what cost, with "Annuler" and the send button.
+QWidget* AdminView::buildConfirmation()
+{
+    auto* panel = new QWidget;
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, stagePadding, 0, stagePadding);
+    layout->setSpacing(DS::Space::s);
+    m_confirmTitle = DS::label({}, AdminForm::token(Tone::primary), AdminForm::headline());
+    layout->addWidget(m_confirmTitle);
+    m_calls = addPanelRow(layout);
+    m_recipients = addPanelRow(layout);
+    m_data = addPanelRow(layout);
+    m_cost = addPanelRow(layout);
+    m_confirmNote = DS::label({}, AdminForm::token(Tone::secondary), AdminForm::caption());
+    layout->addWidget(m_confirmNote);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(DS::Space::m);
+    buttons->addStretch(1);
+    m_cancel = button(QString(), DS::DSButtonKind::secondary);
+    m_cancel->setObjectName(QStringLiteral("benchCancel"));
+    m_send = button(QString(), DS::DSButtonKind::primary);
+    m_send->setObjectName(QStringLiteral("benchSend"));
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_send);
+    layout->addLayout(buttons);
+    connect(m_cancel, &QAbstractButton::clicked, m_model, &AdminModel::dismissConfirmation);
+    connect(m_send, &QAbstractButton::clicked, m_model, &AdminModel::confirm);
+    return panel;
+}
+
+// A label on the left and a value on the right, inside the confirmation panel.
+AdminView::PanelRow AdminView::addPanelRow(QVBoxLayout* panel)
+{
+    auto* row = new QHBoxLayout;
+    row->setSpacing(DS::Space::xl);
+    PanelRow shown;
+    shown.label = DS::label({}, AdminForm::token(Tone::primary), DS::Font::body());
+    row->addWidget(shown.label, 0, Qt::AlignTop);
+    shown.value = DS::label({}, AdminForm::token(Tone::primary), DS::Font::body(),
+                            LabelTrait::wraps | LabelTrait::selectable);
+    shown.value->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    row->addWidget(shown.value, 1);
+    panel->addLayout(row);
+    return shown;
+}
+
+// Running: the progress bar, its figures and "Arrêter".
+QWidget* AdminView::buildProgressRow()
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, stagePadding, 0, stagePadding);
+    layout->setSpacing(progressSpacing);
+    m_progress = new DS::ProgressBar;
+    layout->addWidget(m_progress, 1, Qt::AlignVCenter);
+    m_progressText = DS::label({}, AdminForm::token(Tone::primary), DS::Font::body());
+    m_progressText->setObjectName(QStringLiteral("benchProgressText"));
+    m_progressText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    layout->addWidget(m_progressText);
+    auto* stop = button(AdminPresentation::stopTitle(), DS::DSButtonKind::secondary);
+    stop->setObjectName(QStringLiteral("benchStop"));
+    connect(stop, &QAbstractButton::clicked, m_model, &AdminModel::stop);
+    layout->addWidget(stop);
+    return row;
 }
 
 QString AdminView::dollars(std::optional<double> value)
@@ -122,104 +214,50 @@ void AdminView::refreshCache()
 
 void AdminView::refreshStage()
 {
-    delete m_stageRow;
-    m_progress = nullptr;
-    m_progressText = nullptr;
     switch (m_model->benchStage()) {
     case BenchStage::noKey:
-        m_stageRow = DS::FormValueRow::line(AdminPresentation::noKeyLine());
+        m_stages->setCurrentPage(m_noKeyPage);
         break;
     case BenchStage::running:
-        m_stageRow = progressRow();
+        refreshProgress();
+        m_stages->setCurrentPage(m_progressPage);
         break;
     case BenchStage::confirming:
-        m_stageRow = confirmationPanel();
+        refreshConfirmation();
+        m_stages->setCurrentPage(m_confirmationPage);
         break;
     case BenchStage::ready:
-        m_stageRow = launchButtons();
+        refreshLaunchButtons();
+        m_stages->setCurrentPage(m_launchPage);
         break;
     }
-    m_stageRow->setObjectName(QStringLiteral("benchStage"));
-    // The stage's buttons replace the row they sit in: their clicks reach the model queued, so that
-    // no button dies inside its own click.
-    m_bench->addRow(m_stageRow, 0);
-    refreshProgress();
 }
 
-QWidget* AdminView::launchButtons()
+void AdminView::refreshLaunchButtons()
 {
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, stagePadding, 0, stagePadding);
-    layout->setSpacing(DS::Space::m);
-    if (m_model->offersShortcut()) {
-        auto* shortcut = button(AdminPresentation::shortcutTitle(), DS::DSButtonKind::secondary);
-        shortcut->setObjectName(QStringLiteral("benchShortcut"));
-        connect(shortcut, &QAbstractButton::clicked, m_model, &AdminModel::proposeShortcut,
-                Qt::QueuedConnection);
-        layout->addWidget(shortcut);
-    }
-    auto* full = button(AdminPresentation::fullBenchTitle(int(m_model->candidates().size())),
-                        DS::DSButtonKind::secondary);
-    full->setObjectName(QStringLiteral("benchFull"));
-    connect(full, &QAbstractButton::clicked, m_model, &AdminModel::proposeFullBench, Qt::QueuedConnection);
-    layout->addWidget(full);
-    layout->addStretch(1);
-    return row;
+    m_shortcut->setVisible(m_model->offersShortcut());
+    m_full->setText(AdminPresentation::fullBenchTitle(int(m_model->candidates().size())));
 }
 
-QWidget* AdminView::confirmationPanel()
+void AdminView::refreshConfirmation()
 {
     const AdminPresentation::Confirmation c = m_model->confirmation();
-    auto* panel = new QWidget;
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, stagePadding, 0, stagePadding);
-    layout->setSpacing(DS::Space::s);
-    layout->addWidget(DS::label(c.title, AdminForm::token(Tone::primary), AdminForm::headline()));
-    layout->addLayout(panelRow(c.callsLabel, c.calls));
-    layout->addLayout(panelRow(c.recipientsLabel, c.recipients));
-    layout->addLayout(panelRow(c.dataLabel, c.data));
-    layout->addLayout(panelRow(c.costLabel, c.cost));
-    layout->addWidget(DS::label(c.note, AdminForm::token(Tone::secondary), AdminForm::caption()));
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(DS::Space::m);
-    buttons->addStretch(1);
-    auto* cancel = button(c.cancelTitle, DS::DSButtonKind::secondary);
-    cancel->setObjectName(QStringLiteral("benchCancel"));
-    auto* send = button(c.sendTitle, DS::DSButtonKind::primary);
-    send->setObjectName(QStringLiteral("benchSend"));
-    buttons->addWidget(cancel);
-    buttons->addWidget(send);
-    layout->addLayout(buttons);
-    connect(cancel, &QAbstractButton::clicked, m_model, &AdminModel::dismissConfirmation,
-            Qt::QueuedConnection);
-    connect(send, &QAbstractButton::clicked, m_model, &AdminModel::confirm, Qt::QueuedConnection);
-    return panel;
-}
-
-QWidget* AdminView::progressRow()
-{
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, stagePadding, 0, stagePadding);
-    layout->setSpacing(progressSpacing);
-    m_progress = new DS::ProgressBar;
-    layout->addWidget(m_progress, 1, Qt::AlignVCenter);
-    m_progressText = DS::label({}, AdminForm::token(Tone::primary), DS::Font::body());
-    m_progressText->setObjectName(QStringLiteral("benchProgressText"));
-    m_progressText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    layout->addWidget(m_progressText);
-    auto* stop = button(AdminPresentation::stopTitle(), DS::DSButtonKind::secondary);
-    stop->setObjectName(QStringLiteral("benchStop"));
-    connect(stop, &QAbstractButton::clicked, m_model, &AdminModel::stop, Qt::QueuedConnection);
-    layout->addWidget(stop);
-    return row;
+    m_confirmTitle->setText(c.title);
+    const auto fill = [](const PanelRow& row, const QString& label, const QString& value) {
+        row.label->setText(label);
+        row.value->setText(value);
+    };
+    fill(m_calls, c.callsLabel, c.calls);
+    fill(m_recipients, c.recipientsLabel, c.recipients);
+    fill(m_data, c.dataLabel, c.data);
+    fill(m_cost, c.costLabel, c.cost);
+    m_confirmNote->setText(c.note);
+    m_cancel->setText(c.cancelTitle);
+    m_send->setText(c.sendTitle);
 }
 
 void AdminView::refreshProgress()
 {
-    if (!m_progress)
-        return;
     const ClassificationBench::Phase phase = m_model->phase();
     m_progress->setProgress(phase.done, phase.total);
     const QString text = AdminPresentation::progressText(phase.done, phase.total);

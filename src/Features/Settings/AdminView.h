@@ -15,6 +15,7 @@ namespace DS {
 class DSButton;
 class FormSection;
 class FormValueRow;
+class PageStack;
 class ProgressBar;
 class TokenLabel;
 } // namespace DS
@@ -40,23 +41,53 @@ public:
     static QString seconds(double value);
 
 private:
+    // A label and its value in the confirmation panel.
+    struct PanelRow
+    {
+        DS::TokenLabel* label = nullptr;
+        DS::TokenLabel* value = nullptr;
+    };
+
+    void buildCacheSection();
+    // The bench's stage: one page per state, built once.
+    QWidget* buildStages();
+    QWidget* buildLaunchButtons();
+    QWidget* buildConfirmation();
+    PanelRow addPanelRow(QVBoxLayout* panel);
+    QWidget* buildProgressRow();
+
     void refreshCosts();
     void refreshCache();
     void refreshStage();
+    void refreshLaunchButtons();
+    void refreshConfirmation();
     void refreshProgress();
     void refreshResults();
-    QWidget* launchButtons();
-    QWidget* confirmationPanel();
-    QWidget* progressRow();
 
     AdminModel* m_model = nullptr;
     DS::FormSection* m_costs = nullptr;
     DS::FormSection* m_cache = nullptr;
     DS::FormSection* m_bench = nullptr;
     DS::FormValueRow* m_keptRow = nullptr;
-    QWidget* m_stageRow = nullptr;
+
+    DS::PageStack* m_stages = nullptr;
+    QWidget* m_noKeyPage = nullptr;
+    QWidget* m_launchPage = nullptr;
+    DS::DSButton* m_shortcut = nullptr;
+    DS::DSButton* m_full = nullptr;
+    QWidget* m_confirmationPage = nullptr;
+    DS::TokenLabel* m_confirmTitle = nullptr;
+    PanelRow m_calls;
+    PanelRow m_recipients;
+    PanelRow m_data;
+    PanelRow m_cost;
+    DS::TokenLabel* m_confirmNote = nullptr;
+    DS::DSButton* m_cancel = nullptr;
+    DS::DSButton* m_send = nullptr;
+    QWidget* m_progressPage = nullptr;
     DS::ProgressBar* m_progress = nullptr;
     DS::TokenLabel* m_progressText = nullptr;
+
     QList<BenchResultView*> m_resultViews;
     // Results change at every answer: the blocks follow at most once per turn of the event loop.
     QTimer m_resultsTimer;

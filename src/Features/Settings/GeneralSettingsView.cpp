@@ -43,8 +43,26 @@ GeneralSettingsView::GeneralSettingsView(GeneralSettingsModel* model, QWidget* p
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    buildAppearance(column);
+    buildLanguage(column);
+    buildAnalysis(column);
+    buildUpdates(column);
+    buildFavorites(column);
+    m_page = new SettingsPage(QString::fromUtf8(QT_TRANSLATE_NOOP("Localizable", "Général")), content);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_page);
 
-    // 1. Appearance
+    connectPreferences();
+    showAppearance();
+    showLanguage();
+    showLimit();
+    showFavorites();
+}
+
+// The appearance picker.
+void GeneralSettingsView::buildAppearance(QVBoxLayout* column)
+{
     QStringList appearanceLabels;
     for (AppAppearance appearance : AppAppearances::allCases())
         appearanceLabels.append(AppAppearances::label(appearance));
@@ -58,8 +76,11 @@ GeneralSettingsView::GeneralSettingsView(GeneralSettingsModel* model, QWidget* p
         tr("Apparence"),
         tr("« Automatique » suit le réglage de macOS. Le choix est gardé d'un lancement à l'autre."),
         m_appearance));
+}
 
-    // 2. Interface language, and 3. the relaunch offer
+// The interface language, and the relaunch row while it is not the one on screen.
+void GeneralSettingsView::buildLanguage(QVBoxLayout* column)
+{
     m_language = new QComboBox;
     m_language->setObjectName(QStringLiteral("languagePicker"));
     m_language->setAccessibleName(tr("Langue"));
@@ -81,8 +102,11 @@ GeneralSettingsView::GeneralSettingsView(GeneralSettingsModel* model, QWidget* p
     column->addWidget(m_relaunchRow);
     connect(m_model, &GeneralSettingsModel::relaunchErrorChanged, this,
             [this] { m_relaunchRow->setNote(m_model->relaunchError()); });
+}
 
-    // 4–6. Analysis
+// The daily analysis limit with its stepper, and today's count.
+void GeneralSettingsView::buildAnalysis(QVBoxLayout* column)
+{
     column->addWidget(new SettingsGroupTitle(tr("Analyse par l'IA")));
     auto* stepper = new QWidget;
     auto* stepperLayout = new QHBoxLayout(stepper);
@@ -111,8 +135,11 @@ GeneralSettingsView::GeneralSettingsView(GeneralSettingsModel* model, QWidget* p
         DS::label(QString::number(m_model->analysesToday()), Token::textSecondary, DS::Font::body());
     today->setObjectName(QStringLiteral("analysesToday"));
     column->addWidget(new SettingsRow(tr("Analysés aujourd'hui"), today));
+}
 
-    // 7–9. Updates
+// The automatic update check and the installed version with "Rechercher maintenant".
+void GeneralSettingsView::buildUpdates(QVBoxLayout* column)
+{
     column->addWidget(new SettingsGroupTitle(tr("Mises à jour")));
     m_switch = new DS::SwitchButton;
     m_switch->setObjectName(QStringLiteral("updateSwitch"));
@@ -134,8 +161,11 @@ GeneralSettingsView::GeneralSettingsView(GeneralSettingsModel* model, QWidget* p
     auto* versionRow = new SettingsRow(tr("Version installée"), m_model->versionLabel(), checkNow);
     versionRow->setObjectName(QStringLiteral("versionRow"));
     column->addWidget(versionRow);
+}
 
-    // 10–12. Favourite folders
+// The favourite folders, filled by showFavorites().
+void GeneralSettingsView::buildFavorites(QVBoxLayout* column)
+{
     column->addWidget(new SettingsGroupTitle(tr("Dossiers favoris"),
                                              tr("Proposés en tête de la fenêtre de lecture et dans le menu "
                                                 "Source. Rien n'est lu sans votre demande.")));
@@ -145,21 +175,16 @@ GeneralSettingsView::GeneralSettingsView(GeneralSettingsModel* model, QWidget* p
     m_favoritesLayout->setContentsMargins(0, 0, 0, 0);
     m_favoritesLayout->setSpacing(0);
     column->addWidget(m_favorites);
+}
 
-    m_page = new SettingsPage(QString::fromUtf8(QT_TRANSLATE_NOOP("Localizable", "Général")), content);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_page);
-
+// The page shows what the preferences hold, whoever changes them.
+void GeneralSettingsView::connectPreferences()
+{
     PreferencesStore* store = &m_model->preferences();
     connect(store, &PreferencesStore::appearanceChanged, this, &GeneralSettingsView::showAppearance);
     connect(store, &PreferencesStore::interfaceLanguageChanged, this, &GeneralSettingsView::showLanguage);
     connect(store, &PreferencesStore::analysisDailyLimitChanged, this, &GeneralSettingsView::showLimit);
     connect(store, &PreferencesStore::favoriteFoldersChanged, this, &GeneralSettingsView::showFavorites);
-    showAppearance();
-    showLanguage();
-    showLimit();
-    showFavorites();
 }
 
 void GeneralSettingsView::showAppearance()

@@ -34,6 +34,13 @@ public:
     SettingsPage* page() const { return m_page; }
 
 private:
+    void buildAppearance(QVBoxLayout* column);
+    void buildLanguage(QVBoxLayout* column);
+    void buildAnalysis(QVBoxLayout* column);
+    void buildUpdates(QVBoxLayout* column);
+    void buildFavorites(QVBoxLayout* column);
+    void connectPreferences();
+
     void showAppearance();
     void showLanguage();
     void showLimit();

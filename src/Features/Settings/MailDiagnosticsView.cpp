@@ -82,16 +82,34 @@ MailDiagnosticsView::MailDiagnosticsView(MailDiagnosticsModel* model, QWidget* p
       m_model(model)
 {
     setObjectName(QStringLiteral("mailDiagnostics"));
+    buildWarning();
+    buildAccounts();
+    buildTiming();
+    buildReading();
+    buildMove();
+    buildDraft();
+    buildJournal();
+    connectModel();
+    refreshAccounts();
+    refreshMessage();
+    refreshDestinations();
+    refreshMeasure();
+}
 
-    // The warning: every button acts on Mail for real.
+// The warning: every button acts on Mail for real.
+void MailDiagnosticsView::buildWarning()
+{
     section(this, {}, "warningSection")
         ->addWidget(
             symbolRow(QStringLiteral("exclamationmark.triangle"), Token::medium,
                       DS::label(tr("Outil de test : chaque bouton agit réellement dans Mail (lecture, "
                                    "déplacement, brouillon). Utilisez un message et un dossier de test."),
                                 Token::medium, DS::Font::body(), LabelTrait::wraps)));
+}
 
-    // 1 · accounts and folders.
+// Listing the accounts and their folders.
+void MailDiagnosticsView::buildAccounts()
+{
     QVBoxLayout* accounts = section(this, tr("1 · Comptes et dossiers"), "accountsSection");
     auto* list = button(tr("Lister les comptes de Mail"), "listAccountsButton");
     accounts->addWidget(list, 0, Qt::AlignLeft);
@@ -99,8 +117,11 @@ MailDiagnosticsView::MailDiagnosticsView(MailDiagnosticsModel* model, QWidget* p
     m_accountRows->setSpacing(DS::Space::s);
     accounts->addLayout(m_accountRows);
     connect(list, &QAbstractButton::clicked, m_model, &MailDiagnosticsModel::loadAccounts);
+}
 
-    // The folder-listing timing.
+// The timing of the folder listings, old and new way.
+void MailDiagnosticsView::buildTiming()
+{
     QVBoxLayout* timing = section(this, tr("Chargement de la liste des dossiers"), "timingSection");
     m_measure = button(QString(), "measureButton");
     timing->addWidget(m_measure, 0, Qt::AlignLeft);
@@ -112,8 +133,11 @@ MailDiagnosticsView::MailDiagnosticsView(MailDiagnosticsModel* model, QWidget* p
         DS::label(tr("Lit uniquement les noms des comptes et des dossiers, deux fois de suite."),
                   Token::textSecondary, DS::Font::meta(), LabelTrait::wraps));
     connect(m_measure, &QAbstractButton::clicked, m_model, &MailDiagnosticsModel::measureFolders);
+}
 
-    // 2 · reading the selection.
+// Reading the message selected in Mail.
+void MailDiagnosticsView::buildReading()
+{
     QVBoxLayout* reading = section(this, tr("2 · Lecture du message sélectionné"), "readingSection");
     auto* read = button(tr("Lire le message sélectionné dans Mail"), "readButton");
     reading->addWidget(read, 0, Qt::AlignLeft);
@@ -121,8 +145,11 @@ MailDiagnosticsView::MailDiagnosticsView(MailDiagnosticsModel* model, QWidget* p
     m_messageRows->setSpacing(DS::Space::s);
     reading->addLayout(m_messageRows);
     connect(read, &QAbstractButton::clicked, m_model, &MailDiagnosticsModel::readSelection);
+}
 
-    // 3 · moving it.
+// Moving it to a folder of the same account.
+void MailDiagnosticsView::buildMove()
+{
     QVBoxLayout* moving = section(this, tr("3 · Déplacement vers un dossier du même compte"), "moveSection");
     auto* pickerRow = new QHBoxLayout;
     pickerRow->addWidget(DS::label(tr("Destination"), Token::text, DS::Font::body()));
@@ -143,8 +170,11 @@ MailDiagnosticsView::MailDiagnosticsView(MailDiagnosticsModel* model, QWidget* p
         const QVariant path = m_destination->itemData(index);
         m_model->setDestination(path.isValid() ? std::optional<QString>(path.toString()) : std::nullopt);
     });
+}
 
-    // 4 · a test reply draft.
+// A test reply draft.
+void MailDiagnosticsView::buildDraft()
+{
     QVBoxLayout* draft = section(this, tr("4 · Brouillon de réponse"), "draftSection");
     auto* editorBox = DS::Box::field();
     auto* editorLayout = new QVBoxLayout(editorBox);
@@ -174,8 +204,11 @@ MailDiagnosticsView::MailDiagnosticsView(MailDiagnosticsModel* model, QWidget* p
             [this] { m_model->setReplyText(m_reply->toPlainText()); });
     connect(m_replyAll, &QCheckBox::toggled, m_model, &MailDiagnosticsModel::setReplyAll);
     connect(m_draft, &QAbstractButton::clicked, m_model, &MailDiagnosticsModel::createDraft);
+}
 
-    // The journal, shown once it has an entry.
+// The journal, shown once it has an entry.
+void MailDiagnosticsView::buildJournal()
+{
     auto* journal = new DS::FormSection(tr("Journal"));
     journal->setObjectName(QStringLiteral("journalSection"));
     m_journal = journal;
@@ -183,7 +216,11 @@ MailDiagnosticsView::MailDiagnosticsView(MailDiagnosticsModel* model, QWidget* p
     m_journalRows->setSpacing(DS::Space::s);
     m_journal->setVisible(false);
     addBlock(m_journal);
+}
 
+// The page follows the model.
+void MailDiagnosticsView::connectModel()
+{
     connect(m_model, &MailDiagnosticsModel::accountsChanged, this, [this] {
         refreshAccounts();
         refreshDestinations();
@@ -197,10 +234,6 @@ MailDiagnosticsView::MailDiagnosticsView(MailDiagnosticsModel* model, QWidget* p
     connect(m_model, &MailDiagnosticsModel::benchmarkChanged, this, &MailDiagnosticsView::refreshMeasure);
     connect(m_model, &MailDiagnosticsModel::measuringChanged, this, &MailDiagnosticsView::refreshMeasure);
     connect(m_model, &MailDiagnosticsModel::logInserted, this, &MailDiagnosticsView::addJournalLine);
-    refreshAccounts();
-    refreshMessage();
-    refreshDestinations();
-    refreshMeasure();
 }
 
 void MailDiagnosticsView::refreshAccounts()

@@ -30,6 +30,15 @@ public:
     MailDiagnosticsModel* model() const { return m_model; }
 
 private:
+    void buildWarning();
+    void buildAccounts();
+    void buildTiming();
+    void buildReading();
+    void buildMove();
+    void buildDraft();
+    void buildJournal();
+    void connectModel();
+
     void refreshAccounts();
     void refreshMessage();
     void refreshDestinations();

@@ -66,16 +66,18 @@ struct Fixture
             return std::nullopt;
         return Testing::namedChild<QLabel>(pane.get(), u"readerSubject"_qs)->text();
     }
-    // The action bar on the page, none for the empty state. A replaced bar waits hidden for its
-    // deletion, so the shown one is the visible one.
-    QWidget* actionBar() const
+    // A part of the page by name, null while the page does not show it: the page is built once, and
+    // what an item lacks is hidden rather than missing.
+    template <typename T = QWidget> T* shown(const char* name) const
     {
-        for (QWidget* bar : pane->findChildren<QWidget*>(u"readerActions"_qs)) {
-            if (bar->isVisible())
-                return bar;
+        for (T* part : pane->findChildren<T*>(QString::fromUtf8(name))) {
+            if (part->isVisible())
+                return part;
         }
         return nullptr;
     }
+    // The action bar on the page, none for the empty state.
+    QWidget* actionBar() const { return shown("readerActions"); }
     // The layout the action bar shows; its controls are named alike in the three.
     QWidget* actionLayout() const
     {
@@ -86,10 +88,11 @@ struct Fixture
         }
         return nullptr;
     }
-    // A control of the layout shown, null when that layout has none.
+    // A control of the layout shown, null when that layout shows none.
     template <typename T> T* action(const char* name) const
     {
-        return actionLayout()->findChild<T*>(QString::fromUtf8(name));
+        T* control = actionLayout()->findChild<T*>(QString::fromUtf8(name));
+        return control && control->isVisible() ? control : nullptr;
     }
     QMenu* moreMenu() const
     {
@@ -227,7 +230,7 @@ private Q_SLOTS:
         DS::DSSplitButton* reply = f.action<DS::DSSplitButton>("readerReply");
         QVERIFY(reply->isEnabled());
         f.flow.replies()->setBatchIntent(ReplyIntent::requestDocument);
-        QCoreApplication::processEvents(); // the bar built for the new type shows from the event loop
+        QCoreApplication::processEvents();
         reply = f.action<DS::DSSplitButton>("readerReply");
         QCOMPARE(reply->menuButton()->toolTip(),
                  QStringLiteral("Choisir le type de réponse (actuel : Demander une pièce)"));
@@ -251,9 +254,9 @@ private Q_SLOTS:
         QCOMPARE(reply->toolTip(), QStringLiteral("Disponible après l'analyse IA du message"));
         QVERIFY(f.action<QAbstractButton>("readerDone")->isEnabled());
         QVERIFY(f.action<QAbstractButton>("readerMore")->isEnabled());
-        QVERIFY(f.pane->findChild<DS::DottedUnderlineLabel*>(QStringLiteral("pendingNotice")));
-        QVERIFY(f.pane->findChild<QWidget*>(QStringLiteral("setPriority")));
-        QVERIFY(!f.pane->findChild<QWidget*>(QStringLiteral("modifyPriority")));
+        QVERIFY(f.shown<DS::DottedUnderlineLabel>("pendingNotice"));
+        QVERIFY(f.shown("setPriority"));
+        QVERIFY(!f.shown("modifyPriority"));
         QVERIFY(f.textOf("readerMeta").startsWith(QStringLiteral("Sur mon Mac · ")));
     }
 
@@ -303,7 +306,7 @@ private Q_SLOTS:
         QVERIFY(f.ok);
         f.focus(QStringLiteral("a"));
         QMenu* confirm = f.moreMenu()->actions().at(1)->menu();
-        auto* choose = f.pane->findChild<DS::DSMenuButton*>(QStringLiteral("chooseDossier"));
+        auto* choose = f.shown<DS::DSMenuButton>("chooseDossier");
         QVERIFY(confirm && choose);
         for (QMenu* menu : {confirm, choose->menu()}) {
             QCOMPARE(menu->actions().size(), 2);
@@ -325,21 +328,20 @@ private Q_SLOTS:
         Fixture f({w});
         QVERIFY(f.ok);
         f.focus(QStringLiteral("a"));
-        QCOMPARE(
-            f.pane->findChild<QWidget*>(QStringLiteral("dossierStatus"))->property("statusText").toString(),
-            QStringLiteral("  ·  ambigu"));
-        QVERIFY(f.pane->findChild<DS::DSMenuButton*>(QStringLiteral("chooseDossier")));
+        QCOMPARE(f.shown("dossierStatus")->property("statusText").toString(), QStringLiteral("  ·  ambigu"));
+        QVERIFY(f.shown<DS::DSMenuButton>("chooseDossier"));
+        QVERIFY(!f.shown("confirmDossier"));
         QVERIFY(f.textOf("actionText").endsWith(QStringLiteral(" — adresse sans réponse")));
-        QVERIFY(!f.pane->findChild<QWidget*>(QStringLiteral("correctionLine")));
+        QVERIFY(!f.shown("correctionLine"));
 
         f.flow.correctUrgency(QStringLiteral("a"), Urgency::now);
         QCoreApplication::processEvents();
-        auto* correction = f.pane->findChild<DS::DottedUnderlineLabel*>(QStringLiteral("correctionLine"));
+        auto* correction = f.shown<DS::DottedUnderlineLabel>("correctionLine");
         QVERIFY(correction);
         QCOMPARE(correction->text(), QStringLiteral("Corrigée par vous — analyse : moyenne (aujourd'hui)"));
         f.flow.correctUrgency(QStringLiteral("a"), Urgency::today);
         QCoreApplication::processEvents();
-        QTRY_VERIFY(!f.pane->findChild<QWidget*>(QStringLiteral("correctionLine")));
+        QTRY_VERIFY(!f.shown("correctionLine"));
     }
 
     // A change to the shown message (a correction here) updates the page in place: the same body and
@@ -362,7 +364,7 @@ private Q_SLOTS:
 
         f.flow.correctUrgency(QStringLiteral("a"), Urgency::now);
         QCoreApplication::processEvents();
-        QVERIFY(f.pane->findChild<QWidget*>(QStringLiteral("correctionLine")));
+        QVERIFY(f.shown("correctionLine"));
         QCOMPARE(Testing::namedChild<QTextEdit>(f.pane.get(), u"readerBody"_qs), body);
         QCOMPARE(f.pane->findChild<QLabel*>(QStringLiteral("readerSubject")), subject);
         QCOMPARE(scroll->verticalScrollBar()->value(), 200);
@@ -510,10 +512,12 @@ private Q_SLOTS:
 
     // Tab from the message list walks the page in the order it shows, the action bar first and the
     // analysis panel before the body, then goes on to the window's later controls; a message shown after
-    // another, whose bar and panel are new widgets, keeps that order.
+    // another keeps that order, also when its analysis panel takes the other form.
     void tab_followsThePageFromTheList()
     {
-        FlowModel flow(DemoMailbox::items());
+        WorkItem unread = realItem(QStringLiteral("mail:x"));
+        unread.processing = ProcessingStatus::notAnalysed();
+        FlowModel flow(DemoMailbox::items() << unread);
         Recorder recorder;
         QWidget window;
         auto* row = new QHBoxLayout(&window);
@@ -527,8 +531,9 @@ private Q_SLOTS:
         window.resize(1100, 700);
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        for (int shown : {0, 1}) {
-            flow.filters()->setFocusedID(DemoMailbox::items().at(shown).id);
+        for (const QString& shown : {DemoMailbox::items().at(0).id, DemoMailbox::items().at(1).id, unread.id,
+                                     DemoMailbox::items().at(0).id}) {
+            flow.filters()->setFocusedID(shown);
             QCoreApplication::processEvents();
             auto* rows = Testing::namedChild<QWidget>(list, u"messageRows"_qs);
             rows->setFocus(Qt::TabFocusReason);

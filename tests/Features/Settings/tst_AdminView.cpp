@@ -10,6 +10,7 @@
 #include "Features/Shared/DestructiveTextButton.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/GroupedForm.h"
+#include "Features/Shared/PageStack.h"
 #include "Features/Shared/Theme.h"
 #include "Features/Shared/TokenLabel.h"
 #include "support/AwaitTask.h"
@@ -132,7 +133,13 @@ struct Shown
         ViewRenders::save(window.get(), QStringLiteral("admin-") + name + QLatin1Char('-') + language);
     }
 
-    template <typename T> T* find(const QString& name) const { return page->findChild<T*>(name); }
+    // A control of the page by name, null while the page does not show it (each stage of the bench is
+    // built once and hidden while another shows).
+    template <typename T> T* find(const QString& name) const
+    {
+        T* control = page->findChild<T*>(name);
+        return control && control->isVisible() ? control : nullptr;
+    }
     // The result blocks shown, top to bottom.
     QList<BenchResultView*> resultViews() const
     {
@@ -162,6 +169,9 @@ QStringList rowTexts(const DS::FormSection* section)
 {
     QStringList texts;
     for (QWidget* row : section->rows()) {
+        // The bench's stage shows one of its pages.
+        if (auto* stages = qobject_cast<DS::PageStack*>(row))
+            row = stages->currentPage();
         if (auto* value = qobject_cast<DS::FormValueRow*>(row))
             texts.append(value->value().isEmpty() ? value->label()
                                                   : value->label() + QStringLiteral(" = ") + value->value());

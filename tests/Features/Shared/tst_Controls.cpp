@@ -1,12 +1,13 @@
 // The behaviour of the kit's controls: destructive looks, the progress bar, the stepper, the scrolling page,
-// wrapping and cut labels, the text field, the disclosure and the page column. The scrolling page is rendered
-// in both appearances into $CORVELLE_BINARY_DIR/ds-renders/.
+// wrapping and cut labels, the text field, the disclosure, the page stack and the page column. The scrolling
+// page is rendered in both appearances into $CORVELLE_BINARY_DIR/ds-renders/.
 #include "Features/Shared/ButtonStyle.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Disclosure.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/GroupedForm.h"
 #include "Features/Shared/MenuStyle.h"
+#include "Features/Shared/PageStack.h"
 #include "Features/Shared/Palette.h"
 #include "Features/Shared/ProgressBar.h"
 #include "Features/Shared/ScrollingPage.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -318,6 +320,44 @@ private Q_SLOTS:
         disclosure.setOpen(false);
         QCOMPARE(disclosure.symbol(), QStringLiteral("chevron.right"));
         QCOMPARE(Disclosure().size(), QSize(24, 24));
+    }
+
+    // A page stack is as tall as the page it shows at its width, a wrapping text's lines included, not
+    // as its tallest page; focus on the page left moves to the first control of the page shown.
+    void pageStack_takesTheShownPagesHeightAndTheFocus()
+    {
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* stack = new PageStack;
+        column->addWidget(stack);
+        column->addStretch(1);
+        auto* wrapping = new QWidget;
+        auto* text = new QVBoxLayout(wrapping);
+        text->addWidget(DS::label(QStringLiteral("Un texte assez long pour passer sur plusieurs lignes à "
+                                                 "cette largeur, et même sur bien plus que deux."),
+                                  Palette::Token::text, Font::body(), LabelTrait::wraps));
+        auto* first = new QPushButton(QStringLiteral("Premier"));
+        text->addWidget(first);
+        auto* small = new QWidget;
+        auto* row = new QHBoxLayout(small);
+        auto* second = new QPushButton(QStringLiteral("Second"));
+        row->addWidget(second);
+        stack->addPage(wrapping);
+        stack->addPage(small);
+        window.resize(200, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(stack->currentPage(), wrapping);
+        QVERIFY(!small->isVisible());
+        QTRY_COMPARE(stack->height(), wrapping->heightForWidth(stack->width()));
+        QVERIFY(stack->height() > small->sizeHint().height() + 40);
+
+        first->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(first->hasFocus());
+        stack->setCurrentPage(small);
+        QVERIFY(!wrapping->isVisible());
+        QTRY_COMPARE(stack->height(), small->sizeHint().height());
+        QVERIFY(second->hasFocus());
     }
 
     // A page column stacks its blocks from the top, at most its maximum width between side paddings of
