@@ -6,6 +6,7 @@
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Palette.h"
 #include "Features/Shared/Spacing.h"
+#include "Features/Shared/TabFocus.h"
 #include "Features/Shared/TokenLabel.h"
 
 #include <QClipboard>
@@ -64,7 +65,7 @@ LinkButton::LinkButton(const QString& title, const QUrl& url, QWidget* parent)
     setAccessibleName(title);
     setFont(Font::secondary());
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
+    focusByTabOnly(this);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, &LinkButton::follow);
