@@ -230,6 +230,13 @@ bool MenuStyle::eventFilter(QObject* watched, QEvent* event)
                                                : keptInside(menu->pos(), menu->size(), inside);
             if (at != menu->pos())
                 menu->move(at);
+        } else if (isComboList(popup) && popup->parentWidget()) {
+            // A list wider than its field ends inside its window, as a menu does, where the window is
+            // wide enough (Qt has kept it on the screen).
+            const QWidget* window = popup->parentWidget()->window();
+            const QRect inside(window->mapToGlobal(QPoint(0, 0)), window->size());
+            if (popup->width() <= inside.width() && popup->geometry().right() > inside.right())
+                popup->move(std::max(inside.left(), inside.right() + 1 - popup->width()), popup->y());
         }
         break;
     }

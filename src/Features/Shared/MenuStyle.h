@@ -13,7 +13,8 @@ namespace Corvelle::DS {
 // - Menus and combo lists: DM Sans (DS::Font::body()), a panel in `panel` with a 1-px `lineStrong` edge
 //   and rounded corners (radius 8), items in `text` with the `selected` fill under the pointer. A combo
 //   list's entries are the menus' rows (same height, inset and highlight); the list drops down under its
-//   field (or above it near the screen's bottom), never over it, as wide as its longest entry at least.
+//   field (or above it near the screen's bottom), never over it, as wide as its longest entry at least,
+//   moved in to end inside its window (and on the screen).
 // - Section headers (QMenu::addSection) are drawn here: the title in DS::Font::caption() and
 //   `textTertiary`, 12 px in from the edge, 6 px above, never cut: the menu is as wide as the header
 //   needs.

@@ -289,21 +289,22 @@ private Q_SLOTS:
     }
 
     // A combo list's rows are the menus' rows (their height), and the list is as wide as its longest
-    // entry, from the field's leading edge, however narrow the field; near the screen's edge it is moved
-    // in to stay on the screen.
+    // entry, from the field's leading edge, however narrow the field; near its window's edge it is moved
+    // in to end inside the window, and near the screen's edge to stay on the screen.
     void comboList_menuRowsAsWideAsTheLongestEntry_data()
     {
         QTest::addColumn<Appearance>("appearance");
-        QTest::addColumn<bool>("atTheScreensEdge");
-        QTest::addRow("light") << Appearance::light << false;
-        QTest::addRow("dark") << Appearance::dark << false;
-        QTest::addRow("at the screen's edge") << Appearance::light << true;
+        QTest::addColumn<QString>("where");
+        QTest::addRow("light") << Appearance::light << QStringLiteral("field");
+        QTest::addRow("dark") << Appearance::dark << QStringLiteral("field");
+        QTest::addRow("at the window's edge") << Appearance::light << QStringLiteral("window");
+        QTest::addRow("at the screen's edge") << Appearance::light << QStringLiteral("screen");
     }
 
     void comboList_menuRowsAsWideAsTheLongestEntry()
     {
         QFETCH(Appearance, appearance);
-        QFETCH(bool, atTheScreensEdge);
+        QFETCH(QString, where);
         setAppearance(appearance);
         const auto restore = qScopeGuard([] { setAppearance(Appearance::light); });
         const QString longest = QStringLiteral("claude-sonnet-5-5-20260514-with-a-long-preview-name");
@@ -311,13 +312,11 @@ private Q_SLOTS:
         window.resize(500, 300);
         auto* combo = new QComboBox(&window);
         combo->addItems({QStringLiteral("Recommandé"), longest, QStringLiteral("gpt-5.5")});
-        combo->move(40, 40);
         combo->resize(140, combo->sizeHint().height());
+        combo->move(where == u"field"_qs ? 40 : window.width() - combo->width() - 10, 40);
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        window.move(atTheScreensEdge ? screen.right() + 1 - window.width() : screen.left() + 20,
+        window.move(where == u"screen"_qs ? screen.right() + 1 - window.width() : screen.left() + 20,
                     screen.top() + 20);
-        if (atTheScreensEdge)
-            combo->move(window.width() - combo->width() - 10, 40);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         combo->showPopup();
@@ -342,15 +341,16 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("row %1 < entry %2")
                                 .arg(combo->view()->visualRect(longRow).width())
                                 .arg(needed)));
+        const QRect inWindow(window.mapToGlobal(QPoint(0, 0)), window.size());
         QVERIFY(screen.contains(list->geometry()));
-        const QRect field(combo->mapToGlobal(QPoint(0, 0)), combo->size());
-        if (atTheScreensEdge)
-            QCOMPARE(list->geometry().right(), screen.right());
-        else
-            QCOMPARE(list->geometry().left(), field.left());
-        if (!atTheScreensEdge) {
+        QVERIFY(inWindow.contains(list->geometry()) || where == u"screen"_qs);
+        if (where == u"field"_qs) {
+            QCOMPARE(list->geometry().left(), combo->mapToGlobal(QPoint(0, 0)).x());
             QVERIFY(list->grab().save(rendersFolder() + QStringLiteral("/gallery-combo-list-long-") +
                                       DsRender::appearanceName(appearance) + QStringLiteral(".png")));
+        } else {
+            // The window's frame may leave its inside a little past the screen's edge.
+            QCOMPARE(list->geometry().right(), std::min(inWindow.right(), screen.right()));
         }
     }
 };
