@@ -77,6 +77,13 @@ public:
     }
 
 protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        // Opaque up to the mask's edge: without a compositor a pixel the rounded edge leaves clear shows
+        // black.
+        QPainter(this).fillRect(rect(), Palette::color(Token::raised, this));
+        Box::paintEvent(event);
+    }
     void resizeEvent(QResizeEvent* event) override
     {
         Box::resizeEvent(event);
