@@ -258,6 +258,7 @@ private Q_SLOTS:
         QVERIFY(f.ok);
         // Every state stays in view, so the moved message can be stepped from.
         f.flow.filters()->setQueue(WorkQueue::all);
+        f.workspace->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(f.workspace.get()));
         QListView* rows = f.workspace->list()->rows();
         QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
@@ -290,6 +291,7 @@ private Q_SLOTS:
     {
         Fixture f(sample());
         QVERIFY(f.ok);
+        f.workspace->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(f.workspace.get()));
         QListView* rows = f.workspace->list()->rows();
         QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},

@@ -372,6 +372,7 @@ private Q_SLOTS:
         column->addWidget(scroll);
         window.resize(400, 200);
         window.show();
+        window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QVERIFY(part);
         field->setFocus(Qt::MouseFocusReason);
