@@ -176,22 +176,23 @@ void LinkButton::follow()
         return;
     const QUrl url = m_url;
     if (!m_opener) {
-        setOpening(true);
+        setOpenings(m_openings + 1);
         openOnDesktop(
-            url, this, [this, url] { failedToOpen(url); }, [this] { setOpening(false); });
+            url, this, [this, url] { failedToOpen(url); }, [this] { setOpenings(m_openings - 1); });
         return;
     }
     if (!m_opener(url))
         failedToOpen(url);
 }
 
-void LinkButton::setOpening(bool opening)
+void LinkButton::setOpenings(int openings)
 {
-    if (opening == m_opening)
+    const bool was = isOpening();
+    m_openings = std::max(0, openings);
+    if (isOpening() == was)
         return;
-    m_opening = opening;
     // The busy pointer still lets the user click: the desktop's answer may take a moment.
-    setCursor(opening ? Qt::BusyCursor : Qt::PointingHandCursor);
+    setCursor(isOpening() ? Qt::BusyCursor : Qt::PointingHandCursor);
 }
 
 void LinkButton::failedToOpen(const QUrl& url)
@@ -274,7 +275,7 @@ void LinkButton::changeEvent(QEvent* event)
     // The browser the desktop started has come to the front: the desktop is done with the link, even if
     // its opener lasts as long as the browser.
     if (event->type() == QEvent::ActivationChange && !window()->isActiveWindow())
-        setOpening(false);
+        setOpenings(0);
 }
 
 } // namespace Corvelle::DS

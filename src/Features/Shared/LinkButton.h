@@ -39,7 +39,7 @@ public:
     static constexpr int noticeMargin = 8;
 
     // The desktop's opener has the address and has not answered yet.
-    bool isOpening() const { return m_opening; }
+    bool isOpening() const { return m_openings > 0; }
 
     bool isHovered() const { return m_hovered; }
     QSize sizeHint() const override;
@@ -59,12 +59,13 @@ private:
     void follow();
     void failedToOpen(const QUrl& url);
     void showFailure(const QUrl& url);
-    void setOpening(bool opening);
+    // `openings` addresses handed to the desktop and not answered yet.
+    void setOpenings(int openings);
 
     QUrl m_url;
     Opener m_opener;
     bool m_hovered = false;
-    bool m_opening = false;
+    int m_openings = 0;
     QPointer<QWidget> m_notice;
 };
 
