@@ -2,6 +2,7 @@
 
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Icons.h"
+#include "Features/Shared/TabFocus.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -33,7 +34,7 @@ ChromeSymbolButton::ChromeSymbolButton(const QString& symbol, int symbolSize, QS
       m_inactiveToken(inactiveToken)
 {
     setFixedSize(frame);
-    setFocusPolicy(Qt::TabFocus);
+    DS::focusByTabOnly(this);
     setCursor(Qt::ArrowCursor);
 }
 

@@ -11,6 +11,7 @@
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Icons.h"
+#include "Features/Shared/TabFocus.h"
 
 #include <QEvent>
 #include <QMenu>
@@ -40,7 +41,7 @@ SourceMenuButton::SourceMenuButton(FlowModel* flow, PreferencesStore* preference
 {
     setObjectName(QStringLiteral("sourceMenuButton"));
     setToolTip(SourceMenu::toolTip());
-    setFocusPolicy(Qt::TabFocus);
+    DS::focusByTabOnly(this);
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("sourceMenu"));
     connect(this, &QAbstractButton::clicked, this, &SourceMenuButton::showMenu);

@@ -1,6 +1,7 @@
 #include "Features/Shared/DSButton.h"
 
 #include "Features/Shared/Icons.h"
+#include "Features/Shared/TabFocus.h"
 #include "Features/Shared/Theme.h"
 
 #include <QFontMetricsF>
@@ -49,7 +50,7 @@ DSButton::DSButton(const QString& title, const DSButtonStyle& style, QWidget* pa
     setText(title);
     setFont(m_style.font());
     setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::TabFocus);
+    focusByTabOnly(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::ArrowCursor);
 

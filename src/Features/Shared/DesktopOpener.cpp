@@ -9,17 +9,20 @@
 
 namespace Corvelle::DS {
 
-void openOnDesktop(const QUrl& url, QObject* context, std::function<void()> failed)
+void openOnDesktop(const QUrl& url, QObject* context, std::function<void()> failed,
+                   std::function<void()> answered)
 {
     const QPointer<QObject> held(context);
-    const auto fail = [held, failed = std::move(failed)] {
-        if (held && failed)
+    const auto answer = [held, failed = std::move(failed), answered = std::move(answered)](bool opened) {
+        if (held && !opened && failed)
             failed();
+        if (held && answered)
+            answered();
     };
     const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (xdgOpen.isEmpty()) {
-        if (!QDesktopServices::openUrl(url))
-            QTimer::singleShot(0, qApp, fail);
+        const bool opened = QDesktopServices::openUrl(url);
+        QTimer::singleShot(0, qApp, [answer, opened] { answer(opened); });
         return;
     }
     // Owned by the application rather than the caller: a page closed meanwhile must not stop the
@@ -31,16 +34,15 @@ void openOnDesktop(const QUrl& url, QObject* context, std::function<void()> fail
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
     QObject::connect(process, &QProcess::finished, process,
-                     [process, fail](int exitCode, QProcess::ExitStatus status) {
-                         if (status != QProcess::NormalExit || exitCode != 0)
-                             fail();
+                     [process, answer](int exitCode, QProcess::ExitStatus status) {
+                         answer(status == QProcess::NormalExit && exitCode == 0);
                          process->deleteLater();
                      });
     QObject::connect(process, &QProcess::errorOccurred, process,
-                     [process, fail](QProcess::ProcessError error) {
+                     [process, answer](QProcess::ProcessError error) {
                          if (error != QProcess::FailedToStart)
                              return;
-                         fail();
+                         answer(false);
                          process->deleteLater();
                      });
     process->start();

@@ -2,6 +2,7 @@
 
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Palette.h"
+#include "Features/Shared/TabFocus.h"
 #include "Features/Shared/Theme.h"
 
 #include <QPainter>
@@ -13,7 +14,7 @@ DestructiveTextButton::DestructiveTextButton(const QString& title, QWidget* pare
     setText(title);
     setFont(Font::body());
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
+    focusByTabOnly(this);
     setAccessibleName(title);
     connect(&Theme::instance(), &Theme::appearanceChanged, this, qOverload<>(&QWidget::update));
 }

@@ -11,7 +11,9 @@ namespace Corvelle::DS {
 // is over it or the keyboard focus is on it, with the pointing-hand cursor; Tab reaches it and Space follows
 // it, as for any button. Following it hands the address to the opener (the desktop's by default,
 // openOnDesktop()). When nothing can open the address, a small notice under the link says so and offers to
-// copy the address; with the desktop's opener that is known once the desktop has answered.
+// copy the address, kept inside the panel the link lies in (its sheet, else its window). With the desktop's
+// opener that is known once the desktop has answered: until then the pointer over the link shows that the
+// desktop is at work, and the notice comes with the answer.
 class LinkButton : public QAbstractButton
 {
     Q_OBJECT
@@ -29,6 +31,15 @@ public:
 
     // The text of the notice (linkFailureNotice) shown under the link when nothing opened `url`.
     static QString failureText(const QUrl& url);
+    // Where a notice of `size` goes for a link at `link` in a panel at `panel` (all global): under the
+    // link from its leading edge, moved in to keep a margin inside the panel, above the link when the
+    // panel has no room below. A notice wider than the panel's inside is first made narrower.
+    static QRect noticeGeometry(QSize size, const QRect& link, const QRect& panel);
+    // The room between the notice and the panel's edges.
+    static constexpr int noticeMargin = 8;
+
+    // The desktop's opener has the address and has not answered yet.
+    bool isOpening() const { return m_openings > 0; }
 
     bool isHovered() const { return m_hovered; }
     QSize sizeHint() const override;
@@ -48,10 +59,13 @@ private:
     void follow();
     void failedToOpen(const QUrl& url);
     void showFailure(const QUrl& url);
+    // `openings` addresses handed to the desktop and not answered yet.
+    void setOpenings(int openings);
 
     QUrl m_url;
     Opener m_opener;
     bool m_hovered = false;
+    int m_openings = 0;
     QPointer<QWidget> m_notice;
 };
 

@@ -5,6 +5,7 @@
 #include "Features/Shared/Localized.h"
 #include "Features/Shared/MenuStyle.h"
 #include "Features/Shared/SheetHost.h"
+#include "Features/Shared/TabFocus.h"
 #include "Features/Shared/Theme.h"
 
 #include <QApplication>
@@ -67,7 +68,7 @@ public:
     {
         setText(title);
         setFont(Font::body());
-        setFocusPolicy(Qt::TabFocus);
+        focusByTabOnly(this);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
     // A symbol drawn before the title (none by default).

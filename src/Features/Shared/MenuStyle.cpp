@@ -4,11 +4,15 @@
 #include "Features/Shared/Palette.h"
 #include "Features/Shared/Theme.h"
 
+#include <QAbstractItemDelegate>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOptionMenuItem>
 
@@ -95,6 +99,78 @@ QPoint besideAnchor(const QRect& anchor, const QSize& size, const QRect& window)
     return QPoint(x, y);
 }
 
+// A combo list's entries drawn as the menus' rows: each one a menu item, measured and drawn by the style
+// as a menu's action is, so that a list has the menus' row height, text inset and highlight.
+class ComboListRows final : public QAbstractItemDelegate
+{
+public:
+    explicit ComboListRows(QComboBox* combo) : QAbstractItemDelegate(combo) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QStyleOptionMenuItem item = menuItem(option, index);
+        painter->fillRect(option.rect, Palette::panel(option.widget));
+        style(option)->drawControl(QStyle::CE_MenuItem, &item, painter, option.widget);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QStyleOptionMenuItem item = menuItem(option, index);
+        // What a menu hands the style for an action's text.
+        const QSize text(
+            item.fontMetrics.boundingRect(QRect(), Qt::TextSingleLine | Qt::TextShowMnemonic, item.text)
+                .width(),
+            item.fontMetrics.height());
+        return style(option)->sizeFromContents(QStyle::CT_MenuItem, &item, text, option.widget);
+    }
+
+private:
+    static QStyle* style(const QStyleOptionViewItem& option)
+    {
+        return option.widget ? option.widget->style() : QApplication::style();
+    }
+
+    static QStyleOptionMenuItem menuItem(const QStyleOptionViewItem& option, const QModelIndex& index)
+    {
+        QStyleOptionMenuItem item;
+        item.direction = option.direction;
+        item.palette = option.palette;
+        item.rect = option.rect;
+        item.menuRect = option.rect;
+        item.styleObject = option.styleObject;
+        item.state = option.state & (QStyle::State_Active | QStyle::State_Selected);
+        if ((option.state & QStyle::State_Enabled) && (index.flags() & Qt::ItemIsEnabled))
+            item.state |= QStyle::State_Enabled;
+        else
+            item.palette.setCurrentColorGroup(QPalette::Disabled);
+        item.menuItemType = QStyleOptionMenuItem::Normal;
+        item.checkType = QStyleOptionMenuItem::NotCheckable;
+        // The text as it stands: a menu would read "&" as a mnemonic.
+        item.text = index.data(Qt::DisplayRole).toString().replace(QLatin1Char('&'), QStringLiteral("&&"));
+        item.font = option.font;
+        item.fontMetrics = QFontMetrics(item.font);
+        return item;
+    }
+};
+
+// The width a combo's list needs to show its longest entry whole: the widest row, the list's frame on
+// both sides and, when not every entry shows at once, its scroll bar.
+int comboListWidth(const QComboBox* combo)
+{
+    const QAbstractItemView* view = combo->view();
+    const QWidget* container = view->parentWidget();
+    int width = view->sizeHintForColumn(combo->modelColumn());
+    if (width <= 0)
+        return 0;
+    if (const auto* frame = qobject_cast<const QFrame*>(container))
+        width += 2 * frame->frameWidth();
+    if (const auto* frame = qobject_cast<const QFrame*>(view))
+        width += 2 * frame->frameWidth();
+    if (combo->count() > combo->maxVisibleItems())
+        width += view->verticalScrollBar()->sizeHint().width();
+    return width;
+}
+
 } // namespace
 
 MenuStyle::MenuStyle(QStyle* base) : QProxyStyle(base) {}
@@ -108,6 +184,12 @@ void MenuStyle::anchorTo(QMenu* menu, const QWidget* anchor)
 void MenuStyle::polish(QWidget* widget)
 {
     QProxyStyle::polish(widget);
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        // Kept through later style changes: a combo replaces only the delegates it made itself.
+        if (!dynamic_cast<ComboListRows*>(combo->itemDelegate()))
+            combo->setItemDelegate(new ComboListRows(combo));
+        return;
+    }
     if (!isPopupList(widget))
         return;
     widget->setFont(Font::body());
@@ -148,6 +230,13 @@ bool MenuStyle::eventFilter(QObject* watched, QEvent* event)
                                                : keptInside(menu->pos(), menu->size(), inside);
             if (at != menu->pos())
                 menu->move(at);
+        } else if (isComboList(popup) && popup->parentWidget()) {
+            // A list wider than its field ends inside its window, as a menu does, where the window is
+            // wide enough (Qt has kept it on the screen).
+            const QWidget* window = popup->parentWidget()->window();
+            const QRect inside(window->mapToGlobal(QPoint(0, 0)), window->size());
+            if (popup->width() <= inside.width() && popup->geometry().right() > inside.right())
+                popup->move(std::max(inside.left(), inside.right() + 1 - popup->width()), popup->y());
         }
         break;
     }
@@ -166,15 +255,10 @@ int MenuStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const
         return 5;
     case PM_MenuHMargin:
         return 4;
-    case PM_FocusFrameHMargin:
-        // A combo list's rows keep their text off the edge, as a menu's items do.
-        if (widget && isComboList(widget->parentWidget()))
-            return Space::m;
-        return QProxyStyle::pixelMetric(metric, option, widget);
     case PM_DefaultFrameWidth:
-        // A combo list's items stay inside its rounded edge (8 px radius: 3 px in at the diagonal).
+        // A combo list's rows sit inside its edge as a menu's do: past its 1-px panel and 4-px margin.
         if (isComboList(widget))
-            return 3;
+            return 5;
         return QProxyStyle::pixelMetric(metric, option, widget);
     default:
         return QProxyStyle::pixelMetric(metric, option, widget);
@@ -207,6 +291,19 @@ void MenuStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opti
         return;
     }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+QRect MenuStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
+                                const QWidget* widget) const
+{
+    QRect rect = QProxyStyle::subControlRect(control, option, sub, widget);
+    // A combo list is as wide as its longest entry, from the field's leading edge; Qt keeps it on the
+    // screen.
+    if (control == CC_ComboBox && sub == SC_ComboBoxListBoxPopup) {
+        if (const auto* combo = qobject_cast<const QComboBox*>(widget))
+            rect.setWidth(std::max(rect.width(), comboListWidth(combo)));
+    }
+    return rect;
 }
 
 int MenuStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,

@@ -12,7 +12,9 @@ namespace Corvelle::DS {
 // boxes. Installed once by installApplicationStyle(); every screen's menus follow it.
 // - Menus and combo lists: DM Sans (DS::Font::body()), a panel in `panel` with a 1-px `lineStrong` edge
 //   and rounded corners (radius 8), items in `text` with the `selected` fill under the pointer. A combo
-//   list drops down under its field (or above it near the screen's bottom), never over it.
+//   list's entries are the menus' rows (same height, inset and highlight); the list drops down under its
+//   field (or above it near the screen's bottom), never over it, as wide as its longest entry at least,
+//   moved in to end inside its window (and on the screen).
 // - Section headers (QMenu::addSection) are drawn here: the title in DS::Font::caption() and
 //   `textTertiary`, 12 px in from the edge, 6 px above, never cut: the menu is as wide as the header
 //   needs.
@@ -35,6 +37,8 @@ public:
     void unpolish(QWidget* widget) override;
     int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
                     const QWidget* widget = nullptr) const override;
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
+                         const QWidget* widget) const override;
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                            const QWidget* widget) const override;
     int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,

@@ -3,6 +3,7 @@
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Palette.h"
+#include "Features/Shared/TabFocus.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -21,7 +22,7 @@ SegmentedPicker::SegmentedPicker(const QStringList& labels, QWidget* parent)
     : QWidget(parent), m_labels(labels)
 {
     setFont(Font::body());
-    setFocusPolicy(Qt::StrongFocus);
+    focusByTabOnly(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 

@@ -3,6 +3,7 @@
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Spacing.h"
+#include "Features/Shared/TabFocus.h"
 #include "Features/Shared/TokenLabel.h"
 
 #include <QHBoxLayout>
@@ -14,7 +15,7 @@ namespace Corvelle::DS {
 Stepper::Stepper(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("stepper"));
-    setFocusPolicy(Qt::StrongFocus);
+    focusByTabOnly(this);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(Space::s);

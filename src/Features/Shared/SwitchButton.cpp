@@ -2,6 +2,7 @@
 
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Palette.h"
+#include "Features/Shared/TabFocus.h"
 
 #include <QPainter>
 
@@ -12,7 +13,7 @@ using Palette::Token;
 SwitchButton::SwitchButton(QWidget* parent) : QAbstractButton(parent)
 {
     setCheckable(true);
-    setFocusPolicy(Qt::StrongFocus);
+    focusByTabOnly(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 

@@ -3,16 +3,22 @@
 #include "Features/Flow/DemoMailbox.h"
 #include "Features/Flow/FlowFilters.h"
 #include "Features/Flow/FlowModel.h"
+#include "Features/Flow/FlowPresentation.h"
 #include "Features/Flow/FlowReplies.h"
 #include "Features/Flow/FlowWorkspaceView.h"
 #include "Features/Flow/MessageListView.h"
+#include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
+#include "Features/Shared/MenuButtons.h"
 #include "FlowFixtures.h"
 #include "support/NamedChild.h"
 #include "support/ViewRenders.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
+#include <QListView>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QUndoStack>
 #include <QtTest>
@@ -51,6 +57,34 @@ struct Fixture
     std::unique_ptr<FlowWorkspaceView> workspace;
     bool ok = false;
 };
+
+// The shown one of the controls named `name` (the reader keeps a row of each layout, hidden but one).
+template <typename T> T* shownChild(const QWidget* parent, const QString& name)
+{
+    for (T* child : parent->findChildren<T*>(name)) {
+        if (child->isVisible())
+            return child;
+    }
+    return nullptr;
+}
+
+// Chooses the entries of `path` one menu after the other, with the pointer, as a user does.
+void choose(QMenu* menu, const QStringList& path)
+{
+    for (const QString& text : path) {
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->isVisible());
+        QAction* entry = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->text() == text)
+                entry = action;
+        }
+        QVERIFY2(entry, qPrintable(text));
+        QMenu* next = entry->menu();
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+        menu = next;
+    }
+}
 
 } // namespace
 
@@ -196,6 +230,83 @@ private Q_SLOTS:
         sheet->reject();
         QVERIFY(!f.flow.replies()->isReviewing());
         QTRY_VERIFY(!sheet);
+    }
+
+    // The list is the flow's keyboard surface: a click on a button or a menu button of the reader or of
+    // the bulk bar, and a choice in its menu, leave the keys with it. The reader's analysis lies in a
+    // scroll area, which would take a click its buttons refuse.
+    void keysStayWithTheList_afterAClickOnAButton_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QStringList>("menuPath");
+        QTest::addColumn<bool>("ticked");
+        QTest::addRow("reader's Modifier menu")
+            << u"modifyPriority"_qs
+            << QStringList{u"Modifier la priorité"_qs, FlowPresentation::urgencyChoiceTitle(Urgency::today)}
+            << false;
+        QTest::addRow("reader's done button") << u"readerDone"_qs << QStringList() << false;
+        QTest::addRow("bulk bar's untick button") << u"bulkUntick"_qs << QStringList() << true;
+        QTest::addRow("bulk bar's Classer menu")
+            << u"bulkState"_qs << QStringList{u"Mettre en attente"_qs} << true;
+    }
+    void keysStayWithTheList_afterAClickOnAButton()
+    {
+        QFETCH(QString, button);
+        QFETCH(QStringList, menuPath);
+        QFETCH(bool, ticked);
+        Fixture f(sample());
+        QVERIFY(f.ok);
+        // Every state stays in view, so the moved message can be stepped from.
+        f.flow.filters()->setQueue(WorkQueue::all);
+        f.workspace->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.workspace.get()));
+        QListView* rows = f.workspace->list()->rows();
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
+                          rows->visualRect(rows->model()->index(0, 0)).center());
+        QCOMPARE(f.flow.filters()->focusedID(), u"a"_qs);
+        if (ticked)
+            f.flow.filters()->setSelection({u"a"_qs, u"b"_qs});
+
+        QAbstractButton* clicked = nullptr;
+        QTRY_VERIFY((clicked = shownChild<QAbstractButton>(f.workspace.get(), button)));
+        QTest::mouseClick(clicked, Qt::LeftButton);
+        if (!menuPath.isEmpty())
+            choose(static_cast<DS::DSMenuButton*>(clicked)->menu(), menuPath);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QTRY_COMPARE(QApplication::focusWidget(), rows);
+
+        QStringList shown;
+        for (int row = 0; row < rows->model()->rowCount(); ++row)
+            shown << f.flow.filters()->filteredItems(true).at(row).id;
+        const qsizetype at = shown.indexOf(f.flow.filters()->focusedID().value_or(QString()));
+        QVERIFY(at >= 0);
+        const bool down = at + 1 < shown.size();
+        QTest::keyClick(QApplication::focusWidget(), down ? Qt::Key_J : Qt::Key_K);
+        QCOMPARE(f.flow.filters()->focusedID(), shown.at(down ? at + 1 : at - 1));
+    }
+
+    // Tab still reaches the reader's buttons from the list, the one in the analysis' scroll area too,
+    // each with its focus ring.
+    void tab_reachesTheReaderButtonsWithTheirRing()
+    {
+        Fixture f(sample());
+        QVERIFY(f.ok);
+        f.workspace->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.workspace.get()));
+        QListView* rows = f.workspace->list()->rows();
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
+                          rows->visualRect(rows->model()->index(0, 0)).center());
+        QCOMPARE(QApplication::focusWidget(), rows);
+        QStringList ringed;
+        for (int step = 0; step < 40 && !ringed.contains(u"modifyPriority"_qs); ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* focused = QApplication::focusWidget();
+            QVERIFY(focused);
+            if (qobject_cast<QAbstractButton*>(focused) && DS::showsFocusRing(focused))
+                ringed << focused->objectName();
+        }
+        QVERIFY2(ringed.contains(u"readerDone"_qs) && ringed.contains(u"modifyPriority"_qs),
+                 qPrintable(ringed.join(u", "_qs)));
     }
 
     void renders_data()

@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -402,6 +403,44 @@ private Q_SLOTS:
         }
         QCOMPARE(opened, (QList<QUrl>{AIConsole::billing(AIProviderKind::anthropic),
                                       AIConsole::billing(AIProviderKind::openAI)}));
+    }
+
+    // "Ouvrir" whose address nothing opens (no browser): the notice shows at once, inside the page at
+    // the settings panel's size, although the link sits near the page's trailing edge.
+    void billingLink_noticeShowsAtOnceInsideThePage_data()
+    {
+        QTest::addColumn<DS::Appearance>("appearance");
+        QTest::addRow("light") << DS::Appearance::light;
+        QTest::addRow("dark") << DS::Appearance::dark;
+    }
+    void billingLink_noticeShowsAtOnceInsideThePage()
+    {
+        QFETCH(DS::Appearance, appearance);
+        ViewRenders::setAppearance(appearance);
+        const auto restore = qScopeGuard([] { ViewRenders::setAppearance(DS::Appearance::light); });
+        Page p;
+        QVERIFY(p.show());
+        DS::LinkButton* link = p.section(AIProviderKind::openAI)->billingLink();
+        link->setOpener([](const QUrl&) { return false; });
+        p.view->page()->ensureWidgetVisible(link);
+        QCoreApplication::processEvents();
+        QTest::mouseClick(link, Qt::LeftButton);
+        auto* notice = link->findChild<QWidget*>(u"linkFailureNotice"_qs);
+        QVERIFY(notice);
+        QVERIFY(notice->isVisible());
+        const QRect page(p.window->mapToGlobal(QPoint(0, 0)), p.window->size());
+        const int margin = DS::LinkButton::noticeMargin;
+        QVERIFY2(page.adjusted(margin, margin, -margin, -margin).contains(notice->geometry()),
+                 qPrintable(QStringLiteral("notice right %1, page right %2")
+                                .arg(notice->geometry().right())
+                                .arg(page.right())));
+        QImage picture = p.window->grab().toImage();
+        {
+            QPainter painter(&picture);
+            painter.drawImage(notice->geometry().topLeft() - page.topLeft(), notice->grab().toImage());
+        }
+        QVERIFY(picture.save(ViewRenders::folder() + QStringLiteral("/ai-settings-link-notice-") +
+                             ViewRenders::appearanceName(appearance) + QStringLiteral(".png")));
     }
 
     // The page goes (the panel switched panes) while a test waits for the vendor: nothing crashes and

@@ -3,15 +3,20 @@
 // page is rendered in both appearances into $CORVELLE_BINARY_DIR/ds-renders/.
 #include "Features/Shared/ButtonStyle.h"
 #include "Features/Shared/DSButton.h"
+#include "Features/Shared/DestructiveTextButton.h"
 #include "Features/Shared/Disclosure.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/GroupedForm.h"
+#include "Features/Shared/LinkButton.h"
+#include "Features/Shared/MenuButtons.h"
 #include "Features/Shared/MenuStyle.h"
 #include "Features/Shared/PageStack.h"
 #include "Features/Shared/Palette.h"
 #include "Features/Shared/ProgressBar.h"
 #include "Features/Shared/ScrollingPage.h"
+#include "Features/Shared/SegmentedPicker.h"
 #include "Features/Shared/Stepper.h"
+#include "Features/Shared/SwitchButton.h"
 #include "Features/Shared/TextField.h"
 #include "Features/Shared/Theme.h"
 #include "Features/Shared/ThinScroller.h"
@@ -21,12 +26,15 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <functional>
 
 using namespace Corvelle;
 using namespace Corvelle::DS;
@@ -162,7 +170,7 @@ private Q_SLOTS:
         QCOMPARE(stepper.value(), 35);
         QTest::mouseClick(stepper.decreaseButton(), Qt::LeftButton);
         QCOMPARE(stepper.value(), 30);
-        QCOMPARE(stepper.focusPolicy(), Qt::StrongFocus);
+        QCOMPARE(stepper.focusPolicy(), Qt::TabFocus);
     }
 
     // The scrolling page of the settings panes, over a host that paints its own colour: the blocks stack
@@ -304,6 +312,87 @@ private Q_SLOTS:
         QVERIFY(!DsRender::near(image.pixel(0, 0), edge, 20));
         const QRgb top = image.pixel(int(field->width() / 2 * ratio), 0);
         QVERIFY2(DsRender::near(top, edge, 12), qPrintable(DsRender::describe(top, edge)));
+    }
+
+    // The controls one clicks rather than types in take the focus by Tab only: a click on one, even in a
+    // scroll area (which takes a click focus itself), leaves the keys where they were; Tab reaches it.
+    void clickedControls_leaveTheFocusWhereItWas_data()
+    {
+        // The control to place and the part of it to click.
+        using Make = std::function<std::pair<QWidget*, QWidget*>()>;
+        QTest::addColumn<Make>("make");
+        const auto alone = [](QWidget* control) { return std::pair{control, control}; };
+        QTest::addRow("button") << Make([=] { return alone(new DSButton(QStringLiteral("Archiver"))); });
+        QTest::addRow("disclosure") << Make([=] { return alone(new Disclosure(QStringLiteral("Détails"))); });
+        QTest::addRow("split button") << Make([] {
+            auto* split = new DSSplitButton(QStringLiteral("Rédiger"), QStringLiteral("sparkles"), true,
+                                            false, QString());
+            return std::pair<QWidget*, QWidget*>{split,
+                                                 split->findChild<QAbstractButton*>(u"splitMainButton"_qs)};
+        });
+        QTest::addRow("pill") << Make([] {
+            auto* pill = new DSSplitButton(QStringLiteral("Répondre"), QStringLiteral("sparkles"), false,
+                                           true, QString());
+            return std::pair<QWidget*, QWidget*>{pill,
+                                                 pill->findChild<QAbstractButton*>(u"splitMainButton"_qs)};
+        });
+        QTest::addRow("switch") << Make([=] { return alone(new SwitchButton); });
+        QTest::addRow("segmented picker") << Make([=] {
+            return alone(new SegmentedPicker({QStringLiteral("Clair"), QStringLiteral("Sombre")}));
+        });
+        QTest::addRow("link") << Make([=] {
+            auto* link =
+                new LinkButton(QStringLiteral("Ouvrir"), QUrl(QStringLiteral("https://example.org")));
+            link->setOpener([](const QUrl&) { return true; });
+            return alone(link);
+        });
+        QTest::addRow("destructive text button")
+            << Make([=] { return alone(new DestructiveTextButton(QStringLiteral("Vider le cache"))); });
+        QTest::addRow("stepper") << Make([] {
+            auto* stepper = new Stepper;
+            stepper->setRange(0, 10);
+            return std::pair<QWidget*, QWidget*>{stepper, stepper->increaseButton()};
+        });
+    }
+
+    void clickedControls_leaveTheFocusWhereItWas()
+    {
+        using Make = std::function<std::pair<QWidget*, QWidget*>()>;
+        QFETCH(Make, make);
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* field = new QLineEdit(&window);
+        column->addWidget(field);
+        auto* scroll = new QScrollArea(&window);
+        QCOMPARE(scroll->focusPolicy(), Qt::StrongFocus);
+        auto* content = new QWidget;
+        auto* row = new QHBoxLayout(content);
+        const auto [control, part] = make();
+        row->addWidget(control);
+        scroll->setWidget(content);
+        scroll->setWidgetResizable(true);
+        column->addWidget(scroll);
+        window.resize(400, 200);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(part);
+        field->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(field->hasFocus());
+
+        QTest::mouseClick(part, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), field);
+        // The field keeps a click's focus: a click elsewhere in the window and back on the field.
+        scroll->setFocus(Qt::MouseFocusReason);
+        QTest::mouseClick(field, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), field);
+
+        QWidget* stop = part->focusPolicy() == Qt::NoFocus ? control : part;
+        QCOMPARE(stop->focusPolicy(), Qt::TabFocus);
+        for (int step = 0; step < 6 && !stop->hasFocus(); ++step)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(stop->hasFocus());
+        QVERIFY(showsFocusRing(stop));
     }
 
     // A disclosure is open while checked: a click opens it and reports it, the chevron turns down.

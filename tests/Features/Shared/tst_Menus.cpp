@@ -15,6 +15,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPainter>
+#include <QScreen>
 #include <QStyleOption>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -285,6 +286,72 @@ private Q_SLOTS:
         QVERIFY(!list->mask().contains(QPoint(0, 0)));
         QVERIFY(list->mask().contains(QPoint(MenuStyle::radius, MenuStyle::radius)));
         combo->hidePopup();
+    }
+
+    // A combo list's rows are the menus' rows (their height), and the list is as wide as its longest
+    // entry, from the field's leading edge, however narrow the field; near its window's edge it is moved
+    // in to end inside the window, and near the screen's edge to stay on the screen.
+    void comboList_menuRowsAsWideAsTheLongestEntry_data()
+    {
+        QTest::addColumn<Appearance>("appearance");
+        QTest::addColumn<QString>("where");
+        QTest::addRow("light") << Appearance::light << QStringLiteral("field");
+        QTest::addRow("dark") << Appearance::dark << QStringLiteral("field");
+        QTest::addRow("at the window's edge") << Appearance::light << QStringLiteral("window");
+        QTest::addRow("at the screen's edge") << Appearance::light << QStringLiteral("screen");
+    }
+
+    void comboList_menuRowsAsWideAsTheLongestEntry()
+    {
+        QFETCH(Appearance, appearance);
+        QFETCH(QString, where);
+        setAppearance(appearance);
+        const auto restore = qScopeGuard([] { setAppearance(Appearance::light); });
+        const QString longest = QStringLiteral("claude-sonnet-5-5-20260514-with-a-long-preview-name");
+        QWidget window;
+        window.resize(500, 300);
+        auto* combo = new QComboBox(&window);
+        combo->addItems({QStringLiteral("Recommandé"), longest, QStringLiteral("gpt-5.5")});
+        combo->resize(140, combo->sizeHint().height());
+        combo->move(where == u"field"_qs ? 40 : window.width() - combo->width() - 10, 40);
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        window.move(where == u"screen"_qs ? screen.right() + 1 - window.width() : screen.left() + 20,
+                    screen.top() + 20);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        combo->showPopup();
+        QWidget* list = combo->view()->window();
+        QVERIFY(QTest::qWaitForWindowExposed(list));
+        const auto hide = qScopeGuard([combo] { combo->hidePopup(); });
+
+        // A menu's row, in the menus' font.
+        QMenu menu(&window);
+        QAction* action = menu.addAction(QStringLiteral("Recommandé"));
+        menu.popup(window.mapToGlobal(QPoint(10, 200)));
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        const int menuRow = menu.actionGeometry(action).height();
+        menu.close();
+        QCOMPARE(combo->view()->visualRect(combo->model()->index(0, 0)).height(), menuRow);
+        QCOMPARE(combo->view()->visualRect(combo->model()->index(1, 0)).height(), menuRow);
+
+        const QModelIndex longRow = combo->model()->index(1, 0);
+        const int needed = combo->view()->sizeHintForIndex(longRow).width();
+        QVERIFY(needed > combo->width());
+        QVERIFY2(combo->view()->visualRect(longRow).width() >= needed,
+                 qPrintable(QStringLiteral("row %1 < entry %2")
+                                .arg(combo->view()->visualRect(longRow).width())
+                                .arg(needed)));
+        const QRect inWindow(window.mapToGlobal(QPoint(0, 0)), window.size());
+        QVERIFY(screen.contains(list->geometry()));
+        QVERIFY(inWindow.contains(list->geometry()) || where == u"screen"_qs);
+        if (where == u"field"_qs) {
+            QCOMPARE(list->geometry().left(), combo->mapToGlobal(QPoint(0, 0)).x());
+            QVERIFY(list->grab().save(rendersFolder() + QStringLiteral("/gallery-combo-list-long-") +
+                                      DsRender::appearanceName(appearance) + QStringLiteral(".png")));
+        } else {
+            // The window's frame may leave its inside a little past the screen's edge.
+            QCOMPARE(list->geometry().right(), std::min(inWindow.right(), screen.right()));
+        }
     }
 };
 

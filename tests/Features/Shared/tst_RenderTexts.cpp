@@ -11,7 +11,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -162,6 +165,8 @@ private Q_SLOTS:
         QSignalSpy failed(link, &LinkButton::openFailed);
         Host host(link, appearance);
         QVERIFY(host.ok());
+        // The notice keeps inside the link's window: room for it at its own width.
+        host.window()->resize(640, 200);
         QVERIFY(host.activate());
         link->setFocus(Qt::TabFocusReason);
         QTest::keyClick(link, Qt::Key_Space);
@@ -203,7 +208,9 @@ private Q_SLOTS:
     }
 
     // A link without an opener of its own goes through the desktop's: when xdg-open reports that
-    // nothing took the address (no browser), the link says so; when it opened, nothing is said.
+    // nothing took the address (no browser), the link says so; when it opened, nothing is said. Until
+    // xdg-open answers (here: until the test lets it), the window goes on and the pointer over the link
+    // shows the desktop at work; the notice comes with the answer, whenever that is.
     void link_desktopOpenerThatFindsNothing_saysSo_data()
     {
         QTest::addColumn<int>("exitCode");
@@ -219,16 +226,21 @@ private Q_SLOTS:
         QTemporaryDir bin;
         QVERIFY(bin.isValid());
         const QString asked = bin.filePath(QStringLiteral("asked"));
+        const QString answer = bin.filePath(QStringLiteral("answer"));
         QFile script(bin.filePath(QStringLiteral("xdg-open")));
         QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\nexit %2\n")
-                         .arg(asked)
-                         .arg(exitCode)
-                         .toUtf8());
+        // It answers once told to (or after a minute, should the test stop first).
+        script.write(
+            QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\n"
+                           "i=0; while [ ! -e '%2' ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done\n"
+                           "exit %3\n")
+                .arg(asked, answer)
+                .arg(exitCode)
+                .toUtf8());
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         const QByteArray path = qgetenv("PATH");
-        qputenv("PATH", bin.path().toLocal8Bit());
+        qputenv("PATH", bin.path().toLocal8Bit() + ":" + path);
         const auto restore = qScopeGuard([&path] { qputenv("PATH", path); });
 
         const QUrl url(QStringLiteral("https://platform.example.org/billing"));
@@ -238,18 +250,107 @@ private Q_SLOTS:
         QVERIFY(host.ok());
         link->click();
         QTRY_VERIFY(QFile::exists(asked));
-        if (saysSo) {
-            QTRY_COMPARE(failed.count(), 1);
-            QTRY_VERIFY(failureNotice(link) && failureNotice(link)->isVisible());
-        } else {
-            // The answer has come once the opener's process is gone.
-            QTRY_VERIFY(qApp->findChildren<QProcess*>().isEmpty());
-            QCOMPARE(failed.count(), 0);
-            QVERIFY(!failureNotice(link));
-        }
+        QVERIFY(link->isOpening());
+        QCOMPARE(link->cursor().shape(), Qt::BusyCursor);
+        QCOMPARE(failed.count(), 0);
+        QVERIFY(!failureNotice(link));
+
+        QFile(answer).open(QIODevice::WriteOnly);
+        // The answer has come once the opener's process is gone.
+        QTRY_VERIFY(qApp->findChildren<QProcess*>().isEmpty());
+        QTRY_VERIFY(!link->isOpening());
+        QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
+        QCOMPARE(failed.count(), saysSo ? 1 : 0);
+        QCOMPARE(failureNotice(link) && failureNotice(link)->isVisible(), saysSo);
         QFile written(asked);
         QVERIFY(written.open(QIODevice::ReadOnly));
         QCOMPARE(written.readAll(), url.toEncoded());
+    }
+
+    // The notice goes under the link from its leading edge, a margin inside the link's panel: moved in
+    // from the panel's trailing edge, made narrower than a narrow panel, above a link near the bottom.
+    void link_noticeGeometry_keepsInsideThePanel_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QRect>("link");
+        QTest::addColumn<QRect>("panel");
+        QTest::addColumn<QRect>("placed");
+        const QRect panel(100, 50, 600, 400); // inside: x 108..691, y 58..441
+        QTest::addRow("room under the link")
+            << QSize(300, 60) << QRect(200, 100, 50, 18) << panel << QRect(200, 122, 300, 60);
+        QTest::addRow("past the trailing edge")
+            << QSize(300, 60) << QRect(600, 100, 50, 18) << panel << QRect(392, 122, 300, 60);
+        QTest::addRow("wider than the panel")
+            << QSize(700, 60) << QRect(600, 100, 50, 18) << panel << QRect(108, 122, 584, 60);
+        QTest::addRow("near the bottom")
+            << QSize(300, 60) << QRect(200, 400, 50, 18) << panel << QRect(200, 336, 300, 60);
+        QTest::addRow("no room above either")
+            << QSize(300, 300) << QRect(200, 300, 50, 18) << panel << QRect(200, 322, 300, 300);
+    }
+
+    void link_noticeGeometry_keepsInsideThePanel()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QRect, link);
+        QFETCH(QRect, panel);
+        QFETCH(QRect, placed);
+        QCOMPARE(LinkButton::noticeGeometry(size, link, panel), placed);
+    }
+
+    // A link at the trailing edge of a sheet drawn inside a wider window: its notice stays inside the
+    // sheet, its text wrapped onto more lines where the sheet is narrow.
+    void link_noticeStaysInsideItsSheet_data() { addAppearances(); }
+
+    void link_noticeStaysInsideItsSheet()
+    {
+        QFETCH(Appearance, appearance);
+        setAppearance(appearance);
+        const auto restore = qScopeGuard([] { setAppearance(Appearance::light); });
+        QWidget window;
+        window.resize(900, 400);
+        auto* sheet = new QDialog;
+        sheet->setParent(&window, Qt::Widget);
+        sheet->setGeometry(100, 40, 420, 300);
+        auto* row = new QHBoxLayout(sheet);
+        row->addStretch(1);
+        const QUrl url(QStringLiteral("https://platform.openai.com/settings/organization/billing/overview"));
+        auto* link = new LinkButton(QStringLiteral("Ouvrir"), url);
+        link->setOpener([](const QUrl&) { return false; });
+        row->addWidget(link, 0, Qt::AlignTop);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        link->click();
+        QWidget* notice = failureNotice(link);
+        QVERIFY(notice);
+        QTRY_VERIFY(notice->isVisible());
+        const QRect inside = QRect(sheet->mapToGlobal(QPoint(0, 0)), sheet->size())
+                                 .adjusted(LinkButton::noticeMargin, LinkButton::noticeMargin,
+                                           -LinkButton::noticeMargin, -LinkButton::noticeMargin);
+        QVERIFY2(inside.contains(notice->geometry()),
+                 qPrintable(QStringLiteral("notice %1,%2 %3×%4 outside the sheet's inside %5,%6 %7×%8")
+                                .arg(notice->x())
+                                .arg(notice->y())
+                                .arg(notice->width())
+                                .arg(notice->height())
+                                .arg(inside.x())
+                                .arg(inside.y())
+                                .arg(inside.width())
+                                .arg(inside.height())));
+        QCOMPARE(notice->geometry().top(), link->mapToGlobal(QPoint(0, link->height())).y() + 4);
+        // Every line of the text shows whole.
+        auto* text = notice->findChild<QLabel*>(QStringLiteral("text"));
+        QVERIFY(text->height() >= text->heightForWidth(text->width()));
+        // Rounded without a compositor too: the corner pixel is outside its shape.
+        QVERIFY(!notice->mask().isEmpty());
+        QVERIFY(!notice->mask().contains(QPoint(0, 0)));
+        QImage picture = window.grab().toImage();
+        {
+            QPainter painter(&picture);
+            painter.drawImage(notice->geometry().topLeft() - window.mapToGlobal(QPoint(0, 0)),
+                              notice->grab().toImage());
+        }
+        QVERIFY(picture.save(rendersFolder() + QStringLiteral("/link-failure-notice-in-sheet-") +
+                             appearanceName(appearance) + QStringLiteral(".png")));
     }
 
     // Wider than its content, the header keeps title and trailing widget at their own widths; a
