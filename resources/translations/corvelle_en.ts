@@ -217,7 +217,7 @@
         <translation>Keys are saved in the macOS keychain. The connection test asks for the provider&apos;s list of models: it uses no tokens.</translation>
     </message>
     <message>
-        <source>L&apos;IA est facturée par Anthropic ou OpenAI, à part de l&apos;abonnement Brivane, sur un crédit prépayé. Conseil : 5 à 10 $ de crédit, recharge automatique désactivée, plafond mensuel de 10 $. Ordre de grandeur : moins de 1 $ pour 1 000 messages classés, 1 à 4 centimes par brouillon.</source>
+        <source>L&apos;IA est facturée par Anthropic ou OpenAI, à part de l&apos;abonnement Brivane, sur un crédit prépayé. Conseil : 5 à 10 $ de crédit, recharge automatique désactivée, plafond mensuel de 10 $. Ordre de grandeur : moins de 1 $ pour 1 000 messages classés, 1 à 4 centimes par brouillon.</source>
         <translation>AI is billed by Anthropic or OpenAI, separately from the Brivane subscription, on prepaid credit. Tip: $5 to $10 of credit, automatic top-up turned off, a monthly limit of $10. Order of magnitude: less than $1 per 1,000 messages classified, 1 to 4 cents per draft.</translation>
     </message>
 </context>
@@ -291,7 +291,7 @@
         <translation>Open the %1 console and sign in, or create an account.</translation>
     </message>
     <message>
-        <source>Achetez du crédit prépayé : 5 à 10 $ suffisent pour des centaines de messages. Désactivez la recharge automatique et fixez un plafond mensuel (par exemple 10 $) : vous ne paierez jamais plus.</source>
+        <source>Achetez du crédit prépayé : 5 à 10 $ suffisent pour des centaines de messages. Désactivez la recharge automatique et fixez un plafond mensuel (par exemple 10 $) : vous ne paierez jamais plus.</source>
         <translation>Buy prepaid credit: $5 to $10 is enough for hundreds of messages. Turn off automatic recharge and set a monthly limit (for example $10): you will never pay more.</translation>
     </message>
     <message>
@@ -303,7 +303,7 @@
         <translation>%1 API key</translation>
     </message>
     <message>
-        <source>L&apos;IA est facturée par %1, à part de l&apos;abonnement Brivane, sur le crédit que vous achetez. Classer 1 000 messages coûte moins de 1 $ ; un brouillon, 1 à 4 centimes. Quand le crédit est épuisé, Brivane vous le dit : rien n&apos;est perdu, il suffit de recharger. Brivane limite aussi l&apos;analyse à %2 messages par jour (Paramètres › Général).</source>
+        <source>L&apos;IA est facturée par %1, à part de l&apos;abonnement Brivane, sur le crédit que vous achetez. Classer 1 000 messages coûte moins de 1 $ ; un brouillon, 1 à 4 centimes. Quand le crédit est épuisé, Brivane vous le dit : rien n&apos;est perdu, il suffit de recharger. Brivane limite aussi l&apos;analyse à %2 messages par jour (Paramètres › Général).</source>
         <translation>AI is billed by %1, separately from the Brivane subscription, on the credit you buy. Classifying 1,000 messages costs less than $1; a draft, 1 to 4 cents. When the credit runs out, Brivane tells you: nothing is lost, just top up. Brivane also limits analysis to %2 messages a day (Settings › General).</translation>
     </message>
 </context>
@@ -569,7 +569,7 @@
         <translation>Read the message selected in Mail</translation>
     </message>
     <message>
-        <source>La lecture se fait sur ce Mac. Rien ne part vers l&apos;IA tant que vous ne cliquez pas sur « Analyser » ou « Rédiger ».</source>
+        <source>La lecture se fait sur ce Mac. Rien ne part vers l&apos;IA tant que vous ne cliquez pas sur « Analyser » ou « Rédiger ».</source>
         <translation>Reading happens on this Mac. Nothing goes to the AI until you click “Analyse” or “Draft”.</translation>
     </message>
 </context>
@@ -1937,7 +1937,7 @@
         <translation>To the chosen provider, only when you click</translation>
     </message>
     <message>
-        <source>« Analyser » ou « Rédiger » envoie l&apos;objet, l&apos;expéditeur et le texte du message. Jamais les pièces jointes.</source>
+        <source>« Analyser » ou « Rédiger » envoie l&apos;objet, l&apos;expéditeur et le texte du message. Jamais les pièces jointes.</source>
         <translation>“Analyse” or “Draft” sends the message&apos;s subject, sender and text. Never the attachments.</translation>
     </message>
     <message>

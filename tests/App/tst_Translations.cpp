@@ -6,16 +6,25 @@
 #include "Core/Models/WorkQueue.h"
 #include "Core/Persistence/InterfaceLanguage.h"
 #include "Core/Persistence/PreferencesStore.h"
+#include "Features/Assistant/AssistantView.h"
 #include "Features/Flow/FlowModel.h"
 #include "Features/Flow/FlowReplies.h"
 #include "Features/Flow/FlowSheetPresentation.h"
+#include "Features/Onboarding/AIStepModel.h"
+#include "Features/Onboarding/OnboardingView.h"
+#include "Features/Settings/AISettingsPresentation.h"
 
+#include <QLabel>
 #include <QRegularExpression>
 #include <QTranslator>
 #include <QXmlStreamReader>
 #include <QtTest>
 
 using namespace Corvelle;
+
+// A text as a screen or a presentation rule gives it, in the language applied when it is called.
+using ShownText = std::function<QString()>;
+Q_DECLARE_METATYPE(ShownText)
 
 namespace {
 
@@ -72,6 +81,9 @@ class LookupRecorder : public QTranslator
 public:
     QString translate(const char* context, const char* source, const char*, int) const override
     {
+        // Qt's own question when a table is installed in a GUI application, not a text of ours.
+        if (qstrcmp(context, "QGuiApplication") == 0 && qstrcmp(source, "QT_LAYOUT_DIRECTION") == 0)
+            return {};
         m_seen.append({QString::fromUtf8(context), QString::fromUtf8(source), {}, {}});
         return {};
     }
@@ -101,6 +113,19 @@ QList<WorkItem> oneItemPerExclusion()
     items[2].action = ExpectedAction::none;
     items[3].dossier.candidates = {QStringLiteral("A"), QStringLiteral("B")};
     return items; // the fifth: a real item with no drafting hook
+}
+
+// The text of the label of `widget` that holds `part`, read from a widget built afresh.
+template <typename Widget> ShownText labelOf(std::function<Widget*()> build, QString part)
+{
+    return [build = std::move(build), part = std::move(part)] {
+        const std::unique_ptr<Widget> widget(build());
+        for (const QLabel* label : widget->template findChildren<QLabel*>()) {
+            if (label->text().contains(part))
+                return label->text();
+        }
+        return QStringLiteral("<no label with %1>").arg(part);
+    };
 }
 
 } // namespace
@@ -181,6 +206,72 @@ private Q_SLOTS:
                  english.translate("Corvelle::FlowReplies", "Aucune action demandée"));
     }
 
+    // Texts given word for word with plain spaces around « », in "1 000" and before "$" are shown with
+    // those spaces in French (never no-break ones), and the English table holds them under that key.
+    void givenTexts_keepTheirPlainSpaces_data()
+    {
+        QTest::addColumn<QString>("context");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("french"); // the key with its values put in
+        QTest::addColumn<ShownText>("shown");
+        const auto add = [](const char* name, const char* context, const QString& key, const QString& french,
+                            ShownText shown) {
+            QTest::addRow("%s", name) << QString::fromLatin1(context) << key << french << std::move(shown);
+        };
+        const QString assistantNote = QStringLiteral(
+            "La lecture se fait sur ce Mac. Rien ne part vers l'IA tant que vous ne cliquez pas "
+            "sur « Analyser » ou « Rédiger ».");
+        add("assistant's empty page", "Corvelle::AssistantEmpty", assistantNote, assistantNote,
+            labelOf<AssistantEmpty>([] { return new AssistantEmpty({}); }, QStringLiteral("Rien ne part")));
+        const QString privacy =
+            QStringLiteral("« Analyser » ou « Rédiger » envoie l'objet, l'expéditeur et le "
+                           "texte du message. Jamais les pièces jointes.");
+        add("onboarding's privacy row", "Corvelle::PrivacyStep", privacy, privacy,
+            labelOf<PrivacyStep>([] { return new PrivacyStep; }, QStringLiteral("Jamais les pièces")));
+        const QString credit = QStringLiteral(
+            "Achetez du crédit prépayé : 5 à 10 $ suffisent pour des centaines de messages. Désactivez la "
+            "recharge automatique et fixez un plafond mensuel (par exemple 10 $) : vous ne paierez jamais "
+            "plus.");
+        add("AI step's credit instruction", "Corvelle::AIStepModel", credit, credit,
+            &AIStepModel::creditInstruction);
+        const QString cost = QStringLiteral(
+            "L'IA est facturée par %1, à part de l'abonnement Brivane, sur le crédit que vous achetez. "
+            "Classer "
+            "1 000 messages coûte moins de 1 $ ; un brouillon, 1 à 4 centimes. Quand le crédit est épuisé, "
+            "Brivane vous le dit : rien n'est perdu, il suffit de recharger. Brivane limite aussi l'analyse "
+            "à "
+            "%2 messages par jour (Paramètres › Général).");
+        add("AI step's cost note", "Corvelle::AIStepModel", cost,
+            QString(cost).arg(QStringLiteral("OpenAI"), u"120"_qs),
+            [] { return AIStepModel::costNote(AIProviderKind::openAI, 120); });
+        const QString billing = QStringLiteral(
+            "L'IA est facturée par Anthropic ou OpenAI, à part de l'abonnement Brivane, sur un crédit "
+            "prépayé. "
+            "Conseil : 5 à 10 $ de crédit, recharge automatique désactivée, plafond mensuel de 10 $. Ordre "
+            "de "
+            "grandeur : moins de 1 $ pour 1 000 messages classés, 1 à 4 centimes par brouillon.");
+        add("AI settings' billing note", "Corvelle::AISettingsPresentation", billing, billing,
+            &AISettingsPresentation::billingNote);
+    }
+    void givenTexts_keepTheirPlainSpaces()
+    {
+        QFETCH(QString, context);
+        QFETCH(QString, key);
+        QFETCH(QString, french);
+        QFETCH(ShownText, shown);
+        InterfaceLanguage::apply({QStringLiteral("fr")});
+        const QString text = shown();
+        QVERIFY2(!text.contains(QChar(0x00A0)), qPrintable(text));
+        QCOMPARE(text, french);
+
+        QTranslator table;
+        QVERIFY(table.load(InterfaceLanguage::englishTablePath()));
+        const QString english = table.translate(context.toUtf8().constData(), key.toUtf8().constData());
+        QVERIFY2(!english.isEmpty(), "no English entry under the given text");
+        InterfaceLanguage::apply({QStringLiteral("en")});
+        QVERIFY2(shown() != french, "shown in French in English");
+    }
+
     void compiledTable_isEmbedded()
     {
         QTranslator table;
@@ -227,5 +318,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTranslations)
+QTEST_MAIN(TestTranslations)
 #include "tst_Translations.moc"

@@ -5,11 +5,13 @@
 // than its lines, a control outside the part of the screen that shows it.
 
 #include "Features/Shared/DottedUnderline.h"
+#include "Features/Shared/TokenLabel.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTextLayout>
 #include <QWidget>
 
 namespace LayoutFaults {
@@ -95,17 +97,44 @@ inline QStringList of(const QWidget* root, QRect visible = {})
     return faults;
 }
 
-// French texts shown inside `root` that a line may break where French typography forbids it: after
-// "«", before "»", inside a number ("1 000") or between a number and "$". One sentence per text.
-inline QStringList breakableSpaces(const QWidget* root)
+// Wrapped French texts shown inside `root` whose lines, as laid out at the label's width, break where
+// French typography forbids it: a line ending on "«", one starting with "»", a number cut inside
+// ("1 | 000") or cut from its "$" ("10 | $"). One sentence per break.
+inline QStringList badLineBreaks(const QWidget* root)
 {
-    static const QRegularExpression breakable(QStringLiteral("« | »|\\d \\d{3}(?!\\d)|\\d \\$"));
+    static const QRegularExpression endsOnDigit(QStringLiteral("\\d$"));
+    static const QRegularExpression startsWithThousands(QStringLiteral("^\\d{3}(?!\\d)"));
     QStringList faults;
-    for (const QWidget* w : root->findChildren<QWidget*>()) {
-        const QString text = textOf(w);
-        const QRegularExpressionMatch found = breakable.match(text);
-        if (w->isVisibleTo(root) && found.hasMatch())
-            faults << QStringLiteral("%1 may break at \"%2\"").arg(nameOf(w), found.captured());
+    for (const QLabel* label : root->findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(root) || !label->wordWrap())
+            continue;
+        // As QLabel draws plain wrapped text: word wrapping inside its contents less its margin. A kit
+        // label lays out its text as drawn.
+        const auto* kit = qobject_cast<const Corvelle::DS::TokenLabel*>(label);
+        const QString text = kit ? kit->shownText() : label->text();
+        QTextLayout layout(text, label->font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        const qreal width = label->contentsRect().width() - 2 * label->margin();
+        QList<int> breaks;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            if (line.textStart() > 0)
+                breaks << line.textStart();
+        }
+        layout.endLayout();
+        for (int at : breaks) {
+            const QString before = text.left(at).trimmed();
+            const QString after = text.mid(at);
+            const bool bad = before.endsWith(QStringLiteral("«")) || after.startsWith(QStringLiteral("»")) ||
+                             (endsOnDigit.match(before).hasMatch() &&
+                              (startsWithThousands.match(after).hasMatch() || after.startsWith(u'$')));
+            if (bad)
+                faults << QStringLiteral("%1 breaks at \"%2 | %3\"")
+                              .arg(nameOf(label), before.right(8), after.left(8));
+        }
     }
     return faults;
 }

@@ -59,9 +59,8 @@ AssistantEmpty::AssistantEmpty(std::function<void()> read, QWidget* parent) : QW
     button->setObjectName(QStringLiteral("readSelection"));
     m_read = button;
     stack->addWidget(m_read, 0, Qt::AlignLeading);
-    // The spaces inside the guillemets are no-break spaces: a line never ends on "«".
     auto* note = DS::label(tr("La lecture se fait sur ce Mac. Rien ne part vers l'IA tant que vous ne "
-                              "cliquez pas sur « Analyser » ou « Rédiger »."),
+                              "cliquez pas sur « Analyser » ou « Rédiger »."),
                            Token::textTertiary, DS::Font::secondary(), DS::LabelTrait::wraps, column);
     stack->addWidget(note);
     stack->addStretch(1);

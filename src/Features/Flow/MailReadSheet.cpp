@@ -198,11 +198,7 @@ void MailReadSheet::buildChoiceRow(QBoxLayout* column)
                       QStringLiteral("exclamationmark.triangle.fill"), DS::Font::secondary(), this);
     m_inboxWarning->setObjectName(QStringLiteral("inboxWarning"));
     m_inboxWarning->setFixedWidth(520);
-    // Its line is kept while it is hidden, so that choosing an inbox moves neither the buttons nor the
-    // sheet.
-    QSizePolicy keep = m_inboxWarning->sizePolicy();
-    keep.setRetainSizeWhenHidden(true);
-    m_inboxWarning->setSizePolicy(keep);
+    // Hidden, it takes no room (refreshChoice shows it): the sheet follows its content.
     column->addWidget(m_inboxWarning);
 }
 
@@ -384,7 +380,14 @@ void MailReadSheet::refreshChoice()
         m_choiceText->setText(tr("Aucun dossier choisi"));
         m_choiceText->setToken(Token::textTertiary);
     }
-    m_inboxWarning->setVisible(choice && FlowPresentation::isInboxPath(choice->mailbox));
+    const bool warns = choice && FlowPresentation::isInboxPath(choice->mailbox);
+    if (warns != m_inboxWarning->isVisibleTo(this)) {
+        // Showing it lays the sheet out again at once, one line taller: in a short window the list gives
+        // that line back before anything is drawn, so the buttons stay where they were.
+        m_inboxWarning->setVisible(warns);
+        fitToWindow();
+        layout()->activate();
+    }
     const int limit = m_stepper->value();
     m_read->setText(tr("Lire %1 messages").arg(limit));
     m_read->setEnabled(choice.has_value());

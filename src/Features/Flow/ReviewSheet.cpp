@@ -16,12 +16,14 @@
 #include "Features/Shared/Notices.h"
 #include "Features/Shared/SheetHost.h"
 #include "Features/Shared/Spacing.h"
+#include "Features/Shared/Theme.h"
 #include "Features/Shared/ThinScroller.h"
 #include "Features/Shared/TokenLabel.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeySequence>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -138,6 +140,27 @@ public:
     }
 };
 
+// The line between the proposal list and the editor area: 1 px of the line colour over the body's whole
+// height. (A rounded box that narrow fills nothing.)
+class ListLine final : public QWidget
+{
+public:
+    explicit ListLine(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("proposalListLine"));
+        setFixedWidth(1);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+        connect(&DS::Theme::instance(), &DS::Theme::appearanceChanged, this, qOverload<>(&QWidget::update));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), DS::Palette::line(this));
+    }
+};
+
 } // namespace
 
 ReviewSheet::ReviewSheet(FlowModel* flow, QWidget* parent)
@@ -221,9 +244,7 @@ void ReviewSheet::buildBody(QBoxLayout* column)
     DS::setUpPageScroller(list);
     list->setWidget(new ReviewProposalList(new ReviewProposalsModel(m_flow, this)));
     body->addWidget(list);
-    auto* line = new DS::Box(Token::line, std::nullopt, this);
-    line->setFixedWidth(1);
-    body->addWidget(line);
+    body->addWidget(new ListLine(this));
 
     m_editorArea = new QStackedWidget(this);
     m_empty =

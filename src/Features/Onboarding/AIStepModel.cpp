@@ -109,10 +109,8 @@ QString AIStepModel::consoleInstruction(AIProviderKind provider)
 
 QString AIStepModel::creditInstruction()
 {
-    // The spaces inside guillemets and numbers, and before "$", are no-break spaces: a line never ends
-    // on "«" nor splits "1 000".
-    return tr("Achetez du crédit prépayé : 5 à 10 $ suffisent pour des centaines de messages. Désactivez la "
-              "recharge automatique et fixez un plafond mensuel (par exemple 10 $) : vous ne paierez jamais "
+    return tr("Achetez du crédit prépayé : 5 à 10 $ suffisent pour des centaines de messages. Désactivez la "
+              "recharge automatique et fixez un plafond mensuel (par exemple 10 $) : vous ne paierez jamais "
               "plus.");
 }
 
@@ -128,10 +126,8 @@ QString AIStepModel::keyFieldTitle(AIProviderKind provider)
 
 QString AIStepModel::costNote(AIProviderKind provider, int dailyLimit)
 {
-    // The spaces inside guillemets and numbers, and before "$", are no-break spaces: a line never ends
-    // on "«" nor splits "1 000".
     return tr("L'IA est facturée par %1, à part de l'abonnement Brivane, sur le crédit que vous achetez. "
-              "Classer 1 000 messages coûte moins de 1 $ ; un brouillon, 1 à 4 centimes. Quand le crédit est "
+              "Classer 1 000 messages coûte moins de 1 $ ; un brouillon, 1 à 4 centimes. Quand le crédit est "
               "épuisé, Brivane vous le dit : rien n'est perdu, il suffit de recharger. Brivane limite aussi "
               "l'analyse à %2 messages par jour (Paramètres › Général).")
         .arg(AIProviderKinds::displayName(provider), QString::number(dailyLimit));

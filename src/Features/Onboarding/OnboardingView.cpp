@@ -47,10 +47,9 @@ PrivacyStep::PrivacyStep(QWidget* parent) : QWidget(parent)
     column->addWidget(privacyRow(QStringLiteral("desktopcomputer"), tr("Sur ce Mac"),
                                  tr("Lecture du message choisi, analyse du nettoyage (sans IA), clés dans le "
                                     "trousseau.")));
-    // The spaces inside the guillemets are no-break spaces: a line never ends on "«".
     column->addWidget(privacyRow(QStringLiteral("arrow.up.forward.circle"),
                                  tr("Vers le fournisseur choisi, seulement quand vous cliquez"),
-                                 tr("« Analyser » ou « Rédiger » envoie l'objet, l'expéditeur et le texte du "
+                                 tr("« Analyser » ou « Rédiger » envoie l'objet, l'expéditeur et le texte du "
                                     "message. Jamais les pièces jointes.")));
     column->addWidget(
         privacyRow(QStringLiteral("hand.raised"), tr("Toujours sous votre contrôle"),

@@ -101,12 +101,11 @@ QString keysNote()
 
 QString billingNote()
 {
-    // The spaces inside numbers and before "$" are no-break spaces: "1 000" and "10 $" never split.
     return QCoreApplication::translate(
         "Corvelle::AISettingsPresentation",
         "L'IA est facturée par Anthropic ou OpenAI, à part de l'abonnement Brivane, sur un crédit prépayé. "
-        "Conseil : 5 à 10 $ de crédit, recharge automatique désactivée, plafond mensuel de 10 $. Ordre de "
-        "grandeur : moins de 1 $ pour 1 000 messages classés, 1 à 4 centimes par brouillon.");
+        "Conseil : 5 à 10 $ de crédit, recharge automatique désactivée, plafond mensuel de 10 $. Ordre de "
+        "grandeur : moins de 1 $ pour 1 000 messages classés, 1 à 4 centimes par brouillon.");
 }
 
 } // namespace Corvelle::AISettingsPresentation

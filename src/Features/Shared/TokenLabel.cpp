@@ -5,9 +5,25 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QStyle>
+#include <algorithm>
 
 namespace Corvelle::DS {
+
+namespace {
+
+// The spaces French typography keeps on one line with their neighbours: after "«", before "»", inside
+// a number ("1 000") and between a number and "$", made no-break spaces.
+QString withWordsHeldTogether(const QString& text)
+{
+    static const QRegularExpression held(
+        QStringLiteral("(?<=«) | (?=»)|(?<=\\d) (?=\\d{3}(?!\\d))|(?<=\\d) (?=\\$)"));
+    QString result = text;
+    return result.replace(held, QString(QChar(0x00A0)));
+}
+
+} // namespace
 
 TokenLabel::TokenLabel(const QString& text, Palette::Token token, const QFont& font, QWidget* parent)
     : QLabel(parent), m_token(token)
@@ -72,8 +88,28 @@ void TokenLabel::setElides(bool elides)
     update();
 }
 
+int TokenLabel::heightForWidth(int width) const
+{
+    if (!holdsWordsTogether())
+        return QLabel::heightForWidth(width);
+    // As QLabel measures wrapped plain text, for the text as drawn.
+    const QMargins around = contentsMargins();
+    const int textWidth = width - 2 * margin() - around.left() - around.right();
+    const QRect bounds =
+        fontMetrics().boundingRect(0, 0, textWidth, 2000, int(alignment()) | Qt::TextWordWrap, shownText());
+    return std::max(bounds.height() + 2 * margin() + around.top() + around.bottom(), minimumHeight());
+}
+
+bool TokenLabel::holdsWordsTogether() const
+{
+    return wordWrap() && !(textInteractionFlags() &
+                           (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable));
+}
+
 QString TokenLabel::shownText() const
 {
+    if (holdsWordsTogether())
+        return withWordsHeldTogether(text());
     if (!m_elides || wordWrap())
         return text();
     return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
@@ -81,6 +117,15 @@ QString TokenLabel::shownText() const
 
 void TokenLabel::paintEvent(QPaintEvent* event)
 {
+    if (holdsWordsTogether()) {
+        // Drawn as QLabel draws wrapped plain text, with the words held together.
+        QPainter painter(this);
+        drawFrame(&painter);
+        const int flags = int(QStyle::visualAlignment(layoutDirection(), alignment())) | Qt::TextWordWrap;
+        style()->drawItemText(&painter, contentsRect().adjusted(margin(), margin(), -margin(), -margin()),
+                              flags, palette(), isEnabled(), shownText(), foregroundRole());
+        return;
+    }
     if (!m_elides || wordWrap() || hasSelectedText()) {
         QLabel::paintEvent(event);
         return;

@@ -8,6 +8,10 @@ namespace Corvelle::DS {
 
 // A plain-text label whose colour is a palette token, re-resolved whenever the appearance of its
 // window changes. Never interprets its text as rich text.
+//
+// Wrapped (and not selectable), it never ends a line after "«", starts one with "»", cuts a number
+// ("1 000") or parts a number from its "$": those spaces are laid out as no-break spaces. Its text
+// stays as given; only where its lines break changes.
 class TokenLabel : public QLabel
 {
     Q_OBJECT
@@ -19,10 +23,12 @@ public:
 
     // A wrapping label asks for one line at least; its real height comes from heightForWidth().
     QSize minimumSizeHint() const override;
+    int heightForWidth(int width) const override;
 
     // One line elided at the label's own right edge ("…") when it is narrower than its text.
     void setElides(bool elides);
-    // The text as drawn at the current width.
+    // The text as drawn at the current width: cut with "…" when it elides; wrapped, with the spaces
+    // that hold words together as no-break spaces.
     QString shownText() const;
 
 protected:
@@ -32,6 +38,8 @@ protected:
 
 private:
     void refreshColor();
+    // Wrapped text drawn by the label itself (a selectable one is drawn by Qt's text control).
+    bool holdsWordsTogether() const;
 
     Palette::Token m_token;
     bool m_refreshing = false;

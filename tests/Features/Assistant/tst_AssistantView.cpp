@@ -157,7 +157,7 @@ private Q_SLOTS:
         QCOMPARE(column->width(), columnWidth);
         QCOMPARE(title->mapTo(m_view.get(), QPoint(0, 0)).x(), DS::ToolColumn::padding);
         const QStringList faults =
-            LayoutFaults::breakableSpaces(Testing::namedChild<AssistantEmpty>(&view(), u"assistantEmpty"_qs));
+            LayoutFaults::badLineBreaks(Testing::namedChild<AssistantEmpty>(&view(), u"assistantEmpty"_qs));
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
     }
 

@@ -72,6 +72,24 @@ QString labelText(QWidget* parent, const char* name)
     return QStringLiteral("<missing %1>").arg(QLatin1String(name));
 }
 
+// What is wrong with the line between the review's proposal list and its editor, as drawn: it must
+// stand right of the list over the list's whole height, one pixel of the line colour wide.
+QString listLineFault(QWidget* sheet)
+{
+    const auto* list = Testing::namedChild<QWidget>(sheet, u"proposalList"_qs);
+    const QImage image = sheet->grab().toImage();
+    const QRect area(list->mapTo(sheet, QPoint()), list->size());
+    const QRgb line = DS::Palette::line(sheet).rgb();
+    const int x = area.right() + 1;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        if (image.pixel(x, y) != line)
+            return QStringLiteral("no line colour at %1,%2").arg(x).arg(y);
+        if (image.pixel(x - 1, y) == line || image.pixel(x + 1, y) == line)
+            return QStringLiteral("line wider than 1 px at %1,%2").arg(x).arg(y);
+    }
+    return {};
+}
+
 // A window-modal sheet over a host window, as the workspace opens it.
 struct SheetHost
 {
@@ -370,6 +388,8 @@ private Q_SLOTS:
         QVERIFY(sheet->editor()->parentWidget()->height() >= 160);
         QStringList faults = LayoutFaults::of(sheet);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+        const QString lineFault = listLineFault(sheet);
+        QVERIFY2(lineFault.isEmpty(), qPrintable(lineFault));
         ViewRenders::save(&window, QStringLiteral("review-sheet-720x520"));
 
         // Every warning, and the original open.
@@ -395,6 +415,7 @@ private Q_SLOTS:
         window.resize(1200, 760);
         QTRY_COMPARE(sheet->size(), ReviewSheet::preferredSize());
         QTRY_COMPARE(frameRect(host).size(), ReviewSheet::preferredSize());
+        QVERIFY2(listLineFault(sheet).isEmpty(), qPrintable(listLineFault(sheet)));
         sheet->reject();
     }
 

@@ -102,6 +102,74 @@ private Q_SLOTS:
         QVERIFY(rowOf(inbox) >= 0);
         QCOMPARE(resets.count(), 0);
     }
+
+    // A star toggled on a folder that is not the chosen one (none chosen, or another) reaches that
+    // folder's row in its account's section as a change of the same row, whether it is toggled there
+    // or, to take it out, from its row under "Favoris".
+    void star_updatesTheFolderRowInItsAccount_data()
+    {
+        QTest::addColumn<bool>("starredBefore");
+        QTest::addColumn<QString>("chosen"); // empty: nothing chosen
+        QTest::addColumn<bool>("fromFavorites");
+        QTest::addRow("star, nothing chosen") << false << QString() << false;
+        QTest::addRow("star, another chosen") << false << inbox << false;
+        QTest::addRow("un-star, nothing chosen") << true << QString() << false;
+        QTest::addRow("un-star, another chosen") << true << inbox << false;
+        QTest::addRow("un-star under Favoris, another chosen") << true << inbox << true;
+    }
+    void star_updatesTheFolderRowInItsAccount()
+    {
+        QFETCH(bool, starredBefore);
+        QFETCH(QString, chosen);
+        QFETCH(bool, fromFavorites);
+        const QString archives = QStringLiteral("Archives");
+        Mail mail{{inbox, 1}, {archives, 1}, {QStringLiteral("Projets"), 1}};
+        State state;
+        if (starredBefore)
+            state.preferences.setFavoriteFolders({{travail, archives}});
+        FolderListModel list(&state.model, &state.preferences);
+        QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        state.model.loadAccounts(state.context());
+        QTRY_VERIFY_WITH_TIMEOUT(!state.model.isLoadingAccounts() && !state.model.isRefreshingAccounts(),
+                                 deadline);
+        QVERIFY(!state.model.accountsError() && !state.model.refreshError());
+        // The folder's row in its account's section, or under "Favoris".
+        const auto rowOf = [&list](const QString& mailbox, bool underFavorites) {
+            for (int row = 0; row < list.rowCount(); ++row) {
+                const QModelIndex at = list.index(row);
+                if (folderAt(list, row) && folderAt(list, row)->mailbox == mailbox &&
+                    at.data(FolderListModel::ShowsAccountRole).toBool() == underFavorites)
+                    return row;
+            }
+            return -1;
+        };
+        if (!chosen.isEmpty())
+            QVERIFY(list.choose(rowOf(chosen, false)));
+        const QPersistentModelIndex inAccount = list.index(rowOf(archives, false));
+        QVERIFY(inAccount.isValid());
+        QCOMPARE(inAccount.data(FolderListModel::FavoriteRole).toBool(), starredBefore);
+        QCOMPARE(rowOf(archives, true) >= 0, starredBefore);
+
+        int changes = 0;
+        connect(&list, &QAbstractItemModel::dataChanged, this,
+                [&](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
+                    if (from.row() <= inAccount.row() && inAccount.row() <= to.row() &&
+                        roles.contains(FolderListModel::FavoriteRole))
+                        ++changes;
+                });
+        QVERIFY(list.toggleFavorite(rowOf(archives, fromFavorites)));
+        QCOMPARE(state.preferences.favoriteFolders().contains(FolderChoice{travail, archives}),
+                 !starredBefore);
+        QVERIFY(inAccount.isValid());
+        QCOMPARE(inAccount.data(FolderListModel::MailboxRole).toString(), archives);
+        QCOMPARE(changes, 1);
+        QCOMPARE(inAccount.data(FolderListModel::FavoriteRole).toBool(), !starredBefore);
+        QCOMPARE(inAccount.data(FolderListModel::StarToolTipRole).toString(),
+                 starredBefore ? QStringLiteral("Ajouter aux favoris")
+                               : QStringLiteral("Retirer des favoris"));
+        QCOMPARE(rowOf(archives, true) >= 0, !starredBefore);
+        QCOMPARE(list.choice().has_value(), !chosen.isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFolderListModel)

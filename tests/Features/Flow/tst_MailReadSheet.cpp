@@ -17,6 +17,7 @@
 #include "support/ViewRenders.h"
 
 #include <QAccessible>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -346,7 +347,8 @@ private Q_SLOTS:
     }
 
     // In a window at its minimum size the sheet's buttons are in view without scrolling, and choosing
-    // an inbox (its warning appears) moves neither the sheet nor its buttons.
+    // an inbox (its warning appears) moves neither the sheet nor its buttons: the list gives the
+    // warning its line.
     void buttons_stayInViewInAShortWindow()
     {
         State state;
@@ -395,6 +397,51 @@ private Q_SLOTS:
         window.resize(720, 900);
         QTRY_COMPARE(folderList(sheet)->parentWidget()->parentWidget()->height(), 300);
         QTRY_VERIFY(frameRect(host).contains(placed(readButton(sheet))));
+    }
+
+    // With room to spare the sheet is as tall as its content: the hidden inbox warning leaves no band
+    // above the buttons, and choosing an inbox makes the sheet (and its frame) one line taller.
+    void inboxWarning_takesItsLineOnlyWhileShown()
+    {
+        State state;
+        QWidget window;
+        window.resize(720, 900);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* sheet = newSheet(state, &window);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        DS::SheetHost* host = DS::SheetHost::present(sheet, &window);
+        QVERIFY(host);
+        QTRY_VERIFY_WITH_TIMEOUT(folderRow(sheet, perso, inboxNFD) >= 0, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!state.model.isRefreshingAccounts(), 60000);
+        auto* warning = Testing::namedChild<QWidget>(sheet, u"inboxWarning"_qs);
+        QWidget* choiceRow = Testing::namedChild<QWidget>(sheet, u"choiceText"_qs)->parentWidget();
+        QWidget* buttonRow = readButton(sheet)->parentWidget();
+        const int spacing = sheet->layout()->spacing();
+        const int bottomMargin = sheet->layout()->contentsMargins().bottom();
+        const auto settled = [&] {
+            return sheet->height() == buttonRow->geometry().bottom() + 1 + bottomMargin &&
+                   frameRect(host).height() == sheet->height();
+        };
+
+        QVERIFY(!warning->isVisible());
+        QTRY_VERIFY(settled());
+        QCOMPARE(buttonRow->y(), choiceRow->geometry().bottom() + 1 + spacing);
+        const int plain = sheet->height();
+
+        QVERIFY(clickFolder(sheet, perso, inboxNFD));
+        QTRY_VERIFY(warning->isVisible());
+        QTRY_VERIFY(settled());
+        QCOMPARE(warning->y(), choiceRow->geometry().bottom() + 1 + spacing);
+        QCOMPARE(buttonRow->y(), warning->geometry().bottom() + 1 + spacing);
+        QCOMPARE(sheet->height(), plain + warning->height() + spacing);
+        QCOMPARE(folderList(sheet)->parentWidget()->parentWidget()->height(), 300);
+
+        QVERIFY(clickFolder(sheet, QString(), QStringLiteral("Notes")));
+        QTRY_VERIFY(!warning->isVisible());
+        QTRY_COMPARE(sheet->height(), plain);
+        QTRY_VERIFY(settled());
+        sheet->reject();
     }
 
     // From the keyboard: Tab reaches the list, the arrows pass over the section headers and Space

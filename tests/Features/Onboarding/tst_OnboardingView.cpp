@@ -309,7 +309,7 @@ private Q_SLOTS:
                        ViewRenders::appearanceName(DS::Theme::instance().appearance()) +
                        QStringLiteral(".png"));
             const QStringList faults =
-                LayoutFaults::of(f.sheet.get()) + LayoutFaults::breakableSpaces(f.sheet.get());
+                LayoutFaults::of(f.sheet.get()) + LayoutFaults::badLineBreaks(f.sheet.get());
             QVERIFY2(faults.isEmpty(),
                      qPrintable(name + QStringLiteral(": ") + faults.join(QStringLiteral("; "))));
             QCOMPARE(f.sheet->width(), 560);

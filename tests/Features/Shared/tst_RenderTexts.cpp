@@ -8,6 +8,7 @@
 #include "Features/Shared/Theme.h"
 #include "Features/Shared/TokenLabel.h"
 #include "RenderChecks.h"
+#include "support/LayoutFaults.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -205,6 +206,42 @@ private Q_SLOTS:
         cut->grab().save(rendersFolder() + QStringLiteral("/label-cut-light.png"));
         cut->setFixedWidth(cut->fontMetrics().horizontalAdvance(text) + 4);
         QCOMPARE(cut->shownText(), text);
+    }
+
+    // Wrapped, a label never ends a line on "«", starts one with "»", cuts "1 000" or parts a number
+    // from its "$", at any width where a plain label would; its text stays as given.
+    void wrappedLabel_holdsWordsTogether_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addRow("guillemets") << QStringLiteral(
+            "Rien ne part vers l'IA tant que vous ne cliquez pas sur "
+            "« Analyser » ou « Rédiger ».");
+        QTest::addRow("numbers") << QStringLiteral(
+            "Classer 1 000 messages coûte moins de 1 $ ; un brouillon, 1 à 4 "
+            "centimes. Plafond mensuel de 10 $.");
+    }
+    void wrappedLabel_holdsWordsTogether()
+    {
+        QFETCH(QString, text);
+        QWidget plainBox;
+        auto* plain = new QLabel(text, &plainBox);
+        plain->setWordWrap(true);
+        plain->setFont(Font::secondary());
+        QWidget kitBox;
+        TokenLabel* kit = label(text, Token::textSecondary, Font::secondary(), LabelTrait::wraps, &kitBox);
+        int badWidths = 0;
+        for (int width = 80; width <= 480; width += 2) {
+            plain->resize(width, 400);
+            if (LayoutFaults::badLineBreaks(&plainBox).isEmpty())
+                continue;
+            ++badWidths;
+            kit->resize(width, kit->heightForWidth(width));
+            const QStringList faults = LayoutFaults::badLineBreaks(&kitBox);
+            QVERIFY2(faults.isEmpty(),
+                     qPrintable(QString::number(width) + QStringLiteral(": ") + faults.join(u"; ")));
+        }
+        QVERIFY(badWidths > 0); // the text does break badly when laid out plainly
+        QCOMPARE(kit->text(), text);
     }
 
     // A link without an opener of its own goes through the desktop's: when xdg-open reports that
