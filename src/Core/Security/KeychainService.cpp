@@ -141,9 +141,10 @@ void onPromptCompleted(GDBusConnection*, const gchar*, const gchar*, const gchar
     answer->dismissed = dismissed;
 }
 
-gboolean onStopped(GCancellable*, gpointer)
+// Run on the thread that stops the call: the waiting thread's loop turns and sees the stop.
+void wakeUp(GCancellable*, gpointer context)
 {
-    return G_SOURCE_REMOVE;
+    g_main_context_wakeup(static_cast<GMainContext*>(context));
 }
 
 // Shows the service's prompt at `prompt` (its own window: a password to unlock a keyring, or one to
@@ -166,13 +167,12 @@ PromptAnswer runPrompt(SecretService* service, const QByteArray& prompt, GCancel
     const guint subscription = g_dbus_connection_signal_subscribe(
         connection, name, "org.freedesktop.Secret.Prompt", "Completed", prompt.constData(), nullptr,
         G_DBUS_SIGNAL_FLAGS_NONE, onPromptCompleted, &answer, nullptr);
-    GSource* stopped = g_cancellable_source_new(cancellable);
-    g_source_set_callback(stopped, G_SOURCE_FUNC(onStopped), nullptr, nullptr);
-    g_source_attach(stopped, context);
+    // A handler rather than a cancellable source: GLib's source, cancelled on one thread while
+    // released on another, is sometimes never freed. Disconnecting waits for a handler under way.
+    const gulong stopped = g_cancellable_connect(cancellable, G_CALLBACK(wakeUp), context, nullptr);
     const auto cleanUp = qScopeGuard([&] {
+        g_cancellable_disconnect(cancellable, stopped);
         g_dbus_connection_signal_unsubscribe(connection, subscription);
-        g_source_destroy(stopped);
-        g_source_unref(stopped);
         g_main_context_pop_thread_default(context);
         g_main_context_unref(context);
     });
