@@ -30,7 +30,6 @@ public:
     // The text of the notice (linkFailureNotice) shown under the link when nothing opened `url`.
     static QString failureText(const QUrl& url);
 
-    bool isHovered() const { return m_hovered; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

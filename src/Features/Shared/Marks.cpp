@@ -46,14 +46,6 @@ PriorityMark::PriorityMark(PriorityLevel level, bool showsLabel, QWidget* parent
     connect(&Theme::instance(), &Theme::appearanceChanged, this, qOverload<>(&QWidget::update));
 }
 
-void PriorityMark::setLevel(PriorityLevel level)
-{
-    m_level = level;
-    setAccessibleName(priorityAccessibilityLabel(level));
-    updateGeometry();
-    update();
-}
-
 QSize PriorityMark::sizeHint() const
 {
     if (!m_showsLabel)

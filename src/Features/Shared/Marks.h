@@ -20,7 +20,6 @@ class PriorityMark : public QWidget
 public:
     PriorityMark(PriorityLevel level, bool showsLabel, QWidget* parent = nullptr);
     PriorityLevel level() const { return m_level; }
-    void setLevel(PriorityLevel level);
     bool showsLabel() const { return m_showsLabel; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
