@@ -22,6 +22,7 @@
 #include "Features/Flow/MailReadModel.h"
 #include "Features/Shared/Theme.h"
 #include "Platform/MailStandIn/StandInScriptHost.h"
+#include "Platform/OsascriptStandIn/ToolPath.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -321,7 +322,7 @@ std::unique_ptr<AppState> makeState(Defaults& defaults)
     AIService ai(std::move(providers), SecretWorker::make(makeApplicationSecretStore()));
     auto mail = std::make_shared<MailAutomationService>(std::make_shared<MailStandIn::StandInScriptHost>());
     auto preferences = std::make_unique<PreferencesStore>(defaults);
-    const OsascriptRunner runner(OsascriptRunner::standInExecutable());
+    const OsascriptRunner runner(OsascriptStandIn::toolPath());
     return std::make_unique<AppState>(
         std::move(ai), std::move(mail), std::make_shared<AppleScriptCleanupService>(runner),
         std::make_shared<AppleScriptReadingService>(runner), std::move(preferences));

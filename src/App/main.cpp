@@ -11,7 +11,7 @@
 #include "Core/Persistence/InterfaceLanguage.h"
 #include "Core/Persistence/PreferencesStore.h"
 #include "Core/Persistence/SettingsDefaults.h"
-#include "Features/Settings/NavigationModel.h"
+#include "Features/Chrome/NavigationModel.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/MenuStyle.h"
 

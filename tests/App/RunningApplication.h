@@ -12,7 +12,7 @@
 #include "App/SingleInstance.h"
 #include "App/Startup.h"
 #include "Core/Persistence/Defaults.h"
-#include "Features/Settings/NavigationModel.h"
+#include "Features/Chrome/NavigationModel.h"
 #include "support/NamedChild.h"
 
 #include <QProcess>

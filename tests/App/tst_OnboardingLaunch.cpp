@@ -18,6 +18,7 @@
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/TokenLabel.h"
 #include "Platform/MailStandIn/StandInScriptHost.h"
+#include "Platform/OsascriptStandIn/ToolPath.h"
 #include "support/HeldSecretStore.h"
 
 #include <QFile>
@@ -66,7 +67,7 @@ std::unique_ptr<AppState> stateOver(Defaults& defaults, std::shared_ptr<SecretSt
 {
     AIService ai({}, std::move(secrets), limit);
     auto mail = std::make_shared<MailAutomationService>(std::make_shared<MailStandIn::StandInScriptHost>());
-    const OsascriptRunner runner(OsascriptRunner::standInExecutable());
+    const OsascriptRunner runner(OsascriptStandIn::toolPath());
     return std::make_unique<AppState>(
         std::move(ai), std::move(mail), std::make_shared<AppleScriptCleanupService>(runner),
         std::make_shared<AppleScriptReadingService>(runner), std::make_unique<PreferencesStore>(defaults));

@@ -328,16 +328,6 @@ QString contentType(QStringView value)
     return trimSpacesAndTabs(value.first(end)).toString().toLower();
 }
 
-EntityView splitEntity(QStringView text)
-{
-    EntityView entity;
-    QStringView block;
-    splitText(text, &block, &entity.body);
-    if (!block.isNull())
-        entity.headers = parseHeaderBlock(block);
-    return entity;
-}
-
 // The raw parts of a multipart body as views into it; `closed` tells whether the closing delimiter
 // ended the walk (otherwise the last part runs to the end of the body).
 // With `crLfPending`, a CR that ends a line followed by an LF is not part of the line (nor of a
@@ -535,21 +525,6 @@ QString decodedOf(const EntityView& entity, const QString* whole)
 // ---------------------------------------------------------------------------------------------
 // Headers
 
-HeaderMap Entity::parseHeaders(const QString& block)
-{
-    return parseHeaderBlock(block);
-}
-
-Entity Entity::fromText(const QString& rawText)
-{
-    QString storage;
-    EntityView view = splitEntity(withLineFeeds(rawText, storage));
-    Entity entity;
-    entity.headers = std::move(view.headers);
-    entity.body = view.body.toString();
-    return entity;
-}
-
 HeaderMap headers(const QString& source)
 {
     const QStringView raw(source);
@@ -615,16 +590,6 @@ QStringList splitMultipart(const QString& body, const QString& boundary)
     for (QStringView part : multipartViews(body, boundary, &closed))
         parts.append(part.toString());
     return parts;
-}
-
-std::optional<QString> Entity::readableText(int depth) const
-{
-    return readableOf(EntityView{headers, body, bodyWasCut}, depth, &body);
-}
-
-QString Entity::decodedText() const
-{
-    return decodedOf(EntityView{headers, body, bodyWasCut}, &body);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -18,27 +18,6 @@ namespace Corvelle::MIMEBody {
 // Lower-case header name (as written before the first ":", not trimmed) -> value.
 using HeaderMap = QHash<QString, QString>;
 
-// One MIME entity: the message itself or one part of a multipart body.
-struct Entity
-{
-    HeaderMap headers;
-    QString body;
-    // The body runs to the end of a source that was cut: a character its end splits is dropped.
-    bool bodyWasCut = false;
-
-    // Unfolded, undecoded header values of a header block; the first occurrence of a name wins.
-    static HeaderMap parseHeaders(const QString& block);
-    // Builds an entity from an entity's text: headers before the first blank line, body after it.
-    // Text without a blank line is all header block. A text that starts with its blank line (a part
-    // written without headers) has no headers and the body after that line.
-    static Entity fromText(const QString& text);
-
-    // The readable text of the entity; nullopt when it has none. At most eight levels are read.
-    std::optional<QString> readableText(int depth = 0) const;
-    // The body after transfer decoding and character set conversion.
-    QString decodedText() const;
-};
-
 struct Parameters
 {
     QString type;                   // lower-cased, trimmed

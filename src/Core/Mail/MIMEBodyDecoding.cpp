@@ -1,4 +1,5 @@
 #include "Core/Mail/MIMEBodyInternal.h"
+#include "Core/Support/Text.h"
 
 #include <QStringDecoder>
 #include <algorithm>
@@ -275,29 +276,11 @@ QString repairUTF8(const QString& text)
 
 namespace {
 
-// "\s" of the patterns as the header decoding has always read it (Unicode white space).
+// "\s" of the patterns as the header decoding has always read it: Unicode white space and U+180E
+// MONGOLIAN VOWEL SEPARATOR, which Unicode counted as white space until 6.3.
 bool isPatternSpace(char16_t c)
 {
-    switch (c) {
-    case 0x09:
-    case 0x0A:
-    case 0x0B:
-    case 0x0C:
-    case 0x0D:
-    case 0x20:
-    case 0x85:
-    case 0xA0:
-    case 0x1680:
-    case 0x180E:
-    case 0x202F:
-    case 0x205F:
-    case 0x2028:
-    case 0x2029:
-    case 0x3000:
-        return true;
-    default:
-        return c >= 0x2000 && c <= 0x200A;
-    }
+    return c == 0x180E || Text::isWhitespaceOrNewline(c);
 }
 
 // The next "?=" (or, with `questionFirst` false, "=?") that starts at or after `from`; -1 when none.

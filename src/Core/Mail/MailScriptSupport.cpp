@@ -46,7 +46,7 @@ QString trimLineBreaks(const QString& text)
 namespace {
 
 // The Finder-order collator for the current default locale, built again only when that locale changes:
-// the mail stand-in sorts a directory listing for every account and folder lookup.
+// a caller may sort a listing at every look-up of an account or a folder.
 const QCollator& finderCollator()
 {
     const QLocale locale = QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale();

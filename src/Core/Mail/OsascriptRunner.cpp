@@ -4,7 +4,6 @@
 #include "Core/Support/Cancellation.h"
 #include "Core/Support/Text.h"
 
-#include <QCoreApplication>
 #include <QCoroSignal>
 #include <QProcess>
 #include <QRegularExpression>
@@ -161,11 +160,6 @@ private:
 } // namespace
 
 OsascriptRunner::OsascriptRunner(QString executable) : m_executable(std::move(executable)) {}
-
-QString OsascriptRunner::standInExecutable()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/corvelle-osascript");
-}
 
 std::optional<int> OsascriptRunner::progressValue(QStringView line)
 {

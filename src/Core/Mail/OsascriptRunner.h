@@ -14,8 +14,8 @@ namespace Corvelle {
 // Runs one script program in a child process of the script tool and returns what it printed.
 //
 // Command line: <executable> -e <program text> <arguments...>; the program reads the arguments as
-// its argv list. The executable is our `corvelle-osascript`, which takes the command line and speaks
-// the output protocol of the system's script tool; tests pass a fake child.
+// its argv list. The executable, handed over by the composition (tests pass a fake child), takes that
+// command line and speaks the output protocol of the system's script tool.
 //
 // Protocol: standard output is the program's result (decoded as UTF-8 with replacement and returned
 // unchanged, including the tool's final line feed). Standard error carries "PROGRESS n" lines, handed
@@ -39,9 +39,6 @@ public:
     using Failure = std::variant<MailError, CleanupError>;
 
     explicit OsascriptRunner(QString executable);
-
-    // `corvelle-osascript` beside the running executable.
-    static QString standInExecutable();
 
     const QString& executable() const { return m_executable; }
 

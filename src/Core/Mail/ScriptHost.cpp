@@ -97,13 +97,6 @@ qint32 ScriptDescriptor::int32Value() const
     return 0;
 }
 
-double ScriptDescriptor::realValue() const
-{
-    if (m_type == Type::real)
-        return m_real;
-    return double(int32Value());
-}
-
 qsizetype ScriptDescriptor::numberOfItems() const
 {
     return m_type == Type::list ? m_items.size() : 0;

@@ -43,7 +43,6 @@ public:
     bool booleanValue() const;
     // Integers (clamped to 32 bits), reals truncated, texts holding an integer; 0 otherwise.
     qint32 int32Value() const;
-    double realValue() const;
     // Items of a list; 0 for any other value.
     qsizetype numberOfItems() const;
     // The item at a 1-based index; nullopt out of range or when this is no list.

@@ -232,11 +232,6 @@ void PreferencesStore::forgetLastRead()
     m_defaults.remove(kLastReadLimit);
 }
 
-QString PreferencesStore::lastReadFolderKey()
-{
-    return kLastReadFolder;
-}
-
 QString PreferencesStore::lastReadLimitKey()
 {
     return kLastReadLimit;

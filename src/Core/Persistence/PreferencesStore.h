@@ -99,8 +99,7 @@ public:
     std::optional<LastRead> lastReadFolder() const;
     // The next launch stays on the demonstration.
     void forgetLastRead();
-    // The two keys of the remembered read, for a caller that removes them from the defaults directly.
-    static QString lastReadFolderKey();
+    // The key of the remembered read's limit, for a caller that reads the defaults directly.
     static QString lastReadLimitKey();
 
     // "en" when the first preferred localisation begins with "en", otherwise "fr". Read anew on every call.

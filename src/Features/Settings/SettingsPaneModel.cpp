@@ -1,6 +1,6 @@
 #include "Features/Settings/SettingsPaneModel.h"
 
-#include "Features/Settings/SidebarModel.h"
+#include "Features/Chrome/SidebarRows.h"
 
 #include <QCoreApplication>
 
@@ -107,16 +107,16 @@ QVariant SettingsPaneModel::data(const QModelIndex& index, int role) const
     case Qt::AccessibleTextRole:
         return row.header ? QCoreApplication::translate("Corvelle::SettingsPanel", row.headerTitle)
                           : SettingsPanes::title(row.pane);
-    case SidebarModel::KindRole:
-        return int(row.header ? SidebarModel::RowKind::header : SidebarModel::RowKind::tool);
-    case SidebarModel::SymbolRole:
+    case SidebarRows::KindRole:
+        return int(row.header ? SidebarRows::Kind::header : SidebarRows::Kind::tool);
+    case SidebarRows::SymbolRole:
         return row.header ? QString() : SettingsPanes::symbol(row.pane);
-    case SidebarModel::CountRole:
+    case SidebarRows::CountRole:
         return 0;
-    case SidebarModel::SelectedRole:
+    case SidebarRows::SelectedRole:
         return !row.header && row.pane == m_pane;
-    case SidebarModel::AcceptsDropRole:
-    case SidebarModel::DropHighlightRole:
+    case SidebarRows::AcceptsDropRole:
+    case SidebarRows::DropHighlightRole:
         return false;
     case PaneRole:
         return row.header ? QVariant() : QVariant(int(row.pane));
@@ -141,7 +141,7 @@ void SettingsPaneModel::setPane(SettingsPane pane)
     const int after = rowOf(m_pane);
     for (int row : {before, after}) {
         if (row >= 0)
-            Q_EMIT dataChanged(index(row), index(row), {SidebarModel::SelectedRole});
+            Q_EMIT dataChanged(index(row), index(row), {SidebarRows::SelectedRole});
     }
     Q_EMIT paneChanged();
 }

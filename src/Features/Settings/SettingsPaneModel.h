@@ -43,7 +43,7 @@ QList<Entry> panes(bool adminTools);
 
 } // namespace SettingsPanes
 
-// The settings panel's pane list as rows of the sidebar's look (SidebarModel's roles, so the sidebar
+// The settings panel's pane list as rows of the sidebar's look (SidebarRows, so the sidebar
 // delegate paints it): the header "Préférences" over general, AI and about, then, with the flag, the
 // header "Avancé" over diagnostics and administration. No row ever has a count. The chosen pane starts
 // at general. The flag is not observed: it is read at construction and again by refresh(), which

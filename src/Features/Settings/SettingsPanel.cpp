@@ -1,7 +1,7 @@
 #include "Features/Settings/SettingsPanel.h"
 
-#include "Features/Settings/ChromeSymbolButton.h"
-#include "Features/Settings/SidebarView.h"
+#include "Features/Chrome/ChromeSymbolButton.h"
+#include "Features/Chrome/SidebarListView.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Palette.h"
 #include "Features/Shared/SheetHost.h"

@@ -41,7 +41,6 @@ public:
     // The desktop's opener has the address and has not answered yet.
     bool isOpening() const { return m_openings > 0; }
 
-    bool isHovered() const { return m_hovered; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

@@ -1,6 +1,7 @@
 #include "Features/Shared/SheetHost.h"
 
 #include "Features/Shared/Palette.h"
+#include "Features/Shared/SheetShadow.h"
 #include "Features/Shared/Theme.h"
 #include "Features/Shared/ThinScroller.h"
 
@@ -11,29 +12,17 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QTimer>
 #include <algorithm>
-#include <cmath>
 
 namespace Corvelle::DS {
 
 namespace {
 
-// How far the shadow's rings reach out from the frame, and how far down they are shifted.
-constexpr int shadowReach = 14;
-constexpr int shadowDrop = 4;
 constexpr char menuHoldsProperty[] = "corvelleSheetMenuHolds";
 constexpr char menuWasEnabledProperty[] = "corvelleSheetMenuWasEnabled";
-
-QPainterPath framePath(const QRectF& rect, qreal radius)
-{
-    QPainterPath path;
-    path.addRoundedRect(rect, radius, radius);
-    return path;
-}
 
 // The frame's 1-px edge, laid over the sheet so it also covers the mask's stepped corners.
 class SheetEdge final : public QWidget
@@ -52,7 +41,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(Palette::lineStrong(this), 1));
-        p.drawPath(framePath(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), SheetHost::radius - 0.5));
+        p.drawPath(roundedFramePath(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), SheetHost::radius - 0.5));
     }
 };
 
@@ -227,111 +216,6 @@ SheetHost::~SheetHost()
     }
 }
 
-// A soft shadow: rings fading out from the frame, shifted 4 px down, the outermost first. Each ring
-// is a rounded rectangle on half pixels, so a 1-px pen covers whole pixels along its straight runs and
-// blends partly covered ones only around its four arcs. The runs are therefore filled as 1-px lines,
-// and only the arcs are stroked, each clipped to its corner: the pixels are those of the whole ring
-// stroked at once, for a fifth of the work. The pieces are kept for as long as the frame stays.
-struct SheetHost::Shadow
-{
-    // A corner clipped to `box`: the ring's whole path for the corner where the path starts and ends
-    // (its closing join), elsewhere its arc with a little of the straight run on both sides.
-    struct Corner
-    {
-        QRect box;
-        QPainterPath path;
-    };
-    struct Ring
-    {
-        QPen pen;
-        QList<Corner> corners;
-        QList<QRect> runs;
-    };
-
-    QRect frame;
-    QList<Ring> rings;
-
-    explicit Shadow(const QRect& around) : frame(around)
-    {
-        const int left = frame.left();
-        const int top = frame.top() + shadowDrop;
-        const int right = frame.left() + frame.width();
-        const int bottom = frame.top() + frame.height() + shadowDrop;
-        // A frame too small for runs between the corners: each ring's path, stroked whole.
-        const bool whole = frame.width() < 2 * cornerReach || frame.height() < 2 * cornerReach;
-        for (int ring = shadowReach; ring >= 1; --ring) {
-            const qreal fade = 1.0 - qreal(ring) / (shadowReach + 1);
-            const QPainterPath path = framePath(
-                QRectF(frame).adjusted(-ring + 0.5, -ring + 4.5, ring - 0.5, ring + 3.5), radius + ring);
-            Ring drawn;
-            drawn.pen = QPen(QColor(0, 0, 0, int(46 * fade * fade)), 1);
-            if (whole) {
-                drawn.corners = {{QRect(), path}};
-                rings.append(drawn);
-                continue;
-            }
-            // In the path's order: top left (where it starts), top right, bottom right, bottom left.
-            const int side = ring + cornerReach;
-            const QList<QRect> boxes{QRect(left - ring, top - ring, side, side),
-                                     QRect(right + ring - side, top - ring, side, side),
-                                     QRect(right + ring - side, bottom + ring - side, side, side),
-                                     QRect(left - ring, bottom + ring - side, side, side)};
-            drawn.corners.append({boxes.at(0), path});
-            for (int corner = 1; corner < 4; ++corner)
-                drawn.corners.append({boxes.at(corner), arcOf(path, corner)});
-            const int across = right - left - 2 * cornerReach;
-            const int down = bottom - top - 2 * cornerReach;
-            drawn.runs = {QRect(left + cornerReach, top - ring, across, 1),
-                          QRect(left + cornerReach, bottom + ring - 1, across, 1),
-                          QRect(left - ring, top + cornerReach, 1, down),
-                          QRect(right + ring - 1, top + cornerReach, 1, down)};
-            rings.append(drawn);
-        }
-    }
-
-    void paint(QPainter& p) const
-    {
-        for (const Ring& ring : rings) {
-            p.setPen(ring.pen);
-            for (const Corner& corner : ring.corners) {
-                if (corner.box.isNull()) {
-                    p.setClipping(false);
-                } else {
-                    p.setClipRect(corner.box);
-                }
-                p.drawPath(corner.path);
-            }
-            p.setClipping(false);
-            for (const QRect& run : ring.runs)
-                p.fillRect(run, ring.pen.color());
-        }
-    }
-
-    // How far a corner reaches along the frame's sides from its edge: the arc's radius and two pixels.
-    static constexpr int cornerReach = SheetHost::radius + 2;
-
-    // Arc `corner` (1 to 3) of a rounded rectangle's path as QPainterPath::addRoundedRect lays it out
-    // (a move to the first arc's start, then per corner a curve and the line to the next one), between
-    // 4 px of the runs on its two sides, which end beyond the corner's box.
-    static QPainterPath arcOf(const QPainterPath& path, int corner)
-    {
-        const int curve = 1 + 4 * corner;
-        const QPointF start = path.elementAt(curve - 1);
-        const QPointF end = path.elementAt(curve + 2);
-        const auto toward = [](const QPointF& from, const QPointF& to) {
-            const QPointF step = to - from;
-            const qreal length = std::hypot(step.x(), step.y());
-            return length > 0 ? from + step * (std::min<qreal>(4, length) / length) : from;
-        };
-        QPainterPath arc;
-        arc.moveTo(toward(start, path.elementAt(curve - 2)));
-        arc.lineTo(start);
-        arc.cubicTo(path.elementAt(curve), path.elementAt(curve + 1), end);
-        arc.lineTo(toward(end, path.elementAt(curve + 3)));
-        return arc;
-    }
-};
-
 bool SheetHost::isTopmost() const
 {
     const QList<SheetHost*> hosts = hostsOver(parentWidget());
@@ -389,14 +273,12 @@ void SheetHost::refit()
     // Only a frame that moved or changed size is painted again: a refit that finds the same frame (the
     // sheet's own layout settling after it opened) must not repaint the whole window under it.
     if (placed != m_frame) {
-        update(m_frame.adjusted(-shadowReach - 1, -shadowReach - 1, shadowReach + 1,
-                                shadowReach + shadowDrop + 1));
+        update(SheetShadow::extent(m_frame));
         m_frame = placed;
-        update(m_frame.adjusted(-shadowReach - 1, -shadowReach - 1, shadowReach + 1,
-                                shadowReach + shadowDrop + 1));
+        update(SheetShadow::extent(m_frame));
         m_scroll->setGeometry(m_frame);
-        m_scroll->setMask(
-            QRegion(framePath(QRectF(QPointF(0, 0), QSizeF(frame)), radius).toFillPolygon().toPolygon()));
+        m_scroll->setMask(QRegion(
+            roundedFramePath(QRectF(QPointF(0, 0), QSizeF(frame)), radius).toFillPolygon().toPolygon()));
         m_edge->setGeometry(m_frame);
     }
     m_edge->raise();
@@ -518,13 +400,13 @@ void SheetHost::paintEvent(QPaintEvent*)
         return;
     p.setRenderHint(QPainter::Antialiasing);
     p.setBrush(Qt::NoBrush);
-    if (!m_shadow || m_shadow->frame != m_frame)
-        m_shadow = std::make_unique<Shadow>(m_frame);
+    if (!m_shadow || m_shadow->frame() != m_frame)
+        m_shadow = std::make_unique<SheetShadow>(m_frame, radius);
     m_shadow->paint(p);
     // The frame's own fill, seen below a sheet shorter than its stable height.
     p.setPen(Qt::NoPen);
     p.setBrush(m_sheet ? m_sheet->palette().color(QPalette::Window) : Palette::background(this));
-    p.drawPath(framePath(QRectF(m_frame), radius));
+    p.drawPath(roundedFramePath(QRectF(m_frame), radius));
 }
 
 void SheetHost::mousePressEvent(QMouseEvent* event)

@@ -13,10 +13,12 @@ class QScrollArea;
 
 namespace Corvelle::DS {
 
-// The one way a sheet is drawn: inside the window it belongs to, over that window's content, which is
-// dimmed, in a rounded frame with a 1-px edge and a shadow, so the sheet's edges show whatever the
-// desktop (also a plain X display without a window manager, where a separate undecorated window would
-// be white on white).
+class SheetShadow;
+
+// Shows a sheet inside the window it belongs to: the window's content is dimmed and the sheet lies over
+// it in a rounded frame with a 1-px edge and a shadow (SheetShadow). Drawn inside the window, the sheet
+// keeps visible edges on any desktop, also on a plain X display without a window manager, where a
+// separate undecorated window would show white on white.
 //
 // The sheet itself stays an ordinary QDialog with its own content and keys (Escape rejects through
 // QDialog, its own QShortcuts keep working); the host only frames it:
@@ -98,9 +100,8 @@ private:
     QSize m_explicitSize; // the size the sheet was given with resize() before it was presented
     bool m_refitQueued = false;
     bool m_finished = false;
-    // The shadow's pieces around m_frame, made at its first paint and kept until the frame moves.
-    struct Shadow;
-    std::unique_ptr<Shadow> m_shadow;
+    // The shadow around m_frame, made at its first paint and kept until the frame moves.
+    std::unique_ptr<SheetShadow> m_shadow;
 };
 
 // Whether the keyboard focus may go back to `control`, which had it in `window` before a menu or a

@@ -1,9 +1,9 @@
 #include "Core/Persistence/Defaults.h"
 #include "Core/Persistence/SettingsDefaults.h"
-#include "Features/Settings/ChromeSymbolButton.h"
+#include "Features/Chrome/ChromeSymbolButton.h"
+#include "Features/Chrome/SidebarModel.h"
 #include "Features/Settings/SettingsPaneModel.h"
 #include "Features/Settings/SettingsPanel.h"
-#include "Features/Settings/SidebarModel.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Theme.h"
 

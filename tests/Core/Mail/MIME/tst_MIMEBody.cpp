@@ -133,6 +133,8 @@ void TestMIMEBody::decodeHeaderValue_data()
                                                     << "=?x y";
     QTest::addRow("Unicode white space between words goes too")
         << QStringLiteral("=?utf-8?Q?a?=\u00A0\u3000=?utf-8?Q?b?=") << QStringLiteral("ab");
+    QTest::addRow("so does U+180E, white space in older Unicode")
+        << QStringLiteral("=?utf-8?Q?a?=\u180E=?utf-8?Q?b?=") << QStringLiteral("ab");
 }
 
 void TestMIMEBody::decodeHeaderValue()

@@ -1,4 +1,4 @@
-#include "Features/Settings/NavigationModel.h"
+#include "Features/Chrome/NavigationModel.h"
 
 #include "Features/Flow/FlowFilters.h"
 #include "Features/Flow/FlowModel.h"

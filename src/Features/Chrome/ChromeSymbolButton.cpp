@@ -1,4 +1,4 @@
-#include "Features/Settings/ChromeSymbolButton.h"
+#include "Features/Chrome/ChromeSymbolButton.h"
 
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Icons.h"

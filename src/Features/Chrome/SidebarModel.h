@@ -1,8 +1,9 @@
 #pragma once
 
+#include "Features/Chrome/NavigationModel.h"
+#include "Features/Chrome/SidebarRows.h"
 #include "Features/Flow/FlowModel.h"
 #include "Features/Flow/FlowMoves.h"
-#include "Features/Settings/NavigationModel.h"
 
 #include <QAbstractListModel>
 #include <QPointer>
@@ -25,24 +26,9 @@ class SidebarModel : public QAbstractListModel
     Q_OBJECT
 
 public:
-    enum class RowKind
-    {
-        header,
-        queue,
-        nature,
-        tool
-    };
-
-    enum Role
-    {
-        KindRole = Qt::UserRole + 1, // int: RowKind
-        SymbolRole,                  // QString: symbol name; empty for a header
-        CountRole,                   // int: shown as a badge from 1; 0 for headers and tools
-        SelectedRole,                // bool: the row is the current destination
-        DestinationRole,             // Corvelle::Destination; invalid for a header
-        AcceptsDropRole,             // bool: one of the three queue rows that take drops
-        DropHighlightRole,           // bool: a drag hovers over this drop row
-    };
+    using RowKind = SidebarRows::Kind;
+    using Role = SidebarRows::Role;
+    using enum SidebarRows::Role;
 
     // What a successful drop did: the previous states (for the undo step) and the step's name.
     struct DropOutcome

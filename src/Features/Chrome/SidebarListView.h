@@ -1,21 +1,14 @@
 #pragma once
 
-#include "Features/Flow/FlowModel.h"
-#include "Features/Flow/FlowMoves.h"
-#include "Features/Settings/SidebarModel.h"
 #include "Features/Shared/Palette.h"
 #include "Features/Shared/Spacing.h"
 
 #include <QListView>
 #include <QStyledItemDelegate>
-#include <QWidget>
 #include <functional>
-
-class QUndoStack;
+#include <optional>
 
 namespace Corvelle {
-
-class ChromeSymbolButton;
 
 // The colours of the sidebar's rows, headers and badges, active and inactive window.
 namespace SidebarLook {
@@ -37,9 +30,8 @@ bool moreBelow(int value, int maximum);
 inline constexpr int fadeHeight = 28;
 } // namespace SidebarLook
 
-// Paints the sidebar's headers and rows from a model's roles (SidebarModel's, or any model giving
-// DisplayRole, SymbolRole, CountRole, SelectedRole, KindRole and DropHighlightRole the same way: the
-// settings panel's pane list uses it too). Hover comes from the view's mouse tracking.
+// Paints the sidebar's headers and rows from a model's roles: DisplayRole and those of SidebarRows
+// (SidebarModel's rows, and the settings panel's pane list). Hover comes from the view's mouse tracking.
 class SidebarDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -91,67 +83,6 @@ private:
 
     std::function<bool(int)> m_activate;
     DS::Palette::Token m_backdrop = DS::Palette::Token::sidebar;
-};
-
-// The footer of the sidebar: avatar and first name of the user, and the gear that opens the settings.
-class SidebarFooterView : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit SidebarFooterView(QWidget* parent = nullptr);
-
-    // The names the footer reads; the system's by default (read again at every drawing).
-    void setNameSource(std::function<QString()> fullName, std::function<QString()> loginName);
-    QString shownName() const;
-    ChromeSymbolButton* settingsButton() const { return m_gear; }
-    QSize sizeHint() const override;
-
-Q_SIGNALS:
-    // The gear was clicked: AppState::showsSettings becomes true.
-    void settingsRequested();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    bool event(QEvent* event) override;
-
-private:
-    ChromeSymbolButton* m_gear = nullptr;
-    std::function<QString()> m_fullName;
-    std::function<QString()> m_loginName;
-};
-
-// The sidebar column: the destinations list (object name "sidebarList") over the sidebar colour and
-// the footer below it. Clicking a row, or Return / Enter / Space on the current row, sets the
-// navigation model's destination. The rows "À traiter", "En attente" and "Traités" take drops of
-// work-item ids as plain text (one id, or one per line); each accepted drop pushes one MoveUndoStep
-// onto `undoStack` when there is one. Main thread only; its SidebarModel, handed in by whoever opens
-// the sidebar, the flow and navigation models under it and the stack must outlive it.
-class SidebarView : public QWidget
-{
-    Q_OBJECT
-public:
-    SidebarView(SidebarModel* model, QUndoStack* undoStack, QWidget* parent = nullptr);
-
-    SidebarModel* model() const { return m_model; }
-    SidebarListView* list() const { return m_list; }
-    SidebarFooterView* footer() const { return m_footer; }
-
-    QSize sizeHint() const override { return QSize(232, 600); }
-    QSize minimumSizeHint() const override { return QSize(200, 200); }
-
-Q_SIGNALS:
-    void settingsRequested();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    void moved(const QString& name, const FlowMoves::UndoToken& previous);
-
-    QPointer<QUndoStack> m_undoStack;
-    SidebarModel* m_model = nullptr;
-    SidebarListView* m_list = nullptr;
-    SidebarFooterView* m_footer = nullptr;
 };
 
 } // namespace Corvelle

@@ -1,4 +1,4 @@
-#include "Features/Settings/SourceMenuModel.h"
+#include "Features/Chrome/SourceMenuModel.h"
 
 #include "Core/Persistence/PreferencesStore.h"
 #include "Features/Flow/FlowFilters.h"

@@ -1,4 +1,4 @@
-#include "Features/Settings/SidebarModel.h"
+#include "Features/Chrome/SidebarModel.h"
 
 #include "Core/Support/Text.h"
 #include "Features/Flow/FlowFilters.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Features/Settings/SourceMenuModel.h"
+#include "Features/Chrome/SourceMenuModel.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -2,6 +2,9 @@
 #include "Core/Mail/MailReadingService.h"
 #include "Core/Persistence/Defaults.h"
 #include "Core/Persistence/PreferencesStore.h"
+#include "Features/Chrome/NavigationModel.h"
+#include "Features/Chrome/SidebarModel.h"
+#include "Features/Chrome/SourceMenuModel.h"
 #include "Features/Flow/DemoMailbox.h"
 #include "Features/Flow/FlowFilters.h"
 #include "Features/Flow/FlowModel.h"
@@ -9,9 +12,6 @@
 #include "Features/Flow/FlowReplies.h"
 #include "Features/Flow/FlowSources.h"
 #include "Features/Flow/MailReadModel.h"
-#include "Features/Settings/NavigationModel.h"
-#include "Features/Settings/SidebarModel.h"
-#include "Features/Settings/SourceMenuModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
