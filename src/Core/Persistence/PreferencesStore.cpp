@@ -237,11 +237,6 @@ QString PreferencesStore::lastReadFolderKey()
     return kLastReadFolder;
 }
 
-QString PreferencesStore::lastReadLimitKey()
-{
-    return kLastReadLimit;
-}
-
 std::optional<PreferencesStore::LastRead> PreferencesStore::lastReadFolder() const
 {
     const auto doc = parsed(m_defaults.bytesValue(kLastReadFolder));

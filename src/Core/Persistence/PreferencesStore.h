@@ -101,7 +101,6 @@ public:
     void forgetLastRead();
     // The two keys of the remembered read, for a caller that removes them from the defaults directly.
     static QString lastReadFolderKey();
-    static QString lastReadLimitKey();
 
     // "en" when the first preferred localisation begins with "en", otherwise "fr". Read anew on every call.
     static QString displayLanguage();

@@ -75,6 +75,7 @@ private:
     std::unique_ptr<QObject> m_owner;
     std::unique_ptr<FakeCleanupService> m_service;
     std::unique_ptr<CleanupModel> m_model;
+    std::function<QDateTime()> m_clock; // swapped by a test that steps the time
 
     CleanupContext context() const { return CleanupContext{m_owner.get(), m_service.get()}; }
     CleanupView::ContextProvider provider() const
@@ -114,7 +115,8 @@ private Q_SLOTS:
     {
         m_owner = std::make_unique<QObject>();
         m_service = std::make_unique<FakeCleanupService>();
-        m_model = std::make_unique<CleanupModel>();
+        m_clock = [] { return QDateTime::currentDateTimeUtc(); };
+        m_model = std::make_unique<CleanupModel>([this] { return m_clock(); });
         ViewRenders::setAppearance(Appearance::light);
     }
 
@@ -435,7 +437,7 @@ private Q_SLOTS:
         QFETCH(Appearance, appearance);
         ViewRenders::setAppearance(appearance);
         const auto now = std::make_shared<QDateTime>(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC);
-        m_model->setClock([now] { return *now; });
+        m_clock = [now] { return *now; };
         m_service->holdScan = true;
         m_service->reportsProgress = false;
         m_model->loadAccounts(context());
