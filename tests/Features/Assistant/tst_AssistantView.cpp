@@ -129,11 +129,11 @@ private Q_SLOTS:
         QVERIFY(view().notice());
         QVERIFY(view().notice()->isError());
         QCOMPARE(view().notice()->textLabel()->text(), MailError::noSelection().description());
-        QCOMPARE(view().columnBottomPadding(), 80);
+        QCOMPARE(Testing::namedChild<DS::PageColumn>(&view(), u"assistantColumn"_qs)->bottomPadding(), 80);
         QTest::mouseClick(view().notice()->closeButton(), Qt::LeftButton);
         QVERIFY(!model().notice());
         QVERIFY(!view().notice());
-        QCOMPARE(view().columnBottomPadding(), 20);
+        QCOMPARE(Testing::namedChild<DS::PageColumn>(&view(), u"assistantColumn"_qs)->bottomPadding(), 20);
     }
 
     // The empty page is a tool column: 32 px in from the leading edge and the top, at most 560 px
@@ -204,10 +204,8 @@ private Q_SLOTS:
 
         QVERIFY(Testing::namedChild<QAbstractButton>(&classification(), u"reanalyse"_qs)->isVisible());
         QVERIFY(Testing::namedChild<QWidget>(&classification(), u"classificationResult"_qs)->isVisible());
-        QVERIFY(!classification().resultValue(QStringLiteral("Action")));
-        auto* confidence =
-            qobject_cast<DS::TokenLabel*>(classification().resultValue(QStringLiteral("Confiance")));
-        QVERIFY(confidence);
+        QVERIFY(!classification().findChild<QWidget*>(u"resultAction"_qs));
+        auto* confidence = Testing::namedChild<DS::TokenLabel>(&classification(), u"resultConfidence"_qs);
         QCOMPARE(confidence->text(), QStringLiteral("82 % — estimation du modèle, non calibrée"));
         QComboBox* picker = Testing::namedChild<QComboBox>(&classification(), u"folderPicker"_qs);
         QCOMPARE(picker->count(), 4);
