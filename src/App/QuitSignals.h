@@ -21,9 +21,6 @@ public:
     explicit QuitSignals(AppDelegate& delegate, QObject* parent = nullptr);
     ~QuitSignals() override;
 
-    // False when the pipe or a handler could not be set up: the signals then keep their defaults.
-    bool isActive() const { return m_notifier != nullptr; }
-
 private:
     void drain();
 

@@ -258,7 +258,7 @@ private Q_SLOTS:
         QVERIFY(!demo->isEnabled());
         // The next launch stays on the demonstration.
         QVERIFY(!f.state->preferences().lastReadFolder());
-        QVERIFY(!f.defaults.value(PreferencesStore::lastReadLimitKey()).isValid());
+        QVERIFY(!f.defaults.value(QStringLiteral("mail.lastReadLimit.v1")).isValid());
     }
 
     void root_switchesDestinationIntoTheFlowAndTheDetail_data()

@@ -214,7 +214,6 @@ private Q_SLOTS:
     {
         RecordingDelegate app;
         QuitSignals signals_(app.delegate);
-        QVERIFY(signals_.isActive());
         installTrashGuard();
         m_trashRunning = true;
         ::raise(SIGTERM);

@@ -48,11 +48,6 @@ std::optional<MailCategory> MailCategory::fromJson(const QJsonValue& value)
     return MailCategory{id, *name, *symbol, *details, active.toBool()};
 }
 
-QJsonArray MailCategory::toJsonArray(const QList<MailCategory>& categories)
-{
-    return Json::toArray(categories);
-}
-
 std::optional<QList<MailCategory>> MailCategory::fromJsonArray(const QJsonArray& array)
 {
     return Json::fromArray<MailCategory>(array);

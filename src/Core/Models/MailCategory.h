@@ -26,7 +26,6 @@ struct MailCategory
     QJsonObject toJson() const;
     // Strict: all five keys required with their types and a valid UUID; nullopt otherwise.
     static std::optional<MailCategory> fromJson(const QJsonValue& value);
-    static QJsonArray toJsonArray(const QList<MailCategory>& categories);
     // nullopt when any element fails to decode.
     static std::optional<QList<MailCategory>> fromJsonArray(const QJsonArray& array);
 

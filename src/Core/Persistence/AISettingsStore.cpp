@@ -38,15 +38,6 @@ QString AISettingsStore::taskId(Task task)
     return task == Task::classification ? QStringLiteral("classification") : QStringLiteral("writing");
 }
 
-std::optional<AISettingsStore::Task> AISettingsStore::taskFromId(const QString& id)
-{
-    for (Task task : allTasks()) {
-        if (taskId(task) == id)
-            return task;
-    }
-    return std::nullopt;
-}
-
 QString AISettingsStore::taskDisplayName(Task task)
 {
     return task == Task::classification ? QCoreApplication::translate("AISettingsStore", "Classement")

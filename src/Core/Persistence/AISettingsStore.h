@@ -41,7 +41,6 @@ public:
 
     static const QList<Task>& allTasks();
     static QString taskId(Task task);
-    static std::optional<Task> taskFromId(const QString& id);
     // "Classement" / "Rédaction", looked up in the translation table.
     static QString taskDisplayName(Task task);
     static QString recommendedModel(AIProviderKind provider, Task task);

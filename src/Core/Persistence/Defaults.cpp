@@ -54,14 +54,6 @@ std::optional<QByteArray> Defaults::bytesValue(const QString& key) const
     return v.toByteArray();
 }
 
-std::optional<QStringList> Defaults::stringListValue(const QString& key) const
-{
-    const QVariant v = value(key);
-    if (v.typeId() != QMetaType::QStringList)
-        return std::nullopt;
-    return v.toStringList();
-}
-
 std::optional<StringMap> Defaults::stringMapValue(const QString& key) const
 {
     const QVariant v = value(key);

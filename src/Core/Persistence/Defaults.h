@@ -49,7 +49,6 @@ public:
     std::optional<double> doubleValue(const QString& key) const;
     std::optional<QString> stringValue(const QString& key) const;
     std::optional<QByteArray> bytesValue(const QString& key) const;
-    std::optional<QStringList> stringListValue(const QString& key) const;
     std::optional<StringMap> stringMapValue(const QString& key) const;
 };
 

@@ -232,11 +232,6 @@ void PreferencesStore::forgetLastRead()
     m_defaults.remove(kLastReadLimit);
 }
 
-QString PreferencesStore::lastReadLimitKey()
-{
-    return kLastReadLimit;
-}
-
 std::optional<PreferencesStore::LastRead> PreferencesStore::lastReadFolder() const
 {
     const auto doc = parsed(m_defaults.bytesValue(kLastReadFolder));

@@ -99,8 +99,6 @@ public:
     std::optional<LastRead> lastReadFolder() const;
     // The next launch stays on the demonstration.
     void forgetLastRead();
-    // The key of the remembered read's limit, for a caller that reads the defaults directly.
-    static QString lastReadLimitKey();
 
     // "en" when the first preferred localisation begins with "en", otherwise "fr". Read anew on every call.
     static QString displayLanguage();

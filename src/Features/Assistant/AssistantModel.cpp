@@ -43,15 +43,13 @@ void AssistantTask::finish()
     Q_EMIT finished();
 }
 
-AssistantModel::AssistantModel(QObject* parent) : QObject(parent), m_sleeper(sleepOnTimer) {}
+AssistantModel::AssistantModel(Sleeper sleeper, QObject* parent)
+    : QObject(parent), m_sleeper(sleeper ? std::move(sleeper) : Sleeper(sleepOnTimer))
+{
+}
 
 // The slot aborts the running call; its task finds no model when it resumes and ends there.
 AssistantModel::~AssistantModel() = default;
-
-void AssistantModel::setSleeper(Sleeper sleeper)
-{
-    m_sleeper = sleeper ? std::move(sleeper) : Sleeper(sleepOnTimer);
-}
 
 // --- observed values
 

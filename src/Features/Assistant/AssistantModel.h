@@ -81,7 +81,7 @@ public:
         bool operator==(const Notice&) const = default;
     };
 
-    // Waits between two steps of the progressive display (a monotonic timer unless replaced).
+    // Waits between two steps of the progressive display.
     using Sleeper = std::function<QCoro::Task<void>(std::chrono::milliseconds)>;
     // Puts a text on the clipboard, as plain text, replacing what it held.
     using Pasteboard = std::function<void(const QString&)>;
@@ -91,7 +91,8 @@ public:
     static constexpr int maxBodyCharacters = 8000;
     static constexpr std::chrono::milliseconds revealPause{16};
 
-    explicit AssistantModel(QObject* parent = nullptr);
+    // Without a sleeper, the pauses run on a monotonic timer.
+    explicit AssistantModel(Sleeper sleeper = {}, QObject* parent = nullptr);
     ~AssistantModel() override;
 
     // --- observed
@@ -148,7 +149,6 @@ public:
     void createDraftInMail(AssistantContext context);
 
     // --- seams
-    void setSleeper(Sleeper sleeper);
     void setPasteboard(Pasteboard pasteboard) { m_pasteboard = std::move(pasteboard); }
     void setReduceMotion(ReduceMotion reduceMotion) { m_reduceMotion = std::move(reduceMotion); }
 

@@ -92,6 +92,7 @@ AssistantView::AssistantView(AssistantModel* model, AssistantContext context, QW
     m_pages->addWidget(m_empty);
 
     m_column = new DS::PageColumn(kColumnWidth, m_pages);
+    m_column->setObjectName(QStringLiteral("assistantColumn"));
     // The indicator stays shown.
     m_column->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_column->setBottomPadding(kColumnBottom);
@@ -124,11 +125,6 @@ AssistantView::AssistantView(AssistantModel* model, AssistantContext context, QW
 DS::DSNotice* AssistantView::notice() const
 {
     return m_notices->notice();
-}
-
-int AssistantView::columnBottomPadding() const
-{
-    return m_column->bottomPadding();
 }
 
 void AssistantView::refreshPage()

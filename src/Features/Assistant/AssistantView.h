@@ -55,8 +55,6 @@ public:
     ReplySection* replySection() const { return m_reply; }
     // The banner shown now; null without a notice.
     DS::DSNotice* notice() const;
-    // The free space kept under the column: 80 px while a notice shows, 20 px otherwise.
-    int columnBottomPadding() const;
 
 private:
     void refreshPage();

@@ -223,18 +223,6 @@ void ClassificationSection::connectModel()
     connect(m_model, &AssistantModel::isGmailAccountChanged, this, &ClassificationSection::refreshState);
 }
 
-QWidget* ClassificationSection::resultValue(const QString& key) const
-{
-    for (int row = 0; row < m_gridLayout->rowCount(); ++row) {
-        QLayoutItem* keyItem = m_gridLayout->itemAtPosition(row, 0);
-        QLayoutItem* valueItem = m_gridLayout->itemAtPosition(row, 1);
-        const auto* label = keyItem ? qobject_cast<DS::TokenLabel*>(keyItem->widget()) : nullptr;
-        if (label && valueItem && label->text() == key)
-            return valueItem->widget();
-    }
-    return nullptr;
-}
-
 void ClassificationSection::addRow(const QString& key, QWidget* value)
 {
     const int row = m_gridLayout->count() / 2;
@@ -282,11 +270,13 @@ void ClassificationSection::refreshResult()
     if (c.actionRequired && !c.suggestedAction.isEmpty()) {
         auto* action =
             DS::label(c.suggestedAction, Token::text, DS::Font::body(), DS::LabelTrait::wraps, m_grid);
+        action->setObjectName(QStringLiteral("resultAction"));
         addRow(tr("Action"), action);
     }
 
     auto* confidence = DS::label(AssistantPresentation::confidenceText(c.confidence), Token::textSecondary,
                                  DS::Font::body(), {}, m_grid);
+    confidence->setObjectName(QStringLiteral("resultConfidence"));
     confidence->setToolTip(tr("Estimation donnée par le modèle, pas une mesure de fiabilité."));
     addRow(tr("Confiance"), confidence);
 

@@ -43,7 +43,6 @@ public:
     DS::TokenLabel* hint() const { return m_hint; }
     QWidget* busyRow() const { return m_busy; }
     // The value of the result row with that key ("Catégorie", "Action", ...); null when not shown.
-    QWidget* resultValue(const QString& key) const;
 
 private:
     void buildHeader(QVBoxLayout* layout);

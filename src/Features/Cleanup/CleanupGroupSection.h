@@ -36,7 +36,6 @@ public:
     void setGroup(CleanupGroup group);
 
     CleanupRowsModel* rows() const { return m_rows; }
-    DS::DottedUnderlineLabel* pagingNote() const { return m_pagingNote; }
 
 private:
     void refreshHeader();

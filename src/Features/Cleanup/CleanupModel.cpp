@@ -17,8 +17,8 @@ const ByteCountFormatter& CleanupModel::byteFormatter()
     return formatter;
 }
 
-CleanupModel::CleanupModel(QObject* parent)
-    : QObject(parent), m_clock([] { return QDateTime::currentDateTimeUtc(); })
+CleanupModel::CleanupModel(std::function<QDateTime()> clock, QObject* parent)
+    : QObject(parent), m_clock(clock ? std::move(clock) : [] { return QDateTime::currentDateTimeUtc(); })
 {
 }
 
@@ -188,11 +188,6 @@ qint64 CleanupModel::scanElapsedSeconds() const
     if (m_phase.kind() != Phase::Kind::scanning || !m_scanStart.isValid())
         return 0;
     return std::max<qint64>(0, m_scanStart.secsTo(m_clock()));
-}
-
-void CleanupModel::setClock(std::function<QDateTime()> clock)
-{
-    m_clock = std::move(clock);
 }
 
 void CleanupModel::reportScanProgress(int percent)

@@ -116,7 +116,8 @@ public:
     // The one formatter of every byte figure of the clean-up.
     static const ByteCountFormatter& byteFormatter();
 
-    explicit CleanupModel(QObject* parent = nullptr);
+    // `clock` gives the scan's start and elapsed time; the system clock without one.
+    explicit CleanupModel(std::function<QDateTime()> clock = {}, QObject* parent = nullptr);
     ~CleanupModel() override;
 
     // --- observed
@@ -131,8 +132,6 @@ public:
     int scanProgress() const { return m_scanProgress; }
     // Whole seconds since the scan under way started, by the model's clock; 0 outside a scan.
     qint64 scanElapsedSeconds() const;
-    // The clock of the scan's start and elapsed time; the system clock by default.
-    void setClock(std::function<QDateTime()> clock);
     qint64 protectedCount() const { return m_protectedCount; }
     qint64 scannedCount() const { return m_scannedCount; }
     qint64 scannedBytes() const { return m_scannedBytes; }

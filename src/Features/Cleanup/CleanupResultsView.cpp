@@ -245,11 +245,6 @@ QList<CleanupGroupSection*> CleanupResultsView::sections() const
     return list;
 }
 
-QWidget* CleanupResultsView::emptyState() const
-{
-    return m_empty;
-}
-
 void CleanupResultsView::rebuildGroups()
 {
     const QList<CleanupGroup> groups = m_model ? m_model->groups() : QList<CleanupGroup>();

@@ -33,8 +33,6 @@ public:
 
     // The group sections in the model's order.
     QList<CleanupGroupSection*> sections() const;
-    DS::DSButton* stopButton() const { return m_stop; }
-    QWidget* emptyState() const;
 
 private:
     QWidget* buildColumn();

@@ -26,11 +26,6 @@ class CleanupScanningView : public QWidget
 public:
     explicit CleanupScanningView(CleanupModel* model, QWidget* parent = nullptr);
 
-    DS::TokenLabel* titleLabel() const { return m_title; }
-    DS::TokenLabel* stageLabel() const { return m_stage; }
-    DS::DSButton* cancelButton() const { return m_cancel; }
-    DS::ActivityIndicator* activityIndicator() const { return m_activity; }
-
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;

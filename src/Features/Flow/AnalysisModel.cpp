@@ -34,7 +34,10 @@ struct AnalysisModel::Run
     QDateTime startedAt;
 };
 
-AnalysisModel::AnalysisModel(QObject* parent) : QObject(parent) {}
+AnalysisModel::AnalysisModel(std::function<QDateTime()> clock, QObject* parent)
+    : QObject(parent), m_clock(std::move(clock))
+{
+}
 
 // The slots stop their operations: the calls in flight are aborted, and their coroutines find their
 // tickets no longer held and drop their results.
@@ -113,11 +116,6 @@ void AnalysisModel::add(const QList<ModelUsage>& usages)
         }
     }
     setUsages(std::move(next));
-}
-
-void AnalysisModel::setClock(std::function<QDateTime()> clock)
-{
-    m_clock = std::move(clock);
 }
 
 QDateTime AnalysisModel::now() const

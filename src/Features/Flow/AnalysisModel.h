@@ -110,8 +110,9 @@ public:
     // Calls in flight at most.
     static constexpr int batchSize = 3;
 
-    // Idle, no request, no error, no usage, counters at zero.
-    explicit AnalysisModel(QObject* parent = nullptr);
+    // Idle, no request, no error, no usage, counters at zero. `clock` gives the time of the daily
+    // count and of the run's duration; the system clock without one.
+    explicit AnalysisModel(std::function<QDateTime()> clock = {}, QObject* parent = nullptr);
     ~AnalysisModel() override;
 
     // --- observed state (each signal only on a real change)
@@ -155,9 +156,6 @@ public:
 
     // The consent sheet's "Données" row.
     static QString dataSentLabel();
-
-    // The clock of the daily count and of the run's duration; the system clock by default.
-    void setClock(std::function<QDateTime()> clock);
 
 Q_SIGNALS:
     void phaseChanged();

@@ -222,11 +222,6 @@ void FlowWorkspaceView::move(const QStringList& ids, WorkState state)
     MoveUndoStep::push(m_undo, m_flow, std::move(token), name);
 }
 
-int FlowWorkspaceView::listWidth() const
-{
-    return m_list->width();
-}
-
 void FlowWorkspaceView::layOut()
 {
     const double stored = m_preferences ? m_preferences->flowListWidth() : 420.0;

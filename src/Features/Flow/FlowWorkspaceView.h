@@ -108,8 +108,6 @@ public:
     QWidget* reader() const { return m_reader; }
     PaneDivider* divider() const { return m_divider; }
     QDialog* reviewSheet() const;
-    // The list width of the last layout.
-    int listWidth() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

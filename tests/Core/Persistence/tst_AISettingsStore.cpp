@@ -144,8 +144,6 @@ private Q_SLOTS:
     void tasks_identifiersAndNames()
     {
         QCOMPARE(AISettingsStore::taskId(Task::classification), QStringLiteral("classification"));
-        QCOMPARE(AISettingsStore::taskFromId(QStringLiteral("writing")), Task::writing);
-        QVERIFY(!AISettingsStore::taskFromId(QStringLiteral("Writing")));
         QCOMPARE(AISettingsStore::taskDisplayName(Task::classification), QStringLiteral("Classement"));
         QCOMPARE(AISettingsStore::taskDisplayName(Task::writing), QStringLiteral("Rédaction"));
     }

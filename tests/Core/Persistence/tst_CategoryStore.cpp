@@ -1,4 +1,5 @@
 #include "Core/Models/CategoryStore.h"
+#include "Core/Support/Json.h"
 #include "RecordingDefaults.h"
 
 #include <QJsonDocument>
@@ -84,7 +85,7 @@ private Q_SLOTS:
                  QStringLiteral("Message automatique d'un service : alerte, confirmation, code."));
         // Same identities for the whole process.
         QCOMPARE(MailCategory::defaults().first().id, all.first().id);
-        QCOMPARE(MailCategory::fromJsonArray(MailCategory::toJsonArray(all)), all);
+        QCOMPARE(MailCategory::fromJsonArray(Json::toArray(all)), all);
     }
 
     // The descriptions go into the classification prompt word for word.

@@ -123,8 +123,8 @@ private Q_SLOTS:
         defaults.seed(QStringLiteral("interface.language.v1"), QStringLiteral("en"));
         PreferencesStore store(defaults);
         QCOMPARE(store.interfaceLanguage(), QStringLiteral("en"));
-        QCOMPARE(defaults.stringListValue(QStringLiteral("AppleLanguages")),
-                 QStringList{QStringLiteral("en")});
+        QCOMPARE(defaults.value(QStringLiteral("AppleLanguages")),
+                 QVariant(QStringList{QStringLiteral("en")}));
         QVERIFY(defaults.takeWrites().contains(QStringLiteral("set interface.language.v1")));
 
         QSignalSpy changed(&store, &PreferencesStore::interfaceLanguageChanged);
@@ -407,8 +407,8 @@ private Q_SLOTS:
         QVERIFY(store.onboardingCompleted());
         QCOMPARE(store.flowListWidth(), 512.5);
         QCOMPARE(store.interfaceLanguage(), QStringLiteral("en"));
-        QCOMPARE(defaults.stringListValue(QStringLiteral("AppleLanguages")),
-                 QStringList{QStringLiteral("en")});
+        QCOMPARE(defaults.value(QStringLiteral("AppleLanguages")),
+                 QVariant(QStringList{QStringLiteral("en")}));
         QCOMPARE(store.analysisDailyLimit(), 150);
         QCOMPARE(store.analysesToday(QDateTime(QDate(2026, 3, 15), QTime(23, 0))), 4);
         QCOMPARE(store.lastReadFolder(), (PreferencesStore::LastRead{kInbox, 25}));

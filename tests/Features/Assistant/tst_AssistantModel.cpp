@@ -28,6 +28,8 @@ class TestAssistantModel : public QObject
 
     std::unique_ptr<Services> m_services;
     std::unique_ptr<AssistantModel> m_model;
+    // Swapped by a test to act at a chosen point of the progressive display.
+    AssistantModel::Sleeper m_sleep;
     QStringList m_steps; // the draft at each pause of the progressive display
 
     AssistantModel& model() { return *m_model; }
@@ -60,14 +62,15 @@ private Q_SLOTS:
     void init()
     {
         m_services = std::make_unique<Services>();
-        m_model = std::make_unique<AssistantModel>();
         m_steps.clear();
-        m_model->setSleeper([this](std::chrono::milliseconds pause) {
+        m_sleep = [this](std::chrono::milliseconds pause) {
             if (pause != AssistantModel::revealPause)
                 qWarning("unexpected pause");
             m_steps.append(m_model->draft());
             return noPause();
-        });
+        };
+        m_model = std::make_unique<AssistantModel>(
+            [this](std::chrono::milliseconds pause) { return m_sleep(pause); });
         m_model->setReduceMotion([] { return false; });
     }
     void cleanup()
@@ -489,13 +492,13 @@ private Q_SLOTS:
     {
         readAndDraft(QStringLiteral("Mon brouillon [Prénom]"));
         bool cancelled = false;
-        model().setSleeper([this, &cancelled](std::chrono::milliseconds) {
+        m_sleep = [this, &cancelled](std::chrono::milliseconds) {
             if (!cancelled && m_model->draft().size() >= 3) {
                 cancelled = true;
                 m_model->cancel();
             }
             return noPause();
-        });
+        };
         model().generateReply(ctx());
         vendor().answer(1, response(QString(80, QLatin1Char('x'))));
         QVERIFY(settle());

@@ -42,6 +42,8 @@ class TestAssistantView : public QObject
 
     std::unique_ptr<Services> m_services;
     std::unique_ptr<AssistantModel> m_model;
+    // Swapped by a test to act at a chosen point of the progressive display.
+    AssistantModel::Sleeper m_sleep;
     std::unique_ptr<AssistantView> m_view;
 
     AssistantModel& model() { return *m_model; }
@@ -93,8 +95,9 @@ private Q_SLOTS:
     {
         ViewRenders::setAppearance(DS::Appearance::light);
         m_services = std::make_unique<Services>();
-        m_model = std::make_unique<AssistantModel>();
-        m_model->setSleeper([](std::chrono::milliseconds) { return noPause(); });
+        m_sleep = [](std::chrono::milliseconds) { return noPause(); };
+        m_model = std::make_unique<AssistantModel>(
+            [this](std::chrono::milliseconds pause) { return m_sleep(pause); });
         m_view = std::make_unique<AssistantView>(m_model.get(), m_services->context());
     }
     void cleanup()
@@ -126,11 +129,11 @@ private Q_SLOTS:
         QVERIFY(view().notice());
         QVERIFY(view().notice()->isError());
         QCOMPARE(view().notice()->textLabel()->text(), MailError::noSelection().description());
-        QCOMPARE(view().columnBottomPadding(), 80);
+        QCOMPARE(Testing::namedChild<DS::PageColumn>(&view(), u"assistantColumn"_qs)->bottomPadding(), 80);
         QTest::mouseClick(view().notice()->closeButton(), Qt::LeftButton);
         QVERIFY(!model().notice());
         QVERIFY(!view().notice());
-        QCOMPARE(view().columnBottomPadding(), 20);
+        QCOMPARE(Testing::namedChild<DS::PageColumn>(&view(), u"assistantColumn"_qs)->bottomPadding(), 20);
     }
 
     // The empty page is a tool column: 32 px in from the leading edge and the top, at most 560 px
@@ -201,10 +204,8 @@ private Q_SLOTS:
 
         QVERIFY(Testing::namedChild<QAbstractButton>(&classification(), u"reanalyse"_qs)->isVisible());
         QVERIFY(Testing::namedChild<QWidget>(&classification(), u"classificationResult"_qs)->isVisible());
-        QVERIFY(!classification().resultValue(QStringLiteral("Action")));
-        auto* confidence =
-            qobject_cast<DS::TokenLabel*>(classification().resultValue(QStringLiteral("Confiance")));
-        QVERIFY(confidence);
+        QVERIFY(!classification().findChild<QWidget*>(u"resultAction"_qs));
+        auto* confidence = Testing::namedChild<DS::TokenLabel>(&classification(), u"resultConfidence"_qs);
         QCOMPARE(confidence->text(), QStringLiteral("82 % — estimation du modèle, non calibrée"));
         QComboBox* picker = Testing::namedChild<QComboBox>(&classification(), u"folderPicker"_qs);
         QCOMPARE(picker->count(), 4);
@@ -478,13 +479,13 @@ private Q_SLOTS:
 
         // The display stopped half-way: the page while the reply is being written.
         bool paused = false;
-        model().setSleeper([this, &paused](std::chrono::milliseconds) {
+        m_sleep = [this, &paused](std::chrono::milliseconds) {
             if (!paused && m_model->draft().size() > 40) {
                 paused = true;
                 ViewRenders::save(m_view.get(), QStringLiteral("assistant-drafting"));
             }
             return noPause();
-        });
+        };
         draft(QStringLiteral(
             "Bonjour Anne,\n\nMerci pour votre demande. Vous trouverez le devis en pièce jointe "
             "d'ici [date].\n\nBien cordialement,\nClaire"));

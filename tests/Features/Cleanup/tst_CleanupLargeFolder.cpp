@@ -191,9 +191,10 @@ private Q_SLOTS:
             if (question == 3)
                 QVERIFY(!delegate.requestQuit());
             if (question == stopAt)
-                QTest::mouseClick(
-                    Testing::namedChild<CleanupResultsView>(m_view.get(), u"cleanupResults"_qs)->stopButton(),
-                    Qt::LeftButton);
+                QTest::mouseClick(Testing::namedChild<DS::DSButton>(Testing::namedChild<CleanupResultsView>(
+                                                                        m_view.get(), u"cleanupResults"_qs),
+                                                                    u"stopButton"_qs),
+                                  Qt::LeftButton);
         };
         confirmFromTheScreen();
         QCOMPARE(m_model->phase().kind(), Kind::cleaning);

@@ -222,9 +222,8 @@ private Q_SLOTS:
     void scan_elapsedTimeRunsFromItsStartByTheModelsClock()
     {
         freshStore(20);
-        CleanupModel model;
         QDateTime now(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC);
-        model.setClock([&now] { return now; });
+        CleanupModel model([&now] { return now; });
         model.loadAccounts(context());
         waitFor(model, Kind::setup);
         QTRY_VERIFY_WITH_TIMEOUT(model.mailbox().has_value(), deadline);

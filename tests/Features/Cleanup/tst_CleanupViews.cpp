@@ -75,6 +75,7 @@ private:
     std::unique_ptr<QObject> m_owner;
     std::unique_ptr<FakeCleanupService> m_service;
     std::unique_ptr<CleanupModel> m_model;
+    std::function<QDateTime()> m_clock; // swapped by a test that steps the time
 
     CleanupContext context() const { return CleanupContext{m_owner.get(), m_service.get()}; }
     CleanupView::ContextProvider provider() const
@@ -114,7 +115,8 @@ private Q_SLOTS:
     {
         m_owner = std::make_unique<QObject>();
         m_service = std::make_unique<FakeCleanupService>();
-        m_model = std::make_unique<CleanupModel>();
+        m_clock = [] { return QDateTime::currentDateTimeUtc(); };
+        m_model = std::make_unique<CleanupModel>([this] { return m_clock(); });
         ViewRenders::setAppearance(Appearance::light);
     }
 
@@ -213,7 +215,8 @@ private Q_SLOTS:
         QVERIFY(Testing::namedChild<DS::DSButton>(&section, u"pagingButton"_qs)->isVisible());
         QCOMPARE(Testing::namedChild<DS::DSButton>(&section, u"pagingButton"_qs)->text(),
                  CleanupPresentation::pagingButtonText(count - 120));
-        QCOMPARE(section.pagingNote()->text(), CleanupPresentation::pagingNote(count));
+        QCOMPARE(Testing::namedChild<DS::DottedUnderlineLabel>(&section, u"pagingNote"_qs)->text(),
+                 CleanupPresentation::pagingNote(count));
         QCOMPARE(Testing::namedChild<QAbstractButton>(&section, u"expandButton"_qs)->accessibleName(),
                  QStringLiteral("Replier ") + CleanupKinds::title(group.kind));
 
@@ -268,7 +271,7 @@ private Q_SLOTS:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QCOMPARE(view.sections().size(), m_model->groups().size());
-        QVERIFY(!view.emptyState()->isVisible());
+        QVERIFY(!Testing::namedChild<QWidget>(&view, u"cleanupEmptyResults"_qs)->isVisible());
         QCOMPARE(text(&view, "reclaimableLine"),
                  CleanupPresentation::reclaimableLine(m_model->reclaimableBytes()));
         QCOMPARE(text(&view, "scannedLine"),
@@ -345,7 +348,7 @@ private Q_SLOTS:
         view.resize(800, 500);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QVERIFY(view.emptyState()->isVisible());
+        QVERIFY(Testing::namedChild<QWidget>(&view, u"cleanupEmptyResults"_qs)->isVisible());
         QVERIFY(view.sections().isEmpty());
         QVERIFY(!Testing::namedChild<DS::DSButton>(&view, u"trashButton"_qs)->isEnabled());
     }
@@ -371,7 +374,7 @@ private Q_SLOTS:
         QCOMPARE(view.width(), 488);
         const auto* bar = Testing::namedChild<QWidget>(&view, u"cleanupActionBar"_qs);
         QTRY_VERIFY2(LayoutFaults::of(bar).isEmpty(), qPrintable(LayoutFaults::of(bar).join(u"; "_qs)));
-        QVERIFY(view.stopButton()->isVisible());
+        QVERIFY(Testing::namedChild<DS::DSButton>(&view, u"stopButton"_qs)->isVisible());
         QVERIFY(!Testing::namedChild<DS::DSButton>(&view, u"trashButton"_qs)->isVisible());
         QVERIFY(!Testing::namedChild<DS::DSButton>(&view, u"restartButton"_qs)->isEnabled());
         QVERIFY(!Testing::namedChild<DS::DSButton>(view.sections().first(), u"selectGroupButton"_qs)
@@ -384,9 +387,9 @@ private Q_SLOTS:
         QCOMPARE(Testing::namedChild<DS::TokenLabel>(&view, u"runProgress"_qs)->text(),
                  CleanupPresentation::runProgressText(20, total));
 
-        QTest::mouseClick(view.stopButton(), Qt::LeftButton);
+        QTest::mouseClick(Testing::namedChild<DS::DSButton>(&view, u"stopButton"_qs), Qt::LeftButton);
         QCOMPARE(m_model->phase().kind(), Kind::stopping);
-        QVERIFY(!view.stopButton()->isVisible());
+        QVERIFY(!Testing::namedChild<DS::DSButton>(&view, u"stopButton"_qs)->isVisible());
         QVERIFY(Testing::namedChild<QWidget>(&view, u"stoppingIndicator"_qs)->isVisible());
         QTRY_VERIFY2(LayoutFaults::of(bar).isEmpty(), qPrintable(LayoutFaults::of(bar).join(u"; "_qs)));
         QCOMPARE(view.width(), 488);
@@ -409,8 +412,10 @@ private Q_SLOTS:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QTRY_COMPARE_WITH_TIMEOUT(m_model->scanProgress(), 40, deadline);
-        QCOMPARE(view.titleLabel()->text(), QStringLiteral("Analyse de « INBOX »"));
-        QCOMPARE(view.stageLabel()->text(), QStringLiteral("Lecture des messages…"));
+        QCOMPARE(Testing::namedChild<DS::TokenLabel>(&view, u"scanningTitle"_qs)->text(),
+                 QStringLiteral("Analyse de « INBOX »"));
+        QCOMPARE(Testing::namedChild<DS::TokenLabel>(&view, u"scanStage"_qs)->text(),
+                 QStringLiteral("Lecture des messages…"));
         QCOMPARE(Testing::namedChild<DS::TokenLabel>(&view, u"scanPercent"_qs)->text(),
                  QStringLiteral("40 %"));
         view.activateWindow();
@@ -435,7 +440,7 @@ private Q_SLOTS:
         QFETCH(Appearance, appearance);
         ViewRenders::setAppearance(appearance);
         const auto now = std::make_shared<QDateTime>(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC);
-        m_model->setClock([now] { return *now; });
+        m_clock = [now] { return *now; };
         m_service->holdScan = true;
         m_service->reportsProgress = false;
         m_model->loadAccounts(context());
@@ -447,11 +452,12 @@ private Q_SLOTS:
         QVERIFY(view);
         CleanupScanningView* page = view->findChild<CleanupScanningView*>();
         QVERIFY(page && page->isVisible());
-        QVERIFY(page->activityIndicator()->isVisible());
+        QVERIFY(Testing::namedChild<QWidget>(page, u"scanActivity"_qs)->isVisible());
         QCOMPARE(Testing::namedChild<DS::TokenLabel>(page, u"scanElapsed"_qs)->text(),
                  QStringLiteral("0:00"));
         QCOMPARE(Testing::namedChild<DS::TokenLabel>(page, u"scanPercent"_qs)->text(), QStringLiteral("0 %"));
-        QCOMPARE(page->stageLabel()->text(), QStringLiteral("Ouverture du dossier…"));
+        QCOMPARE(Testing::namedChild<DS::TokenLabel>(page, u"scanStage"_qs)->text(),
+                 QStringLiteral("Ouverture du dossier…"));
 
         // The page follows the clock by itself while it is shown.
         *now = now->addSecs(7);
@@ -466,7 +472,7 @@ private Q_SLOTS:
         m_service->scanProgress(5);
         QTRY_COMPARE_WITH_TIMEOUT(Testing::namedChild<DS::TokenLabel>(page, u"scanPercent"_qs)->text(),
                                   QStringLiteral("5 %"), deadline);
-        QVERIFY(!page->activityIndicator()->isVisible());
+        QVERIFY(!Testing::namedChild<QWidget>(page, u"scanActivity"_qs)->isVisible());
         QVERIFY(!Testing::namedChild<DS::TokenLabel>(page, u"scanElapsed"_qs)->isVisible());
         m_service->releaseScan();
         QTRY_COMPARE_WITH_TIMEOUT(m_model->phase().kind(), Kind::results, deadline);

@@ -139,8 +139,7 @@ struct Harness
         preferences = new PreferencesStore(defaults, owner.get());
         preferences->ai()->setProvider(AIProviderKind::anthropic, AISettingsStore::Task::classification);
         flow = new FlowModel(std::move(items), owner.get());
-        model = new AnalysisModel(owner.get());
-        model->setClock([this] { return now; });
+        model = new AnalysisModel([this] { return now; }, owner.get());
     }
 
     HeldTransport& held() { return static_cast<HeldTransport&>(*transport); }

@@ -55,6 +55,11 @@ struct Fixture
     PreferencesStore preferences;
     QUndoStack undo;
     std::unique_ptr<FlowWorkspaceView> workspace;
+
+    int listWidth() const
+    {
+        return Testing::namedChild<QWidget>(workspace.get(), u"messageList"_qs)->width();
+    }
     bool ok = false;
 };
 
@@ -113,7 +118,7 @@ private Q_SLOTS:
         QFETCH(int, list);
         Fixture f(sample(), width);
         QVERIFY(f.ok);
-        QCOMPARE(f.workspace->listWidth(), list);
+        QCOMPARE(f.listWidth(), list);
         QCOMPARE(f.workspace->reader()->width(), width - list - 1);
     }
 
@@ -129,13 +134,13 @@ private Q_SLOTS:
 
         QTest::mousePress(divider, Qt::LeftButton, {}, centre);
         QTest::mouseMove(divider, centre + QPoint(50, 0));
-        QCOMPARE(f.workspace->listWidth(), 470);
+        QCOMPARE(f.listWidth(), 470);
         QTest::mouseMove(divider,
                          centre + QPoint(50 + 400, 0)); // relative to the moved divider: far past the end
-        QCOMPARE(f.workspace->listWidth(), 620);
+        QCOMPARE(f.listWidth(), 620);
         QTest::mouseRelease(divider, Qt::LeftButton, {}, centre + QPoint(400, 0));
         QCOMPARE(f.preferences.flowListWidth(), 620.0);
-        QCOMPARE(f.workspace->listWidth(), 620);
+        QCOMPARE(f.listWidth(), 620);
     }
 
     void move_registersOneUndoStepWhenSomethingChanged()

@@ -80,7 +80,7 @@ struct Harness
             secrets->save(QStringLiteral("sk-ant-test"), QStringLiteral("apikey.anthropic"));
         cache = std::make_unique<AnalysisCache>(folder.path(), std::make_shared<InMemorySecretStore>());
         preferences = new PreferencesStore(defaults, owner.get());
-        analysis = new AnalysisModel(owner.get());
+        analysis = new AnalysisModel({}, owner.get());
         bench = new ClassificationBench(owner.get());
         answerBoth({}, QStringLiteral("incident"), QStringLiteral("now"));
     }
