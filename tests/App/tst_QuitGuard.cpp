@@ -138,13 +138,14 @@ private Q_SLOTS:
         const auto alert = [&alerts] { return alerts().value(0); };
         QVERIFY(!delegate.requestQuit());
         QTRY_VERIFY(alert());
-        QCOMPARE(alert()->messageLabel()->text(), AppDelegate::alertMessage());
+        QCOMPARE(Testing::namedChild<DS::TokenLabel>(alert(), u"alertMessage"_qs)->text(),
+                 AppDelegate::alertMessage());
         QCOMPARE(Testing::namedChild<DS::TokenLabel>(alert(), u"alertInformativeText"_qs)->text(),
                  AppDelegate::alertInformativeText());
         QCOMPARE(Testing::namedChild<DS::DSButton>(alert(), u"okButton"_qs)->text(), QStringLiteral("OK"));
         if (window == QLatin1String("shown")) {
-            QCOMPARE(DS::SheetHost::hostsOver(&mainWindow).size(), 1);
-            QCOMPARE(DS::SheetHost::of(alert()), DS::SheetHost::hostsOver(&mainWindow).first());
+            QCOMPARE(mainWindow.findChildren<DS::SheetHost*>(Qt::FindDirectChildrenOnly),
+                     QList<DS::SheetHost*>{DS::SheetHost::of(alert())});
         } else {
             QVERIFY(!DS::SheetHost::of(alert()));
             QVERIFY(alert()->isWindow());
@@ -170,7 +171,7 @@ private Q_SLOTS:
         delegate.reconsiderQuit();
         QCOMPARE(terminations, 0);
         QTRY_VERIFY(!alert());
-        QTRY_VERIFY(DS::SheetHost::hostsOver(&mainWindow).isEmpty());
+        QTRY_VERIFY(mainWindow.findChildren<DS::SheetHost*>(Qt::FindDirectChildrenOnly).isEmpty());
         // Asked again once the run has ended, it quits.
         QVERIFY(delegate.requestQuit());
         QCOMPARE(terminations, 1);

@@ -14,7 +14,7 @@ AlertSheet::AlertSheet(const QString& message, const QString& informativeText, Q
     : MessageSheet(message, informativeText, parent)
 {
     setObjectName(QStringLiteral("alertSheet"));
-    messageLabel()->setObjectName(QStringLiteral("alertMessage"));
+    headlineLabel()->setObjectName(QStringLiteral("alertMessage"));
     textLabel()->setObjectName(QStringLiteral("alertInformativeText"));
 
     m_ok = new DSButton(tr("OK"), DSButtonStyle{DSButtonKind::primary}, this);

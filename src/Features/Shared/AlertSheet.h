@@ -20,9 +20,8 @@ class AlertSheet : public MessageSheet
     Q_OBJECT
 
 public:
+    // The message is named alertMessage, the informative text alertInformativeText, the button okButton.
     AlertSheet(const QString& message, const QString& informativeText = {}, QWidget* parent = nullptr);
-
-    TokenLabel* messageLabel() const { return headlineLabel(); }
 
     // The window an alert of the whole application goes over: the active window when it is a main
     // window (QMainWindow), otherwise the first main window that is shown and not minimised; null when

@@ -9,13 +9,16 @@ namespace Corvelle::DS {
 
 BusyRow::BusyRow(const QString& text, Palette::Token token, const QFont& font, QWidget* parent,
                  int indicatorSize, int gap)
-    : QWidget(parent), m_indicator(new ActivityIndicator(indicatorSize, this)),
-      m_label(DS::label(text, token, font, {}, this)), m_row(new QHBoxLayout(this))
+    : QWidget(parent), m_row(new QHBoxLayout(this))
 {
+    auto* indicator = new ActivityIndicator(indicatorSize, this);
+    indicator->setObjectName(QStringLiteral("busyIndicator"));
+    TokenLabel* label = DS::label(text, token, font, {}, this);
+    label->setObjectName(QStringLiteral("busyText"));
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(gap);
-    m_row->addWidget(m_indicator);
-    m_row->addWidget(m_label);
+    m_row->addWidget(indicator);
+    m_row->addWidget(label);
     m_row->addStretch(1);
 }
 

@@ -9,12 +9,9 @@ class QHBoxLayout;
 
 namespace Corvelle::DS {
 
-class ActivityIndicator;
-class TokenLabel;
-
 // A row saying that something is under way: the activity indicator, its text beside it, then the
 // row's remaining room, and optionally a control at its end. The screens differ only in the indicator's
-// size, the gap, the text's look and that control.
+// size, the gap, the text's look and that control. The indicator is named busyIndicator, the text busyText.
 class BusyRow : public QWidget
 {
     Q_OBJECT
@@ -27,12 +24,7 @@ public:
     // Puts `control` (a cancel button) at the row's end, after its remaining room, centred on the row.
     void addControl(QWidget* control);
 
-    ActivityIndicator* indicator() const { return m_indicator; }
-    TokenLabel* label() const { return m_label; }
-
 private:
-    ActivityIndicator* m_indicator;
-    TokenLabel* m_label;
     QHBoxLayout* m_row;
 };
 

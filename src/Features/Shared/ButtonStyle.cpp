@@ -31,7 +31,7 @@ DSButtonLook DSButtonStyle::look(const DSButtonState& state) const
     else
         l.horizontalPadding = isSmall ? 8 : 10;
 
-    l.height = height();
+    l.height = isSmall ? 24 : 28;
     l.minimumWidth = kind == DSButtonKind::icon ? l.height : 0;
 
     switch (segment) {

@@ -80,7 +80,6 @@ struct DSButtonStyle
     DSButtonLook look(const DSButtonState& state) const;
     // The label font: 12 (small) or 13 px, medium weight.
     QFont font() const;
-    qreal height() const { return isSmall ? 24 : 28; }
     // Symbol size inside the label: an icon button shows it larger than a label's small icon.
     int symbolSize() const;
 

@@ -34,8 +34,6 @@ public:
     void setSymbolSize(int size);
     void setShowsMenuIndicator(bool shows);
 
-    bool isHovered() const { return m_hovered; }
-
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

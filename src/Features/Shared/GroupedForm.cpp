@@ -58,6 +58,7 @@ FormSection::FormSection(const QString& title, QWidget* parent) : QWidget(parent
     m_title->setVisible(!title.isEmpty());
     layout->addWidget(m_title);
     m_box = new FormBox;
+    m_box->setObjectName(QStringLiteral("formSectionBox"));
     m_rows = new QVBoxLayout(m_box);
     m_rows->setContentsMargins(Space::l, 0, Space::l, 0);
     m_rows->setSpacing(rowSeparator);

@@ -29,9 +29,11 @@ public:
     // padding and spacing of a block of the form, for the caller to fill.
     QVBoxLayout* addBlock();
     void removeRows(); // deletes every row
-    QList<QWidget*> rows() const;
 
 private:
+    // The rows in their order, from the layout of the box (formSectionBox).
+    QList<QWidget*> rows() const;
+
     TokenLabel* m_title = nullptr;
     TokenLabel* m_footer = nullptr;
     QWidget* m_box = nullptr;

@@ -34,6 +34,12 @@ constexpr int noticeOffset = 4;
 // The text's widest line; a longer text wraps.
 constexpr int noticeTextWidth = 360;
 
+// The notice's text when nothing opened `url`.
+QString failureText(const QUrl& url)
+{
+    return LinkButton::tr("Aucun navigateur n'a pu ouvrir %1.").arg(url.toDisplayString());
+}
+
 // The notice under a link that could not be opened: what happened, and the address to copy. A card of
 // the kit (raised, edged in `line`) with rounder corners, floating as a popup.
 class FailureNotice final : public Box
@@ -49,7 +55,7 @@ public:
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(Space::l, noticeGap, Space::l, noticeGap);
         layout->setSpacing(noticeGap);
-        m_text = label(LinkButton::failureText(url), Token::text, Font::secondary(), LabelTrait::wraps);
+        m_text = label(failureText(url), Token::text, Font::secondary(), LabelTrait::wraps);
         m_text->setObjectName(QStringLiteral("text"));
         // One line stands centred beside the button.
         m_text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -150,11 +156,6 @@ void LinkButton::setUrl(const QUrl& url)
 void LinkButton::setOpener(Opener opener)
 {
     m_opener = std::move(opener);
-}
-
-QString LinkButton::failureText(const QUrl& url)
-{
-    return tr("Aucun navigateur n'a pu ouvrir %1.").arg(url.toDisplayString());
 }
 
 QRect LinkButton::noticeGeometry(QSize size, const QRect& link, const QRect& panel)

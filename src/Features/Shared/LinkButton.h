@@ -29,17 +29,12 @@ public:
     // A null opener: the desktop's.
     void setOpener(Opener opener);
 
-    // The text of the notice (linkFailureNotice) shown under the link when nothing opened `url`.
-    static QString failureText(const QUrl& url);
     // Where a notice of `size` goes for a link at `link` in a panel at `panel` (all global): under the
     // link from its leading edge, moved in to keep a margin inside the panel, above the link when the
     // panel has no room below. A notice wider than the panel's inside is first made narrower.
     static QRect noticeGeometry(QSize size, const QRect& link, const QRect& panel);
     // The room between the notice and the panel's edges.
     static constexpr int noticeMargin = 8;
-
-    // The desktop's opener has the address and has not answered yet.
-    bool isOpening() const { return m_openings > 0; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -55,6 +50,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The desktop's opener has the address and has not answered yet.
+    bool isOpening() const { return m_openings > 0; }
     void follow();
     void failedToOpen(const QUrl& url);
     void showFailure(const QUrl& url);

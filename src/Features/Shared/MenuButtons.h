@@ -27,12 +27,12 @@ class DSMenuButton : public DSButton
 public:
     DSMenuButton(const QString& title, const std::optional<QString>& systemImage, DSButtonKind kind,
                  bool isSmall, bool iconOnly, QWidget* parent = nullptr);
-    // The menu's items; add actions to it. Owned by the button.
+    // The menu's items; add actions to it. Owned by the button. A click opens it without blocking.
     QMenu* menu() const { return m_menu; }
-    // Opens the menu under the button without blocking (also what a click does).
-    void showMenu();
 
 private:
+    void showMenu();
+
     QMenu* m_menu = nullptr;
 };
 
@@ -58,7 +58,6 @@ public:
     // The pill look shows its title alone; a screen whose pill names its symbol shows it before the
     // title, in the content colour (no effect on the split look, which always shows it).
     void setPillShowsSymbol(bool shows);
-    void showMenu();
 
 Q_SIGNALS:
     // The main action.
@@ -68,6 +67,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Opens the menu under the chevron without blocking (what a click on the chevron does).
+    void showMenu();
+
     bool m_isPill = false;
     QString m_systemImage;
     QMenu* m_menu = nullptr;

@@ -52,6 +52,7 @@ DSSectionHeader::DSSectionHeader(const QString& title, QWidget* trailing, QWidge
     // The row keeps its own width at the leading edge: only a trailing widget that expands (one
     // holding a stretch) takes the rest of the width offered.
     row->setAlignment(Qt::AlignLeft);
+    m_title->setObjectName(QStringLiteral("sectionHeaderTitle"));
     row->addWidget(m_title, 0, Qt::AlignVCenter);
     if (trailing)
         row->addWidget(trailing, 0, Qt::AlignVCenter);
@@ -68,11 +69,13 @@ DSEmptyState::DSEmptyState(const QString& systemImage, const QString& title,
     stack->addStretch(1);
     m_symbol->setObjectName(QStringLiteral("emptyStateSymbol"));
     stack->addWidget(m_symbol, 0, Qt::AlignHCenter);
+    m_title->setObjectName(QStringLiteral("emptyStateTitle"));
     m_title->setAlignment(Qt::AlignHCenter);
     stack->addWidget(m_title, 0, Qt::AlignHCenter);
     if (message) {
         m_message =
             label(localized(*message), Token::textTertiary, Font::secondary(), LabelTrait::wraps, this);
+        m_message->setObjectName(QStringLiteral("emptyStateMessage"));
         m_message->setAlignment(Qt::AlignHCenter);
         stack->addWidget(m_message);
     }
@@ -89,7 +92,10 @@ DSNotice::DSNotice(const QString& text, bool isError, std::function<void()> dism
                    LabelTrait::wraps | LabelTrait::keyboardSelectable, m_box)),
       m_close(new DSIconButton(QStringLiteral("Fermer"), QStringLiteral("xmark"), true, m_box))
 {
+    m_box->setObjectName(QStringLiteral("noticeBox"));
     m_icon->setObjectName(QStringLiteral("noticeIcon"));
+    m_text->setObjectName(QStringLiteral("noticeText"));
+    m_close->setObjectName(QStringLiteral("noticeCloseButton"));
     setWrappingSizePolicy(m_text, QSizePolicy::Expanding, QSizePolicy::Preferred);
 
     auto* row = new QHBoxLayout(m_box);

@@ -18,22 +18,21 @@ class DSSectionHeader : public QWidget
 {
     Q_OBJECT
 public:
+    // The title is named sectionHeaderTitle.
     explicit DSSectionHeader(const QString& title, QWidget* trailing = nullptr, QWidget* parent = nullptr);
-    TokenLabel* titleLabel() const { return m_title; }
 
 private:
     TokenLabel* m_title;
 };
 
-// Symbol, title and optional message centred in all the space offered, with 24 px of padding.
+// Symbol, title and optional message centred in all the space offered, with 24 px of padding. They are
+// named emptyStateSymbol, emptyStateTitle and emptyStateMessage (absent without a message).
 class DSEmptyState : public QWidget
 {
     Q_OBJECT
 public:
     DSEmptyState(const QString& systemImage, const QString& title, const std::optional<QString>& message,
                  QWidget* parent = nullptr);
-    TokenLabel* titleLabel() const { return m_title; }
-    TokenLabel* messageLabel() const { return m_message; } // null without a message
 
 private:
     SymbolView* m_symbol;
@@ -44,7 +43,7 @@ private:
 // The banner that reports an outcome: success or error icon, selectable wrapping text and a close
 // button, in a raised box at most 640 px wide with a soft shadow, 24 px in from each side. The close
 // button runs `dismiss` and emits dismissed(); `dismiss` may lead to the notice's removal, which must then
-// go through deleteLater().
+// go through deleteLater(). Its parts are named noticeBox, noticeIcon, noticeText and noticeCloseButton.
 class DSNotice : public QWidget
 {
     Q_OBJECT
@@ -53,9 +52,6 @@ public:
              QWidget* parent = nullptr);
 
     bool isError() const { return m_isError; }
-    QWidget* box() const { return m_box; }
-    TokenLabel* textLabel() const { return m_text; }
-    DSIconButton* closeButton() const { return m_close; }
 
     static constexpr int maximumBoxWidth = 640;
     static constexpr int sideMargin = Space::page;

@@ -56,14 +56,10 @@ public:
     static SheetHost* present(QDialog* sheet, QWidget* anchor);
     // The host framing `sheet` (null when it is not framed).
     static SheetHost* of(const QWidget* sheet);
-    // The hosts open over `window`, oldest first.
-    static QList<SheetHost*> hostsOver(const QWidget* window);
     // The size of a sheet that prefers `preferred` over a window of `window`: `preferred` where the
     // window leaves room for it, else the room the host leaves inside the window's margins (at least
     // 1 × 1). An invalid window gives `preferred`.
     static QSize sizeWithin(QSize preferred, QSize window);
-
-    QDialog* sheet() const { return m_sheet; }
 
     ~SheetHost() override;
 
@@ -76,7 +72,11 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    friend bool canTakeFocusBack(const QWidget* control, const QWidget* window);
+
     SheetHost(QDialog* sheet, QWidget* window);
+    // The hosts open over `window`, oldest first.
+    static QList<SheetHost*> hostsOver(const QWidget* window);
     // Whether this host is the topmost one over its window (it has the keys).
     bool isTopmost() const;
     void refit();

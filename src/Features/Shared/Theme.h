@@ -39,7 +39,6 @@ public:
 
     AppearanceSetting setting() const { return m_setting; }
     void setSetting(AppearanceSetting setting);
-    Appearance appearance() const { return m_appearance; }
     // Overrides the detected desktop appearance (tests, or a platform hook that knows better). The
     // detected one is the desktop's appearance as far as Qt 6.4 can tell: a dark GTK theme name, or a
     // platform palette whose window is darker than its text, captured before this theme replaced it.
@@ -55,6 +54,8 @@ Q_SIGNALS:
 
 private:
     explicit Theme(QObject* parent);
+    // The theme's own appearance; appearanceOf() adds a window's forced one.
+    Appearance appearance() const { return m_appearance; }
     void apply();
     static Appearance detectSystemAppearance();
 

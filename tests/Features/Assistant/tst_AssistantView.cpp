@@ -128,9 +128,11 @@ private Q_SLOTS:
         QVERIFY(Testing::namedChild<AssistantEmpty>(&view(), u"assistantEmpty"_qs)->isVisible());
         QVERIFY(view().notice());
         QVERIFY(view().notice()->isError());
-        QCOMPARE(view().notice()->textLabel()->text(), MailError::noSelection().description());
+        QCOMPARE(Testing::namedChild<DS::TokenLabel>(view().notice(), u"noticeText"_qs)->text(),
+                 MailError::noSelection().description());
         QCOMPARE(Testing::namedChild<DS::PageColumn>(&view(), u"assistantColumn"_qs)->bottomPadding(), 80);
-        QTest::mouseClick(view().notice()->closeButton(), Qt::LeftButton);
+        QTest::mouseClick(Testing::namedChild<QAbstractButton>(view().notice(), u"noticeCloseButton"_qs),
+                          Qt::LeftButton);
         QVERIFY(!model().notice());
         QVERIFY(!view().notice());
         QCOMPARE(Testing::namedChild<DS::PageColumn>(&view(), u"assistantColumn"_qs)->bottomPadding(), 20);
@@ -445,7 +447,8 @@ private Q_SLOTS:
         QCOMPARE(bar->value(), bar->maximum()); // the page read to its end stays there as the room grows
         model().setNotice(AssistantModel::Notice{true, QStringLiteral("Mail ne répond pas.")});
         settle();
-        QCOMPARE(view().notice()->textLabel()->text(), QStringLiteral("Mail ne répond pas."));
+        QCOMPARE(Testing::namedChild<DS::TokenLabel>(view().notice(), u"noticeText"_qs)->text(),
+                 QStringLiteral("Mail ne répond pas."));
 
         bar->setValue(0);
         m_view->resize(740, 600);

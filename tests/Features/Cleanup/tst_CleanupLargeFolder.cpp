@@ -124,7 +124,12 @@ private:
         QTest::mouseClick(m_view->confirmation()->confirmButton(), Qt::LeftButton);
     }
 
-    QString banner() const { return m_view->notice() ? m_view->notice()->textLabel()->text() : QString(); }
+    QString banner() const
+    {
+        return m_view->notice()
+                   ? Testing::namedChild<DS::TokenLabel>(m_view->notice(), u"noticeText"_qs)->text()
+                   : QString();
+    }
 
     void setFault(const QJsonObject& osascript)
     {

@@ -592,7 +592,8 @@ private Q_SLOTS:
         m_model->setNotice(CleanupModel::Notice{false, QStringLiteral("Fait.")});
         QTRY_COMPARE_WITH_TIMEOUT(view->notice()->geometry().bottom() + 1, view->height() - 76, deadline);
         QVERIFY(!view->notice()->isError());
-        QTest::mouseClick(view->notice()->closeButton(), Qt::LeftButton);
+        QTest::mouseClick(Testing::namedChild<QAbstractButton>(view->notice(), u"noticeCloseButton"_qs),
+                          Qt::LeftButton);
         QCOMPARE(m_model->notice(), std::nullopt);
         QTRY_VERIFY_WITH_TIMEOUT(!view->notice(), deadline);
     }

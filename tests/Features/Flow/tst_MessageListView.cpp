@@ -408,7 +408,8 @@ private Q_SLOTS:
         QVERIFY(clear->isVisible());
         auto* empty = f.list->findChild<DS::DSEmptyState*>(QStringLiteral("emptyState"));
         QVERIFY(empty && empty->isVisible());
-        QCOMPARE(empty->titleLabel()->text(), QStringLiteral("Aucun message ne correspond"));
+        QCOMPARE(Testing::namedChild<DS::TokenLabel>(empty, u"emptyStateTitle"_qs)->text(),
+                 QStringLiteral("Aucun message ne correspond"));
         // The medium segment stays with its count of 0 as the current filter.
         QCOMPARE(f.list->findChild<QAbstractButton*>(QStringLiteral("segment-1"))->text(),
                  QStringLiteral("Moyenne 0"));
@@ -420,8 +421,10 @@ private Q_SLOTS:
 
         f.flow.filters()->setQueue(WorkQueue::waiting);
         empty = f.list->findChild<DS::DSEmptyState*>(QStringLiteral("emptyState"));
-        QTRY_VERIFY(empty && empty->isVisible() && !empty->messageLabel());
-        QCOMPARE(empty->titleLabel()->text(), QStringLiteral("Rien dans cette file"));
+        QTRY_VERIFY(empty && empty->isVisible() &&
+                    !empty->findChild<DS::TokenLabel*>(u"emptyStateMessage"_qs));
+        QCOMPARE(Testing::namedChild<DS::TokenLabel>(empty, u"emptyStateTitle"_qs)->text(),
+                 QStringLiteral("Rien dans cette file"));
     }
 
     // The segments keep their natural width and wrap onto another line rather than pass the edge.

@@ -306,7 +306,7 @@ private Q_SLOTS:
             const QRect frame = frameRect(host);
             const QImage shown = f.window->grab(frame.adjusted(-8, -8, 8, 8)).toImage();
             shown.save(ViewRenders::folder() + QLatin1Char('/') + name + QLatin1Char('-') +
-                       ViewRenders::appearanceName(DS::Theme::instance().appearance()) +
+                       ViewRenders::appearanceName(DS::Theme::appearanceOf(f.window.get())) +
                        QStringLiteral(".png"));
             const QStringList faults =
                 LayoutFaults::of(f.sheet.get()) + LayoutFaults::badLineBreaks(f.sheet.get());
@@ -347,8 +347,9 @@ private Q_SLOTS:
             check(f, QStringLiteral("onboarding-ai-testing"));
             auto* testing = f.find<DS::BusyRow>("testStatus");
             QVERIFY(testing && testing->isVisible());
-            QCOMPARE(testing->label()->text(), QStringLiteral("Test de la clé…"));
-            QVERIFY(testing->indicator()->isVisible());
+            QCOMPARE(Testing::namedChild<DS::TokenLabel>(testing, u"busyText"_qs)->text(),
+                     QStringLiteral("Test de la clé…"));
+            QVERIFY(Testing::namedChild<QWidget>(testing, u"busyIndicator"_qs)->isVisible());
             QVERIFY(!f.button("saveAndTestButton")->isEnabled());
             held->releaseAll();
             QTRY_VERIFY_WITH_TIMEOUT(f.visible("testStatus") && f.button("saveAndTestButton")->isEnabled(),

@@ -168,7 +168,11 @@ QStringList shownLines(const BenchResultView* block)
 QStringList rowTexts(const DS::FormSection* section)
 {
     QStringList texts;
-    for (QWidget* row : section->rows()) {
+    const QLayout* rows = Testing::namedChild<QWidget>(section, u"formSectionBox"_qs)->layout();
+    for (int i = 0; i < rows->count(); ++i) {
+        QWidget* row = rows->itemAt(i)->widget();
+        if (!row)
+            continue;
         // The bench's stage shows one of its pages.
         if (auto* stages = qobject_cast<DS::PageStack*>(row))
             row = stages->currentPage();

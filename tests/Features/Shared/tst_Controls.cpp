@@ -299,7 +299,7 @@ private Q_SLOTS:
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
         QCOMPARE(field->height(), button->height());
-        QCOMPARE(field->height(), int(DSButtonStyle{}.height()));
+        QCOMPARE(field->height(), int(DSButtonStyle{}.look(DSButtonState{}).height));
         QCOMPARE(field->textMargins().left(), TextField::innerPadding);
         QCOMPARE(field->textMargins().right(), TextField::innerPadding);
         // The corner stays clear of the fill (rounded), the middle of the edge is drawn.

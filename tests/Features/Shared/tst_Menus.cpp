@@ -195,17 +195,20 @@ private Q_SLOTS:
         column->addWidget(other);
         column->addStretch(1);
         QWidget* button = nullptr;
+        QAbstractButton* opener = nullptr; // what the user clicks to open the menu
         QMenu* menu = nullptr;
         if (split) {
             auto* splitButton =
                 new DSSplitButton(QStringLiteral("Rédiger avec l'IA"), QStringLiteral("sparkles"), true,
                                   false, QStringLiteral("ton"));
             button = splitButton;
+            opener = splitButton->menuButton();
             menu = splitButton->menu();
         } else {
             auto* menuButton =
                 new DSMenuButton(QStringLiteral("Classer"), std::nullopt, DSButtonKind::ghost, true, false);
             button = menuButton;
+            opener = menuButton;
             menu = menuButton->menu();
         }
         column->addWidget(button);
@@ -219,10 +222,7 @@ private Q_SLOTS:
         list->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), list);
 
-        if (split)
-            static_cast<DSSplitButton*>(button)->showMenu();
-        else
-            static_cast<DSMenuButton*>(button)->showMenu();
+        QTest::mouseClick(opener, Qt::LeftButton);
         QVERIFY(QTest::qWaitForWindowExposed(menu));
         const QRect buttonRect(button->mapToGlobal(QPoint(0, 0)), button->size());
         QVERIFY2(!menu->geometry().intersects(buttonRect),

@@ -134,16 +134,18 @@ private Q_SLOTS:
         Host host(empty, appearance);
         QVERIFY(host.ok());
         host.grab(QStringLiteral("empty-state"), appearance);
-        QCOMPARE(empty->messageLabel() != nullptr, withMessage);
+        QCOMPARE(empty->findChild<TokenLabel*>(u"emptyStateMessage"_qs) != nullptr, withMessage);
         QCOMPARE(Testing::namedChild<SymbolView>(empty, u"emptyStateSymbol"_qs)->geometry().center().x(),
                  200 - 1);
-        QVERIFY(qAbs(empty->titleLabel()->geometry().center().x() - 200) <= 1);
+        const auto* title = Testing::namedChild<TokenLabel>(empty, u"emptyStateTitle"_qs);
+        QVERIFY(qAbs(title->geometry().center().x() - 200) <= 1);
         // The block sits in the middle vertically too.
         const int top = Testing::namedChild<SymbolView>(empty, u"emptyStateSymbol"_qs)->y();
-        const int bottom = (withMessage ? empty->messageLabel() : empty->titleLabel())->geometry().bottom();
+        const auto* last =
+            withMessage ? Testing::namedChild<TokenLabel>(empty, u"emptyStateMessage"_qs) : title;
+        const int bottom = last->geometry().bottom();
         QVERIFY(qAbs((top + bottom) / 2 - 150) <= 2);
-        QCOMPARE(empty->titleLabel()->palette().color(QPalette::WindowText),
-                 token(Token::textSecondary, appearance));
+        QCOMPARE(title->palette().color(QPalette::WindowText), token(Token::textSecondary, appearance));
         QCOMPARE(Testing::namedChild<SymbolView>(empty, u"emptyStateSymbol"_qs)->token(),
                  Token::textTertiary);
     }
@@ -183,7 +185,9 @@ private Q_SLOTS:
         QVERIFY(host.ok());
         const QImage image = host.grab(
             isError ? QStringLiteral("notice-error") : QStringLiteral("notice-success"), appearance);
-        QWidget* box = notice->box();
+        QWidget* box = Testing::namedChild<QWidget>(notice, u"noticeBox"_qs);
+        const auto* noticeText = Testing::namedChild<TokenLabel>(notice, u"noticeText"_qs);
+        auto* close = Testing::namedChild<QAbstractButton>(notice, u"noticeCloseButton"_qs);
         QCOMPARE(box->width(), boxWidth);
         QCOMPARE(box->x(), 24);
         QCOMPARE(Testing::namedChild<SymbolView>(notice, u"noticeIcon"_qs)->symbol(),
@@ -192,16 +196,16 @@ private Q_SLOTS:
         QCOMPARE(Testing::namedChild<SymbolView>(notice, u"noticeIcon"_qs)->token(),
                  isError ? Token::critical : Token::ready);
         // The long text wraps inside the box; the close button stays at the top, at the trailing end.
-        QVERIFY(notice->textLabel()->height() >= 2 * QFontMetrics(Font::body()).lineSpacing());
-        QCOMPARE(notice->closeButton()->y(), 8);
-        QCOMPARE(notice->closeButton()->geometry().right(), box->width() - 12 - 1);
-        QCOMPARE(notice->closeButton()->size(), QSize(24, 24));
-        QVERIFY(notice->textLabel()->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+        QVERIFY(noticeText->height() >= 2 * QFontMetrics(Font::body()).lineSpacing());
+        QCOMPARE(close->y(), 8);
+        QCOMPARE(close->geometry().right(), box->width() - 12 - 1);
+        QCOMPARE(close->size(), QSize(24, 24));
+        QVERIFY(noticeText->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
         // Raised fill and the 1-px line inside the edge.
         const QPoint origin = box->mapTo(pane, QPoint(0, 0));
         VERIFY_PIXEL(image, origin.x() + 4, origin.y() + box->height() / 2, token(Token::raised, appearance));
         VERIFY_PIXEL(image, origin.x(), origin.y() + box->height() / 2, token(Token::line, appearance));
-        notice->closeButton()->click();
+        close->click();
         QCOMPARE(dismissed, 1);
     }
 

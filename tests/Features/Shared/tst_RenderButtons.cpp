@@ -161,7 +161,6 @@ private Q_SLOTS:
         const QColor rest = token(Token::background, Appearance::dark);
         const QColor hovered = onBackground(Token::hover, Appearance::dark);
         hover(button);
-        QVERIFY(button->isHovered());
         if (reduceMotion) {
             VERIFY_PIXEL(host.grab(QStringLiteral("button-ghost-hover"), Appearance::dark), 3, 14, hovered);
         } else {

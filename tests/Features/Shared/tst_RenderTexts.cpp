@@ -9,6 +9,7 @@
 #include "Features/Shared/TokenLabel.h"
 #include "RenderChecks.h"
 #include "support/LayoutFaults.h"
+#include "support/NamedChild.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -109,10 +110,10 @@ private Q_SLOTS:
         Host host(header, appearance);
         QVERIFY(host.ok());
         host.grab(QStringLiteral("section-header"), appearance);
-        QCOMPARE(header->titleLabel()->palette().color(QPalette::WindowText),
-                 token(Token::textTertiary, appearance));
-        QCOMPARE(header->titleLabel()->font(), Font::caption());
-        QCOMPARE(trailing->x(), header->titleLabel()->geometry().right() + 1 + 8);
+        const auto* title = Testing::namedChild<TokenLabel>(header, u"sectionHeaderTitle"_qs);
+        QCOMPARE(title->palette().color(QPalette::WindowText), token(Token::textTertiary, appearance));
+        QCOMPARE(title->font(), Font::caption());
+        QCOMPARE(trailing->x(), title->geometry().right() + 1 + 8);
     }
 
     // A link draws its title in the accent colour, underlined only while hovered; it is reached with
@@ -181,8 +182,7 @@ private Q_SLOTS:
         QVERIFY(notice);
         QTRY_VERIFY(notice->isVisible());
         QCOMPARE(notice->findChild<TokenLabel*>(QStringLiteral("text"))->text(),
-                 LinkButton::failureText(url));
-        QVERIFY(LinkButton::failureText(url).contains(url.toDisplayString()));
+                 QStringLiteral("Aucun navigateur n'a pu ouvrir %1.").arg(url.toDisplayString()));
         notice->grab().save(rendersFolder() + QStringLiteral("/link-failure-notice-") +
                             appearanceName(appearance) + QStringLiteral(".png"));
         QGuiApplication::clipboard()->clear();
@@ -287,7 +287,7 @@ private Q_SLOTS:
         QVERIFY(host.ok());
         link->click();
         QTRY_VERIFY(QFile::exists(asked));
-        QVERIFY(link->isOpening());
+        // The busy pointer says the desktop has the address and has not answered yet.
         QCOMPARE(link->cursor().shape(), Qt::BusyCursor);
         QCOMPARE(failed.count(), 0);
         QVERIFY(!failureNotice(link));
@@ -295,8 +295,7 @@ private Q_SLOTS:
         QFile(answer).open(QIODevice::WriteOnly);
         // The answer has come once the opener's process is gone.
         QTRY_VERIFY(qApp->findChildren<QProcess*>().isEmpty());
-        QTRY_VERIFY(!link->isOpening());
-        QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
+        QTRY_COMPARE(link->cursor().shape(), Qt::PointingHandCursor);
         QCOMPARE(failed.count(), saysSo ? 1 : 0);
         QCOMPARE(failureNotice(link) && failureNotice(link)->isVisible(), saysSo);
         QFile written(asked);
@@ -418,8 +417,9 @@ private Q_SLOTS:
         host.grab(withStretch ? QStringLiteral("section-header-wide-stretch")
                               : QStringLiteral("section-header-wide"),
                   Appearance::light);
-        QCOMPARE(header->titleLabel()->width(), header->titleLabel()->sizeHint().width());
-        QCOMPARE(trailing->x(), header->titleLabel()->geometry().right() + 1 + 8);
+        const auto* title = Testing::namedChild<TokenLabel>(header, u"sectionHeaderTitle"_qs);
+        QCOMPARE(title->width(), title->sizeHint().width());
+        QCOMPARE(trailing->x(), title->geometry().right() + 1 + 8);
         if (withStretch)
             QCOMPARE(trailing->geometry().right(), header->width() - 1);
         else

@@ -222,8 +222,9 @@ private Q_SLOTS:
         Sheet upper(300);
         QPointer<SheetHost> below = SheetHost::present(lower.dialog, &w.window);
         QPointer<SheetHost> above = SheetHost::present(upper.dialog, &w.window);
-        // The newest is the topmost over the window: it has the keys.
-        QCOMPARE(SheetHost::hostsOver(&w.window), (QList<SheetHost*>{below, above}));
+        // The newest is the topmost over the window (the last of its children): it has the keys.
+        QCOMPARE(w.window.findChildren<SheetHost*>(Qt::FindDirectChildrenOnly),
+                 (QList<SheetHost*>{below, above}));
         QTRY_VERIFY(focusInside(upper.dialog));
         upper.dialog->reject();
         QTRY_VERIFY(!above);
@@ -285,9 +286,9 @@ private Q_SLOTS:
 
         QCOMPARE(DS::canTakeFocusBack(control, &w.window), expected);
 
-        for (const QPointer<SheetHost>& host : {upperHost, lowerHost}) {
+        for (auto [host, sheet] : {std::pair(upperHost, &upper), std::pair(lowerHost, &lower)}) {
             if (host) {
-                host->sheet()->reject();
+                sheet->dialog->reject();
                 QTRY_VERIFY(!host);
             }
         }
