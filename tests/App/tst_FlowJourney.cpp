@@ -146,6 +146,7 @@ private Q_SLOTS:
         auto* bar = root.findChild<MailReadStatusBar*>();
         QVERIFY(bar);
         QVERIFY(!bar->isVisible()); // the demonstration
+        auto* analyse = Testing::namedChild<DS::DSButton>(bar, u"analyse"_qs);
 
         // 1. Read the inbox through the reading sheet.
         state.setShowsReadSheet(true);
@@ -172,34 +173,35 @@ private Q_SLOTS:
                                   60000);
         QCOMPARE(flow.items().size(), 3);
         QVERIFY(bar->isVisible());
-        QVERIFY(bar->analyseButton()->isVisible());
+        QVERIFY(analyse->isVisible());
 
         // 2. Consent, then analyse: the run shows its progress and "Arrêter" until it ends.
         vendor.setRoute(kMessagesPath, vendorAnswer(VendorAnswers::analysisText(), 300));
-        QTest::mouseClick(bar->analyseButton(), Qt::LeftButton);
+        QTest::mouseClick(analyse, Qt::LeftButton);
         QVERIFY2(!state.analysisModel().setupError(),
                  qPrintable(state.analysisModel().setupError().value_or(QString())));
         auto* consent = waitFor<AnalysisConsentSheet>(&root);
         QVERIFY(consent);
-        QCOMPARE(consent->request().ids.size(), 3);
+        QCOMPARE(state.analysisModel().request()->ids.size(), 3);
         QCOMPARE(consent->findChild<DS::TokenLabel*>(QStringLiteral("consentData"))->text(),
                  AnalysisModel::dataSentLabel());
         QVERIFY(vendor.received.isEmpty()); // nothing leaves before consent
-        QTest::mouseClick(consent->startButton(), Qt::LeftButton);
+        QTest::mouseClick(Testing::namedChild<DS::DSButton>(consent, u"consentStart"_qs), Qt::LeftButton);
         QVERIFY(state.analysisModel().phase().isRunning());
-        QTRY_VERIFY(bar->stopButton()->isVisible());
-        QVERIFY(!bar->analyseButton()->isVisible());
+        QTRY_VERIFY(Testing::namedChild<DS::DSButton>(bar, u"stopAnalysis"_qs)->isVisible());
+        QVERIFY(!analyse->isVisible());
         render(bar, QStringLiteral("status-bar-analysing"));
         QTRY_COMPARE_WITH_TIMEOUT(state.analysisModel().phase().kind(), AnalysisModel::Phase::Kind::finished,
                                   60000);
         QCOMPARE(state.analysisModel().phase().analysed(), 3);
         for (const WorkItem& item : flow.items())
             QVERIFY(item.processing.isAnalysed());
-        QVERIFY(!bar->analyseButton()->isVisible());
+        QVERIFY(!analyse->isVisible());
         render(bar, QStringLiteral("status-bar-analysed"));
 
         // 3. Filter: the search narrows the list to one row.
-        MessageRowsView* rows = workspace->list()->rows();
+        auto* messageList = Testing::namedChild<MessageListView>(workspace, u"messageList"_qs);
+        MessageRowsView* rows = messageList->rows();
         QCOMPARE(rows->model()->rowCount(), 3);
         flow.filters()->setSearchText(QStringLiteral("devis"));
         QCOMPARE(rows->model()->rowCount(), 1);
@@ -225,11 +227,12 @@ private Q_SLOTS:
         }
         QCOMPARE(flow.filters()->checkedVisible().size(), 2);
         const QStringList answered{shown.at(0).id, shown.at(2).id};
-        workspace->list()->actions().requestReplies(ReplyIntent::acknowledge);
+        messageList->actions().requestReplies(ReplyIntent::acknowledge);
         QVERIFY(flow.replies()->isReviewing());
-        auto* review = qobject_cast<ReviewSheet*>(workspace->reviewSheet());
+        auto* review = root.window()->findChild<ReviewSheet*>();
         QVERIFY(review);
-        QTRY_VERIFY_WITH_TIMEOUT(review->editor()->isVisible(), 60000);
+        auto* editor = Testing::namedChild<QPlainTextEdit>(review, u"replyEditor"_qs);
+        QTRY_VERIFY_WITH_TIMEOUT(editor->isVisible(), 60000);
         QTRY_COMPARE_WITH_TIMEOUT(flow.replies()->reviewSummary().remaining, 2, 60000);
         QVERIFY(QTest::qWaitFor(
             [&] {
@@ -243,11 +246,11 @@ private Q_SLOTS:
         render(review, QStringLiteral("review-sheet-real"));
 
         // 6. Edit the first and validate with Ctrl+Return: a draft in the store with the edited text.
-        review->editor()->setFocus();
-        review->editor()->moveCursor(QTextCursor::End);
-        QTest::keyClicks(review->editor(), QStringLiteral(" Merci beaucoup"));
+        editor->setFocus();
+        editor->moveCursor(QTextCursor::End);
+        QTest::keyClicks(editor, QStringLiteral(" Merci beaucoup"));
         QVERIFY(flow.replies()->currentProposal()->text.endsWith(QStringLiteral("Claire Merci beaucoup")));
-        QTest::keyClick(review->editor(), Qt::Key_Return, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(flow.replies()->reviewSummary().validated, 1);
         QTest::mouseClick(Testing::namedChild<DS::DSButton>(review, u"validateProposal"_qs), Qt::LeftButton);
         QCOMPARE(flow.replies()->reviewSummary().validated, 2);

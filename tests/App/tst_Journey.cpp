@@ -456,9 +456,11 @@ private Q_SLOTS:
     {
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_requestLog), kLongWait);
         auto* twinBar = m_twin->findChild<MailReadStatusBar*>();
-        QVERIFY(twinBar && twinBar->analyseButton()->isVisible());
-        const QRect barPlace = placeIn(m_twin.get(), twinBar->analyseButton());
-        const QList<QImage> barLooks = twinLooks(m_twin.get(), twinBar->analyseButton());
+        QVERIFY(twinBar);
+        auto* analyse = Testing::namedChild<DS::DSButton>(twinBar, u"analyse"_qs);
+        QVERIFY(analyse->isVisible());
+        const QRect barPlace = placeIn(m_twin.get(), analyse);
+        const QList<QImage> barLooks = twinLooks(m_twin.get(), analyse);
         QVERIFY(waitFor([&] { return realShows(m_window, barPlace, barLooks); }, "analyse-button"));
         QVERIFY(m_app.state() == QProcess::Running);
         const QImage shot = screenshot(QStringLiteral("1-flow"));
@@ -470,19 +472,20 @@ private Q_SLOTS:
     void analysesTheFolderWithTheVendorAfterConsent()
     {
         auto* twinBar = m_twin->findChild<MailReadStatusBar*>();
-        QVERIFY(twinBar && twinBar->analyseButton()->isVisible());
-        clickAt(twinBar->analyseButton(), twinBar->analyseButton()->rect().center());
+        QVERIFY(twinBar);
+        auto* analyse = Testing::namedChild<DS::DSButton>(twinBar, u"analyse"_qs);
+        QVERIFY(analyse->isVisible());
+        clickAt(analyse, analyse->rect().center());
 
         // The twin's sheet gives where the start button sits in the real one; the twin declines.
-        QTest::mouseClick(twinBar->analyseButton(), Qt::LeftButton);
+        QTest::mouseClick(analyse, Qt::LeftButton);
         AnalysisConsentSheet* twinSheet = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((twinSheet = m_twin->findChild<AnalysisConsentSheet*>()) != nullptr &&
                                      twinSheet->isVisible(),
                                  kLongWait);
         const SheetLook sheet = sheetLook(twinSheet);
-        const QPoint inSheet =
-            sheet.place.topLeft() +
-            twinSheet->startButton()->mapTo(twinSheet, twinSheet->startButton()->rect().center());
+        const auto* start = Testing::namedChild<DS::DSButton>(twinSheet, u"consentStart"_qs);
+        const QPoint inSheet = sheet.place.topLeft() + start->mapTo(twinSheet, start->rect().center());
         twinSheet->reject();
 
         // The click goes to the start button once the sheet shows what the twin's shows.

@@ -25,18 +25,16 @@ class AnalysisConsentSheet : public QDialog
 {
     Q_OBJECT
 public:
+    // The buttons are named consentCancel and consentStart.
     AnalysisConsentSheet(AnalysisModel* analysis, AnalysisModel::Request request,
                          std::function<FlowContext()> context, QWidget* parent = nullptr);
-
-    const AnalysisModel::Request& request() const { return m_request; }
-    DS::DSButton* cancelButton() const { return m_cancel; }
-    DS::DSButton* startButton() const { return m_start; }
 
     // Presents the sheet over `host`'s window (DS::SheetBinding) while the model holds a request:
     // opened when a request appears, closed when it goes (or replaced when another one comes).
     static void attach(AnalysisModel* analysis, std::function<FlowContext()> context, QWidget* host);
 
 private:
+    const AnalysisModel::Request& request() const { return m_request; }
     void decline();
 
     QPointer<AnalysisModel> m_analysis;

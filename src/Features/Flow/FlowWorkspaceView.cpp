@@ -168,11 +168,6 @@ FlowWorkspaceView::FlowWorkspaceView(FlowModel* flow, PreferencesStore* preferen
     m_review->watch(flow->replies(), &FlowReplies::isReviewingChanged);
 }
 
-QDialog* FlowWorkspaceView::reviewSheet() const
-{
-    return m_review->sheet();
-}
-
 void FlowWorkspaceView::request(ReplyIntent intent, const std::optional<QString>& single)
 {
     if (!m_flow)

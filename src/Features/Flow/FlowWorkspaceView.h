@@ -91,11 +91,16 @@ public:
         std::function<QWidget*(const FlowActions& actions, QWidget* parent)> makeReader;
     };
 
+    // The list is named messageList, the reader reader and the divider paneDivider; the actions go to
+    // the flow's controls through the list (MessageListView::actions()).
     FlowWorkspaceView(FlowModel* flow, PreferencesStore* preferences, QUndoStack* undo, Parts parts = {},
                       QWidget* parent = nullptr);
 
-    // The actions handed down to the flow's controls.
-    const FlowActions& actions() const { return m_actions; }
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
     // Replies of `intent` for one message or, without an id, for the ticked visible messages; a
     // slot-proposing request opens the time-slot prompt first.
     void request(ReplyIntent intent, const std::optional<QString>& single);
@@ -103,17 +108,6 @@ public:
     void run(ReplyIntent intent, const std::optional<QString>& slotText);
     // Moves the messages and registers an undo step ("Marquer traité" for done, else "Changer d'état").
     void move(const QStringList& ids, WorkState state);
-
-    MessageListView* list() const { return m_list; }
-    QWidget* reader() const { return m_reader; }
-    PaneDivider* divider() const { return m_divider; }
-    QDialog* reviewSheet() const;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-
-private:
     void layOut();
 
     QPointer<FlowModel> m_flow;

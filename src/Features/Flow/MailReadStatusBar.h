@@ -41,13 +41,9 @@ public:
         std::function<void()> openSettings; // opens the settings panel
     };
 
+    // The buttons are named cancelRead, reread, retryRead, analyse, stopAnalysis and openSettings.
     MailReadStatusBar(FlowModel* flow, MailReadModel* reading, AnalysisModel* analysis, Actions actions,
                       QWidget* parent = nullptr);
-
-    DS::DSButton* cancelButton() const { return m_cancel; }
-    DS::DSButton* analyseButton() const { return m_analyse; }
-    DS::DSButton* stopButton() const { return m_stop; }
-    DS::DSButton* settingsButton() const { return m_settings; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

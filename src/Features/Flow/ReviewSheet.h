@@ -38,18 +38,15 @@ class ReviewSheet : public QDialog
 {
     Q_OBJECT
 public:
+    // The reply editor is named replyEditor, the buttons closeReview, skipProposal and validateProposal.
     explicit ReviewSheet(FlowModel* flow, QWidget* parent = nullptr);
-
-    static QSize preferredSize() { return QSize(820, 600); }
-
-    DS::DSButton* closeButton() const { return m_close; }
-    DS::DSButton* skipButton() const { return m_skip; }
-    QPlainTextEdit* editor() const { return m_editor; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static QSize preferredSize() { return QSize(820, 600); }
+
     // The blocks of the sheet, top to bottom, and the wiring of its controls and of the model.
     void buildHeader(QBoxLayout* column);
     void buildSummary(QBoxLayout* column);

@@ -14,6 +14,7 @@
 #include "Features/Flow/FlowWorkspaceView.h"
 #include "Features/Flow/MailReadModel.h"
 #include "Features/Flow/MailReadStatusBar.h"
+#include "Features/Flow/MessageListView.h"
 #include "Features/Flow/ReviewSheet.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/DottedUnderline.h"
@@ -70,6 +71,16 @@ QString labelText(QWidget* parent, const char* name)
     if (auto* label = parent->findChild<DS::DottedUnderlineLabel*>(QString::fromLatin1(name)))
         return label->isVisibleTo(parent) ? label->text() : QString();
     return QStringLiteral("<missing %1>").arg(QLatin1String(name));
+}
+
+// The review sheet's reply editor and its "Passer" button.
+QPlainTextEdit* replyEditor(const QWidget* sheet)
+{
+    return Testing::namedChild<QPlainTextEdit>(sheet, u"replyEditor"_qs);
+}
+DS::DSButton* skipButton(const QWidget* sheet)
+{
+    return Testing::namedChild<DS::DSButton>(sheet, u"skipProposal"_qs);
 }
 
 // What is wrong with the line between the review's proposal list and its editor, as drawn: it must
@@ -183,10 +194,10 @@ private Q_SLOTS:
         const QPointer<QWidget> rows = sheet->findChild<QWidget*>(QStringLiteral("proposalRows"));
         const QList<QAbstractButton*> rowButtons =
             rows->findChildren<QAbstractButton*>(QStringLiteral("proposalRow"));
-        sheet->editor()->setFocus();
-        sheet->editor()->moveCursor(QTextCursor::End);
+        replyEditor(sheet)->setFocus();
+        replyEditor(sheet)->moveCursor(QTextCursor::End);
         const QString before = flow.replies()->currentProposal()->text;
-        QTest::keyClick(sheet->editor(), Qt::Key_Return);
+        QTest::keyClick(replyEditor(sheet), Qt::Key_Return);
         QCOMPARE(flow.replies()->currentProposal()->text, before + QLatin1Char('\n'));
         QCOMPARE(sheet->findChildren<QWidget*>(QStringLiteral("proposalRows")), QList<QWidget*>{rows.data()});
         QCOMPARE(flow.replies()->reviewSummary().validated, 0);
@@ -197,11 +208,11 @@ private Q_SLOTS:
         flow.replies()->updateCurrentText(QStringLiteral("Bonjour [Prénom],"));
         QVERIFY(!Testing::namedChild<DS::DSButton>(sheet, u"validateProposal"_qs)->isEnabled());
         QCOMPARE(labelText(sheet, "placeholderWarning"), QStringLiteral("À compléter : [Prénom]"));
-        QTest::keyClick(sheet->editor(), Qt::Key_Return, Qt::ControlModifier);
+        QTest::keyClick(replyEditor(sheet), Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(flow.replies()->reviewSummary().validated, 0);
         flow.replies()->updateCurrentText(QStringLiteral("Bonjour Anne,"));
         QVERIFY(Testing::namedChild<DS::DSButton>(sheet, u"validateProposal"_qs)->isEnabled());
-        QTest::keyClick(sheet->editor(), Qt::Key_Return, Qt::ControlModifier);
+        QTest::keyClick(replyEditor(sheet), Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(flow.replies()->reviewSummary().validated, 1);
         QCOMPARE(labelText(sheet, "countReady"), QStringLiteral("1 prêt(s)"));
         // A state changed: the same rows show it (the validated one, and the current one moved on).
@@ -210,13 +221,13 @@ private Q_SLOTS:
         QCOMPARE(flow.replies()->reviewIndex(), 1);
         // The validated one, shown again: disabled editor and buttons.
         flow.replies()->goTo(0);
-        QVERIFY(!sheet->editor()->isEnabled());
-        QVERIFY(!sheet->skipButton()->isEnabled());
+        QVERIFY(!replyEditor(sheet)->isEnabled());
+        QVERIFY(!skipButton(sheet)->isEnabled());
         QVERIFY(!Testing::namedChild<DS::DSButton>(sheet, u"validateProposal"_qs)->isEnabled());
         // A click on a row makes its proposal the current one.
         QTest::mouseClick(rowButtons.at(1), Qt::LeftButton);
         QCOMPARE(flow.replies()->reviewIndex(), 1);
-        QTest::mouseClick(sheet->skipButton(), Qt::LeftButton);
+        QTest::mouseClick(skipButton(sheet), Qt::LeftButton);
         QCOMPARE(labelText(sheet, "batchState"), QStringLiteral("Lot terminé"));
 
         // Escape closes.
@@ -241,12 +252,12 @@ private Q_SLOTS:
         QVERIFY(!sheet->findChild<QWidget*>(QStringLiteral("simulatedBadge"))->isVisibleTo(sheet));
         QCOMPARE(labelText(sheet, "countExcluded"), QStringLiteral("1 écarté(s)"));
         QCOMPARE(sheet->findChildren<QWidget*>(QStringLiteral("exclusion")).size(), 1);
-        QVERIFY(!sheet->editor()->isVisible());
+        QVERIFY(!replyEditor(sheet)->isVisible());
         QVERIFY(!Testing::namedChild<DS::DSButton>(sheet, u"validateProposal"_qs)->isVisible());
 
         flow.replies()->fillProposal(batch, QStringLiteral("r1"), QStringLiteral("Bonjour, c'est noté."));
-        QVERIFY(sheet->editor()->isVisible());
-        QCOMPARE(sheet->editor()->toPlainText(), QStringLiteral("Bonjour, c'est noté."));
+        QVERIFY(replyEditor(sheet)->isVisible());
+        QCOMPARE(replyEditor(sheet)->toPlainText(), QStringLiteral("Bonjour, c'est noté."));
         QCOMPARE(labelText(sheet, "uncertainty"),
                  QStringLiteral("Doute de l'analyse : le client parle peut-être d'un autre chantier"));
         QVERIFY(labelText(sheet, "reviewNote")
@@ -257,8 +268,8 @@ private Q_SLOTS:
         ViewRenders::save(sheet, QStringLiteral("review-sheet"));
 
         // No draft creator: the validation fails; the text stays readable and selectable.
-        sheet->editor()->setPlainText(QStringLiteral("Bonjour, c'est noté. À lundi."));
-        QTest::keyClick(sheet->editor(), Qt::Key_Return, Qt::ControlModifier);
+        replyEditor(sheet)->setPlainText(QStringLiteral("Bonjour, c'est noté. À lundi."));
+        QTest::keyClick(replyEditor(sheet), Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(flow.replies()->proposals().at(0).status.kind(), Kind::failed);
         QVERIFY(Testing::namedChild<QPlainTextEdit>(sheet, u"failedText"_qs)->isVisible());
         QVERIFY(Testing::namedChild<QPlainTextEdit>(sheet, u"failedText"_qs)->isReadOnly());
@@ -294,8 +305,8 @@ private Q_SLOTS:
         flow.sources()->simulateNewMessage(QStringLiteral("a"));
         QVERIFY(!labelText(sheet, "staleWarning").isEmpty());
         QVERIFY(!Testing::namedChild<DS::DSButton>(sheet, u"validateProposal"_qs)->isEnabled());
-        QVERIFY(sheet->skipButton()->isEnabled());
-        QTest::keyClick(sheet->editor(), Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(skipButton(sheet)->isEnabled());
+        QTest::keyClick(replyEditor(sheet), Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(flow.replies()->reviewSummary().validated, 0);
     }
 
@@ -325,8 +336,8 @@ private Q_SLOTS:
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
         const int bottom = original->mapTo(scroll->viewport(), QPoint(0, original->height())).y();
         QVERIFY2(bottom <= scroll->viewport()->height(), qPrintable(QString::number(bottom)));
-        QVERIFY(sheet->editor()->isVisible());
-        QVERIFY(sheet->editor()->parentWidget()->height() >= 160);
+        QVERIFY(replyEditor(sheet)->isVisible());
+        QVERIFY(replyEditor(sheet)->parentWidget()->height() >= 160);
         for (DS::Appearance appearance : {DS::Appearance::light, DS::Appearance::dark}) {
             ViewRenders::setAppearance(appearance);
             ViewRenders::save(sheet, QStringLiteral("review-sheet-original"));
@@ -377,7 +388,8 @@ private Q_SLOTS:
         QCOMPARE(frame->horizontalScrollBar()->maximum(), 0);
         QCOMPARE(frame->verticalScrollBar()->maximum(), 0);
         auto* blocks = Testing::namedChild<QScrollArea>(sheet, u"reviewEditorScroll"_qs);
-        const QList<QWidget*> shown{sheet->closeButton(), sheet->skipButton(),
+        const QList<QWidget*> shown{Testing::namedChild<DS::DSButton>(sheet, u"closeReview"_qs),
+                                    skipButton(sheet),
                                     Testing::namedChild<DS::DSButton>(sheet, u"validateProposal"_qs),
                                     Testing::namedChild<QWidget>(sheet, u"batchState"_qs),
                                     Testing::namedChild<QWidget>(sheet, u"reviewNote"_qs)};
@@ -385,7 +397,7 @@ private Q_SLOTS:
             QVERIFY2(frameRect(host).contains(placed(w)), qPrintable(LayoutFaults::nameOf(w)));
         // The first proposal, as it opens: every block in view, nothing to scroll.
         QCOMPARE(blocks->verticalScrollBar()->maximum(), 0);
-        QVERIFY(sheet->editor()->parentWidget()->height() >= 160);
+        QVERIFY(replyEditor(sheet)->parentWidget()->height() >= 160);
         QStringList faults = LayoutFaults::of(sheet);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
         const QString lineFault = listLineFault(sheet);
@@ -413,8 +425,8 @@ private Q_SLOTS:
         ViewRenders::save(&window, QStringLiteral("review-sheet-720x520-warnings"));
 
         window.resize(1200, 760);
-        QTRY_COMPARE(sheet->size(), ReviewSheet::preferredSize());
-        QTRY_COMPARE(frameRect(host).size(), ReviewSheet::preferredSize());
+        QTRY_COMPARE(sheet->size(), QSize(820, 600));
+        QTRY_COMPARE(frameRect(host).size(), QSize(820, 600));
         QVERIFY2(listLineFault(sheet).isEmpty(), qPrintable(listLineFault(sheet)));
         sheet->reject();
     }
@@ -482,17 +494,19 @@ private Q_SLOTS:
         workspace.resize(1000, 600);
         workspace.show();
         QVERIFY(QTest::qWaitForWindowExposed(&workspace));
-        workspace.request(ReplyIntent::acknowledge, QStringLiteral("a"));
+        const FlowActions& actions =
+            Testing::namedChild<MessageListView>(&workspace, u"messageList"_qs)->actions();
+        actions.requestReply(ReplyIntent::acknowledge, QStringLiteral("a"));
         QVERIFY(flow.replies()->isReviewing());
-        QPointer<QDialog> sheet = workspace.reviewSheet();
+        QPointer<QDialog> sheet = workspace.findChild<ReviewSheet*>();
         QVERIFY(sheet);
         QTest::keyClick(sheet, Qt::Key_Escape);
         QVERIFY(!flow.replies()->isReviewing());
         QTRY_VERIFY(!sheet);
         QCOMPARE(flow.replies()->proposals().size(), 1); // the batch stays
 
-        workspace.request(ReplyIntent::acknowledge, QStringLiteral("b"));
-        sheet = workspace.reviewSheet();
+        actions.requestReply(ReplyIntent::acknowledge, QStringLiteral("b"));
+        sheet = workspace.findChild<ReviewSheet*>();
         QVERIFY(sheet);
         flow.replies()->setReviewing(false);
         QTRY_VERIFY(!sheet);
@@ -521,7 +535,8 @@ private Q_SLOTS:
         QCOMPARE(labelText(sheet, "consentProvider"), QStringLiteral("OpenAI"));
         QCOMPARE(labelText(sheet, "consentData"), AnalysisModel::dataSentLabel());
         QVERIFY(sheet->findChild<QWidget*>(QStringLiteral("noteLimit")));
-        QCOMPARE(sheet->startButton()->text(), QStringLiteral("Analyser 2 messages"));
+        QCOMPARE(Testing::namedChild<DS::DSButton>(sheet, u"consentStart"_qs)->text(),
+                 QStringLiteral("Analyser 2 messages"));
         for (DS::Appearance appearance : {DS::Appearance::light, DS::Appearance::dark}) {
             ViewRenders::setAppearance(appearance);
             ViewRenders::save(sheet, QStringLiteral("consent-sheet"));
@@ -581,7 +596,7 @@ private Q_SLOTS:
         QCOMPARE(labelText(bar, "summaryAccount"), QStringLiteral("Sur mon Mac"));
         QCOMPARE(labelText(bar, "summaryFolder"), QStringLiteral("Clients · 3 messages"));
         QCOMPARE(labelText(bar, "summaryLine"), QStringLiteral("3 non analysé(s) : priorités inconnues"));
-        QVERIFY(bar->analyseButton()->isVisible());
+        QVERIFY(Testing::namedChild<DS::DSButton>(bar, u"analyse"_qs)->isVisible());
         QCOMPARE(labelText(bar, "analysisLine"), QString());
         QTest::mouseClick(Testing::namedChild<DS::DSButton>(bar, u"reread"_qs), Qt::LeftButton);
         QCOMPARE(rereads, 1);
@@ -608,10 +623,10 @@ private Q_SLOTS:
         };
         auto* second = new MailReadStatusBar(&flow, &reading, &analysis, actions, &window);
         column->insertWidget(0, second);
-        QTest::mouseClick(second->analyseButton(), Qt::LeftButton);
+        QTest::mouseClick(Testing::namedChild<DS::DSButton>(second, u"analyse"_qs), Qt::LeftButton);
         QVERIFY(analysis.setupError());
         QCOMPARE(labelText(second, "setupError"), *analysis.setupError());
-        QTest::mouseClick(second->settingsButton(), Qt::LeftButton);
+        QTest::mouseClick(Testing::namedChild<DS::DSButton>(second, u"openSettings"_qs), Qt::LeftButton);
         QVERIFY(settings);
         for (DS::Appearance appearance : {DS::Appearance::light, DS::Appearance::dark}) {
             ViewRenders::setAppearance(appearance);
@@ -637,7 +652,7 @@ private Q_SLOTS:
             ViewRenders::setAppearance(appearance);
             ViewRenders::save(bar, QStringLiteral("status-bar-reading"));
         }
-        QTest::mouseClick(bar->cancelButton(), Qt::LeftButton);
+        QTest::mouseClick(Testing::namedChild<DS::DSButton>(bar, u"cancelRead"_qs), Qt::LeftButton);
         QCOMPARE(reading.phase().kind(), MailReadModel::Phase::Kind::cancelled);
         QVERIFY(!bar->isVisible());
 
@@ -684,7 +699,8 @@ private Q_SLOTS:
         QVERIFY2(line->shownText().endsWith(QChar(0x2026)), qPrintable(line->shownText()));
         // One line: no room for a second line of text and its dots.
         QVERIFY(line->height() < 2 * QFontMetrics(line->font()).lineSpacing());
-        const int buttons = bar->analyseButton()->mapTo(bar, QPoint(0, 0)).x();
+        const int buttons =
+            Testing::namedChild<DS::DSButton>(bar, u"analyse"_qs)->mapTo(bar, QPoint(0, 0)).x();
         QVERIFY(line->mapTo(bar, QPoint(line->width(), 0)).x() <= buttons);
 
         window.resize(700, 160);

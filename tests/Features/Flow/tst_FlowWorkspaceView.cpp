@@ -49,6 +49,12 @@ struct Fixture
     // The time-slot prompt open over the workspace, if any.
     QDialog* slotPrompt() const { return workspace->findChild<QDialog*>(u"slotPrompt"_qs); }
     QLineEdit* slotsField() const { return Testing::namedChild<QLineEdit>(slotPrompt(), u"slotsField"_qs); }
+    MessageListView* list() const
+    {
+        return Testing::namedChild<MessageListView>(workspace.get(), u"messageList"_qs);
+    }
+    // The workspace's actions, as it handed them to the list.
+    const FlowActions& actions() const { return list()->actions(); }
 
     FlowModel flow;
     InMemoryDefaults defaults;
@@ -119,14 +125,14 @@ private Q_SLOTS:
         Fixture f(sample(), width);
         QVERIFY(f.ok);
         QCOMPARE(f.listWidth(), list);
-        QCOMPARE(f.workspace->reader()->width(), width - list - 1);
+        QCOMPARE(Testing::namedChild<QWidget>(f.workspace.get(), u"reader"_qs)->width(), width - list - 1);
     }
 
     void dividerDrag_savesTheLastClampedWidth()
     {
         Fixture f(sample());
         QVERIFY(f.ok);
-        PaneDivider* divider = f.workspace->divider();
+        auto* divider = Testing::namedChild<PaneDivider>(f.workspace.get(), u"paneDivider"_qs);
         const QPoint centre(PaneDivider::handleWidth / 2, 100);
         QTest::mousePress(divider, Qt::LeftButton, {}, centre);
         QTest::mouseRelease(divider, Qt::LeftButton, {}, centre); // no movement: nothing saved
@@ -150,17 +156,17 @@ private Q_SLOTS:
         Fixture f(items);
         QVERIFY(f.ok);
         f.flow.filters()->setQueue(WorkQueue::all);
-        f.workspace->actions().moveTo({QStringLiteral("a"), QStringLiteral("b")}, WorkState::done);
+        f.actions().moveTo({QStringLiteral("a"), QStringLiteral("b")}, WorkState::done);
         QCOMPARE(f.undo.count(), 1);
         QCOMPARE(f.undo.undoText(), QStringLiteral("Marquer traité"));
-        f.workspace->actions().moveTo({QStringLiteral("a")}, WorkState::done); // already there
+        f.actions().moveTo({QStringLiteral("a")}, WorkState::done); // already there
         QCOMPARE(f.undo.count(), 1);
         f.undo.undo();
         QCOMPARE(f.stateOf("a"), WorkState::toDecide);
         QCOMPARE(f.stateOf("b"), WorkState::waiting);
         QVERIFY(!f.undo.canRedo());
         QCOMPARE(f.undo.count(), 0);
-        f.workspace->actions().moveTo({QStringLiteral("c")}, WorkState::waiting);
+        f.actions().moveTo({QStringLiteral("c")}, WorkState::waiting);
         QCOMPARE(f.undo.undoText(), QStringLiteral("Changer d'état"));
     }
 
@@ -169,7 +175,7 @@ private Q_SLOTS:
         Fixture f(sample());
         QVERIFY(f.ok);
         f.flow.filters()->setFocusedID(QStringLiteral("b"));
-        QTest::keyClick(f.workspace->list()->rows(), Qt::Key_E);
+        QTest::keyClick(f.list()->rows(), Qt::Key_E);
         QCOMPARE(f.stateOf("b"), WorkState::done);
         QCOMPARE(f.undo.undoText(), QStringLiteral("Marquer traité"));
     }
@@ -180,7 +186,7 @@ private Q_SLOTS:
         QVERIFY(f.ok);
         f.flow.replies()->setValidatedSlots(QStringLiteral("mardi 10 h"));
         f.flow.filters()->setSelection({QStringLiteral("a")});
-        f.workspace->request(ReplyIntent::proposeSlots, std::nullopt);
+        f.actions().requestReply(ReplyIntent::proposeSlots, std::nullopt);
         QDialog* prompt = f.slotPrompt();
         QVERIFY(prompt);
         QTRY_VERIFY(prompt->isVisible());
@@ -201,8 +207,8 @@ private Q_SLOTS:
         QVERIFY(f.ok);
         f.flow.replies()->setValidatedSlots(QStringLiteral("mardi 10 h"));
         f.flow.filters()->setSelection({QStringLiteral("a")});
-        f.workspace->request(ReplyIntent::proposeSlots,
-                             QStringLiteral("c")); // one message: the ticks are ignored
+        f.actions().requestReply(ReplyIntent::proposeSlots,
+                                 QStringLiteral("c")); // one message: the ticks are ignored
         QDialog* prompt = f.slotPrompt();
         QVERIFY(prompt);
         f.slotsField()->clear();
@@ -227,9 +233,9 @@ private Q_SLOTS:
         Fixture f(sample(), 1000, parts);
         QVERIFY(f.ok);
         f.flow.filters()->setSelection({QStringLiteral("a"), QStringLiteral("b")});
-        f.workspace->request(ReplyIntent::acknowledge, std::nullopt);
+        f.actions().requestReply(ReplyIntent::acknowledge, std::nullopt);
         QVERIFY(f.flow.replies()->isReviewing());
-        QPointer<QDialog> sheet = f.workspace->reviewSheet();
+        QPointer<QDialog> sheet = f.workspace->findChild<QDialog*>(u"reviewSheet"_qs);
         QVERIFY(sheet);
         QTRY_VERIFY(sheet->isVisible());
         sheet->reject();
@@ -265,7 +271,7 @@ private Q_SLOTS:
         f.flow.filters()->setQueue(WorkQueue::all);
         f.workspace->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(f.workspace.get()));
-        QListView* rows = f.workspace->list()->rows();
+        QListView* rows = f.list()->rows();
         QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
                           rows->visualRect(rows->model()->index(0, 0)).center());
         QCOMPARE(f.flow.filters()->focusedID(), u"a"_qs);
@@ -298,7 +304,7 @@ private Q_SLOTS:
         QVERIFY(f.ok);
         f.workspace->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(f.workspace.get()));
-        QListView* rows = f.workspace->list()->rows();
+        QListView* rows = f.list()->rows();
         QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
                           rows->visualRect(rows->model()->index(0, 0)).center());
         QCOMPARE(QApplication::focusWidget(), rows);
@@ -328,7 +334,7 @@ private Q_SLOTS:
         QVERIFY(f.ok);
         f.flow.filters()->setFocusedID(f.flow.filters()->filteredItems(true).at(0).id);
         ViewRenders::save(f.workspace.get(), QStringLiteral("flow-workspace"));
-        f.workspace->request(ReplyIntent::proposeSlots, f.flow.filters()->filteredItems(true).at(0).id);
+        f.actions().requestReply(ReplyIntent::proposeSlots, f.flow.filters()->filteredItems(true).at(0).id);
         QVERIFY(f.slotPrompt());
         QTRY_VERIFY(f.slotPrompt()->isVisible());
         ViewRenders::save(f.slotPrompt(), QStringLiteral("slot-prompt"));
