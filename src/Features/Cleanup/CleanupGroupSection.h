@@ -29,15 +29,14 @@ class CleanupGroupSection : public QWidget
 {
     Q_OBJECT
 public:
+    // Named cleanupGroup-<the kind's raw value>; its list of rows is named cleanupRows.
     CleanupGroupSection(CleanupModel* model, CleanupGroup group, QWidget* parent = nullptr);
 
-    CleanupKind kind() const;
     // A new version of the group (after a trash run); the paging state stays.
     void setGroup(CleanupGroup group);
 
-    CleanupRowsModel* rows() const { return m_rows; }
-
 private:
+    CleanupKind kind() const;
     void refreshHeader();
     void refreshSelection();
     void refreshExpanded();

@@ -235,16 +235,6 @@ void CleanupResultsView::connectModel()
     connect(model, &CleanupModel::phaseChanged, this, &CleanupResultsView::refreshPhase);
 }
 
-QList<CleanupGroupSection*> CleanupResultsView::sections() const
-{
-    QList<CleanupGroupSection*> list;
-    for (QWidget* w : m_order) {
-        if (auto* section = qobject_cast<CleanupGroupSection*>(w))
-            list.append(section);
-    }
-    return list;
-}
-
 void CleanupResultsView::rebuildGroups()
 {
     const QList<CleanupGroup> groups = m_model ? m_model->groups() : QList<CleanupGroup>();

@@ -31,9 +31,6 @@ class CleanupResultsView : public QWidget
 public:
     explicit CleanupResultsView(CleanupModel* model, QWidget* parent = nullptr);
 
-    // The group sections in the model's order.
-    QList<CleanupGroupSection*> sections() const;
-
 private:
     QWidget* buildColumn();
     QWidget* buildSummary(QWidget* column);

@@ -44,16 +44,6 @@ CleanupView::CleanupView(CleanupModel* model, ContextProvider context, QWidget* 
     refreshConfirmation();
 }
 
-DS::DSNotice* CleanupView::notice() const
-{
-    return m_notices->notice();
-}
-
-CleanupConfirmDialog* CleanupView::confirmation() const
-{
-    return m_confirmation;
-}
-
 void CleanupView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);

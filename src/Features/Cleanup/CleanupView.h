@@ -16,7 +16,6 @@ class CleanupScanningView;
 class CleanupResultsView;
 class CleanupConfirmDialog;
 namespace DS {
-class DSNotice;
 class NoticeHost;
 } // namespace DS
 
@@ -31,13 +30,10 @@ class CleanupView : public QWidget
 public:
     using ContextProvider = std::function<CleanupContext()>;
 
+    // The banner is named cleanupNotice, the confirmation cleanupConfirmDialog.
     CleanupView(CleanupModel* model, ContextProvider context, QWidget* parent = nullptr);
 
     QStackedWidget* pages() const { return m_pages; }
-    // The banner shown now, if any.
-    DS::DSNotice* notice() const;
-    // The confirmation open now, if any.
-    CleanupConfirmDialog* confirmation() const;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -106,13 +106,12 @@ private:
     // Selects the newsletters' group with its button; returns the group.
     CleanupGroup selectPromotions()
     {
-        for (CleanupGroupSection* section :
-             Testing::namedChild<CleanupResultsView>(m_view.get(), u"cleanupResults"_qs)->sections()) {
-            if (section->kind() == CleanupKind::promotions) {
-                QTest::mouseClick(Testing::namedChild<DS::DSButton>(section, u"selectGroupButton"_qs),
-                                  Qt::LeftButton);
-                return section->rows()->group();
-            }
+        auto* section = Testing::namedChild<CleanupGroupSection>(m_view.get(), u"cleanupGroup-promotions"_qs);
+        QTest::mouseClick(Testing::namedChild<DS::DSButton>(section, u"selectGroupButton"_qs),
+                          Qt::LeftButton);
+        for (const CleanupGroup& group : m_model->groups()) {
+            if (group.kind == CleanupKind::promotions)
+                return group;
         }
         return {};
     }
@@ -120,15 +119,23 @@ private:
     void confirmFromTheScreen()
     {
         QTest::mouseClick(Testing::namedChild<DS::DSButton>(m_view.get(), u"trashButton"_qs), Qt::LeftButton);
-        QTRY_VERIFY(m_view->confirmation());
-        QTest::mouseClick(m_view->confirmation()->confirmButton(), Qt::LeftButton);
+        CleanupConfirmDialog* confirmation = nullptr;
+        QTRY_VERIFY(
+            (confirmation = m_view->window()->findChild<CleanupConfirmDialog*>(u"cleanupConfirmDialog"_qs)));
+        QTest::mouseClick(confirmation->confirmButton(), Qt::LeftButton);
+    }
+
+    // The screen's banner: the newest of its notices, since one replaced or cleared leaves by sliding away.
+    DS::DSNotice* shownNotice() const
+    {
+        const QList<DS::DSNotice*> notices = m_view->findChildren<DS::DSNotice*>(u"cleanupNotice"_qs);
+        return notices.isEmpty() ? nullptr : notices.last();
     }
 
     QString banner() const
     {
-        return m_view->notice()
-                   ? Testing::namedChild<DS::TokenLabel>(m_view->notice(), u"noticeText"_qs)->text()
-                   : QString();
+        return shownNotice() ? Testing::namedChild<DS::TokenLabel>(shownNotice(), u"noticeText"_qs)->text()
+                             : QString();
     }
 
     void setFault(const QJsonObject& osascript)
@@ -214,7 +221,7 @@ private Q_SLOTS:
         QVERIFY(std::is_sorted(shown.cbegin(), shown.cend()));
         const auto notice = CleanupPresentation::stoppedRunNotice(moved, total - moved);
         QCOMPARE(banner(), notice.text);
-        QVERIFY(m_view->notice()->isError());
+        QVERIFY(shownNotice()->isError());
         QVERIFY(m_model->groups().isEmpty());
         QVERIFY(m_model->selection().isEmpty());
         QVERIFY(delegate.requestQuit());
@@ -291,8 +298,8 @@ private Q_SLOTS:
         confirmFromTheScreen();
         QTRY_VERIFY_WITH_TIMEOUT(!m_model->phase().isTrashing(), deadline);
 
-        QVERIFY(m_view->notice());
-        QVERIFY(m_view->notice()->isError());
+        QVERIFY(shownNotice());
+        QVERIFY(shownNotice()->isError());
         if (!expected.isEmpty())
             QCOMPARE(banner(), expected);
         if (fault == QLatin1String("killed")) {

@@ -63,6 +63,32 @@ QString text(const QWidget* parent, const char* name)
     return label ? label->text() : QStringLiteral("<missing %1>").arg(QString::fromLatin1(name));
 }
 
+// The screen's banner: the newest of its notices, since one replaced or cleared leaves by sliding away.
+DS::DSNotice* shownNotice(const QWidget* screen)
+{
+    const QList<DS::DSNotice*> notices = screen->findChildren<DS::DSNotice*>(u"cleanupNotice"_qs);
+    return notices.isEmpty() ? nullptr : notices.last();
+}
+
+// The trash confirmation open over the screen's window, if any.
+CleanupConfirmDialog* confirmation(const QWidget* screen)
+{
+    return screen->window()->findChild<CleanupConfirmDialog*>(u"cleanupConfirmDialog"_qs);
+}
+
+// The rows shown by a group section's list.
+QAbstractItemModel* rowsOf(const QWidget* section)
+{
+    return Testing::namedChild<CleanupRowsList>(section, u"cleanupRows"_qs)->model();
+}
+
+// The results' section of a group.
+CleanupGroupSection* sectionOf(const QWidget* results, CleanupKind kind)
+{
+    return Testing::namedChild<CleanupGroupSection>(results,
+                                                    u"cleanupGroup-"_qs + CleanupKinds::rawValue(kind));
+}
+
 } // namespace
 
 // The clean-up screens over a real clean-up model and an in-memory Mail: page choice by phase, the
@@ -209,7 +235,7 @@ private Q_SLOTS:
         QTest::mouseClick(Testing::namedChild<QAbstractButton>(&section, u"expandButton"_qs), Qt::LeftButton);
         QVERIFY(m_model->expanded().contains(group.kind));
         QVERIFY(Testing::namedChild<CleanupRowsList>(&section, u"cleanupRows"_qs)->isVisible());
-        QCOMPARE(section.rows()->rowCount(), 120);
+        QCOMPARE(rowsOf(&section)->rowCount(), 120);
         QCOMPARE(Testing::namedChild<CleanupRowsList>(&section, u"cleanupRows"_qs)->height(),
                  120 * CleanupRowDelegate::rowHeight());
         QVERIFY(Testing::namedChild<DS::DSButton>(&section, u"pagingButton"_qs)->isVisible());
@@ -237,7 +263,7 @@ private Q_SLOTS:
 
         // A click on a row clears that message; the group button offers the whole group again.
         const QRect first = Testing::namedChild<CleanupRowsList>(&section, u"cleanupRows"_qs)
-                                ->visualRect(section.rows()->index(0));
+                                ->visualRect(rowsOf(&section)->index(0, 0));
         QTest::mouseClick(Testing::namedChild<CleanupRowsList>(&section, u"cleanupRows"_qs)->viewport(),
                           Qt::LeftButton, {}, first.center());
         QVERIFY(!m_model->selection().contains(group.messages.first().id));
@@ -245,20 +271,20 @@ private Q_SLOTS:
                  QStringLiteral("Sélectionner les %1").arg(count));
         // Space on the current row toggles it back.
         Testing::namedChild<CleanupRowsList>(&section, u"cleanupRows"_qs)
-            ->setCurrentIndex(section.rows()->index(0));
+            ->setCurrentIndex(rowsOf(&section)->index(0, 0));
         QTest::keyClick(Testing::namedChild<CleanupRowsList>(&section, u"cleanupRows"_qs), Qt::Key_Space);
         QVERIFY(m_model->selection().contains(group.messages.first().id));
 
         QTest::mouseClick(Testing::namedChild<DS::DSButton>(&section, u"pagingButton"_qs), Qt::LeftButton);
-        QCOMPARE(section.rows()->rowCount(), qMin(240, count));
+        QCOMPARE(rowsOf(&section)->rowCount(), qMin(240, count));
         QCOMPARE(Testing::namedChild<CleanupRowsList>(&section, u"cleanupRows"_qs)->height(),
-                 section.rows()->rowCount() * CleanupRowDelegate::rowHeight());
+                 rowsOf(&section)->rowCount() * CleanupRowDelegate::rowHeight());
 
         // Collapsing keeps the paging; unfolding again shows as many rows as before.
         QTest::mouseClick(Testing::namedChild<QAbstractButton>(&section, u"expandButton"_qs), Qt::LeftButton);
         QVERIFY(!Testing::namedChild<CleanupRowsList>(&section, u"cleanupRows"_qs)->isVisible());
         QTest::mouseClick(Testing::namedChild<QAbstractButton>(&section, u"expandButton"_qs), Qt::LeftButton);
-        QCOMPARE(section.rows()->rowCount(), qMin(240, count));
+        QCOMPARE(rowsOf(&section)->rowCount(), qMin(240, count));
     }
 
     // --- results page
@@ -270,7 +296,7 @@ private Q_SLOTS:
         view.resize(900, 600);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QCOMPARE(view.sections().size(), m_model->groups().size());
+        QCOMPARE(view.findChildren<CleanupGroupSection*>().size(), m_model->groups().size());
         QVERIFY(!Testing::namedChild<QWidget>(&view, u"cleanupEmptyResults"_qs)->isVisible());
         QCOMPARE(text(&view, "reclaimableLine"),
                  CleanupPresentation::reclaimableLine(m_model->reclaimableBytes()));
@@ -292,7 +318,7 @@ private Q_SLOTS:
 
         QTest::mouseClick(Testing::namedChild<DS::DSButton>(&view, u"restartButton"_qs), Qt::LeftButton);
         QCOMPARE(m_model->phase().kind(), Kind::setup);
-        QVERIFY(view.sections().isEmpty());
+        QVERIFY(view.findChildren<CleanupGroupSection*>().isEmpty());
     }
 
     // In a narrow window (the list beside an open sidebar) the page keeps inside its view: the action
@@ -323,7 +349,7 @@ private Q_SLOTS:
             LayoutFaults::of(Testing::namedChild<QWidget>(&view, u"cleanupActionBar"_qs));
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
         QCOMPARE(page->width(), scroll->viewport()->width());
-        const CleanupGroupSection* first = view.sections().first();
+        const CleanupGroupSection* first = sectionOf(&view, m_model->groups().first().kind);
         QVERIFY(Testing::namedChild<CleanupRowsList>(first, u"cleanupRows"_qs)->isVisible());
         const auto* headerLine = Testing::namedChild<DS::TokenLabel>(first, u"groupHeaderLine"_qs);
         QCOMPARE(headerLine->shownText(), headerLine->text());
@@ -349,7 +375,7 @@ private Q_SLOTS:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QVERIFY(Testing::namedChild<QWidget>(&view, u"cleanupEmptyResults"_qs)->isVisible());
-        QVERIFY(view.sections().isEmpty());
+        QVERIFY(view.findChildren<CleanupGroupSection*>().isEmpty());
         QVERIFY(!Testing::namedChild<DS::DSButton>(&view, u"trashButton"_qs)->isEnabled());
     }
 
@@ -377,7 +403,8 @@ private Q_SLOTS:
         QVERIFY(Testing::namedChild<DS::DSButton>(&view, u"stopButton"_qs)->isVisible());
         QVERIFY(!Testing::namedChild<DS::DSButton>(&view, u"trashButton"_qs)->isVisible());
         QVERIFY(!Testing::namedChild<DS::DSButton>(&view, u"restartButton"_qs)->isEnabled());
-        QVERIFY(!Testing::namedChild<DS::DSButton>(view.sections().first(), u"selectGroupButton"_qs)
+        QVERIFY(!Testing::namedChild<DS::DSButton>(sectionOf(&view, m_model->groups().first().kind),
+                                                   u"selectGroupButton"_qs)
                      ->isEnabled());
         QCOMPARE(Testing::namedChild<DS::TokenLabel>(&view, u"runProgress"_qs)->text(),
                  CleanupPresentation::runProgressText(0, total));
@@ -585,17 +612,20 @@ private Q_SLOTS:
         auto view = shownScreen();
         QVERIFY(view);
         m_model->setNotice(CleanupModel::Notice{true, QStringLiteral("Mail ne répond pas.")});
-        QVERIFY(view->notice());
-        QTRY_COMPARE_WITH_TIMEOUT(view->notice()->geometry().bottom() + 1, view->height() - 16, deadline);
+        QVERIFY(shownNotice(view.get()));
+        QTRY_COMPARE_WITH_TIMEOUT(shownNotice(view.get())->geometry().bottom() + 1, view->height() - 16,
+                                  deadline);
         scanned(100);
         // Over the results the banner sits above their action bar.
         m_model->setNotice(CleanupModel::Notice{false, QStringLiteral("Fait.")});
-        QTRY_COMPARE_WITH_TIMEOUT(view->notice()->geometry().bottom() + 1, view->height() - 76, deadline);
-        QVERIFY(!view->notice()->isError());
-        QTest::mouseClick(Testing::namedChild<QAbstractButton>(view->notice(), u"noticeCloseButton"_qs),
-                          Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(shownNotice(view.get())->geometry().bottom() + 1, view->height() - 76,
+                                  deadline);
+        QVERIFY(!shownNotice(view.get())->isError());
+        QTest::mouseClick(
+            Testing::namedChild<QAbstractButton>(shownNotice(view.get()), u"noticeCloseButton"_qs),
+            Qt::LeftButton);
         QCOMPARE(m_model->notice(), std::nullopt);
-        QTRY_VERIFY_WITH_TIMEOUT(!view->notice(), deadline);
+        QTRY_VERIFY_WITH_TIMEOUT(!shownNotice(view.get()), deadline);
     }
 
     // The run sets its closing banner while the phase is still "cleaning", then shows the results:
@@ -623,8 +653,9 @@ private Q_SLOTS:
         m_model->clean(context());
         QTRY_COMPARE_WITH_TIMEOUT(m_model->phase().kind(), Kind::results, deadline);
         QCOMPARE(phasesWithNotice, QList<Kind>{Kind::cleaning});
-        QVERIFY(view->notice());
-        QTRY_COMPARE_WITH_TIMEOUT(view->notice()->geometry().bottom() + 1, view->height() - 76, deadline);
+        QVERIFY(shownNotice(view.get()));
+        QTRY_COMPARE_WITH_TIMEOUT(shownNotice(view.get())->geometry().bottom() + 1, view->height() - 76,
+                                  deadline);
         // And it stays there once every slide is over.
         const auto sliding = [&view] {
             for (QPropertyAnimation* slide : view->findChildren<QPropertyAnimation*>())
@@ -633,7 +664,7 @@ private Q_SLOTS:
             return false;
         };
         QTRY_VERIFY_WITH_TIMEOUT(!sliding(), deadline);
-        QCOMPARE(view->notice()->geometry().bottom() + 1, view->height() - 76);
+        QCOMPARE(shownNotice(view.get())->geometry().bottom() + 1, view->height() - 76);
     }
 
     void screen_confirmationCancelsOrStartsTheRun_data()
@@ -651,7 +682,7 @@ private Q_SLOTS:
         const CleanupGroup group = m_model->groups().first();
         m_model->toggle(group.messages.first());
         m_model->setConfirmingClean(true);
-        CleanupConfirmDialog* dialog = view->confirmation();
+        CleanupConfirmDialog* dialog = confirmation(view.get());
         QVERIFY(dialog);
         QCOMPARE(dialog->windowModality(), Qt::WindowModal);
         QCOMPARE(dialog->titleLabel()->text(), QStringLiteral("Mettre 1 message à la corbeille ?"));
@@ -667,7 +698,7 @@ private Q_SLOTS:
             QCOMPARE(m_model->selection().size(), 1);
             QCOMPARE(m_service->batches, 0);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!view->confirmation(), deadline);
+        QTRY_VERIFY_WITH_TIMEOUT(!confirmation(view.get()), deadline);
     }
 
     void confirmation_returnDoesNotTrash()
@@ -723,9 +754,9 @@ private Q_SLOTS:
         bar->setValue(0);
 
         m_model->setConfirmingClean(true);
-        QTRY_VERIFY_WITH_TIMEOUT(view->confirmation() && view->confirmation()->isVisible(), deadline);
-        ViewRenders::save(view->confirmation(), QStringLiteral("cleanup-confirmation"));
-        view->confirmation()->reject();
+        QTRY_VERIFY_WITH_TIMEOUT(confirmation(view.get()) && confirmation(view.get())->isVisible(), deadline);
+        ViewRenders::save(confirmation(view.get()), QStringLiteral("cleanup-confirmation"));
+        confirmation(view.get())->reject();
 
         m_model->toggle(group);
         m_model->clean(context());
