@@ -3,6 +3,7 @@
 // Target: 50 ms or less for each.
 
 #include "Core/Persistence/AnalysisCache.h"
+#include "support/AwaitTask.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -10,28 +11,6 @@
 using namespace Corvelle;
 
 namespace {
-
-// In-memory key store whose saves can be refused, so that the cache can be filled without rewriting
-// its file 5000 times.
-class SwitchableStore final : public SecretStore
-{
-public:
-    std::optional<QString> read(const QString& account, std::stop_token stop = {}) override
-    {
-        return m_inner.read(account, stop);
-    }
-    void save(const QString& secret, const QString& account, std::stop_token stop = {}) override
-    {
-        if (refuseSaves)
-            throw std::runtime_error("refused");
-        m_inner.save(secret, account, stop);
-    }
-    void remove(const QString& account, std::stop_token stop = {}) override { m_inner.remove(account, stop); }
-    bool refuseSaves = false;
-
-private:
-    InMemorySecretStore m_inner;
-};
 
 // A realistic analysis: French texts near their usual lengths.
 FlowAnalysis analysisNumber(int i)
@@ -58,19 +37,21 @@ QString hashNumber(int i)
     return QString::number(i, 16).rightJustified(64, QLatin1Char('0'));
 }
 
+// A full cache file. The cache is filled before it has a key, so that its file is not rewritten 5000
+// times: without a key, stores stay in memory; the last one, with the key, writes them all.
 struct FullCache
 {
     QTemporaryDir dir;
-    std::shared_ptr<SwitchableStore> secrets = std::make_shared<SwitchableStore>();
+    std::shared_ptr<SecretWorker> keys = SecretWorker::make(std::make_shared<InMemorySecretStore>());
 
     FullCache()
     {
-        AnalysisCache cache(dir.path(), secrets);
+        AnalysisCache cache(dir.path(), keys);
+        Testing::await(cache.ready());
         const QDateTime start = QDateTime::currentDateTimeUtc();
-        secrets->refuseSaves = true;
         for (int i = 0; i < AnalysisCache::maxEntries - 1; ++i)
             cache.store(analysisNumber(i), hashNumber(i), start.addSecs(i));
-        secrets->refuseSaves = false;
+        Testing::await(cache.ready(true));
         cache.store(analysisNumber(-1), hashNumber(AnalysisCache::maxEntries), start.addSecs(99999));
     }
 };
@@ -78,7 +59,8 @@ struct FullCache
 void BM_StoreIntoFullCache(benchmark::State& state)
 {
     FullCache full;
-    AnalysisCache cache(full.dir.path(), full.secrets);
+    AnalysisCache cache(full.dir.path(), full.keys);
+    Testing::await(cache.ready(true));
     if (cache.count() != AnalysisCache::maxEntries)
         state.SkipWithError("the cache was not filled");
     int next = 100000;
@@ -94,7 +76,8 @@ void BM_ColdLoadOfFullCache(benchmark::State& state)
 {
     FullCache full;
     for (auto _ : state) {
-        auto cache = std::make_unique<AnalysisCache>(full.dir.path(), full.secrets);
+        auto cache = std::make_unique<AnalysisCache>(full.dir.path(), full.keys);
+        Testing::await(cache->ready()); // the key, from the key store's thread
         if (cache->count() != AnalysisCache::maxEntries)
             state.SkipWithError("the cache did not load");
         state.PauseTiming(); // freeing the entries is no part of a load

@@ -51,8 +51,8 @@ struct Folder
 {
     QTemporaryDir dir;
     MailStandIn::MailStore store{dir.path() + QStringLiteral("/store")};
-    std::shared_ptr<SecretStore> secrets = std::make_shared<InMemorySecretStore>();
-    AnalysisCache cache{dir.path() + QStringLiteral("/cache"), secrets};
+    AnalysisCache cache{dir.path() + QStringLiteral("/cache"),
+                        SecretWorker::make(std::make_shared<InMemorySecretStore>())};
 
     Folder()
     {
@@ -64,6 +64,7 @@ struct Folder
         FlowAnalysis analysis;
         analysis.summary = QStringLiteral("Analyse gardée en cache");
         analysis.urgency = Urgency::planned;
+        Testing::await(cache.ready(true));
         for (const ReadMessage& m : Testing::await(readNewest(reader()), 60000))
             cache.store(analysis, m.contentHash(), QDateTime::currentDateTime());
     }

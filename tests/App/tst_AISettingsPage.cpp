@@ -29,12 +29,13 @@ private Q_SLOTS:
         QVERIFY(view);
         page->show();
 
-        ProviderSection* section = view->section(AIProviderKind::anthropic);
-        QTest::keyClicks(section->keyField(), QStringLiteral("sk-ant"));
+        auto* section = Testing::namedChild<ProviderSection>(view, u"providerSection.anthropic"_qs);
+        QTRY_VERIFY(!section->model()->showsActivity()); // once the key store said what it holds
+        QTest::keyClicks(Testing::namedChild<QLineEdit>(section, u"keyField"_qs), QStringLiteral("sk-ant"));
         Testing::namedChild<DS::DSButton>(section, u"saveKeyButton"_qs)->click();
-        QVERIFY(Testing::await(state->ai().hasKeyAsync(AIProviderKind::anthropic)));
         auto* apply = Testing::namedChild<DS::DSButton>(view, u"applyRecommended.anthropic"_qs);
-        QVERIFY(apply->isEnabled());
+        QTRY_VERIFY(apply->isEnabled());
+        QVERIFY(Testing::await(state->ai().hasKeyAsync(AIProviderKind::anthropic)));
         apply->click();
         QCOMPARE(state->preferences().ai()->model(AISettingsStore::Task::writing),
                  std::optional<QString>(QStringLiteral("claude-sonnet-5-5")));

@@ -27,11 +27,14 @@ private Q_SLOTS:
         std::unique_ptr<QWidget> page(makeAdminPage(*state));
         auto* admin = qobject_cast<AdminView*>(page.get());
         QVERIFY(admin);
-        QCOMPARE(admin->model()->candidates().size(), 3);
-        QVERIFY(admin->model()->offersShortcut());
-        QCOMPARE(admin->model()->analysesTodayRow().value, QStringLiteral("0 / 40"));
-        QCOMPARE(admin->model()->cachedAnalyses(), 0);
-        QCOMPARE(admin->model()->phase(), state->bench().phase());
+        // Built with the page, which owns it.
+        const auto* model = admin->findChild<AdminModel*>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(model);
+        QTRY_COMPARE(model->candidates().size(), 3);
+        QVERIFY(model->offersShortcut());
+        QCOMPARE(model->analysesTodayRow().value, QStringLiteral("0 / 40"));
+        QCOMPARE(model->cachedAnalyses(), 0);
+        QCOMPARE(model->phase(), state->bench().phase());
         // The page is not shown: the shortcut is offered when nothing hides it.
         QVERIFY(!admin->findChild<DS::DSButton*>(QStringLiteral("benchShortcut"))->isHidden());
         QCOMPARE(admin->findChild<DS::DSButton*>(QStringLiteral("benchFull"))->text(),

@@ -156,11 +156,11 @@ class TestAppState : public QObject
     {
         QList<std::shared_ptr<const AIProvider>> providers{
             std::make_shared<AnthropicProvider>(m_vendor, QUrl(QStringLiteral("https://vendor.invalid/")))};
-        AIService ai(providers, m_secrets);
+        AIService ai(providers, SecretWorker::make(m_secrets));
         auto host = std::make_shared<MailStandIn::StandInScriptHost>(m_store->store().root());
         host->setPause([](int) {});
         const OsascriptRunner runner(QStringLiteral(CORVELLE_OSASCRIPT));
-        auto cache = std::make_unique<AnalysisCache>(m_cacheDir.path(), m_secrets);
+        auto cache = std::make_unique<AnalysisCache>(m_cacheDir.path(), ai.keyStore());
         return std::make_unique<AppState>(ai, std::make_shared<MailAutomationService>(host),
                                           std::make_shared<AppleScriptCleanupService>(runner),
                                           std::make_shared<AppleScriptReadingService>(runner),
@@ -301,9 +301,9 @@ private Q_SLOTS:
         flow.replies()->prepare(flow.items(), ReplyIntent::acknowledge);
         QVERIFY(flow.replies()->exclusions().isEmpty());
         QCOMPARE(flow.replies()->proposals().size(), 1);
-        QCOMPARE(flow.replies()->proposals().first().status,
-                 ReplyProposal::Status::failed(
-                     QStringLiteral("Aucune clé ou aucun modèle pour la rédaction. Paramètres › IA.")));
+        QTRY_COMPARE(flow.replies()->proposals().first().status,
+                     ReplyProposal::Status::failed(
+                         QStringLiteral("Aucune clé ou aucun modèle pour la rédaction. Paramètres › IA.")));
         flow.replies()->setReviewing(false);
         QCOMPARE(validatedReplyWithoutMessageID(flow),
                  ReplyProposal::Status::failed(MailError::script(-1, kMissingMessageID).description()));
@@ -491,6 +491,7 @@ private Q_SLOTS:
         FlowModel& flow = m_state->flowModel();
         flow.replies()->prepare(flow.items(), ReplyIntent::followUp);
         QCOMPARE(flow.replies()->proposals().size(), 3);
+        QTRY_VERIFY(nothingGenerating());
         for (const ReplyProposal& p : flow.replies()->proposals())
             QCOMPARE(p.status, ReplyProposal::Status::failed(QStringLiteral(
                                    "Aucune clé ou aucun modèle pour la rédaction. Paramètres › IA.")));
@@ -676,8 +677,8 @@ private Q_SLOTS:
         AnalysisModel& analysis = m_state->analysisModel();
         m_state->preferences().setAnalysisDailyLimit(7);
         analysis.prepare(m_state->flowContext());
+        QTRY_VERIFY(analysis.request());
         QVERIFY(!analysis.setupError());
-        QVERIFY(analysis.request());
         const AnalysisModel::Request request = *analysis.request();
         QCOMPARE(request.ids.size(), 7);
         QVERIFY(request.limitNote);
@@ -753,7 +754,7 @@ private Q_SLOTS:
         m_state->mailReadModel().reread(m_state->flowContext());
         QVERIFY(m_state->mailReadModel().phase().isReading());
         m_state->analysisModel().prepare(m_state->flowContext());
-        QVERIFY(m_state->analysisModel().request());
+        QTRY_VERIFY(m_state->analysisModel().request());
         m_state->analysisModel().start(m_state->flowContext(), *m_state->analysisModel().request());
         QTRY_COMPARE(m_vendor->inFlight, 1);
         flow.replies()->prepare(flow.items(), ReplyIntent::acknowledge);

@@ -127,18 +127,18 @@ private Q_SLOTS:
         auto secrets = std::make_shared<InMemorySecretStore>();
         QList<std::shared_ptr<const AIProvider>> providers{
             std::make_shared<AnthropicProvider>(std::make_shared<URLSessionTransport>(), m_vendor.baseUrl())};
-        AIService ai(providers, secrets);
+        AIService ai(providers, SecretWorker::make(secrets));
         Testing::await(ai.saveKeyAsync(QStringLiteral("sk-test"), AIProviderKind::anthropic));
         auto host = std::make_shared<MailStandIn::StandInScriptHost>(m_store->store().root());
         host->setPause([](int) {});
         const OsascriptRunner runner(QStringLiteral(CORVELLE_OSASCRIPT));
         auto preferences = std::make_unique<PreferencesStore>(m_defaults);
         preferences->ai()->setDefaultProvider(AIProviderKind::anthropic);
-        m_state = std::make_unique<AppState>(ai, std::make_shared<MailAutomationService>(host),
-                                             std::make_shared<AppleScriptCleanupService>(runner),
-                                             std::make_shared<AppleScriptReadingService>(runner),
-                                             std::move(preferences),
-                                             std::make_unique<AnalysisCache>(m_cacheDir.path(), secrets));
+        m_state = std::make_unique<AppState>(
+            ai, std::make_shared<MailAutomationService>(host),
+            std::make_shared<AppleScriptCleanupService>(runner),
+            std::make_shared<AppleScriptReadingService>(runner), std::move(preferences),
+            std::make_unique<AnalysisCache>(m_cacheDir.path(), SecretWorker::make(secrets)));
         m_delegate.setAlertPresenter([](const QString&, const QString&) {});
         m_delegate.setTerminateAction([] {});
         m_window = std::make_unique<MainWindow>(*m_state, m_delegate, MainWindow::Options{});

@@ -122,7 +122,7 @@ private Q_SLOTS:
         secrets->save(QStringLiteral("sk-test"), QStringLiteral("apikey.anthropic"));
         AIService ai(
             {std::make_shared<AnthropicProvider>(std::make_shared<URLSessionTransport>(), vendor.baseUrl())},
-            secrets);
+            SecretWorker::make(secrets));
         auto host = std::make_shared<MailStandIn::StandInScriptHost>(mail.store().root());
         host->setPause([](int) {});
         const OsascriptRunner runner(QStringLiteral(CORVELLE_OSASCRIPT));
@@ -132,7 +132,7 @@ private Q_SLOTS:
                        std::make_shared<AppleScriptCleanupService>(runner),
                        std::make_shared<AppleScriptReadingService>(runner),
                        std::make_unique<PreferencesStore>(defaults),
-                       std::make_unique<AnalysisCache>(cacheDir.path(), secrets));
+                       std::make_unique<AnalysisCache>(cacheDir.path(), SecretWorker::make(secrets)));
         FlowModel& flow = state.flowModel();
 
         // The window's content with the application's own screens and sheets.

@@ -414,12 +414,12 @@ private Q_SLOTS:
         m_twinState = std::make_unique<AppState>(
             AIService({std::make_shared<AnthropicProvider>(std::make_shared<URLSessionTransport>(),
                                                            QUrl(QStringLiteral("http://127.0.0.1:9/")))},
-                      secrets),
+                      SecretWorker::make(secrets)),
             std::make_shared<MailAutomationService>(std::make_shared<MailStandIn::StandInScriptHost>(store)),
             std::make_shared<AppleScriptCleanupService>(runner),
             std::make_shared<AppleScriptReadingService>(runner),
             std::make_unique<PreferencesStore>(m_twinDefaults),
-            std::make_unique<AnalysisCache>(m_twinCache.path(), secrets));
+            std::make_unique<AnalysisCache>(m_twinCache.path(), SecretWorker::make(secrets)));
         m_twinState->preferences().ai()->setDefaultProvider(AIProviderKind::anthropic);
         m_twinState->preferences().rememberLastRead(
             FolderChoice{QStringLiteral("Atelier Lumeroc"), QStringLiteral("INBOX")}, kReadLimit);

@@ -65,7 +65,7 @@ struct Launch
 std::unique_ptr<AppState> stateOver(Defaults& defaults, std::shared_ptr<SecretStore> secrets,
                                     std::chrono::milliseconds limit)
 {
-    AIService ai({}, std::move(secrets), limit);
+    AIService ai({}, SecretWorker::make(std::move(secrets), limit));
     auto mail = std::make_shared<MailAutomationService>(std::make_shared<MailStandIn::StandInScriptHost>());
     const OsascriptRunner runner(OsascriptStandIn::toolPath());
     return std::make_unique<AppState>(
@@ -73,7 +73,18 @@ std::unique_ptr<AppState> stateOver(Defaults& defaults, std::shared_ptr<SecretSt
         std::make_shared<AppleScriptReadingService>(runner), std::make_unique<PreferencesStore>(defaults));
 }
 
+// When the held keyring lets its calls through.
+enum class Answer
+{
+    atOnce,
+    afterTheFirstLimit,
+    never
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(std::optional<AIProviderKind>)
+Q_DECLARE_METATYPE(Answer)
 
 class TestOnboardingLaunch : public QObject
 {
@@ -130,35 +141,43 @@ private Q_SLOTS:
 
     // The first window paints and stays live while the keyring is asked whether a key is stored (an
     // unlock prompt, a service that does not answer); the answer, when it comes, opens the onboarding
-    // or resumes the last folder. A keyring that refuses or never answers counts as holding no key.
+    // or resumes the last folder. A keyring that refuses or never answers counts as holding no key. The
+    // Anthropic read waits behind the OpenAI one: when both ran out of time before the keyring answered,
+    // it is asked again with a time limit of its own, and finds its key.
     void firstWindow_doesNotWaitOnTheKeyStore_data()
     {
-        QTest::addColumn<bool>("keyStored");
+        QTest::addColumn<std::optional<AIProviderKind>>("keyStored");
         QTest::addColumn<std::optional<qint32>>("failure");
-        QTest::addColumn<bool>("answers");
+        QTest::addColumn<Answer>("answer");
         QTest::addColumn<bool>("onboarding");
-        QTest::addRow("no key") << false << std::optional<qint32>() << true << true;
-        QTest::addRow("a key") << true << std::optional<qint32>() << true << false;
+        const std::optional<AIProviderKind> none;
+        QTest::addRow("no key") << none << std::optional<qint32>() << Answer::atOnce << true;
+        QTest::addRow("a key") << std::optional(AIProviderKind::openAI) << std::optional<qint32>()
+                               << Answer::atOnce << false;
         QTest::addRow("keyring locked")
-            << false << std::optional<qint32>(KeychainError::interactionNotAllowed) << true << true;
-        QTest::addRow("no answer") << false << std::optional<qint32>() << false << true;
+            << none << std::optional<qint32>(KeychainError::interactionNotAllowed) << Answer::atOnce << true;
+        QTest::addRow("no answer") << none << std::optional<qint32>() << Answer::never << true;
+        QTest::addRow("Anthropic key, answered once both reads ran out of time")
+            << std::optional(AIProviderKind::anthropic) << std::optional<qint32>()
+            << Answer::afterTheFirstLimit << false;
     }
     void firstWindow_doesNotWaitOnTheKeyStore()
     {
-        QFETCH(bool, keyStored);
+        QFETCH(std::optional<AIProviderKind>, keyStored);
         QFETCH(std::optional<qint32>, failure);
-        QFETCH(bool, answers);
+        QFETCH(Answer, answer);
         QFETCH(bool, onboarding);
         auto held = std::make_shared<Testing::HeldSecretStore>();
         held->failure = failure;
         if (keyStored)
-            held->inner().save(QStringLiteral("sk-o"), AIProviderKinds::keyAccount(AIProviderKind::openAI));
-        const Testing::LetThroughLater rescue(held);
+            held->inner().save(QStringLiteral("sk-k"), AIProviderKinds::keyAccount(*keyStored));
+        const Testing::LetThroughLater rescue(held, std::chrono::seconds(30));
 
         SettingsDefaults defaults(m_path);
         PreferencesStore(defaults).rememberLastRead(
             FolderChoice{QStringLiteral("Compte"), QStringLiteral("INBOX")}, 10);
-        const auto limit = answers ? std::chrono::milliseconds(60000) : std::chrono::milliseconds(1000);
+        const auto limit =
+            answer == Answer::atOnce ? std::chrono::milliseconds(60000) : std::chrono::milliseconds(1000);
         std::unique_ptr<AppState> state = stateOver(defaults, held, limit);
         AppDelegate delegate;
         MainWindow window(*state, delegate, MainWindow::Options{});
@@ -175,13 +194,23 @@ private Q_SLOTS:
         QVERIFY(!state->showsOnboarding());
         QVERIFY(!state->mailReadModel().account());
 
-        if (answers)
+        if (answer == Answer::atOnce)
             held->letThrough();
+        if (answer == Answer::afterTheFirstLimit) {
+            // The OpenAI read is stopped at its limit; the Anthropic one, waiting behind it, ran out
+            // of time too and is asked again.
+            QTRY_VERIFY_WITH_TIMEOUT(held->stopped.load() >= 1, 10000);
+            QTest::qWait(300); // both first reads have ended by now; the second Anthropic read waits
+            QCOMPARE(held->started.load(), held->stopped.load() + 1);
+            QVERIFY(!state->showsOnboarding());
+            held->letThrough();
+        }
         if (onboarding) {
-            QTRY_VERIFY(state->showsOnboarding());
+            QTRY_VERIFY_WITH_TIMEOUT(state->showsOnboarding(), 10000);
             QVERIFY(!state->mailReadModel().account());
         } else {
-            QTRY_COMPARE(state->mailReadModel().account(), std::optional(QStringLiteral("Compte")));
+            QTRY_COMPARE_WITH_TIMEOUT(state->mailReadModel().account(),
+                                      std::optional(QStringLiteral("Compte")), 10000);
             QVERIFY(!state->showsOnboarding());
         }
         QVERIFY(!held->ranOnTheMainThread);

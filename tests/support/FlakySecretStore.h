@@ -3,6 +3,7 @@
 #include "Core/Security/SecretStore.h"
 #include "Core/Support/Errors.h"
 
+#include <atomic>
 #include <memory>
 
 namespace Testing {
@@ -40,8 +41,9 @@ public:
         return store;
     }
 
-    bool failReads = false;
-    bool failSaves = false;
+    // Set by the test, read on the key-store worker's thread.
+    std::atomic<bool> failReads{false};
+    std::atomic<bool> failSaves{false};
 
 private:
     Corvelle::InMemorySecretStore m_inner;

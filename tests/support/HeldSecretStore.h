@@ -19,7 +19,7 @@ namespace Testing {
 // call waits until the test lets calls through (letThrough()) or its stop is requested, then fails
 // with the keychain status `failure` when set (with an English technical text, as the Secret Service
 // gives), else behaves as memory. A call stopped before it was let through throws the keychain's
-// "cancelled" error. Says mayBlock(), so the key-store worker runs it on its own thread.
+// "cancelled" error.
 class HeldSecretStore final : public Corvelle::SecretStore
 {
 public:
@@ -38,7 +38,6 @@ public:
         hold(stop);
         m_inner.remove(account);
     }
-    bool mayBlock() const override { return true; }
 
     void letThrough()
     {

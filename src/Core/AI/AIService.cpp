@@ -23,12 +23,6 @@ AIService::AIService(QList<std::shared_ptr<const AIProvider>> providers, std::sh
     }
 }
 
-AIService::AIService(QList<std::shared_ptr<const AIProvider>> providers, std::shared_ptr<SecretStore> secrets,
-                     std::chrono::milliseconds keyStoreLimit)
-    : AIService(std::move(providers), SecretWorker::make(std::move(secrets), keyStoreLimit))
-{
-}
-
 namespace {
 
 QCoro::Task<bool> holdsKey(std::shared_ptr<SecretWorker> keys, QString account)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Core/AI/AIProvider.h"
-#include "Core/Security/SecretStore.h"
 #include "Core/Security/SecretWorker.h"
 
 #include <QCoroTask>
@@ -17,16 +16,13 @@ namespace Corvelle {
 // the store.
 //
 // Every key operation is a task that reaches the store through the key-store worker (SecretWorker):
-// off the window's thread for the desktop keyring, within the worker's time limit; finished when
-// returned with a store that never blocks. The application hands the service its one worker.
+// off the window's thread, within the worker's time limit. The application hands the service its one
+// worker.
 class AIService
 {
 public:
     // At most one provider of each kind: a second one throws std::logic_error (a programming error).
     AIService(QList<std::shared_ptr<const AIProvider>> providers, std::shared_ptr<SecretWorker> keys);
-    // Over a worker of its own for `secrets`, whose calls `keyStoreLimit` bounds.
-    AIService(QList<std::shared_ptr<const AIProvider>> providers, std::shared_ptr<SecretStore> secrets,
-              std::chrono::milliseconds keyStoreLimit = SecretWorker::defaultTimeLimit);
 
     // Whether a key is stored (an empty text counts). The store's error passes on: a locked keyring
     // is not "no key".

@@ -257,7 +257,9 @@ QCoro::Task<void> ClassificationBench::runOne(ClassificationBench* bench, Operat
 
     if (!alive())
         co_return;
-    const std::optional<QString> verdict = checkCache(analyses);
+    const std::optional<QString> verdict = co_await checkCache(analyses);
+    if (!alive())
+        co_return;
     if (bench->m_results[index].cacheCheck != verdict) {
         bench->m_results[index].cacheCheck = verdict;
         Q_EMIT bench->resultsChanged();
@@ -277,22 +279,24 @@ QCoro::Task<void> ClassificationBench::supervise(ClassificationBench* bench, Ope
     Q_EMIT bench->runFinished();
 }
 
-std::optional<QString> ClassificationBench::checkCache(const QList<BenchAnalysis>& analyses)
+QCoro::Task<std::optional<QString>> ClassificationBench::checkCache(QList<BenchAnalysis> analyses)
 {
     if (analyses.isEmpty())
-        return std::nullopt;
+        co_return std::nullopt;
 
     const QString folder = QDir::temp().filePath(QStringLiteral("brivane-banc-") + Text::upperUuid());
-    const auto secrets = std::make_shared<InMemorySecretStore>();
+    const auto keys = SecretWorker::make(std::make_shared<InMemorySecretStore>());
     int restored = 0;
     QByteArray fileBytes;
     {
-        AnalysisCache first(folder, secrets);
+        AnalysisCache first(folder, keys);
+        co_await first.ready(true);
         for (const auto& [item, analysis] : analyses)
             first.store(analysis, item.contentHash, QDateTime::currentDateTime());
 
         // A second instance over the same folder and key reads the file as a restart would.
-        AnalysisCache second(folder, secrets);
+        AnalysisCache second(folder, keys);
+        co_await second.ready();
         for (const auto& [item, analysis] : analyses) {
             if (second.analysis(item.contentHash) == analysis)
                 ++restored;
@@ -307,11 +311,11 @@ std::optional<QString> ClassificationBench::checkCache(const QList<BenchAnalysis
     const QString fileState = showsReadableSummary(fileBytes, analyses)
                                   ? QStringLiteral("TEXTE LISIBLE (anomalie)")
                                   : QStringLiteral("chiffré, aucun texte lisible");
-    return QStringLiteral("Cache : ") + QString::number(restored) + QLatin1Char('/') +
-           QString::number(analyses.size()) +
-           QStringLiteral(" analyses relues après « relance », 0 appel ; fichier ") +
-           QLocale().toString(qlonglong(fileBytes.size())) + QStringLiteral(" octets, ") + fileState +
-           QLatin1Char('.');
+    co_return QStringLiteral("Cache : ") + QString::number(restored) + QLatin1Char('/') +
+        QString::number(analyses.size()) +
+        QStringLiteral(" analyses relues après « relance », 0 appel ; fichier ") +
+        QLocale().toString(qlonglong(fileBytes.size())) + QStringLiteral(" octets, ") + fileState +
+        QLatin1Char('.');
 }
 
 bool ClassificationBench::showsReadableSummary(const QByteArray& fileBytes,

@@ -94,10 +94,11 @@ public:
     const Phase& phase() const { return m_phase; }
     const QList<BenchResult>& results() const { return m_results; }
 
-    // The cache check of one setting's analyses (synchronous): stores them in a new encrypted cache in
-    // a fresh temporary folder "brivane-banc-<UUID>" with an in-memory key, reads them back through a
-    // second cache (a restart), probes the file for summary text, removes the folder. None for none.
-    static std::optional<QString> checkCache(const QList<BenchAnalysis>& analyses);
+    // The cache check of one setting's analyses: stores them in a new encrypted cache in a fresh
+    // temporary folder "brivane-banc-<UUID>" with an in-memory key (reached through a key-store worker
+    // of its own, as every key is), reads them back through a second cache (a restart), probes the file
+    // for summary text, removes the folder. None for none.
+    static QCoro::Task<std::optional<QString>> checkCache(QList<BenchAnalysis> analyses);
     // The probe: whether the first 16 characters of a summary (summaries under 8 characters are
     // skipped) appear as UTF-8 in `fileBytes`.
     static bool showsReadableSummary(const QByteArray& fileBytes, const QList<BenchAnalysis>& analyses);

@@ -268,11 +268,13 @@ struct FileRead
     QByteArray bytes;
 };
 
-// The whole file when it is (or links to) a regular file of at most `limit` bytes. Anything else is
-// never read: a pipe would block the window until someone writes to it, a device may never end.
+// The whole file when it is a regular file of at most `limit` bytes. Anything else is never read: a
+// pipe would block the window until someone writes to it, a device may never end, and a link leads to
+// a file that is not the cache's own (a store would write the sealed cache into it).
 FileRead readCacheFile(const QString& path, qint64 limit)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return {(errno == ENOENT || errno == ENOTDIR) ? FileRead::State::missing
                                                       : FileRead::State::unreadable,
@@ -307,31 +309,32 @@ QString AnalysisCache::keyAccount()
 }
 
 AnalysisCache::AnalysisCache(QString directory, std::shared_ptr<SecretWorker> keys)
-    : m_filePath(QDir(directory).filePath(fileName())), m_secrets(keys->store()), m_worker(std::move(keys))
+    : m_filePath(QDir(directory).filePath(fileName())), m_worker(std::move(keys))
 {
 }
 
-AnalysisCache::AnalysisCache(QString directory, std::shared_ptr<SecretStore> secrets)
-    : AnalysisCache(std::move(directory), SecretWorker::make(std::move(secrets)))
+bool AnalysisCache::Fetched::retryDue(const SecretWorker& worker) const
 {
+    return lookup && lookup->status == KeyStatus::readFailed && worker.answeredCalls() > answeredAtFailure;
 }
 
 bool AnalysisCache::isReady() const
 {
-    return !m_secrets->mayBlock() || m_fetched->lookup.has_value();
+    return m_fetched->lookup.has_value() && !m_fetched->retryDue(*m_worker);
 }
 
 QCoro::Task<void> AnalysisCache::ready(bool forWriting)
 {
     // Not a coroutine itself: the running fetch owns the worker and the fetched key, not `this`.
-    if (!m_secrets->mayBlock())
-        return []() -> QCoro::Task<void> { co_return; }();
     return fetch(m_fetched, m_worker, forWriting);
 }
 
 QCoro::Task<void> AnalysisCache::fetch(std::shared_ptr<Fetched> fetched, std::shared_ptr<SecretWorker> worker,
                                        bool create)
 {
+    // A read that failed is asked again once the store has answered someone since.
+    if (fetched->retryDue(*worker))
+        fetched->lookup.reset();
     if (!fetched->lookup) {
         KeyLookup lookup{KeyStatus::absent, {}};
         try {
@@ -344,8 +347,10 @@ QCoro::Task<void> AnalysisCache::fetch(std::shared_ptr<Fetched> fetched, std::sh
             lookup = {KeyStatus::readFailed, {}};
         }
         // Another fetch may have answered meanwhile: the first answer stands.
-        if (!fetched->lookup)
+        if (!fetched->lookup) {
             fetched->lookup = lookup;
+            fetched->answeredAtFailure = worker->answeredCalls();
+        }
     }
     if (!create || fetched->lookup->status != KeyStatus::absent)
         co_return;
@@ -363,12 +368,11 @@ QCoro::Task<void> AnalysisCache::fetch(std::shared_ptr<Fetched> fetched, std::sh
 
 std::unique_ptr<AnalysisCache> AnalysisCache::makeDefault(std::shared_ptr<SecretWorker> keys)
 {
-    if (PreferencesStore::isRunningTests()) {
-        const QString folder =
-            QDir(QDir::tempPath()).filePath(QStringLiteral("brivane-tests-") + Text::upperUuid());
-        return std::make_unique<AnalysisCache>(folder, std::make_shared<InMemorySecretStore>());
-    }
-    return std::make_unique<AnalysisCache>(DataFolder::path(), std::move(keys));
+    const QString folder =
+        PreferencesStore::isRunningTests()
+            ? QDir(QDir::tempPath()).filePath(QStringLiteral("brivane-tests-") + Text::upperUuid())
+            : DataFolder::path();
+    return std::make_unique<AnalysisCache>(folder, std::move(keys));
 }
 
 std::optional<FlowAnalysis> AnalysisCache::analysis(const QString& contentHash)
@@ -431,51 +435,21 @@ void AnalysisCache::evictOldest()
         m_entries.remove(byDate[size_t(i)].second);
 }
 
-AnalysisCache::KeyLookup AnalysisCache::symmetricKey(bool create)
-{
-    if (m_secrets->mayBlock()) {
-        // Never asked from the window's thread: only what ready() fetched counts.
-        if (m_fetched->lookup)
-            return *m_fetched->lookup;
-        qCWarning(keyStoreLog) << "analysis cache used before its key was fetched: kept in memory only";
-        return {KeyStatus::readFailed, {}};
-    }
-    std::optional<QString> stored;
-    try {
-        stored = m_secrets->read(keyAccount());
-    } catch (...) {
-        // A keyring that fails is not a keyring without a key: never replace what it may hold.
-        return {KeyStatus::readFailed, {}};
-    }
-    if (stored) {
-        if (auto key = decodeKey(*stored))
-            return {KeyStatus::found, *key};
-    }
-    if (!create)
-        return {KeyStatus::absent, {}};
-
-    QByteArray key(kKeyBytes, Qt::Uninitialized);
-    if (RAND_bytes(bytes(key), kKeyBytes) != 1)
-        return {KeyStatus::absent, {}};
-    try {
-        m_secrets->save(QString::fromLatin1(key.toBase64()), keyAccount());
-    } catch (...) {
-        return {KeyStatus::absent, {}};
-    }
-    return {KeyStatus::found, key};
-}
-
 void AnalysisCache::load()
 {
-    if (m_loaded)
+    if (m_loaded && !m_keyFailed)
         return;
-    if (m_secrets->mayBlock() && !m_fetched->lookup) {
-        // The key is not here yet: it is fetched off the window's thread from now on, and until it
-        // is the cache counts as empty and loads at its next use.
+    if (!m_fetched->lookup || m_fetched->retryDue(*m_worker)) {
+        // The key is not here (yet, or again): it is fetched off the window's thread from now on, and
+        // until it is the cache holds what this process stored and loads at its next use.
         ready();
         return;
     }
     m_loaded = true;
+    // A keyring that fails is not a keyring without a key: what it may hold is never replaced.
+    m_keyFailed = m_fetched->lookup->status == KeyStatus::readFailed;
+    if (m_keyFailed || m_fileUnreadable)
+        return;
 
     FileRead read = readCacheFile(m_filePath, maxFileBytes);
     switch (read.state) {
@@ -483,22 +457,23 @@ void AnalysisCache::load()
         return;
     case FileRead::State::unreadable:
         // Never replaced by a file of what this process holds: it may be the user's cache.
-        m_writingSuspended = true;
+        m_fileUnreadable = true;
         return;
     case FileRead::State::read:
         break;
     }
-    const QByteArray box = std::move(read.bytes);
-
-    const KeyLookup key = symmetricKey(false);
-    if (key.status == KeyStatus::readFailed)
-        m_writingSuspended = true;
+    const KeyLookup& key = *m_fetched->lookup;
     if (key.status != KeyStatus::found)
         return;
-    const auto plaintext = openBox(box, key.key);
+    const auto plaintext = openBox(read.bytes, key.key);
     if (!plaintext)
         return;
-    decodeEntries(*plaintext);
+    const bool heldBefore = !m_entries.isEmpty();
+    if (decodeEntries(*plaintext) && heldBefore) {
+        // What this process stored before the key came joins the file at once.
+        evictOldest();
+        save();
+    }
 }
 
 bool AnalysisCache::decodeEntries(const QByteArray& plaintext)
@@ -507,7 +482,7 @@ bool AnalysisCache::decodeEntries(const QByteArray& plaintext)
     if (!members)
         return false;
     QHash<QString, Slot> decoded;
-    decoded.reserve(members->size());
+    decoded.reserve(members->size() + m_entries.size());
     try {
         for (const Member& member : *members) {
             const QJsonObject entry = Json::parseObject(QByteArray::fromRawData(
@@ -521,6 +496,9 @@ bool AnalysisCache::decodeEntries(const QByteArray& plaintext)
     } catch (const Json::DecodeError&) {
         return false;
     }
+    // What this process stored before the file was read is newer than the file.
+    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it)
+        decoded.insert(it.key(), it.value());
     m_entries = std::move(decoded);
     return true;
 }
@@ -546,18 +524,20 @@ QByteArray AnalysisCache::encodeEntries() const
 
 void AnalysisCache::save()
 {
-    if (m_writingSuspended)
+    // Only once the file was read with the key: never over a file this process could not read.
+    if (!m_loaded || m_keyFailed || m_fileUnreadable || !m_fetched->lookup ||
+        m_fetched->lookup->status != KeyStatus::found)
         return;
-    const KeyLookup key = symmetricKey(true);
-    if (key.status == KeyStatus::readFailed) {
-        m_writingSuspended = true;
-        return;
-    }
-    if (key.status != KeyStatus::found)
-        return;
-    const auto box = sealBox(encodeEntries(), key.key);
+    const auto box = sealBox(encodeEntries(), m_fetched->lookup->key);
     if (!box)
         return;
+    // A link or anything else put there since the file was read is not the cache's own either: the
+    // atomic write would follow a link and replace the file it leads to.
+    struct stat info = {};
+    if (::lstat(QFile::encodeName(m_filePath).constData(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        m_fileUnreadable = true;
+        return;
+    }
 
     // Also tightens a folder someone else created first (the local mail store shares it).
     DataFolder::makeOwnerOnly(QFileInfo(m_filePath).absolutePath());

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Core/AI/FlowAnalysis.h"
-#include "Core/Security/SecretStore.h"
 #include "Core/Security/SecretWorker.h"
 
 #include <QByteArray>
@@ -22,17 +21,20 @@ namespace Corvelle {
 // as Base64 under "cache.analyses.key". At most 5000 entries, no expiry; the file is rewritten whole
 // at every store.
 //
-// The file is read only when it is (or links to) a regular file of at most maxFileBytes; anything else
-// (a pipe, a device, a file too large) counts as a failed read.
+// The file is read only when it is a regular file of at most maxFileBytes; anything else (a link, a
+// pipe, a device, a file too large) counts as a failed read, and is never replaced.
 //
 // Threading: GUI thread only, synchronous (file read, encryption and atomic write included) except for
-// the secret store: a store that may block (the desktop keyring) is reached only through ready(), on
+// the key: the secret store may block (the desktop keyring), so it is reached only through ready(), on
 // the key-store worker's thread within its time limit, and the synchronous calls use what it fetched.
 // Nothing throws: at worst the cache behaves as an empty one.
 //
 // Losing the cache costs the user money, so a keyring or file read that *fails* (as opposed to finding
 // nothing) never leads to a new key or a rewritten file: the cache then keeps what this process stores
-// in memory only and leaves the key and the file as they are until the next launch.
+// in memory only and leaves the key and the file as they are. A file that cannot be read stays so for
+// the process. A key read that failed (a locked keyring, a prompt dismissed) is asked again at the next
+// use once the keyring has answered another call since (the user unlocked it to save or test a key):
+// the file is then read and what this process stored meanwhile joins it.
 class AnalysisCache
 {
 public:
@@ -51,26 +53,24 @@ public:
     static QString keyAccount(); // "cache.analyses.key"
 
     // Nothing is read until the first lookup, store or count. `keys` is the application's key-store
-    // worker; the second form makes one of its own for `secrets` (a store in memory, in tests).
+    // worker.
     AnalysisCache(QString directory, std::shared_ptr<SecretWorker> keys);
-    AnalysisCache(QString directory, std::shared_ptr<SecretStore> secrets);
 
     AnalysisCache(const AnalysisCache&) = delete;
     AnalysisCache& operator=(const AnalysisCache&) = delete;
 
-    // The application's cache: under tests a fresh temporary folder "brivane-tests-<UUID>" with an
-    // in-memory key; otherwise the user's data folder with the key in the keyring that `keys` reaches.
-    // Touches nothing.
+    // The application's cache, its key in the store that `keys` reaches: under tests in a fresh
+    // temporary folder "brivane-tests-<UUID>", otherwise in the user's data folder. Touches nothing.
     static std::unique_ptr<AnalysisCache> makeDefault(std::shared_ptr<SecretWorker> keys);
 
-    // Fetches the cache key from a store that may block, once, off the window's thread; with
-    // `forWriting`, also creates and saves a key when none is stored (the first write needs it).
-    // Callers await it before the calls below: until it has answered, lookups and counts start it
-    // and find the cache empty, and a store keeps its entry in memory only (nothing is replaced).
-    // Finished at once with a store that never blocks, which the calls below read in place. The
-    // task holds nothing of the cache, which may go meanwhile.
+    // Fetches the cache key off the window's thread, once (again after a failed read, once the store
+    // has answered another call since); with `forWriting`, also creates and saves a key when none is
+    // stored (the first write needs it). Callers await it before the calls below: until it has
+    // answered, lookups and counts start it and find the cache empty, and a store keeps its entry in
+    // memory only (nothing is replaced). The task holds nothing of the cache, which may go meanwhile.
     QCoro::Task<void> ready(bool forWriting = false);
-    // Whether the key is at hand: fetched by ready(), or in a store that never blocks.
+    // Whether the key's answer is at hand and stands: fetched by ready(), and not a failed read that
+    // is due to be asked again.
     bool isReady() const;
 
     // The stored analysis for the content hash, whatever its age; nothing for an empty hash.
@@ -100,7 +100,6 @@ private:
 
     void load();
     void save();
-    KeyLookup symmetricKey(bool create);
     QByteArray encodeEntries() const;
     bool decodeEntries(const QByteArray& plaintext);
     void evictOldest();
@@ -113,21 +112,26 @@ private:
         QByteArray member;
     };
 
-    // What ready() fetched from a store that may block; shared with its task.
+    // What ready() fetched; shared with its task.
     struct Fetched
     {
         std::optional<KeyLookup> lookup;
+        // The store's answered calls when the read failed: it is asked again once they grew.
+        quint64 answeredAtFailure = 0;
+        bool retryDue(const SecretWorker& worker) const;
     };
     static QCoro::Task<void> fetch(std::shared_ptr<Fetched> fetched, std::shared_ptr<SecretWorker> worker,
                                    bool create);
 
     QString m_filePath;
-    std::shared_ptr<SecretStore> m_secrets;
     std::shared_ptr<SecretWorker> m_worker;
     std::shared_ptr<Fetched> m_fetched = std::make_shared<Fetched>();
     QHash<QString, Slot> m_entries;
     bool m_loaded = false;
-    bool m_writingSuspended = false;
+    // The file could not be read as the cache's own: neither read again nor replaced in this process.
+    bool m_fileUnreadable = false;
+    // Loaded while the key read had failed: the file is read once the key comes.
+    bool m_keyFailed = false;
 };
 
 } // namespace Corvelle

@@ -57,8 +57,8 @@ private:
 // Each call opens its own connection to the service.
 //
 // Every call blocks the calling thread on D-Bus, possibly for long (an unlock prompt, a service that
-// does not answer): mayBlock() is true, and the window's thread reaches this store only through a
-// SecretWorker. `stop` cancels the D-Bus exchange under way. The store keeps no state. A missing item
+// does not answer): the window's thread reaches this store only through a SecretWorker. `stop` cancels
+// the D-Bus exchange under way. The store keeps no state. A missing item
 // is never an error. Every other failure is a KeychainError; nothing is retried, and nothing is ever
 // written anywhere else.
 class KeychainService final : public SecretStore
@@ -75,7 +75,6 @@ public:
     std::optional<QString> read(const QString& account, std::stop_token stop = {}) override;
     void save(const QString& secret, const QString& account, std::stop_token stop = {}) override;
     void remove(const QString& account, std::stop_token stop = {}) override;
-    bool mayBlock() const override { return true; }
 
 private:
     QString m_service;

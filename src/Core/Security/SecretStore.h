@@ -11,9 +11,9 @@ namespace Corvelle {
 // Text secrets by account name. Implementations: KeychainService (the desktop Secret Service) and
 // InMemorySecretStore. Operations are synchronous and may throw the store's own error type.
 //
-// A store whose calls may block for long (a desktop keyring can prompt, or never answer) says so with
-// mayBlock(); the window's thread reaches such a store only through a SecretWorker. `stop`, requested
-// from another thread, ends a blocked call as soon as the store can (the call then throws).
+// A call may block for long (a desktop keyring can prompt, or never answer): the window's thread
+// reaches a store only through a SecretWorker. `stop`, requested from another thread, ends a blocked
+// call as soon as the store can (the call then throws).
 class SecretStore
 {
 public:
@@ -24,8 +24,6 @@ public:
     virtual void save(const QString& secret, const QString& account, std::stop_token stop = {}) = 0;
     // Removes the account; an account that holds nothing is no error.
     virtual void remove(const QString& account, std::stop_token stop = {}) = 0;
-    // Whether a call may hold its thread for long.
-    virtual bool mayBlock() const { return false; }
 };
 
 // Said by a store, on the thread of its call, just before the call waits on the user to unlock the

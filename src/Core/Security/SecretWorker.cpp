@@ -113,7 +113,7 @@ std::shared_ptr<SecretWorker> SecretWorker::make(std::shared_ptr<SecretStore> st
 SecretWorker::SecretWorker(std::shared_ptr<SecretStore> store, std::chrono::milliseconds timeLimit)
     : m_store(std::move(store)), m_timeLimit(timeLimit)
 {
-    if (m_store && m_store->mayBlock()) {
+    if (m_store) {
         m_queue = std::make_shared<Queue>();
         // Never joined: the worker's end must not wait on a call stuck in the store (the window would
         // freeze); the thread ends by itself once that call returns.
@@ -266,8 +266,6 @@ QCoro::Task<std::optional<QString>> SecretWorker::run(std::shared_ptr<SecretWork
             throw KeychainError(KeychainError::notAvailable);
         co_return std::nullopt;
     }
-    if (!queue)
-        co_return perform(*store, operation, secret, account, {});
 
     auto call = std::make_shared<Call>();
     call->operation = operation;
@@ -299,6 +297,7 @@ QCoro::Task<std::optional<QString>> SecretWorker::run(std::shared_ptr<SecretWork
     }
     if (call->error)
         std::rethrow_exception(call->error);
+    ++self->m_answeredCalls;
     co_return call->value;
 }
 

@@ -14,12 +14,11 @@ namespace Corvelle {
 Q_DECLARE_LOGGING_CATEGORY(keyStoreLog)
 
 // Runs the calls of a secret store away from the window's thread, so that a keyring that prompts,
-// hangs or is not there never freezes the window. A store that may block (mayBlock()) is called on one
-// thread of the worker's own, one call at a time, in the order asked; every call ends within the time
-// limit, counted from when it was asked: past it the caller gets KeychainError::timedOut (or
-// KeychainError::unlockUnanswered when the store was waiting on its unlock prompt) and the call is
-// stopped, or never started when still waiting its turn. A store that never blocks (memory) is called
-// in place, so its tasks are already finished when they are returned.
+// hangs or is not there never freezes the window. The store is called on one thread of the worker's
+// own, one call at a time, in the order asked; every call ends within the time limit, counted from when
+// it was asked: past it the caller gets KeychainError::timedOut (or KeychainError::unlockUnanswered
+// when the store was waiting on its unlock prompt) and the call is stopped, or never started when still
+// waiting its turn. Every store goes this one way, the one in memory of the tests too.
 //
 // Failures reach the caller unchanged; each is also written to the log (category
 // "corvelle.keystore") with the operation, the account and the store's own technical text, never
@@ -50,6 +49,11 @@ public:
     QCoro::Task<void> save(QString secret, QString account);
     QCoro::Task<void> remove(QString account);
 
+    // How many calls the store has answered without failing so far (read, save or delete), counted on
+    // the window's thread as each call ends. A user of the store whose call failed (a locked keyring)
+    // asks again once this has grown: the store has answered someone since.
+    quint64 answeredCalls() const { return m_answeredCalls; }
+
     // The application's end. Reads are of no use any more: every read waiting its turn fails at once
     // with KeychainError::userCanceled, the read under way is asked to stop, and so does every later
     // call. Writes asked before (a key saved or deleted) are what the user asked to keep: the one under
@@ -78,8 +82,9 @@ private:
 
     std::shared_ptr<SecretStore> m_store;
     std::chrono::milliseconds m_timeLimit;
-    // Shared with the thread, which lets go of it when it ends; none for a store that never blocks.
+    // Shared with the thread, which lets go of it when it ends; none without a store.
     std::shared_ptr<Queue> m_queue;
+    quint64 m_answeredCalls = 0;
 };
 
 } // namespace Corvelle

@@ -66,10 +66,10 @@ private Q_SLOTS:
                                  AIService({std::make_shared<StubProvider>(AIProviderKind::openAI),
                                             std::make_shared<StubProvider>(AIProviderKind::anthropic),
                                             std::make_shared<StubProvider>(AIProviderKind::openAI)},
-                                           store));
+                                           SecretWorker::make(store)));
         const auto openAI = std::make_shared<StubProvider>(AIProviderKind::openAI);
         const auto anthropic = std::make_shared<StubProvider>(AIProviderKind::anthropic);
-        const AIService service({openAI, nullptr, anthropic}, store);
+        const AIService service({openAI, nullptr, anthropic}, SecretWorker::make(store));
         QVERIFY(service.provider(AIProviderKind::openAI) == openAI);
         QVERIFY(service.provider(AIProviderKind::anthropic) == anthropic);
     }
@@ -78,7 +78,8 @@ private Q_SLOTS:
     {
         auto store = std::make_shared<InMemorySecretStore>();
         store->save(QStringLiteral("k"), QStringLiteral("apikey.anthropic"));
-        AIService service({std::make_shared<StubProvider>(AIProviderKind::openAI)}, store);
+        AIService service({std::make_shared<StubProvider>(AIProviderKind::openAI)},
+                          SecretWorker::make(store));
         const auto error =
             aiErrorOf([&] { Testing::await(service.resolveAsync(AIProviderKind::anthropic)); });
         QVERIFY(error);
@@ -88,7 +89,8 @@ private Q_SLOTS:
     void saveKey_trimsAndSpacesOnlyKeyIsStoredEmpty()
     {
         auto store = std::make_shared<InMemorySecretStore>();
-        AIService service({std::make_shared<StubProvider>(AIProviderKind::openAI)}, store);
+        AIService service({std::make_shared<StubProvider>(AIProviderKind::openAI)},
+                          SecretWorker::make(store));
 
         Testing::await(service.saveKeyAsync(QStringLiteral("  sk-abc\n"), AIProviderKind::openAI));
         QCOMPARE(store->read(QStringLiteral("apikey.openai")), QStringLiteral("sk-abc"));
@@ -124,7 +126,8 @@ private Q_SLOTS:
         QFETCH(QString, pasted);
         QFETCH(QString, stored);
         auto store = std::make_shared<InMemorySecretStore>();
-        AIService service({std::make_shared<StubProvider>(AIProviderKind::anthropic)}, store);
+        AIService service({std::make_shared<StubProvider>(AIProviderKind::anthropic)},
+                          SecretWorker::make(store));
         Testing::await(service.saveKeyAsync(pasted, AIProviderKind::anthropic));
         QCOMPARE(store->read(QStringLiteral("apikey.anthropic")), stored);
     }
@@ -133,7 +136,7 @@ private Q_SLOTS:
     void storeReadError_propagatesTheStoreError()
     {
         AIService service({std::make_shared<StubProvider>(AIProviderKind::openAI)},
-                          Testing::FlakySecretStore::broken());
+                          SecretWorker::make(Testing::FlakySecretStore::broken()));
         QVERIFY_THROWS_EXCEPTION(Testing::KeyringFailure,
                                  Testing::await(service.hasKeyAsync(AIProviderKind::openAI)));
         QVERIFY_THROWS_EXCEPTION(Testing::KeyringFailure,

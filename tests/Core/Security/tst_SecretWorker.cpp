@@ -1,6 +1,7 @@
 #include "Core/Security/KeychainSchema.h"
 #include "Core/Security/KeychainService.h"
 #include "Core/Security/SecretWorker.h"
+#include "support/FlakySecretStore.h"
 #include "support/HeldSecretStore.h"
 #include "support/LogCapture.h"
 #include "support/LoopTurns.h"
@@ -246,14 +247,23 @@ private Q_SLOTS:
         QVERIFY(store->inner().read(QStringLiteral("apikey.openai")) == std::nullopt);
     }
 
-    void memoryStore_isCalledInPlace()
+    // The memory store of the tests goes the keyring's way, on the worker's thread. Only the calls the
+    // store answered count as answered, a failed one does not.
+    void memoryStore_goesThroughTheThreadAndAnsweredCallsAreCounted()
     {
-        const auto worker = SecretWorker::make(std::make_shared<InMemorySecretStore>());
-        Run save, read;
+        auto store = std::make_shared<Testing::FlakySecretStore>();
+        const auto worker = SecretWorker::make(store);
+        Run save, read, failed;
         drive(saved(worker->save(secret, QStringLiteral("a"))), &save);
         drive(worker->read(QStringLiteral("a")), &read);
-        QVERIFY(save.done && read.done);
+        QTRY_VERIFY(save.done && read.done);
         QCOMPARE(read.value, std::optional<QString>(secret));
+        QCOMPARE(worker->answeredCalls(), 2u);
+        store->failReads = true;
+        drive(worker->read(QStringLiteral("a")), &failed);
+        QTRY_VERIFY(failed.done);
+        QVERIFY(!failed.otherError.isEmpty() || failed.keychainError);
+        QCOMPARE(worker->answeredCalls(), 2u);
     }
 
     // --- over a real Secret Service, as the launch provides it

@@ -17,6 +17,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTest>
 #include <QUuid>
 #include <coroutine>
 #include <memory>
@@ -84,19 +85,19 @@ public:
     }
 
     qsizetype callCount() const { return m_calls->size(); }
-    const AIRequest& request(qsizetype i) const { return m_calls->at(i)->request; }
-    bool isWaiting(qsizetype i) const { return !m_calls->at(i)->ended; }
+    const AIRequest& request(qsizetype i) const { return callAt(i).request; }
+    bool isWaiting(qsizetype i) const { return !callAt(i).ended; }
 
     // Ends call `i` with `response`, from the event loop.
     void answer(qsizetype i, AIResponse response)
     {
-        auto call = m_calls->at(i);
+        auto call = callPointer(i);
         call->outcome = std::move(response);
         deferAbort(m_context.get(), [call] { call->end(); });
     }
     void failCall(qsizetype i, std::exception_ptr error)
     {
-        auto call = m_calls->at(i);
+        auto call = callPointer(i);
         call->outcome = std::move(error);
         deferAbort(m_context.get(), [call] { call->end(); });
     }
@@ -104,6 +105,15 @@ public:
     bool ignoresStop = false;
 
 private:
+    // Call `i`, once it is made: the key is read on the key store's thread before any call.
+    std::shared_ptr<Call> callPointer(qsizetype i) const
+    {
+        if (!QTest::qWaitFor([&] { return m_calls->size() > i; }, 5000))
+            throw std::runtime_error("the vendor was not called");
+        return m_calls->at(i);
+    }
+    const Call& callAt(qsizetype i) const { return *callPointer(i); }
+
     struct Wait
     {
         std::shared_ptr<Call> call;
@@ -221,7 +231,8 @@ struct Services
     Services()
         : defaults(std::make_unique<InMemoryDefaults>()),
           preferences(std::make_unique<PreferencesStore>(*defaults)),
-          ai({provider}, std::make_shared<InMemorySecretStore>()), classifier(ai), replies(ai)
+          ai({provider}, SecretWorker::make(std::make_shared<InMemorySecretStore>())), classifier(ai),
+          replies(ai)
     {
         Testing::await(ai.saveKeyAsync(QStringLiteral("sk-test"), AIProviderKind::anthropic));
         preferences->ai()->setDefaultProvider(AIProviderKind::anthropic);

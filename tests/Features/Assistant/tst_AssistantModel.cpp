@@ -51,8 +51,9 @@ class TestAssistantModel : public QObject
     void readAndDraft(const QString& text)
     {
         model().readSelection(ctx());
+        const qsizetype call = vendor().callCount();
         model().generateReply(ctx());
-        vendor().answer(vendor().callCount() - 1, response(text));
+        vendor().answer(call, response(text));
         QVERIFY(settle());
         QCOMPARE(model().draft(), text);
         m_steps.clear();
@@ -182,6 +183,7 @@ private Q_SLOTS:
         readAndDraft(QStringLiteral("Ancien brouillon"));
         model().generateReply(ctx());
         QCOMPARE(model().activity(), Activity::writing);
+        QTRY_COMPARE(vendor().callCount(), 2); // the vendor is asked once the key is read
         const std::shared_ptr<AssistantTask> first = model().lastStartedTask();
 
         model().readSelection(ctx());
@@ -253,7 +255,7 @@ private Q_SLOTS:
         model().setDestination(QStringLiteral("reunions"));
         model().classify(ctx());
         QCOMPARE(model().activity(), Activity::classifying);
-        QCOMPARE(vendor().callCount(), 1);
+        QTRY_COMPARE(vendor().callCount(), 1);
         QCOMPARE(vendor().request(0).maxOutputTokens, 4096);
         vendor().answer(0, response(classificationJson(category)));
         QVERIFY(settle());
@@ -315,9 +317,10 @@ private Q_SLOTS:
         model().readSelection(ctx());
         model().classify(ctx());
         const std::shared_ptr<AssistantTask> first = model().lastStartedTask();
+        QTRY_COMPARE(vendor().callCount(), 1);
         model().readSelection(ctx());
         model().classify(ctx());
-        QCOMPARE(vendor().callCount(), 2);
+        QTRY_COMPARE(vendor().callCount(), 2);
         vendor().answer(0, response(classificationJson(QStringLiteral("Réunions"))));
         QSignalSpy finished(first.get(), &AssistantTask::finished);
         QVERIFY(finished.wait(5000));
@@ -344,7 +347,7 @@ private Q_SLOTS:
         model().readSelection(ctx());
         model().generateReply(ctx());
         model().classify(ctx());
-        QCOMPARE(vendor().callCount(), 1);
+        QTRY_COMPARE(vendor().callCount(), 1);
         QCOMPARE(model().activity(), Activity::writing);
     }
 
@@ -514,9 +517,10 @@ private Q_SLOTS:
         readAndDraft(QStringLiteral("Version 1"));
         model().generateReply(ctx());
         const std::shared_ptr<AssistantTask> first = model().lastStartedTask();
+        QTRY_COMPARE(vendor().callCount(), 2);
         model().cancel();
         model().apply(ReplyTransform::shorten, ctx());
-        QCOMPARE(vendor().callCount(), 3);
+        QTRY_COMPARE(vendor().callCount(), 3);
 
         vendor().answer(1, response(QStringLiteral("Réponse annulée")));
         QSignalSpy finished(first.get(), &AssistantTask::finished);
@@ -594,6 +598,7 @@ private Q_SLOTS:
         model().readSelection(ctx());
         model().generateReply(ctx());
         const std::shared_ptr<AssistantTask> task = model().lastStartedTask();
+        QTRY_COMPARE(vendor().callCount(), 1);
         m_model.reset();
         vendor().answer(0, response(QStringLiteral("Personne ne lira ceci")));
         QSignalSpy finished(task.get(), &AssistantTask::finished);

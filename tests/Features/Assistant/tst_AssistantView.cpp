@@ -64,15 +64,17 @@ class TestAssistantView : public QObject
 
     void classifyAs(const QString& json)
     {
+        const qsizetype call = vendor().callCount();
         model().classify(m_services->context());
-        vendor().answer(vendor().callCount() - 1, response(json));
+        vendor().answer(call, response(json));
         QVERIFY(settle());
     }
 
     void draft(const QString& text)
     {
+        const qsizetype call = vendor().callCount();
         model().generateReply(m_services->context());
-        vendor().answer(vendor().callCount() - 1, response(text));
+        vendor().answer(call, response(text));
         QVERIFY(settle());
     }
 

@@ -8,12 +8,14 @@
 #include "Core/Security/SecretStore.h"
 #include "Features/Flow/AnalysisModel.h"
 #include "Features/Flow/FlowModel.h"
+#include "support/AwaitTask.h"
 #include "support/HeldTransport.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QTest>
 #include <memory>
 #include <optional>
 
@@ -133,9 +135,12 @@ struct Harness
             QList<std::shared_ptr<const AIProvider>>{
                 std::make_shared<AnthropicProvider>(transport, base),
                 std::make_shared<OpenAIProvider>(transport, QUrl(QStringLiteral("https://api.openai.com/")))},
-            secrets);
+            SecretWorker::make(secrets));
         secrets->save(QStringLiteral("sk-ant"), QStringLiteral("apikey.anthropic"));
-        cache = std::make_unique<AnalysisCache>(folder.path(), std::make_shared<InMemorySecretStore>());
+        // The cache's key comes through the same worker, as in the application; it is fetched here so
+        // that a preparation restores cached analyses before its first turn of the event loop.
+        cache = std::make_unique<AnalysisCache>(folder.path(), ai->keyStore());
+        Testing::await(cache->ready(true));
         preferences = new PreferencesStore(defaults, owner.get());
         preferences->ai()->setProvider(AIProviderKind::anthropic, AISettingsStore::Task::classification);
         flow = new FlowModel(std::move(items), owner.get());
@@ -159,6 +164,8 @@ struct Harness
     AnalysisModel::Request prepared()
     {
         model->prepare(ctx());
+        // The key is looked up on the key store's thread.
+        (void)QTest::qWaitFor([this] { return model->request() || model->setupError(); });
         if (!model->request())
             throw std::runtime_error("no request");
         return *model->request();

@@ -120,7 +120,7 @@ struct State : QObject
     InMemoryDefaults defaults;
     PreferencesStore preferences{defaults};
     QTemporaryDir cacheDir;
-    AnalysisCache cache{cacheDir.path(), std::make_shared<InMemorySecretStore>()};
+    AnalysisCache cache{cacheDir.path(), SecretWorker::make(std::make_shared<InMemorySecretStore>())};
     WatchedReader reader;
     WatchedCleanup cleanup;
     FlowModel flow{DemoMailbox::items()};

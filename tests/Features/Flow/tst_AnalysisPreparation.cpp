@@ -94,7 +94,7 @@ private Q_SLOTS:
 
         // Every preparation is a new request.
         h.model->prepare(h.ctx());
-        QVERIFY(h.model->request()->id != request.id);
+        QTRY_VERIFY(h.model->request()->id != request.id);
         QCOMPARE(h.model->request()->ids, request.ids);
     }
 
@@ -134,7 +134,7 @@ private Q_SLOTS:
         h.preferences->recordAnalyses(countedToday, h.now);
 
         h.model->prepare(h.ctx());
-        QCOMPARE(h.model->setupError(), std::optional(error));
+        QTRY_COMPARE(h.model->setupError(), std::optional(error));
         QCOMPARE(h.model->request(), std::optional(earlier));
 
         // The next preparation starts by clearing the error.
@@ -172,7 +172,8 @@ private Q_SLOTS:
         const Testing::LetThroughLater rescue(held);
         h.ai.emplace(QList<std::shared_ptr<const AIProvider>>{std::make_shared<AnthropicProvider>(
                          h.transport, QUrl(QStringLiteral("https://api.anthropic.com/")))},
-                     held, answers ? std::chrono::milliseconds(60000) : std::chrono::milliseconds(300));
+                     SecretWorker::make(held, answers ? std::chrono::milliseconds(60000)
+                                                      : std::chrono::milliseconds(300)));
         QSignalSpy errors(h.model, &AnalysisModel::setupErrorChanged);
 
         h.model->prepare(h.ctx());

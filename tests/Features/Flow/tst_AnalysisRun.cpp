@@ -222,7 +222,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(ended(h.model->phase()), 5000);
         QCOMPARE(h.today(), 3);
         h.model->prepare(h.ctx());
-        QVERIFY(h.model->setupError());
+        QTRY_VERIFY(h.model->setupError());
 
         h.now = at(11, 0, 1);
         QCOMPARE(h.today(), 0);

@@ -45,7 +45,7 @@ struct Drafting
     std::shared_ptr<HeldTransport> vendor = std::make_shared<HeldTransport>(draftAnswer);
     AIService ai{
         {std::make_shared<AnthropicProvider>(vendor, QUrl(QStringLiteral("https://vendor.invalid/")))},
-        secrets};
+        SecretWorker::make(secrets)};
     ReplyService replies{ai};
     InMemoryDefaults defaults;
     PreferencesStore preferences{defaults};
@@ -205,7 +205,8 @@ private Q_SLOTS:
         vendor->holding = false;
         AIService ai(
             {std::make_shared<AnthropicProvider>(vendor, QUrl(QStringLiteral("https://vendor.invalid/")))},
-            held, answers ? std::chrono::milliseconds(60000) : std::chrono::milliseconds(300));
+            SecretWorker::make(held,
+                               answers ? std::chrono::milliseconds(60000) : std::chrono::milliseconds(300)));
         ReplyService replies(ai);
         InMemoryDefaults defaults;
         QObject owner;

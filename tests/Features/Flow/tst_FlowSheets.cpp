@@ -609,9 +609,9 @@ private Q_SLOTS:
         InMemoryDefaults defaults;
         PreferencesStore preferences(defaults);
         auto secrets = std::make_shared<InMemorySecretStore>();
-        AIService ai({}, secrets);
+        AIService ai({}, SecretWorker::make(secrets));
         QTemporaryDir cacheDir;
-        AnalysisCache cache(cacheDir.path(), secrets);
+        AnalysisCache cache(cacheDir.path(), ai.keyStore());
         actions.context = [&] {
             FlowContext c;
             c.owner = &window;
@@ -624,7 +624,7 @@ private Q_SLOTS:
         auto* second = new MailReadStatusBar(&flow, &reading, &analysis, actions, &window);
         column->insertWidget(0, second);
         QTest::mouseClick(Testing::namedChild<DS::DSButton>(second, u"analyse"_qs), Qt::LeftButton);
-        QVERIFY(analysis.setupError());
+        QTRY_VERIFY(analysis.setupError());
         QCOMPARE(labelText(second, "setupError"), *analysis.setupError());
         QTest::mouseClick(Testing::namedChild<DS::DSButton>(second, u"openSettings"_qs), Qt::LeftButton);
         QVERIFY(settings);

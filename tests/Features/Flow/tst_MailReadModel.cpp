@@ -195,11 +195,14 @@ void TestMailReadModel::read_neverWaitsOnTheKeyStore_cachedAnalysesApplyWhenTheK
     const ReadMessage& known = direct.at(1);
     QTemporaryDir folder;
     auto earlier = std::make_shared<InMemorySecretStore>();
-    AnalysisCache(folder.path(), earlier)
-        .store(cachedAnalysis(), known.contentHash(), QDateTime::currentDateTime());
+    {
+        AnalysisCache previousLaunch(folder.path(), SecretWorker::make(earlier));
+        Testing::await(previousLaunch.ready(true));
+        previousLaunch.store(cachedAnalysis(), known.contentHash(), QDateTime::currentDateTime());
+    }
     auto held = std::make_shared<Testing::HeldSecretStore>();
     held->inner().save(*earlier->read(AnalysisCache::keyAccount()), AnalysisCache::keyAccount());
-    AnalysisCache cache(folder.path(), held);
+    AnalysisCache cache(folder.path(), SecretWorker::make(held));
     FlowContext context = state.context();
     context.analysisCache = &cache;
 

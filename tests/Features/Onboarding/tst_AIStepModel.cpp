@@ -52,7 +52,7 @@ struct Fixture
         QList<std::shared_ptr<const AIProvider>> providers{
             std::make_shared<OpenAIProvider>(std::make_shared<URLSessionTransport>(), url),
             std::make_shared<AnthropicProvider>(std::make_shared<URLSessionTransport>(), url)};
-        ai = std::make_unique<AIService>(providers, secrets);
+        ai = std::make_unique<AIService>(providers, SecretWorker::make(secrets));
         for (AIProviderKind kind : AIProviderKinds::allCases())
             secrets->remove(AIProviderKinds::keyAccount(kind));
     }
@@ -198,7 +198,7 @@ private Q_SLOTS:
         flaky->failSaves = true;
         AIService ai(QList<std::shared_ptr<const AIProvider>>{std::make_shared<AnthropicProvider>(
                          std::make_shared<URLSessionTransport>(), f.vendor.baseUrl())},
-                     flaky);
+                     SecretWorker::make(flaky));
         AIStepModel model(ai, &f.settings);
         model.setProvider(AIProviderKind::anthropic);
         model.setKey(QStringLiteral("sk"));
@@ -234,7 +234,7 @@ private Q_SLOTS:
         held->failure = status;
         AIService ai(QList<std::shared_ptr<const AIProvider>>{std::make_shared<AnthropicProvider>(
                          std::make_shared<URLSessionTransport>(), f.vendor.baseUrl())},
-                     held);
+                     SecretWorker::make(held));
         AIStepModel model(ai, &f.settings);
         model.setProvider(AIProviderKind::anthropic);
         model.setKey(QStringLiteral("sk-held-key"));

@@ -48,8 +48,9 @@ private Q_SLOTS:
         InMemoryDefaults defaults;
         PreferencesStore preferences(defaults);
         MailFixture f({});
-        OnboardingModel model(
-            {f.mail.get(), AIService({}, std::make_shared<InMemorySecretStore>()), &preferences});
+        OnboardingModel model({f.mail.get(),
+                               AIService({}, SecretWorker::make(std::make_shared<InMemorySecretStore>())),
+                               &preferences});
         QSignalSpy changed(&model, &OnboardingModel::stepChanged);
         QCOMPARE(model.step(), Step::mail);
         QVERIFY(model.canSkip());
@@ -74,8 +75,9 @@ private Q_SLOTS:
         InMemoryDefaults defaults;
         PreferencesStore preferences(defaults);
         MailFixture f({});
-        OnboardingModel model(
-            {f.mail.get(), AIService({}, std::make_shared<InMemorySecretStore>()), &preferences});
+        OnboardingModel model({f.mail.get(),
+                               AIService({}, SecretWorker::make(std::make_shared<InMemorySecretStore>())),
+                               &preferences});
         QSignalSpy completed(&model, &OnboardingModel::completed);
         model.complete();
         model.complete();

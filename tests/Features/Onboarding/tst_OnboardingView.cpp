@@ -65,8 +65,8 @@ struct Sheet
         QList<std::shared_ptr<const AIProvider>> providers{
             std::make_shared<OpenAIProvider>(std::make_shared<URLSessionTransport>(), vendor.baseUrl()),
             std::make_shared<AnthropicProvider>(std::move(anthropicTransport), vendor.baseUrl())};
-        model = std::make_unique<OnboardingModel>(
-            OnboardingModel::Services{mail.get(), AIService(providers, secrets), &preferences});
+        model = std::make_unique<OnboardingModel>(OnboardingModel::Services{
+            mail.get(), AIService(providers, SecretWorker::make(secrets)), &preferences});
         sheet = std::make_unique<OnboardingView>(model.get(), [this](const QUrl& url) {
             opened.append(url);
             return true;

@@ -15,6 +15,7 @@
 #include "Core/Security/SecretStore.h"
 #include "Features/Flow/AnalysisModel.h"
 #include "Features/Settings/AdminModel.h"
+#include "support/AwaitTask.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/VendorAnswers.h"
 
@@ -51,10 +52,25 @@ inline QByteArray openAIAnswer(const QString& text)
     return VendorAnswers::openAI(text, QStringLiteral("gpt-x"), {1000, 100});
 }
 
+// Waits until every key-store call asked so far through `ai`'s worker has been answered and its answer
+// applied: the worker answers in the order asked, and an answer resumes its caller before a later one
+// resumes its own. Three rounds cover a model's two key reads and the cache's key read after them.
+inline void settleKeyStore(const AIService& ai)
+{
+    for (int round = 0; round < 3; ++round) {
+        try {
+            Testing::await(ai.keyStore()->read(QStringLiteral("settle")));
+        } catch (const std::exception&) {
+            // A failing keyring answers too.
+        }
+    }
+}
+
 struct Harness
 {
     LoopbackHttpServer server;
     std::shared_ptr<SecretStore> secrets;
+    std::shared_ptr<SecretWorker> keys;
     std::optional<AIService> ai;
     InMemoryDefaults defaults;
     QTemporaryDir folder;
@@ -66,19 +82,19 @@ struct Harness
 
     explicit Harness(bool openAIKey = true, bool anthropicKey = true,
                      std::shared_ptr<SecretStore> store = std::make_shared<InMemorySecretStore>())
-        : secrets(std::move(store))
+        : secrets(std::move(store)), keys(SecretWorker::make(secrets))
     {
         ai.emplace(
             QList<std::shared_ptr<const AIProvider>>{
                 std::make_shared<OpenAIProvider>(std::make_shared<URLSessionTransport>(), server.baseUrl()),
                 std::make_shared<AnthropicProvider>(std::make_shared<URLSessionTransport>(),
                                                     server.baseUrl())},
-            secrets);
+            keys);
         if (openAIKey)
             secrets->save(QStringLiteral("sk-openai-test"), QStringLiteral("apikey.openai"));
         if (anthropicKey)
             secrets->save(QStringLiteral("sk-ant-test"), QStringLiteral("apikey.anthropic"));
-        cache = std::make_unique<AnalysisCache>(folder.path(), std::make_shared<InMemorySecretStore>());
+        cache = std::make_unique<AnalysisCache>(folder.path(), keys);
         preferences = new PreferencesStore(defaults, owner.get());
         analysis = new AnalysisModel({}, owner.get());
         bench = new ClassificationBench(owner.get());
@@ -88,7 +104,7 @@ struct Harness
     // Replaces the vendors with in-process ones, over the same keys.
     void useProviders(QList<std::shared_ptr<const AIProvider>> providers)
     {
-        ai.emplace(std::move(providers), secrets);
+        ai.emplace(std::move(providers), keys);
     }
 
     // Both vendors answer every call with this route and analysis.

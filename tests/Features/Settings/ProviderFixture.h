@@ -48,7 +48,7 @@ struct Vendor
                                                          server.baseUrl()),
               std::make_shared<Corvelle::AnthropicProvider>(std::make_shared<Corvelle::URLSessionTransport>(),
                                                             server.baseUrl())},
-             std::move(store), keyStoreLimit)
+             Corvelle::SecretWorker::make(std::move(store), keyStoreLimit))
     {
     }
 

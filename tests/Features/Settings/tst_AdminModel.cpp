@@ -64,7 +64,8 @@ private Q_SLOTS:
         QFETCH(int, stage);
         Harness h(openAI, anthropic);
         AdminModel model(h.ctx());
-        QCOMPARE(model.candidates().size(), candidates);
+        settleKeyStore(*h.ai);
+        QTRY_COMPARE(model.candidates().size(), candidates);
         QCOMPARE(model.offersShortcut(), shortcut);
         QCOMPARE(int(model.benchStage()), stage);
 
@@ -80,6 +81,7 @@ private Q_SLOTS:
         Harness empty(false, false);
         empty.secrets->save(QString(), QStringLiteral("apikey.anthropic"));
         AdminModel withEmpty(empty.ctx());
+        settleKeyStore(*empty.ai);
         QVERIFY(withEmpty.offersShortcut());
         QCOMPARE(withEmpty.candidates().size(), 3);
 
@@ -87,6 +89,7 @@ private Q_SLOTS:
         Harness broken(true, true, flaky);
         flaky->failReads = true;
         AdminModel unreadable(broken.ctx());
+        settleKeyStore(*broken.ai);
         QVERIFY(!unreadable.offersShortcut());
         QVERIFY(unreadable.candidates().isEmpty());
         QCOMPARE(unreadable.benchStage(), Stage::noKey);
@@ -122,6 +125,7 @@ private Q_SLOTS:
     {
         Harness h;
         AdminModel model(h.ctx());
+        settleKeyStore(*h.ai);
         QSignalSpy stages(&model, &AdminModel::benchStageChanged);
 
         model.proposeShortcut();
@@ -158,6 +162,7 @@ private Q_SLOTS:
     {
         Harness h;
         AdminModel model(h.ctx());
+        settleKeyStore(*h.ai);
         QList<Stage> stages;
         connect(&model, &AdminModel::benchStageChanged, this, [&] { stages.append(model.benchStage()); });
         QSignalSpy progress(&model, &AdminModel::progressChanged);
@@ -202,6 +207,7 @@ private Q_SLOTS:
         slow.delayMs = 25;
         h.answerBoth(slow, QStringLiteral("incident"), QStringLiteral("now"));
         AdminModel model(h.ctx());
+        settleKeyStore(*h.ai);
         QSignalSpy finished(h.bench, &ClassificationBench::runFinished);
 
         model.proposeFullBench();
@@ -240,12 +246,14 @@ private Q_SLOTS:
         Harness h;
         QSignalSpy finished(h.bench, &ClassificationBench::runFinished);
         auto model = std::make_unique<AdminModel>(h.ctx());
+        settleKeyStore(*h.ai);
         model->proposeShortcut();
         model->confirm();
         QTRY_VERIFY_WITH_TIMEOUT(!h.server.received.isEmpty(), kRunDeadlineMs);
         model.reset();
 
         AdminModel again(h.ctx());
+        settleKeyStore(*h.ai);
         QVERIFY(again.benchStage() == Stage::running || !finished.isEmpty());
         QCOMPARE(again.pending(), std::nullopt);
         QVERIFY(waitForRun(finished));
@@ -260,6 +268,7 @@ private Q_SLOTS:
         h.cache->store(analysis(QStringLiteral("Facture de mars")), QStringLiteral("hash-1"), at(1, 9));
         h.cache->store(analysis(QStringLiteral("Facture d'avril")), QStringLiteral("hash-2"), at(1, 9));
         AdminModel model(h.ctx());
+        settleKeyStore(*h.ai);
         QCOMPARE(model.cachedAnalyses(), 2);
         QSignalSpy changed(&model, &AdminModel::cacheChanged);
 

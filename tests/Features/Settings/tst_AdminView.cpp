@@ -115,6 +115,7 @@ struct Shown
     explicit Shown(AdminContext ctx, std::function<QDateTime()> clock = {})
         : model(std::make_unique<AdminModel>(ctx, std::move(clock)))
     {
+        settleKeyStore(*ctx.ai);
         window->setAutoFillBackground(true);
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
@@ -197,7 +198,7 @@ void analyseSome(Harness& h, FlowModel& flow)
     ctx.flowModel = &flow;
     ctx.analysisModel = h.analysis;
     h.analysis->prepare(ctx);
-    QVERIFY(h.analysis->request());
+    QTRY_VERIFY(h.analysis->request());
     QSignalSpy phase(h.analysis, &AnalysisModel::phaseChanged);
     h.analysis->start(ctx, *h.analysis->request());
     QTRY_VERIFY_WITH_TIMEOUT(h.analysis->lastDuration().has_value(), kRunDeadlineMs);

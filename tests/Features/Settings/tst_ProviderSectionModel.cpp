@@ -240,6 +240,7 @@ private Q_SLOTS:
         QVERIFY(s.model->canSave());
         QVERIFY(!s.model->modelPickerEnabled());
         s.model->saveKey();
+        QTRY_VERIFY(s.model->hasKey());
         QCOMPARE(s.vendor.secrets->read(openAIAccount), std::optional<QString>(QStringLiteral("sk-pasted")));
         QCOMPARE(s.model->keyDraft(), QString());
         QVERIFY(s.model->hasKey());
@@ -260,7 +261,7 @@ private Q_SLOTS:
         Section s(store);
         s.model->setKeyDraft(QStringLiteral("sk-1"));
         s.model->saveKey();
-        QCOMPARE(s.model->status(), ProviderStatus::failed(QStringLiteral("keyring unavailable")));
+        QTRY_COMPARE(s.model->status(), ProviderStatus::failed(QStringLiteral("keyring unavailable")));
         QCOMPARE(s.model->keyDraft(), QStringLiteral("sk-1"));
         QVERIFY(!s.model->hasKey());
     }
@@ -277,8 +278,8 @@ private Q_SLOTS:
         s.storeKey();
         QSignalSpy models(s.model.data(), &ProviderSectionModel::modelsChanged);
         s.model->appear();
-        QVERIFY(s.model->hasKey());
-        QVERIFY(models.wait(10000));
+        QTRY_VERIFY(s.model->hasKey());
+        QVERIFY(models.count() || models.wait(10000));
         QCOMPARE(s.model->models(), listed({QStringLiteral("gpt-5.5"), QStringLiteral("gpt-5.6-luna")}));
         QCOMPARE(s.model->status(), ProviderStatus::idle());
         // Listed once: coming back on screen with models does not ask again.
@@ -384,6 +385,7 @@ private Q_SLOTS:
         s.model->setConfirmDelete(true);
         s.model->deleteKey();
         QVERIFY(!s.model->confirmDelete());
+        QTRY_VERIFY(!s.model->hasKey());
         QCOMPARE(s.vendor.secrets->read(openAIAccount), std::nullopt);
         QVERIFY(!s.model->hasKey());
         QVERIFY(s.model->models().isEmpty());
@@ -400,6 +402,7 @@ private Q_SLOTS:
         s.storeKey();
         s.vendor.answerListing(300);
         s.model->appear();
+        QTRY_VERIFY(s.model->hasKey());
         s.model->test();
         QCOMPARE(s.model->status(), ProviderStatus::testing());
         QPointer<ProviderSectionModel> model = s.model;

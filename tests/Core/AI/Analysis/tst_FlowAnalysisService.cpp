@@ -111,7 +111,7 @@ struct Fixture
 
     explicit Fixture(QList<ScriptedProvider::Reply> replies)
         : provider(std::make_shared<ScriptedProvider>(std::move(replies))),
-          service(AIService({provider}, secrets))
+          service(AIService({provider}, SecretWorker::make(secrets)))
     {
         secrets->save(QStringLiteral("sk-test"), QStringLiteral("apikey.anthropic"));
     }
@@ -317,7 +317,8 @@ private Q_SLOTS:
             QCOMPARE(e, AIError::missingKey(AIProviderKind::anthropic));
         }
 
-        FlowAnalysisService locked(AIService({f.provider}, Testing::FlakySecretStore::broken()));
+        FlowAnalysisService locked(
+            AIService({f.provider}, SecretWorker::make(Testing::FlakySecretStore::broken())));
         QVERIFY_THROWS_EXCEPTION(Testing::KeyringFailure, Testing::await(locked.analyse(item(), config())));
         QVERIFY(f.provider->requests.isEmpty());
     }
@@ -332,7 +333,7 @@ private Q_SLOTS:
         secrets->save(QStringLiteral("sk-test"), QStringLiteral("apikey.anthropic"));
         auto service = std::make_unique<FlowAnalysisService>(AIService(
             {std::make_shared<AnthropicProvider>(std::make_shared<URLSessionTransport>(), server.baseUrl())},
-            secrets));
+            SecretWorker::make(secrets)));
         std::stop_source source;
         QCoro::Task<AnalysisOutcome> task = service->analyse(item(), config(), source.get_token());
         service.reset();

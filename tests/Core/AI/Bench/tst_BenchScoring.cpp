@@ -1,6 +1,7 @@
 #include "Core/AI/BenchResult.h"
 #include "Core/AI/ClassificationBench.h"
 #include "Core/AI/ReferenceSet.h"
+#include "support/AwaitTask.h"
 
 #include <QDir>
 #include <QFile>
@@ -340,7 +341,7 @@ private Q_SLOTS:
 
         const QList<BenchAnalysis> analyses =
             referenceAnalyses(28, QStringLiteral("Une intervention est demandée sur place, cas n° "));
-        const std::optional<QString> text = ClassificationBench::checkCache(analyses);
+        const std::optional<QString> text = Testing::await(ClassificationBench::checkCache(analyses));
         QLocale::setDefault(previous);
 
         QVERIFY(text);
@@ -354,7 +355,7 @@ private Q_SLOTS:
         // Nothing of the check stays on disk.
         QCOMPARE(benchFolders(), foldersBefore);
 
-        QCOMPARE(ClassificationBench::checkCache({}), std::nullopt);
+        QCOMPARE(Testing::await(ClassificationBench::checkCache({})), std::nullopt);
     }
 
     void checkCache_keepsOneEntryPerContentHash()
@@ -364,7 +365,7 @@ private Q_SLOTS:
         QList<BenchAnalysis> analyses = referenceAnalyses(2, QStringLiteral("Résumé suffisamment long "));
         analyses.append(
             {analyses.first().first, analysisWithSummary(QStringLiteral("Autre résumé assez long"))});
-        const std::optional<QString> text = ClassificationBench::checkCache(analyses);
+        const std::optional<QString> text = Testing::await(ClassificationBench::checkCache(analyses));
         QVERIFY(text);
         QVERIFY2(text->startsWith(QStringLiteral("Cache : 2/3 analyses relues")), qPrintable(*text));
     }
@@ -397,7 +398,7 @@ private Q_SLOTS:
     void checkCache_withOnlyShortSummariesProbesNothing()
     {
         const std::optional<QString> text =
-            ClassificationBench::checkCache(referenceAnalyses(9, QStringLiteral("Ok ")));
+            Testing::await(ClassificationBench::checkCache(referenceAnalyses(9, QStringLiteral("Ok "))));
         QVERIFY(text);
         QVERIFY2(text->startsWith(QStringLiteral("Cache : 9/9 ")), qPrintable(*text));
         QVERIFY(text->endsWith(QStringLiteral("octets, chiffré, aucun texte lisible.")));

@@ -57,7 +57,7 @@ struct Vendors
     explicit Vendors(bool openAIKey = true, bool anthropicKey = true)
         : ai({std::make_shared<OpenAIProvider>(std::make_shared<URLSessionTransport>(), server.baseUrl()),
               std::make_shared<AnthropicProvider>(std::make_shared<URLSessionTransport>(), server.baseUrl())},
-             secrets)
+             SecretWorker::make(secrets))
     {
         if (openAIKey)
             Testing::await(ai.saveKeyAsync(QStringLiteral("sk-openai-test"), AIProviderKind::openAI));
@@ -290,7 +290,7 @@ private Q_SLOTS:
     {
         auto provider = std::make_shared<PacedProvider>();
         auto secrets = std::make_shared<InMemorySecretStore>();
-        AIService ai({provider}, secrets);
+        AIService ai({provider}, SecretWorker::make(secrets));
         Testing::await(ai.saveKeyAsync(QStringLiteral("sk-test"), AIProviderKind::anthropic));
         ClassificationBench bench;
         QSignalSpy finished(&bench, &ClassificationBench::runFinished);

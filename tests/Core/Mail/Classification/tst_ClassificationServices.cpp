@@ -165,7 +165,7 @@ struct Vendors
     AIService ai{
         {std::make_shared<OpenAIProvider>(transport, QUrl(QStringLiteral("https://api.openai.com/"))),
          std::make_shared<AnthropicProvider>(transport, QUrl(QStringLiteral("https://api.anthropic.com/")))},
-        secrets};
+        SecretWorker::make(secrets)};
     Services services{ai};
 
     Vendors()
@@ -379,8 +379,8 @@ private Q_SLOTS:
         }
 
         // A keyring that cannot be read fails the call with its own error, and sends nothing either.
-        Services locked(
-            AIService({v.ai.provider(AIProviderKind::anthropic)}, Testing::FlakySecretStore::broken()));
+        Services locked(AIService({v.ai.provider(AIProviderKind::anthropic)},
+                                  SecretWorker::make(Testing::FlakySecretStore::broken())));
         QVERIFY_THROWS_EXCEPTION(Testing::KeyringFailure,
                                  Testing::await(locked.run(op, AIProviderKind::anthropic)));
         QVERIFY(v.transport->requests.isEmpty());
@@ -398,7 +398,7 @@ private Q_SLOTS:
         secrets->save(QStringLiteral("sk-openai"), QStringLiteral("apikey.openai"));
         auto services = std::make_unique<Services>(AIService(
             {std::make_shared<OpenAIProvider>(std::make_shared<URLSessionTransport>(), server.baseUrl())},
-            secrets));
+            SecretWorker::make(secrets)));
         std::stop_source source;
         QCoro::Task<AIResponse> task = services->run(op, AIProviderKind::openAI, source.get_token());
         services.reset();

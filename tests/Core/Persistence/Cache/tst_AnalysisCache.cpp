@@ -113,12 +113,17 @@ class TestAnalysisCache : public QObject
 
     QTemporaryDir m_dir;
     std::shared_ptr<Testing::FlakySecretStore> m_store;
+    std::shared_ptr<SecretWorker> m_keys;
 
     QString folder() const { return m_dir.filePath(QStringLiteral("cache")); }
     QString file() const { return QDir(folder()).filePath(QStringLiteral("analyses.brivane")); }
-    std::unique_ptr<AnalysisCache> makeCache() const
+    // A cache whose key has come as the application's comes, through the key-store worker; for
+    // writing, a key is made when none is stored.
+    std::unique_ptr<AnalysisCache> makeCache(bool forWriting = true) const
     {
-        return std::make_unique<AnalysisCache>(folder(), m_store);
+        auto cache = std::make_unique<AnalysisCache>(folder(), m_keys);
+        Testing::await(cache->ready(forWriting));
+        return cache;
     }
 
 private Q_SLOTS:
@@ -126,6 +131,7 @@ private Q_SLOTS:
     {
         QDir(folder()).removeRecursively();
         m_store = std::make_shared<Testing::FlakySecretStore>();
+        m_keys = SecretWorker::make(m_store);
     }
 
     void secondInstance_readsBackAnalysesAndDates_data()
@@ -272,7 +278,7 @@ private Q_SLOTS:
 
     void emptyHash_neitherLoadsNorWritesAndFindsNothing()
     {
-        auto cache = makeCache();
+        auto cache = makeCache(false);
         cache->store(sample(), QString(), at(1));
         QVERIFY(!QFile::exists(file()));
         QVERIFY(!m_store->read(AnalysisCache::keyAccount()));
@@ -441,19 +447,46 @@ private Q_SLOTS:
         QCOMPARE(makeCache()->analysis(QStringLiteral("paid")), std::optional(sample()));
     }
 
-    void keyringReadError_atSave_writesNothing()
+    // A locked keyring that is unlocked later (the user saves or tests a key): the cache asks for its
+    // key again at its next use once the keyring has answered another call, not before, then reads the
+    // file and keeps what it held in memory meanwhile. A read that fails again changes nothing.
+    void keyringReadError_isAskedAgainOnceTheKeyringAnsweredAnotherCall()
     {
-        auto cache = makeCache();
-        cache->store(sample(), QStringLiteral("paid"), at(1));
+        makeCache()->store(sample(), QStringLiteral("paid"), at(1));
         const QByteArray fileBefore = readAll(file());
         const auto keyBefore = m_store->read(AnalysisCache::keyAccount());
 
         m_store->failReads = true;
+        auto cache = makeCache();
         cache->store(minimal(), QStringLiteral("fresh"), at(2));
-        QCOMPARE(cache->count(), 2);
         m_store->failReads = false;
+        QVERIFY(cache->isReady()); // nothing else answered: the failed read stands
+        QVERIFY(!cache->analysis(QStringLiteral("paid")));
         QCOMPARE(readAll(file()), fileBefore);
+
+        // Another call answered while the keyring still fails reads: asked again, failed again.
+        m_store->failReads = true;
+        Testing::await(m_keys->save(QStringLiteral("sk-one"), QStringLiteral("openai")));
+        QVERIFY(!cache->isReady());
+        Testing::await(cache->ready(true));
+        QVERIFY(cache->isReady());
+        QCOMPARE(cache->count(), 1);
+        cache->store(minimal(), QStringLiteral("later"), at(3));
+        QCOMPARE(readAll(file()), fileBefore);
+
+        // Unlocked: the next use asks again and finds the key; the file's analyses apply and what the
+        // process held joins the file at once, under the same key.
+        m_store->failReads = false;
         QCOMPARE(m_store->read(AnalysisCache::keyAccount()), keyBefore);
+        Testing::await(m_keys->save(QStringLiteral("sk-two"), QStringLiteral("openai")));
+        QVERIFY(!cache->analysis(QStringLiteral("paid"))); // this use starts the read
+        QTRY_VERIFY(cache->isReady());
+        QCOMPARE(cache->analysis(QStringLiteral("paid")), std::optional(sample()));
+        QCOMPARE(cache->count(), 3);
+        QCOMPARE(m_store->read(AnalysisCache::keyAccount()), keyBefore);
+        auto restarted = makeCache();
+        QCOMPARE(restarted->count(), 3);
+        QCOMPARE(restarted->analysis(QStringLiteral("later")), std::optional(minimal()));
     }
 
     void keyringReadError_withoutFile_createsNoKey()
@@ -484,7 +517,7 @@ private Q_SLOTS:
         held->failure = failure;
         const Testing::LetThroughLater rescue(held);
         {
-            AnalysisCache first(folder(), held);
+            AnalysisCache first(folder(), SecretWorker::make(held));
             QCoro::Task<void> ready = first.ready(true);
             QVERIFY(!ready.isReady());
             QVERIFY(!first.analysis(QStringLiteral("h")));
@@ -501,7 +534,7 @@ private Q_SLOTS:
         QCOMPARE(held->inner().read(AnalysisCache::keyAccount()).has_value(), !failure);
         if (!failure) {
             // A restart reads the key back through ready() and opens the file.
-            AnalysisCache second(folder(), held);
+            AnalysisCache second(folder(), SecretWorker::make(held));
             Testing::await(second.ready());
             QCOMPARE(second.analysis(QStringLiteral("h")), std::optional(sample()));
         }
@@ -516,18 +549,20 @@ private Q_SLOTS:
         QCOMPARE(cache->count(), 0);
         cache->store(sample(), QStringLiteral("h"), at(1));
         QVERIFY(cache->analysis(QStringLiteral("h")));
-        QVERIFY(!m_store->read(AnalysisCache::keyAccount()));
         QVERIFY(QFileInfo(file()).isDir());
     }
 
     // Only a regular file within the size bound is read: a pipe would block the window for good, a
-    // link to an endless device would fill the memory. Neither is read, replaced or given a new key.
+    // link to an endless device would fill the memory, a link to a file of the user's would have that
+    // file replaced by the sealed cache. None is read or replaced; the analyses stay in memory.
     void notARegularFileWithinTheBound_isNeverRead_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addRow("pipe") << QStringLiteral("pipe");
         QTest::addRow("link to the zero device") << QStringLiteral("zero");
         QTest::addRow("file beyond the bound") << QStringLiteral("large");
+        QTest::addRow("link to a file of the user's") << QStringLiteral("userFile");
+        QTest::addRow("link put there after the read") << QStringLiteral("laterLink");
     }
     void notARegularFileWithinTheBound_isNeverRead()
     {
@@ -538,6 +573,11 @@ private Q_SLOTS:
             QCOMPARE(::mkfifo(path.constData(), 0600), 0);
         } else if (kind == QLatin1String("zero")) {
             QVERIFY(QFile::link(QStringLiteral("/dev/zero"), file()));
+        } else if (kind == QLatin1String("userFile")) {
+            writeAll(userFile(), "the user's own text");
+            QVERIFY(QFile::link(userFile(), file()));
+        } else if (kind == QLatin1String("laterLink")) {
+            writeAll(userFile(), "the user's own text");
         } else {
             QFile large(file());
             QVERIFY(large.open(QIODevice::WriteOnly));
@@ -545,12 +585,15 @@ private Q_SLOTS:
         }
         auto cache = makeCache();
         QCOMPARE(cache->count(), 0);
+        if (kind == QLatin1String("laterLink"))
+            QVERIFY(QFile::link(userFile(), file()));
         cache->store(sample(), QStringLiteral("h"), at(1));
         QVERIFY(cache->analysis(QStringLiteral("h")));
-        QVERIFY(!m_store->read(AnalysisCache::keyAccount()));
         const QFileInfo info(file());
         if (kind == QLatin1String("zero"))
             QCOMPARE(info.symLinkTarget(), QStringLiteral("/dev/zero"));
+        else if (kind == QLatin1String("userFile") || kind == QLatin1String("laterLink"))
+            QVERIFY(info.isSymLink() && readAll(userFile()) == "the user's own text");
         else if (kind == QLatin1String("large"))
             QCOMPARE(info.size(), AnalysisCache::maxFileBytes + 1);
         else
@@ -611,6 +654,7 @@ private Q_SLOTS:
     }
 
 private:
+    QString userFile() const { return m_dir.filePath(QStringLiteral("notes.txt")); }
     static uint modeOf(const QString& path)
     {
         struct stat info
