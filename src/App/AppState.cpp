@@ -15,6 +15,7 @@
 #include "Features/Assistant/AssistantModel.h"
 #include "Features/Cleanup/CleanupModel.h"
 #include "Features/Flow/AnalysisModel.h"
+#include "Features/Flow/CachedAnalyses.h"
 #include "Features/Flow/DemoMailbox.h"
 #include "Features/Flow/DraftService.h"
 #include "Features/Flow/FlowModel.h"
@@ -155,6 +156,10 @@ void AppState::setShowsSettings(bool shows)
         return;
     m_showsSettings = shows;
     Q_EMIT showsSettingsChanged();
+    // Back from the settings, where a locked keyring may have been unlocked to save or test a key:
+    // a cache key that could not be read is asked again, and the analyses it holds apply to the list.
+    if (!shows)
+        applyCachedAnalysesWhenReady(flowContext());
 }
 
 namespace {

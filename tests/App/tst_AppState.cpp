@@ -650,6 +650,44 @@ private Q_SLOTS:
 
     // --- end to end: read, analyse and stop, re-read, draft, next launch
 
+    // The keyring was locked at launch and its prompt dismissed: the cache's key could not be read,
+    // so the folder comes in unanalysed although the cache holds its analyses. Once the user unlocks
+    // the keyring in the settings (a key saved) and comes back, the key is asked again and the cached
+    // analyses apply; "Analyser…" then has nothing left to send.
+    void lockedKeyringAtLaunch_cachedAnalysesApplyOnceUnlockedInTheSettings()
+    {
+        const QList<ReadMessage> messages = Testing::await(
+            m_state->reader().recentMessages(kAccount, kInbox, 50, 8000, {}, std::stop_token{}));
+        QCOMPARE(messages.size(), 3);
+        {
+            AnalysisCache earlierLaunch(m_cacheDir.path(), SecretWorker::make(m_secrets));
+            Testing::await(earlierLaunch.ready(true));
+            for (const ReadMessage& message : messages)
+                earlierLaunch.store(replyAnalysis(), message.contentHash(), QDateTime::currentDateTime());
+        }
+        m_state.reset();
+        m_secrets->failReads = true;
+        m_state = makeTestState();
+        MailReadModel& reading = m_state->mailReadModel();
+        FlowModel& flow = m_state->flowModel();
+        reading.setAccount(kAccount);
+        reading.setMailbox(kInbox);
+        reading.read(m_state->flowContext());
+        QTRY_COMPARE_WITH_TIMEOUT(reading.phase().kind(), MailReadModel::Phase::Kind::done, 60000);
+        QTRY_VERIFY(m_state->analysisCache().isReady());
+        QCOMPARE(AnalysisModel::pendingCount(flow), qsizetype(3));
+
+        m_secrets->failReads = false;
+        m_state->setShowsSettings(true);
+        Testing::await(m_state->ai().saveKeyAsync(QStringLiteral("sk-test"), AIProviderKind::anthropic));
+        m_state->setShowsSettings(false);
+        QTRY_COMPARE(AnalysisModel::pendingCount(flow), qsizetype(0));
+        m_state->analysisModel().prepare(m_state->flowContext());
+        QTRY_COMPARE(m_state->analysisModel().fromCache(), 0);
+        QVERIFY(!m_state->analysisModel().request());
+        QVERIFY(m_vendor->requests.isEmpty());
+    }
+
     void readAnalyseStopRereadDraftAndResume()
     {
         saveKey();
