@@ -89,10 +89,28 @@ struct Fixture
     }
 };
 
+// The panes the panel lists.
+SettingsPaneModel* panes(const SettingsPanel* panel)
+{
+    return qobject_cast<SettingsPaneModel*>(panel->paneList()->model());
+}
+
 // Chooses a pane in the panel's list, as a click on its row does.
 bool choose(SettingsPanel* panel, SettingsPane pane)
 {
-    return panel->model()->activate(panel->model()->rowOf(pane));
+    return panes(panel)->activate(panes(panel)->rowOf(pane));
+}
+
+// The page the panel shows now: the one not hidden in its page area (a page it replaced is hidden
+// until it goes).
+QWidget* shownPage(const SettingsPanel* panel)
+{
+    const auto* area = Testing::namedChild<QWidget>(panel, u"settingsPageArea"_qs);
+    for (QWidget* page : area->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!page->isHidden())
+            return page;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -130,9 +148,9 @@ private Q_SLOTS:
         QVERIFY(host);
         QCOMPARE(host->geometry(), f.window->rect());
         QCOMPARE(f.window->childAt(QPoint(20, 300)), host);
-        QCOMPARE(panel->pane(), SettingsPane::general);
-        QVERIFY(qobject_cast<GeneralSettingsView*>(panel->page()));
-        QCOMPARE(panel->model()->rowOf(SettingsPane::admin), -1);
+        QCOMPARE(panes(panel)->pane(), SettingsPane::general);
+        QVERIFY(qobject_cast<GeneralSettingsView*>(shownPage(panel)));
+        QCOMPARE(panes(panel)->rowOf(SettingsPane::admin), -1);
 
         QVERIFY(choose(panel, SettingsPane::ai));
         QPointer<QDialog> first = sheet;
@@ -143,9 +161,10 @@ private Q_SLOTS:
 
         panel = f.openSettings();
         QVERIFY(panel);
-        QCOMPARE(panel->pane(), SettingsPane::general);
+        QCOMPARE(panes(panel)->pane(), SettingsPane::general);
         QPointer<QDialog> second = f.window->rootView()->settingsSheet();
-        QTest::mouseClick(panel->closeButton(), Qt::LeftButton);
+        QTest::mouseClick(Testing::namedChild<ChromeSymbolButton>(panel, u"settingsCloseButton"_qs),
+                          Qt::LeftButton);
         QVERIFY(!f.state->showsSettings());
         QTRY_VERIFY(!second);
 
@@ -161,19 +180,23 @@ private Q_SLOTS:
         QVERIFY(f.showActive());
         SettingsPanel* panel = f.openSettings();
         QVERIFY(panel);
-        QVERIFY(panel->model()->rowOf(SettingsPane::admin) >= 0);
+        QVERIFY(panes(panel)->rowOf(SettingsPane::admin) >= 0);
         QCOMPARE(panel->paneList()->model()->rowCount(), 7);
         // The administration page is built anew each time its pane is chosen, so the benchmark
         // settings waiting for confirmation go with the page left.
         QVERIFY(choose(panel, SettingsPane::admin));
-        auto* admin = qobject_cast<AdminView*>(panel->page());
+        auto* admin = qobject_cast<AdminView*>(shownPage(panel));
         QVERIFY(admin);
-        const QPointer<AdminModel> first = admin->model();
+        // Each page owns the model built with it.
+        const QPointer<AdminModel> first =
+            admin->findChild<AdminModel*>(QString(), Qt::FindDirectChildrenOnly);
         QVERIFY(choose(panel, SettingsPane::general));
         QVERIFY(choose(panel, SettingsPane::admin));
         QTRY_VERIFY(!first);
-        QVERIFY(qobject_cast<AdminView*>(panel->page()));
-        QCOMPARE(qobject_cast<AdminView*>(panel->page())->model()->pending(), std::nullopt);
+        QVERIFY(qobject_cast<AdminView*>(shownPage(panel)));
+        const auto* second = shownPage(panel)->findChild<AdminModel*>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(second);
+        QCOMPARE(second->pending(), std::nullopt);
     }
 
     void about_showsTheVersionAndOpensThePresentationAgain()
@@ -184,7 +207,7 @@ private Q_SLOTS:
         SettingsPanel* panel = f.openSettings();
         QVERIFY(panel);
         QVERIFY(choose(panel, SettingsPane::about));
-        auto* credits = qobject_cast<CreditsView*>(panel->page());
+        auto* credits = qobject_cast<CreditsView*>(shownPage(panel));
         QVERIFY(credits);
         auto* legal = credits->findChild<QLabel*>(QStringLiteral("legalLine"));
         QVERIFY(legal->text().endsWith(AppInfo::versionLabel()));
@@ -211,10 +234,10 @@ private Q_SLOTS:
         QVERIFY(panel);
         // A trash run under way (the root view installed its own blocker when it was shown).
         AppDelegate::setTerminationBlocker([] { return true; });
-        auto* row = panel->page()->findChild<SettingsRow*>(QStringLiteral("relaunchRow"));
+        auto* row = shownPage(panel)->findChild<SettingsRow*>(QStringLiteral("relaunchRow"));
         QVERIFY(row->isVisible());
         QSignalSpy refused(&f.delegate, &AppDelegate::terminationRefused);
-        QTest::mouseClick(panel->page()->findChild<QWidget*>(QStringLiteral("relaunchButton")),
+        QTest::mouseClick(shownPage(panel)->findChild<QWidget*>(QStringLiteral("relaunchButton")),
                           Qt::LeftButton);
         QVERIFY(f.started.isEmpty());
         QCOMPARE(refused.size(), 1);
@@ -232,8 +255,8 @@ private Q_SLOTS:
         QVERIFY(f.showActive());
         SettingsPanel* panel = f.openSettings();
         QVERIFY(panel);
-        auto* row = panel->page()->findChild<SettingsRow*>(QStringLiteral("relaunchRow"));
-        QTest::mouseClick(panel->page()->findChild<QWidget*>(QStringLiteral("relaunchButton")),
+        auto* row = shownPage(panel)->findChild<SettingsRow*>(QStringLiteral("relaunchRow"));
+        QTest::mouseClick(shownPage(panel)->findChild<QWidget*>(QStringLiteral("relaunchButton")),
                           Qt::LeftButton);
         QCOMPARE(f.started.size(), 1);
         QCOMPARE(f.terminations, 0);
@@ -243,7 +266,7 @@ private Q_SLOTS:
 
         // Once the new instance starts, this one quits.
         f.startSucceeds = true;
-        QTest::mouseClick(panel->page()->findChild<QWidget*>(QStringLiteral("relaunchButton")),
+        QTest::mouseClick(shownPage(panel)->findChild<QWidget*>(QStringLiteral("relaunchButton")),
                           Qt::LeftButton);
         QCOMPARE(f.started, QStringList(2, QCoreApplication::applicationFilePath()));
         QCOMPARE(f.terminations, 1);
@@ -272,11 +295,12 @@ private Q_SLOTS:
         const int margin = DS::SheetHost::windowMargin;
         QTRY_COMPARE(panel->size(), QSize(720 - 2 * margin, 520 - 2 * margin));
         QTRY_COMPARE(frameRect(host).size(), panel->size());
-        const QRect close(panel->closeButton()->mapTo(f.window.get(), QPoint(0, 0)),
-                          panel->closeButton()->size());
+        const QRect close(Testing::namedChild<ChromeSymbolButton>(panel, u"settingsCloseButton"_qs)
+                              ->mapTo(f.window.get(), QPoint(0, 0)),
+                          Testing::namedChild<ChromeSymbolButton>(panel, u"settingsCloseButton"_qs)->size());
         QVERIFY(frameRect(host).contains(close));
-        QVERIFY(panel->page()->width() > 0);
-        QVERIFY(panel->page()->geometry().right() < panel->width());
+        QVERIFY(shownPage(panel)->width() > 0);
+        QVERIFY(shownPage(panel)->geometry().right() < panel->width());
         auto* frame = host->findChild<QScrollArea*>(QStringLiteral("sheetFrame"));
         QVERIFY(frame);
         // Nothing scrolls sideways (the frame shows or hides its bars once its ranges have settled).

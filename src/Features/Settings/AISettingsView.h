@@ -35,9 +35,6 @@ public:
     using SectionModels = std::map<AIProviderKind, ProviderSectionModel::Handle>;
     AISettingsView(AISettingsStore& settings, SectionModels sections, QWidget* parent = nullptr);
 
-    SettingsPage* page() const { return m_page; }
-    ProviderSection* section(AIProviderKind kind) const { return m_sections.value(kind); }
-
 private:
     void refreshChoices();
     void refreshKeys();

@@ -34,8 +34,6 @@ class AdminView final : public DS::ScrollingPage
 public:
     explicit AdminView(AdminModel* model, QWidget* parent = nullptr);
 
-    AdminModel* model() const { return m_model; }
-
     // The page's money and duration texts (see AdminPresentation).
     static QString dollars(std::optional<double> value);
     static QString seconds(double value);

@@ -30,9 +30,6 @@ class GeneralSettingsView final : public QWidget
 public:
     explicit GeneralSettingsView(GeneralSettingsModel* model, QWidget* parent = nullptr);
 
-    GeneralSettingsModel* model() const { return m_model; }
-    SettingsPage* page() const { return m_page; }
-
 private:
     void buildAppearance(QVBoxLayout* column);
     void buildLanguage(QVBoxLayout* column);

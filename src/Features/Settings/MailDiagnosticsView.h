@@ -27,8 +27,6 @@ class MailDiagnosticsView final : public DS::ScrollingPage
 public:
     explicit MailDiagnosticsView(MailDiagnosticsModel* model, QWidget* parent = nullptr);
 
-    MailDiagnosticsModel* model() const { return m_model; }
-
 private:
     void buildWarning();
     void buildAccounts();

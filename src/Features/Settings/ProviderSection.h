@@ -30,6 +30,9 @@ class TokenLabel;
 // Main thread only. The section owns the model it is handed (see ProviderSectionModel::Handle):
 // destroying the section during a connection test leaves the test running to its end in the model,
 // which then goes away by itself.
+//
+// Named providerSection.<the vendor's raw value>; its parts are named keyField, statusSymbol,
+// statusLabel, activityIndicator and billingLink.
 class ProviderSection final : public QWidget
 {
     Q_OBJECT
@@ -38,11 +41,6 @@ public:
     ~ProviderSection() override;
 
     ProviderSectionModel* model() const { return m_model.get(); }
-    QLineEdit* keyField() const { return m_keyField; }
-    DS::TokenLabel* statusLabel() const { return m_statusLabel; }
-    DS::SymbolView* statusSymbol() const { return m_statusSymbol; }
-    QWidget* activityIndicator() const { return m_activity; }
-    DS::LinkButton* billingLink() const { return m_billing; }
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -64,7 +64,6 @@ public:
     QString note() const;
     // Replaces the note; an empty text hides it.
     void setNote(const QString& note);
-    QWidget* control() const { return m_control; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

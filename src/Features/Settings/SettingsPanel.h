@@ -35,6 +35,8 @@ public:
         PageBuilder about;
     };
 
+    // The close button is named settingsCloseButton; the page shown is the one not hidden in
+    // settingsPageArea (the one it replaces is hidden until it goes).
     SettingsPanel(SettingsPaneModel* model, Pages pages, QWidget* parent = nullptr);
 
     static QSize preferredSize() { return QSize(900, 640); }
@@ -42,12 +44,8 @@ public:
     // within the room the sheet host leaves around a sheet.
     static QSize sizeWithin(QSize window);
 
-    SettingsPaneModel* model() const { return m_model; }
+    // The list of panes (settingsPaneList), over the pane model.
     QListView* paneList() const { return m_list; }
-    ChromeSymbolButton* closeButton() const { return m_close; }
-    // The page shown now.
-    QWidget* page() const { return m_page; }
-    SettingsPane pane() const { return m_model->pane(); }
 
 Q_SIGNALS:
     // The close button or Escape: the application state's settings flag goes false.

@@ -34,6 +34,28 @@ Q_DECLARE_METATYPE(Corvelle::DS::Appearance)
 
 namespace {
 
+// The parts of a provider section, by the names it gives them.
+QLineEdit* keyField(const QWidget* section)
+{
+    return Testing::namedChild<QLineEdit>(section, u"keyField"_qs);
+}
+DS::TokenLabel* statusLabel(const QWidget* section)
+{
+    return Testing::namedChild<DS::TokenLabel>(section, u"statusLabel"_qs);
+}
+DS::SymbolView* statusSymbol(const QWidget* section)
+{
+    return Testing::namedChild<DS::SymbolView>(section, u"statusSymbol"_qs);
+}
+QWidget* activityIndicator(const QWidget* section)
+{
+    return Testing::namedChild<QWidget>(section, u"activityIndicator"_qs);
+}
+DS::LinkButton* billingLink(const QWidget* section)
+{
+    return Testing::namedChild<DS::LinkButton>(section, u"billingLink"_qs);
+}
+
 const QString openAIAccount = QStringLiteral("apikey.openai");
 const QString anthropicAccount = QStringLiteral("apikey.anthropic");
 
@@ -68,7 +90,8 @@ struct Page
 
     ProviderSection* section(AIProviderKind kind = AIProviderKind::openAI) const
     {
-        return view->section(kind);
+        return Testing::namedChild<ProviderSection>(view,
+                                                    u"providerSection."_qs + AIProviderKinds::rawValue(kind));
     }
     ProviderSectionModel* model(AIProviderKind kind = AIProviderKind::openAI) const
     {
@@ -142,7 +165,8 @@ private Q_SLOTS:
     {
         Page p;
         QVERIFY(p.show());
-        QCOMPARE(p.view->page()->title(), QStringLiteral("IA"));
+        QCOMPARE(Testing::namedChild<SettingsPage>(p.view, u"settingsPage"_qs)->title(),
+                 QStringLiteral("IA"));
         QCOMPARE(
             rowTitles(p.view),
             (QStringList{QStringLiteral("Fournisseur IA par défaut"), QStringLiteral("Classement"),
@@ -181,19 +205,19 @@ private Q_SLOTS:
 
         // A section without a key: only the field and the link are usable.
         ProviderSection* s = p.section();
-        QCOMPARE(s->keyField()->placeholderText(), QStringLiteral("Collez votre clé"));
-        QCOMPARE(s->keyField()->echoMode(), QLineEdit::Password);
-        QCOMPARE(s->keyField()->width(), 220);
-        QCOMPARE(s->keyField()->accessibleName(), QStringLiteral("Clé API OpenAI"));
+        QCOMPARE(keyField(s)->placeholderText(), QStringLiteral("Collez votre clé"));
+        QCOMPARE(keyField(s)->echoMode(), QLineEdit::Password);
+        QCOMPARE(keyField(s)->width(), 220);
+        QCOMPARE(keyField(s)->accessibleName(), QStringLiteral("Clé API OpenAI"));
         QVERIFY(!Testing::namedChild<DS::DSButton>(s, u"saveKeyButton"_qs)->isEnabled());
         QCOMPARE(p.items(Testing::namedChild<QComboBox>(s, u"modelPicker"_qs)),
                  QStringList{QStringLiteral("Recommandé")});
         QVERIFY(!Testing::namedChild<QComboBox>(s, u"modelPicker"_qs)->isEnabled());
-        QCOMPARE(s->statusLabel()->text(), QStringLiteral("Aucune clé"));
-        QCOMPARE(s->statusLabel()->token(), Token::textSecondary);
-        QVERIFY(!s->statusSymbol()->isVisible());
-        QVERIFY(s->billingLink()->isEnabled());
-        QCOMPARE(s->billingLink()->text(), QStringLiteral("Ouvrir"));
+        QCOMPARE(statusLabel(s)->text(), QStringLiteral("Aucune clé"));
+        QCOMPARE(statusLabel(s)->token(), Token::textSecondary);
+        QVERIFY(!statusSymbol(s)->isVisible());
+        QVERIFY(billingLink(s)->isEnabled());
+        QCOMPARE(billingLink(s)->text(), QStringLiteral("Ouvrir"));
         QVERIFY(!Testing::namedChild<DS::DSButton>(s, u"testButton"_qs)->isEnabled());
         QVERIFY(!Testing::namedChild<DS::DSButton>(s, u"deleteButton"_qs)->isEnabled());
         for (AIProviderKind kind : AIProviderKinds::allCases())
@@ -274,9 +298,9 @@ private Q_SLOTS:
         p.vendor.answerListing();
         QVERIFY(p.show());
         ProviderSection* openAI = p.section();
-        QTest::keyClicks(openAI->keyField(), QStringLiteral("   "));
+        QTest::keyClicks(keyField(openAI), QStringLiteral("   "));
         QVERIFY(!Testing::namedChild<DS::DSButton>(openAI, u"saveKeyButton"_qs)->isEnabled());
-        QTest::keyClicks(openAI->keyField(), QStringLiteral("sk-new "));
+        QTest::keyClicks(keyField(openAI), QStringLiteral("sk-new "));
         QVERIFY(Testing::namedChild<DS::DSButton>(openAI, u"saveKeyButton"_qs)->isEnabled());
         Testing::namedChild<DS::DSButton>(openAI, u"saveKeyButton"_qs)->click();
         QVERIFY(p.applyButton(AIProviderKind::openAI)->isEnabled());
@@ -309,38 +333,38 @@ private Q_SLOTS:
         p.vendor.answerListing(100);
         QVERIFY(p.show());
         ProviderSection* s = p.section();
-        QTest::keyClicks(s->keyField(), QStringLiteral("sk-typed"));
+        QTest::keyClicks(keyField(s), QStringLiteral("sk-typed"));
         Testing::namedChild<DS::DSButton>(s, u"saveKeyButton"_qs)->click();
         QCOMPARE(p.vendor.secrets->read(openAIAccount), std::optional<QString>(QStringLiteral("sk-typed")));
-        QCOMPARE(s->keyField()->text(), QString());
-        QCOMPARE(s->keyField()->placeholderText(), QStringLiteral("•••••••• (enregistrée)"));
+        QCOMPARE(keyField(s)->text(), QString());
+        QCOMPARE(keyField(s)->placeholderText(), QStringLiteral("•••••••• (enregistrée)"));
         QVERIFY(Testing::namedChild<QComboBox>(s, u"modelPicker"_qs)->isEnabled());
-        QCOMPARE(s->statusLabel()->text(), QStringLiteral("Clé enregistrée, non testée"));
+        QCOMPARE(statusLabel(s)->text(), QStringLiteral("Clé enregistrée, non testée"));
         QVERIFY(Testing::namedChild<DS::DSButton>(s, u"testButton"_qs)->isEnabled() &&
                 Testing::namedChild<DS::DSButton>(s, u"deleteButton"_qs)->isEnabled());
         QVERIFY(p.vendor.server.received.isEmpty());
 
         Testing::namedChild<DS::DSButton>(s, u"testButton"_qs)->click();
-        QVERIFY(s->activityIndicator()->isVisible());
-        QVERIFY(!s->statusLabel()->isVisible());
+        QVERIFY(activityIndicator(s)->isVisible());
+        QVERIFY(!statusLabel(s)->isVisible());
         QVERIFY(!Testing::namedChild<DS::DSButton>(s, u"testButton"_qs)->isEnabled());
-        QTRY_COMPARE_WITH_TIMEOUT(s->statusLabel()->text(),
+        QTRY_COMPARE_WITH_TIMEOUT(statusLabel(s)->text(),
                                   QStringLiteral("Connecté · 2 modèles · choisissez-en un"), 10000);
-        QVERIFY(!s->activityIndicator()->isVisible());
-        QVERIFY(s->statusSymbol()->isVisible());
-        QCOMPARE(s->statusSymbol()->symbol(), QStringLiteral("checkmark.circle.fill"));
-        QCOMPARE(s->statusSymbol()->token(), Token::ready);
-        QCOMPARE(s->statusLabel()->token(), Token::ready);
+        QVERIFY(!activityIndicator(s)->isVisible());
+        QVERIFY(statusSymbol(s)->isVisible());
+        QCOMPARE(statusSymbol(s)->symbol(), QStringLiteral("checkmark.circle.fill"));
+        QCOMPARE(statusSymbol(s)->token(), Token::ready);
+        QCOMPARE(statusLabel(s)->token(), Token::ready);
         QCOMPARE(p.items(Testing::namedChild<QComboBox>(s, u"modelPicker"_qs)),
                  texts({"Recommandé", "gpt-5.5", "gpt-5.6-luna"}));
 
         // A refused key: the vendor's message, the warning symbol, the critical colour.
         p.vendor.server.setRoute("/v1/models", {401, {}, SettingsTesting::openAIKeyRefused});
         Testing::namedChild<DS::DSButton>(s, u"testButton"_qs)->click();
-        QTRY_COMPARE_WITH_TIMEOUT(s->statusLabel()->text(), AIError::invalidKey().description(), 10000);
-        QCOMPARE(s->statusSymbol()->symbol(), QStringLiteral("exclamationmark.triangle.fill"));
-        QCOMPARE(s->statusSymbol()->token(), Token::critical);
-        QCOMPARE(s->statusLabel()->token(), Token::critical);
+        QTRY_COMPARE_WITH_TIMEOUT(statusLabel(s)->text(), AIError::invalidKey().description(), 10000);
+        QCOMPARE(statusSymbol(s)->symbol(), QStringLiteral("exclamationmark.triangle.fill"));
+        QCOMPARE(statusSymbol(s)->token(), Token::critical);
+        QCOMPARE(statusLabel(s)->token(), Token::critical);
         QCOMPARE(Testing::namedChild<QComboBox>(s, u"modelPicker"_qs)->count(), 3);
 
         // Deletion asks first; cancelling keeps the key.
@@ -377,8 +401,8 @@ private Q_SLOTS:
         dialog->findChild<DS::DSButton*>(QStringLiteral("confirmDeleteButton"))->click();
         QTRY_VERIFY(dialog.isNull());
         QCOMPARE(p.vendor.secrets->read(openAIAccount), std::nullopt);
-        QCOMPARE(s->statusLabel()->text(), QStringLiteral("Aucune clé"));
-        QCOMPARE(s->keyField()->placeholderText(), QStringLiteral("Collez votre clé"));
+        QCOMPARE(statusLabel(s)->text(), QStringLiteral("Aucune clé"));
+        QCOMPARE(keyField(s)->placeholderText(), QStringLiteral("Collez votre clé"));
         QVERIFY(!Testing::namedChild<QComboBox>(s, u"modelPicker"_qs)->isEnabled());
         QVERIFY(!Testing::namedChild<DS::DSButton>(s, u"testButton"_qs)->isEnabled());
         QVERIFY(!Testing::namedChild<DS::DSButton>(s, u"deleteButton"_qs)->isEnabled());
@@ -395,11 +419,11 @@ private Q_SLOTS:
         Page p;
         QVERIFY(p.show());
         for (const AIProviderKind kind : {AIProviderKind::anthropic, AIProviderKind::openAI}) {
-            p.section(kind)->billingLink()->setOpener([&opened](const QUrl& url) {
+            billingLink(p.section(kind))->setOpener([&opened](const QUrl& url) {
                 opened.append(url);
                 return true;
             });
-            p.section(kind)->billingLink()->click();
+            billingLink(p.section(kind))->click();
         }
         QCOMPARE(opened, (QList<QUrl>{AIConsole::billing(AIProviderKind::anthropic),
                                       AIConsole::billing(AIProviderKind::openAI)}));
@@ -420,9 +444,9 @@ private Q_SLOTS:
         const auto restore = qScopeGuard([] { ViewRenders::setAppearance(DS::Appearance::light); });
         Page p;
         QVERIFY(p.show());
-        DS::LinkButton* link = p.section(AIProviderKind::openAI)->billingLink();
+        DS::LinkButton* link = billingLink(p.section(AIProviderKind::openAI));
         link->setOpener([](const QUrl&) { return false; });
-        p.view->page()->ensureWidgetVisible(link);
+        Testing::namedChild<SettingsPage>(p.view, u"settingsPage"_qs)->ensureWidgetVisible(link);
         QCoreApplication::processEvents();
         QTest::mouseClick(link, Qt::LeftButton);
         auto* notice = link->findChild<QWidget*>(u"linkFailureNotice"_qs);
@@ -489,7 +513,8 @@ private Q_SLOTS:
         p.settings->setModel(QStringLiteral("gpt-5.5"), Task::writing);
         // Tall enough to show the whole page in one picture.
         QVERIFY(p.show(QSize(670, 1320)));
-        QVERIFY(!p.view->page()->verticalScrollBar()->isVisible());
+        QVERIFY(
+            !Testing::namedChild<SettingsPage>(p.view, u"settingsPage"_qs)->verticalScrollBar()->isVisible());
         Testing::namedChild<DS::DSButton>(p.section(), u"testButton"_qs)->click();
         QTRY_COMPARE_WITH_TIMEOUT(p.model()->status().kind, ProviderStatus::Kind::connected, 10000);
         const QImage connected =

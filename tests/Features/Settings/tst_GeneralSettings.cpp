@@ -9,6 +9,7 @@
 #include "Features/Shared/SwitchButton.h"
 #include "Features/Shared/Theme.h"
 #include "Features/Shared/TokenLabel.h"
+#include "support/NamedChild.h"
 
 #include <QComboBox>
 #include <QSignalSpy>
@@ -270,7 +271,7 @@ private Q_SLOTS:
         PageFixture f(true);
         QVERIFY(f.show());
         auto* toggle = f.find<DS::SwitchButton>(QStringLiteral("updateSwitch"));
-        QSignalSpy changed(f.view->model(), &GeneralSettingsModel::automaticallyChecksChanged);
+        QSignalSpy changed(f.model.get(), &GeneralSettingsModel::automaticallyChecksChanged);
         QTest::mouseClick(toggle, Qt::LeftButton);
         QVERIFY(f.checks);
         QVERIFY(toggle->isChecked());
@@ -279,7 +280,7 @@ private Q_SLOTS:
         QCOMPARE(f.checkNows, 1);
         // The wrapper's flag changed elsewhere.
         f.checks = false;
-        f.view->model()->updaterChanged();
+        f.model->updaterChanged();
         QVERIFY(!toggle->isChecked());
     }
 
@@ -297,13 +298,16 @@ private Q_SLOTS:
         QCOMPARE(rows.at(0)->note(), QStringLiteral("Travail"));
         QCOMPARE(rows.at(1)->title(), QStringLiteral("Archives"));
         QCOMPARE(rows.at(1)->note(), QStringLiteral("Sur mon Mac"));
-        QCOMPARE(rows.at(1)->control()->accessibleName(), QStringLiteral("Retirer Archives des favoris"));
+        QCOMPARE(
+            Testing::namedChild<QAbstractButton>(rows.at(1), u"removeFavoriteButton"_qs)->accessibleName(),
+            QStringLiteral("Retirer Archives des favoris"));
 
-        QTest::mouseClick(rows.at(0)->control(), Qt::LeftButton);
+        QTest::mouseClick(Testing::namedChild<QAbstractButton>(rows.at(0), u"removeFavoriteButton"_qs),
+                          Qt::LeftButton);
         QCOMPARE(f.preferences->favoriteFolders(),
                  (QList<FolderChoice>{{QString(), QStringLiteral("Archives")}}));
         QTRY_COMPARE(f.view->findChildren<SettingsRow*>(QStringLiteral("favoriteRow")).size(), 1);
-        QTest::mouseClick(f.view->findChild<SettingsRow*>(QStringLiteral("favoriteRow"))->control(),
+        QTest::mouseClick(Testing::namedChild<QAbstractButton>(f.view.get(), u"removeFavoriteButton"_qs),
                           Qt::LeftButton);
         QVERIFY(f.preferences->favoriteFolders().isEmpty());
         QTRY_VERIFY(f.view->findChild<SettingsNote*>(QStringLiteral("noFavoritesNote")));
@@ -321,7 +325,7 @@ private Q_SLOTS:
         auto* row = qobject_cast<SettingsRow*>(f.relaunchRow());
         QVERIFY(row->isVisible());
         QCOMPARE(row->title(), QStringLiteral("Appliquée au prochain lancement."));
-        QSignalSpy errors(f.view->model(), &GeneralSettingsModel::relaunchErrorChanged);
+        QSignalSpy errors(f.model.get(), &GeneralSettingsModel::relaunchErrorChanged);
         auto* button = f.find<DS::DSButton>(QStringLiteral("relaunchButton"));
         QCOMPARE(button->text(), QStringLiteral("Relancer Brivane"));
 

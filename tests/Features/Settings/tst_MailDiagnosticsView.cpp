@@ -112,7 +112,7 @@ private Q_SLOTS:
         p.picker()->setFocus();
         QTest::keyClick(p.picker(), Qt::Key_Down);
         QTest::keyClick(p.picker(), Qt::Key_Down);
-        QCOMPARE(p.view->model()->destination(), QStringLiteral("Archives/2024"));
+        QCOMPARE(p.model.destination(), QStringLiteral("Archives/2024"));
         QVERIFY(p.button("moveButton")->isEnabled());
         p.click("moveButton");
         QTRY_COMPARE(
@@ -133,9 +133,9 @@ private Q_SLOTS:
         QVERIFY(p.show());
         auto* editor = p.view->findChild<QPlainTextEdit*>(QStringLiteral("replyEditor"));
         editor->setPlainText(QStringLiteral("Test"));
-        QCOMPARE(p.view->model()->replyText(), QStringLiteral("Test"));
+        QCOMPARE(p.model.replyText(), QStringLiteral("Test"));
         p.view->findChild<QCheckBox*>(QStringLiteral("replyAllToggle"))->setChecked(true);
-        QVERIFY(p.view->model()->replyAll());
+        QVERIFY(p.model.replyAll());
     }
 
     void measureButton_showsTheRunAndKeepsThePaneAlive()
@@ -174,16 +174,16 @@ private Q_SLOTS:
         ViewRenders::save(p.view.get(), QStringLiteral("diagnostics"));
         p.click("listAccountsButton");
         p.click("readButton");
-        p.view->model()->setDestination(QStringLiteral("Archives"));
-        p.view->model()->measureFolders();
-        QTRY_VERIFY_WITH_TIMEOUT(!p.view->model()->isMeasuring(), 30000);
+        p.model.setDestination(QStringLiteral("Archives"));
+        p.model.measureFolders();
+        QTRY_VERIFY_WITH_TIMEOUT(!p.model.isMeasuring(), 30000);
         p.mail.setInProcessFaults(QJsonObject{{QStringLiteral("moveNeverArrives"), true}});
         p.click("moveButton");
         p.view->resize(620, 1500);
         ViewRenders::save(p.view.get(), QStringLiteral("diagnostics-used"));
         p.mail.store.closeMail();
-        p.view->model()->measureFolders();
-        QTRY_VERIFY_WITH_TIMEOUT(!p.view->model()->isMeasuring(), 30000);
+        p.model.measureFolders();
+        QTRY_VERIFY_WITH_TIMEOUT(!p.model.isMeasuring(), 30000);
         ViewRenders::save(p.view.get(), QStringLiteral("diagnostics-mail-closed"));
     }
 };

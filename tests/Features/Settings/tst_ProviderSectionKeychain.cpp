@@ -17,6 +17,24 @@
 using namespace Corvelle;
 using SettingsTesting::Vendor;
 
+namespace {
+
+// The parts of a provider section, by the names it gives them.
+QLineEdit* keyField(const QWidget* section)
+{
+    return Testing::namedChild<QLineEdit>(section, u"keyField"_qs);
+}
+DS::TokenLabel* statusLabel(const QWidget* section)
+{
+    return Testing::namedChild<DS::TokenLabel>(section, u"statusLabel"_qs);
+}
+DS::SymbolView* statusSymbol(const QWidget* section)
+{
+    return Testing::namedChild<DS::SymbolView>(section, u"statusSymbol"_qs);
+}
+
+} // namespace
+
 // The provider section over the real keychain layer. Run three times by CTest: inside a private Secret
 // Service (tests/support/keyring/with-private-keyring.sh, CORVELLE_PRIVATE_KEYRING=1), with no
 // session bus at all (CORVELLE_NO_SECRET_SERVICE=1), and on a private bus whose Secret Service never
@@ -39,7 +57,7 @@ private:
 
         void type(const QString& key)
         {
-            QTest::keyClicks(section.keyField(), key);
+            QTest::keyClicks(keyField(&section), key);
             Testing::namedChild<DS::DSButton>(&section, u"saveKeyButton"_qs)->click();
         }
     };
@@ -60,16 +78,16 @@ private Q_SLOTS:
         s.section.show();
         QVERIFY(QTest::qWaitForWindowExposed(&s.section));
         // The section reads the keyring when it appears; saving waits for that read.
-        QTRY_COMPARE_WITH_TIMEOUT(s.section.statusLabel()->text(), QStringLiteral("Aucune clé"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(statusLabel(&s.section)->text(), QStringLiteral("Aucune clé"), 10000);
         s.type(QStringLiteral("sk-in-keyring "));
-        QTRY_COMPARE_WITH_TIMEOUT(s.section.keyField()->text(), QString(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(keyField(&s.section)->text(), QString(), 10000);
         QCOMPARE(s.keychain->read(QStringLiteral("apikey.openai")),
                  std::optional<QString>(QStringLiteral("sk-in-keyring")));
-        QCOMPARE(s.section.statusLabel()->text(), QStringLiteral("Clé enregistrée, non testée"));
-        QCOMPARE(s.section.keyField()->text(), QString());
+        QCOMPARE(statusLabel(&s.section)->text(), QStringLiteral("Clé enregistrée, non testée"));
+        QCOMPARE(keyField(&s.section)->text(), QString());
 
         Testing::namedChild<DS::DSButton>(&s.section, u"testButton"_qs)->click();
-        QTRY_COMPARE_WITH_TIMEOUT(s.section.statusLabel()->text(),
+        QTRY_COMPARE_WITH_TIMEOUT(statusLabel(&s.section)->text(),
                                   QStringLiteral("Connecté · 2 modèles · choisissez-en un"), 10000);
         QCOMPARE(s.vendor.server.received.last().header("Authorization"), QByteArray("Bearer sk-in-keyring"));
 
@@ -79,15 +97,15 @@ private Q_SLOTS:
                 ProviderSectionModel::make(AIProviderKind::openAI, s.vendor.ai, &s.settings));
             again.show();
             QTRY_VERIFY_WITH_TIMEOUT(again.model()->hasKey(), 10000);
-            QCOMPARE(again.keyField()->text(), QString());
-            QCOMPARE(again.keyField()->placeholderText(), QStringLiteral("•••••••• (enregistrée)"));
+            QCOMPARE(keyField(&again)->text(), QString());
+            QCOMPARE(keyField(&again)->placeholderText(), QStringLiteral("•••••••• (enregistrée)"));
         }
 
         Testing::namedChild<DS::DSButton>(&s.section, u"deleteButton"_qs)->click();
         QPointer<QDialog> dialog = Testing::namedChild<QDialog>(&s.section, u"deleteKeyDialog"_qs);
         QVERIFY(dialog);
         dialog->findChild<DS::DSButton*>(QStringLiteral("confirmDeleteButton"))->click();
-        QTRY_COMPARE_WITH_TIMEOUT(s.section.statusLabel()->text(), QStringLiteral("Aucune clé"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(statusLabel(&s.section)->text(), QStringLiteral("Aucune clé"), 10000);
         QCOMPARE(s.keychain->read(QStringLiteral("apikey.openai")), std::nullopt);
     }
 
@@ -101,14 +119,14 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!s.section.model()->showsActivity(), 10000);
         s.type(QStringLiteral("sk-nowhere"));
         QTRY_VERIFY_WITH_TIMEOUT(!s.section.model()->showsActivity(), 10000);
-        const QString shown = s.section.statusLabel()->text();
+        const QString shown = statusLabel(&s.section)->text();
         QVERIFY2(shown.startsWith(
                      QStringLiteral("Erreur du trousseau : aucun service de mots de passe ne fonctionne")),
                  qPrintable(shown));
-        QCOMPARE(s.section.statusLabel()->token(), DS::Palette::Token::critical);
-        QCOMPARE(s.section.statusSymbol()->symbol(), QStringLiteral("exclamationmark.triangle.fill"));
+        QCOMPARE(statusLabel(&s.section)->token(), DS::Palette::Token::critical);
+        QCOMPARE(statusSymbol(&s.section)->symbol(), QStringLiteral("exclamationmark.triangle.fill"));
         // Nothing kept anywhere: the draft stays in the field, no key counts as stored.
-        QCOMPARE(s.section.keyField()->text(), QStringLiteral("sk-nowhere"));
+        QCOMPARE(keyField(&s.section)->text(), QStringLiteral("sk-nowhere"));
         QVERIFY(!s.section.model()->hasKey());
         QVERIFY_THROWS_EXCEPTION(KeychainError,
                                  Testing::await(s.vendor.ai.hasKeyAsync(AIProviderKind::openAI)));
@@ -140,9 +158,9 @@ private Q_SLOTS:
         QVERIFY(section.findChild<QWidget*>(QStringLiteral("activityIndicator"))->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(!section.model()->showsActivity(), 15000);
         QVERIFY(
-            section.statusLabel()->text().startsWith(QStringLiteral("Erreur du trousseau : pas de réponse")));
+            statusLabel(&section)->text().startsWith(QStringLiteral("Erreur du trousseau : pas de réponse")));
 
-        QTest::keyClicks(section.keyField(), QStringLiteral("sk-silent-key-77"));
+        QTest::keyClicks(keyField(&section), QStringLiteral("sk-silent-key-77"));
         Testing::namedChild<DS::DSButton>(&section, u"saveKeyButton"_qs)->click();
         QVERIFY(section.model()->showsActivity());
         QVERIFY(!Testing::namedChild<DS::DSButton>(&section, u"saveKeyButton"_qs)->isEnabled());
@@ -150,8 +168,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!section.model()->showsActivity(), 15000);
         QVERIFY2(turns.count() - before >= 20, qPrintable(QString::number(turns.count() - before)));
         QVERIFY(
-            section.statusLabel()->text().startsWith(QStringLiteral("Erreur du trousseau : pas de réponse")));
-        QCOMPARE(section.keyField()->text(), QStringLiteral("sk-silent-key-77"));
+            statusLabel(&section)->text().startsWith(QStringLiteral("Erreur du trousseau : pas de réponse")));
+        QCOMPARE(keyField(&section)->text(), QStringLiteral("sk-silent-key-77"));
         QVERIFY(!section.model()->hasKey());
         const QString logged = Testing::LogCapture::all();
         QVERIFY2(logged.contains(QStringLiteral("got no answer")), qPrintable(logged));

@@ -51,11 +51,12 @@ private Q_SLOTS:
         QCOMPARE(longRow->note(), longNote);
         QVERIFY(longRow->height() > shortRow->height());
         for (SettingsRow* row : {shortRow, longRow}) {
-            const QRect control = row->control()->geometry();
+            const QPushButton* button = row->findChild<QPushButton*>();
+            const QRect control = button->geometry();
             QVERIFY2(qAbs(control.center().y() - row->rect().center().y()) <= 1, "control not centred");
             int textRight = 0;
             for (QWidget* child : row->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-                if (child != row->control())
+                if (child != button)
                     textRight = qMax(textRight, child->geometry().right());
             }
             QVERIFY(control.left() - textRight >= 16);

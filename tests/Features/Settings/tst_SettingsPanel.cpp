@@ -6,6 +6,7 @@
 #include "Features/Settings/SettingsPanel.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Theme.h"
+#include "support/NamedChild.h"
 
 #include <QAbstractItemModelTester>
 #include <QKeyEvent>
@@ -98,7 +99,24 @@ struct PanelFixture
         }
         QFAIL(qPrintable(QStringLiteral("no row ") + title));
     }
+
+    ChromeSymbolButton* closeButton() const
+    {
+        return Testing::namedChild<ChromeSymbolButton>(panel.get(), u"settingsCloseButton"_qs);
+    }
 };
+
+// The page the panel shows now: the one not hidden in its page area (a page it replaced is hidden
+// until it goes).
+QWidget* shownPage(const SettingsPanel* panel)
+{
+    const auto* area = Testing::namedChild<QWidget>(panel, u"settingsPageArea"_qs);
+    for (QWidget* page : area->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!page->isHidden())
+            return page;
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -254,7 +272,7 @@ private Q_SLOTS:
         QCOMPARE(f.panel->findChild<QWidget*>(QStringLiteral("settingsPaneColumn"))->width(), 230);
         const QAbstractItemModel* model = f.panel->paneList()->model();
         const auto top = [&](SettingsPane pane) {
-            return f.panel->paneList()->visualRect(model->index(f.panel->model()->rowOf(pane), 0)).top();
+            return f.panel->paneList()->visualRect(model->index(f.model->rowOf(pane), 0)).top();
         };
         QVERIFY(top(SettingsPane::general) < top(SettingsPane::ai));
         QVERIFY(top(SettingsPane::ai) < top(SettingsPane::about));
@@ -268,27 +286,27 @@ private Q_SLOTS:
     {
         PanelFixture f(true, false);
         QVERIFY(f.show());
-        QCOMPARE(f.panel->pane(), SettingsPane::general);
-        QCOMPARE(f.panel->page()->objectName(), QStringLiteral("generalPage"));
-        QPointer<QWidget> general = f.panel->page();
+        QCOMPARE(f.model->pane(), SettingsPane::general);
+        QCOMPARE(shownPage(f.panel.get())->objectName(), QStringLiteral("generalPage"));
+        QPointer<QWidget> general = shownPage(f.panel.get());
 
         f.click(QStringLiteral("IA"));
-        QCOMPARE(f.panel->pane(), SettingsPane::ai);
-        QCOMPARE(f.panel->page()->objectName(), QStringLiteral("aiPage"));
+        QCOMPARE(f.model->pane(), SettingsPane::ai);
+        QCOMPARE(shownPage(f.panel.get())->objectName(), QStringLiteral("aiPage"));
         QTRY_VERIFY(!general);
 
         f.click(QStringLiteral("À propos"));
-        QCOMPARE(f.panel->page()->objectName(), QStringLiteral("emptySettingsPage"));
+        QCOMPARE(shownPage(f.panel.get())->objectName(), QStringLiteral("emptySettingsPage"));
         f.click(QStringLiteral("Administration"));
-        QCOMPARE(f.panel->pane(), SettingsPane::admin);
-        QCOMPARE(f.panel->page()->objectName(), QStringLiteral("emptySettingsPage"));
+        QCOMPARE(f.model->pane(), SettingsPane::admin);
+        QCOMPARE(shownPage(f.panel.get())->objectName(), QStringLiteral("emptySettingsPage"));
 
         // From the keyboard: Return on the current row.
         QListView* list = f.panel->paneList();
         list->setFocus(Qt::TabFocusReason);
-        list->setCurrentIndex(list->model()->index(f.panel->model()->rowOf(SettingsPane::general), 0));
+        list->setCurrentIndex(list->model()->index(f.model->rowOf(SettingsPane::general), 0));
         QTest::keyClick(list, Qt::Key_Return);
-        QCOMPARE(f.panel->pane(), SettingsPane::general);
+        QCOMPARE(f.model->pane(), SettingsPane::general);
         QCOMPARE(f.built.value(SettingsPane::general), 2);
         QCOMPARE(f.built.value(SettingsPane::ai), 1);
     }
@@ -298,17 +316,17 @@ private Q_SLOTS:
         PanelFixture f;
         QVERIFY(f.show());
         QSignalSpy closing(f.panel.get(), &SettingsPanel::closeRequested);
-        QCOMPARE(f.panel->closeButton()->accessibleName(), QStringLiteral("Fermer"));
-        QCOMPARE(f.panel->closeButton()->toolTip(), QStringLiteral("Fermer"));
-        QCOMPARE(f.panel->closeButton()->size(), QSize(28, 28));
-        QTest::mouseClick(f.panel->closeButton(), Qt::LeftButton);
+        QCOMPARE(f.closeButton()->accessibleName(), QStringLiteral("Fermer"));
+        QCOMPARE(f.closeButton()->toolTip(), QStringLiteral("Fermer"));
+        QCOMPARE(f.closeButton()->size(), QSize(28, 28));
+        QTest::mouseClick(f.closeButton(), Qt::LeftButton);
         QCOMPARE(closing.size(), 1);
 
         // From the pane list, and from a page control that leaves the key alone.
         f.panel->paneList()->setFocus();
         QTest::keyClick(f.panel->paneList(), Qt::Key_Escape);
         QCOMPARE(closing.size(), 2);
-        auto* plain = new QLineEdit(f.panel->page());
+        auto* plain = new QLineEdit(shownPage(f.panel.get()));
         plain->show();
         plain->setFocus();
         QTest::keyClick(plain, Qt::Key_Escape);
@@ -316,7 +334,7 @@ private Q_SLOTS:
 
         // A control that takes Escape first keeps the panel open.
         auto* field = new EscapeTakingField;
-        field->setParent(f.panel->page());
+        field->setParent(shownPage(f.panel.get()));
         field->setText(QStringLiteral("recherche"));
         field->show();
         field->setFocus();
