@@ -73,25 +73,6 @@ auto bytes(const QByteArray& b)
     return reinterpret_cast<const unsigned char*>(b.constData());
 }
 
-// nonce || ciphertext || tag, or nothing when the cipher fails.
-std::optional<QByteArray> sealBox(const QByteArray& plaintext, const QByteArray& key)
-{
-    QByteArray box(kNonceBytes + plaintext.size() + kTagBytes, Qt::Uninitialized);
-    if (RAND_bytes(bytes(box), kNonceBytes) != 1)
-        return std::nullopt;
-    CipherContext c;
-    int length = 0;
-    unsigned char* out = bytes(box) + kNonceBytes;
-    if (!c.ctx || EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
-        EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) != 1 ||
-        EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, bytes(key), bytes(box)) != 1 ||
-        EVP_EncryptUpdate(c.ctx, out, &length, bytes(plaintext), int(plaintext.size())) != 1 ||
-        EVP_EncryptFinal_ex(c.ctx, out + length, &length) != 1 ||
-        EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTagBytes, out + plaintext.size()) != 1)
-        return std::nullopt;
-    return box;
-}
-
 // The plaintext, or nothing for a short box, a failed authentication or a cipher failure.
 std::optional<QByteArray> openBox(const QByteArray& box, const QByteArray& key)
 {
@@ -284,15 +265,31 @@ FileRead readCacheFile(const QString& path, qint64 limit)
         ::close(fd);
         return {FileRead::State::unreadable, {}};
     }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return {FileRead::State::unreadable, {}};
+    // Sized from the file: a buffer of the bound's size would take fresh pages at every load. One byte
+    // more tells a file that grew meanwhile, which is read on, never beyond the bound.
+    QByteArray bytes(qsizetype(info.st_size) + 1, Qt::Uninitialized);
+    qsizetype got = 0;
+    while (true) {
+        if (got == bytes.size()) {
+            if (got > limit)
+                break;
+            bytes.resize(std::min<qsizetype>(got + 65536, limit + 1));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            return {FileRead::State::unreadable, {}};
+        }
+        if (n == 0)
+            break;
+        got += n;
     }
-    // Read no further than the bound, should the file grow meanwhile.
-    QByteArray bytes = file.read(limit + 1);
-    if (file.error() != QFileDevice::NoError || bytes.size() > limit)
+    ::close(fd);
+    if (got > limit)
         return {FileRead::State::unreadable, {}};
+    bytes.truncate(got);
     return {FileRead::State::read, std::move(bytes)};
 }
 
@@ -503,23 +500,48 @@ bool AnalysisCache::decodeEntries(const QByteArray& plaintext)
     return true;
 }
 
-QByteArray AnalysisCache::encodeEntries() const
+// nonce || ciphertext || tag over the JSON object of the entries, written into `box`, which keeps its
+// memory from one save to the next: the object is encrypted member by member as it is laid out, with
+// no copy of the whole plaintext. False when the cipher fails.
+bool AnalysisCache::sealEntries(QByteArray& box, const QByteArray& key) const
 {
     qsizetype size = 2;
     for (const Slot& slot : m_entries)
         size += slot.member.size() + 1;
-    QByteArray json;
-    json.reserve(size);
-    json += '{';
+    if (!m_entries.isEmpty())
+        --size; // no comma before the first member
+    box.resize(kNonceBytes + size + kTagBytes);
+    if (RAND_bytes(bytes(box), kNonceBytes) != 1)
+        return false;
+    CipherContext c;
+    if (!c.ctx || EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
+        EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) != 1 ||
+        EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, bytes(key), bytes(box)) != 1)
+        return false;
+    // AES-GCM is a stream: each piece's ciphertext is exactly as long as the piece.
+    unsigned char* out = bytes(box) + kNonceBytes;
+    const auto encrypt = [&](const char* piece, qsizetype length) {
+        int written = 0;
+        if (EVP_EncryptUpdate(c.ctx, out, &written, reinterpret_cast<const unsigned char*>(piece),
+                              int(length)) != 1 ||
+            written != length)
+            return false;
+        out += written;
+        return true;
+    };
     bool first = true;
+    if (!encrypt("{", 1))
+        return false;
     for (const Slot& slot : m_entries) {
-        if (!first)
-            json += ',';
-        json += slot.member;
+        if ((!first && !encrypt(",", 1)) || !encrypt(slot.member.constData(), slot.member.size()))
+            return false;
         first = false;
     }
-    json += '}';
-    return json;
+    int written = 0;
+    if (!encrypt("}", 1) || EVP_EncryptFinal_ex(c.ctx, out, &written) != 1 || written != 0 ||
+        EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTagBytes, out) != 1)
+        return false;
+    return true;
 }
 
 void AnalysisCache::save()
@@ -528,8 +550,7 @@ void AnalysisCache::save()
     if (!m_loaded || m_keyFailed || m_fileUnreadable || !m_fetched->lookup ||
         m_fetched->lookup->status != KeyStatus::found)
         return;
-    const auto box = sealBox(encodeEntries(), m_fetched->lookup->key);
-    if (!box)
+    if (!sealEntries(m_sealed, m_fetched->lookup->key))
         return;
     // A link or anything else put there since the file was read is not the cache's own either: the
     // atomic write would follow a link and replace the file it leads to.
@@ -545,7 +566,7 @@ void AnalysisCache::save()
     if (!file.open(QIODevice::WriteOnly))
         return;
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(*box) != box->size())
+    if (file.write(m_sealed) != m_sealed.size())
         return; // QSaveFile discards the temporary file and leaves the old one in place
     file.commit();
 }

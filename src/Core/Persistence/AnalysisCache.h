@@ -100,7 +100,7 @@ private:
 
     void load();
     void save();
-    QByteArray encodeEntries() const;
+    bool sealEntries(QByteArray& box, const QByteArray& key) const;
     bool decodeEntries(const QByteArray& plaintext);
     void evictOldest();
 
@@ -127,6 +127,9 @@ private:
     std::shared_ptr<SecretWorker> m_worker;
     std::shared_ptr<Fetched> m_fetched = std::make_shared<Fetched>();
     QHash<QString, Slot> m_entries;
+    // The sealed file as last written; its memory serves the next save (a full cache is megabytes,
+    // allocated afresh at every store otherwise).
+    QByteArray m_sealed;
     bool m_loaded = false;
     // The file could not be read as the cache's own: neither read again nor replaced in this process.
     bool m_fileUnreadable = false;
