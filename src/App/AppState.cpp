@@ -286,8 +286,7 @@ void AppState::askOnboarding()
 {
     auto question = std::make_shared<OnboardingQuestion>();
     m_onboardingQuestion = question;
-    // The coroutine frame keeps itself alive until it ends (a discarded task is detached). With a
-    // store that never blocks it has ended before this returns.
+    // The coroutine frame keeps itself alive until it ends (a discarded task is detached).
     [](QPointer<QObject> alive, AppState* self, QCoro::Task<bool> asked,
        std::shared_ptr<OnboardingQuestion> question) -> QCoro::Task<void> {
         const bool needed = co_await std::move(asked);

@@ -134,8 +134,8 @@ private:
 
     // True when onboarding is not completed and no API key is stored for either provider (OpenAI is
     // read first; an empty key counts as a key; a failing or timed-out read counts as none). Computed
-    // on each call; the keys are read on the key-store worker's thread, so the answer may come later
-    // (at once with a store that never blocks). The task holds nothing of the state.
+    // on each call; the keys are read on the key-store worker's thread, so the answer comes later.
+    // The task holds nothing of the state.
     QCoro::Task<bool> needsOnboarding() const;
 
     void connectReplyHooks();

@@ -134,7 +134,7 @@ public:
     // Restores cached analyses (counted in fromCache), then sets either `request` or `setupError`;
     // with nothing left to analyse, neither. A failed check leaves `request` as it was. Returns at
     // once: the key is looked up on the key store's own thread, within its time limit, and the
-    // answer applied when it comes (at once with a store that never blocks); a key-store failure is
+    // answer applied when it comes; a key-store failure is
     // the setup error, in the key store's words. A later prepare() replaces one still waiting.
     void prepare(const FlowContext& ctx);
     // Starts running `request` unless a run is under way (then nothing changes, the request stays);

@@ -43,8 +43,8 @@ public:
     // Drafts the replies of the items `ids` (in that order) for the batch `batch` of the flow model.
     // With no writing model or no key for the writing provider, every proposal fails with "Aucune clé
     // ou aucun modèle pour la rédaction. Paramètres › IA." and nothing is sent; a key store that fails
-    // (locked, no answer within its time limit) fails them with its own text. The key is looked up on the key
-    // store's thread: the answer comes at once with a store that never blocks.
+    // (locked, no answer within its time limit) fails them with its own text. The key is looked up on
+    // the key store's thread.
     void generate(const FlowContext& ctx, const QStringList& ids, ReplyIntent intent, quint64 batch);
 
     // Creates the reply draft of a validated proposal in Mail. Throws MailError: script(-1, "message sans

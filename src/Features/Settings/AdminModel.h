@@ -48,7 +48,7 @@ public:
 
     // `clock` gives the time of the daily count; the system clock when empty. Reads the candidates,
     // the shortcut's key and the cache's size once, as the page is built, on the key store's thread:
-    // until the answers come (at once with a store that never blocks) the page offers no candidate
+    // until the answers come the page offers no candidate
     // and counts no cached analysis, then benchStageChanged and cacheChanged announce them.
     explicit AdminModel(AdminContext ctx, std::function<QDateTime()> clock = {}, QObject* parent = nullptr);
 

@@ -85,7 +85,11 @@ struct Page
         layout->addWidget(view);
         window->resize(size);
         window->show();
-        return QTest::qWaitForWindowExposed(window.get());
+        // The sections ask the key store what it holds as they appear; their controls wait for it.
+        return QTest::qWaitForWindowExposed(window.get()) && QTest::qWaitFor([this] {
+                   return !model(AIProviderKind::openAI)->showsActivity() &&
+                          !model(AIProviderKind::anthropic)->showsActivity();
+               });
     }
 
     ProviderSection* section(AIProviderKind kind = AIProviderKind::openAI) const
@@ -213,7 +217,7 @@ private Q_SLOTS:
         QCOMPARE(p.items(Testing::namedChild<QComboBox>(s, u"modelPicker"_qs)),
                  QStringList{QStringLiteral("Recommandé")});
         QVERIFY(!Testing::namedChild<QComboBox>(s, u"modelPicker"_qs)->isEnabled());
-        QCOMPARE(statusLabel(s)->text(), QStringLiteral("Aucune clé"));
+        QTRY_COMPARE(statusLabel(s)->text(), QStringLiteral("Aucune clé"));
         QCOMPARE(statusLabel(s)->token(), Token::textSecondary);
         QVERIFY(!statusSymbol(s)->isVisible());
         QVERIFY(billingLink(s)->isEnabled());
@@ -303,14 +307,14 @@ private Q_SLOTS:
         QTest::keyClicks(keyField(openAI), QStringLiteral("sk-new "));
         QVERIFY(Testing::namedChild<DS::DSButton>(openAI, u"saveKeyButton"_qs)->isEnabled());
         Testing::namedChild<DS::DSButton>(openAI, u"saveKeyButton"_qs)->click();
-        QVERIFY(p.applyButton(AIProviderKind::openAI)->isEnabled());
+        QTRY_VERIFY(p.applyButton(AIProviderKind::openAI)->isEnabled());
         QVERIFY(!p.applyButton(AIProviderKind::anthropic)->isEnabled());
 
         // A key stored meanwhile counts the next time the page comes on screen.
         p.vendor.secrets->save(QStringLiteral("sk-ant"), anthropicAccount);
         p.window->hide();
         p.window->show();
-        QVERIFY(p.applyButton(AIProviderKind::anthropic)->isEnabled());
+        QTRY_VERIFY(p.applyButton(AIProviderKind::anthropic)->isEnabled());
 
         Page::choose(p.taskPicker(Task::writing), QStringLiteral("OpenAI"));
         p.applyButton(AIProviderKind::anthropic)->click();
@@ -335,6 +339,7 @@ private Q_SLOTS:
         ProviderSection* s = p.section();
         QTest::keyClicks(keyField(s), QStringLiteral("sk-typed"));
         Testing::namedChild<DS::DSButton>(s, u"saveKeyButton"_qs)->click();
+        QTRY_COMPARE(keyField(s)->text(), QString());
         QCOMPARE(p.vendor.secrets->read(openAIAccount), std::optional<QString>(QStringLiteral("sk-typed")));
         QCOMPARE(keyField(s)->text(), QString());
         QCOMPARE(keyField(s)->placeholderText(), QStringLiteral("•••••••• (enregistrée)"));
@@ -400,8 +405,8 @@ private Q_SLOTS:
         dialog = p.deleteDialog();
         dialog->findChild<DS::DSButton*>(QStringLiteral("confirmDeleteButton"))->click();
         QTRY_VERIFY(dialog.isNull());
+        QTRY_COMPARE(statusLabel(s)->text(), QStringLiteral("Aucune clé"));
         QCOMPARE(p.vendor.secrets->read(openAIAccount), std::nullopt);
-        QCOMPARE(statusLabel(s)->text(), QStringLiteral("Aucune clé"));
         QCOMPARE(keyField(s)->placeholderText(), QStringLiteral("Collez votre clé"));
         QVERIFY(!Testing::namedChild<QComboBox>(s, u"modelPicker"_qs)->isEnabled());
         QVERIFY(!Testing::namedChild<DS::DSButton>(s, u"testButton"_qs)->isEnabled());
@@ -515,6 +520,7 @@ private Q_SLOTS:
         QVERIFY(p.show(QSize(670, 1320)));
         QVERIFY(
             !Testing::namedChild<SettingsPage>(p.view, u"settingsPage"_qs)->verticalScrollBar()->isVisible());
+        QTRY_VERIFY(Testing::namedChild<DS::DSButton>(p.section(), u"testButton"_qs)->isEnabled());
         Testing::namedChild<DS::DSButton>(p.section(), u"testButton"_qs)->click();
         QTRY_COMPARE_WITH_TIMEOUT(p.model()->status().kind, ProviderStatus::Kind::connected, 10000);
         const QImage connected =
