@@ -161,7 +161,7 @@ class JourneyTest : public QObject
     // Where the sidebar row titled `title` sits in the twin's sidebar, or none.
     std::optional<QPoint> sidebarRow(const QString& title) const
     {
-        QListView* list = m_twin->rootView()->sidebar()->list();
+        auto* list = Testing::namedChild<QListView>(m_twin.get(), u"sidebarList"_qs);
         QAbstractItemModel* model = list->model();
         for (int row = 0; row < model->rowCount(); ++row) {
             const QModelIndex index = model->index(row, 0);
@@ -176,7 +176,7 @@ class JourneyTest : public QObject
     {
         const std::optional<QPoint> at = sidebarRow(title);
         QVERIFY2(at, qPrintable(QStringLiteral("no sidebar row ") + title));
-        QWidget* viewport = m_twin->rootView()->sidebar()->list()->viewport();
+        QWidget* viewport = Testing::namedChild<QListView>(m_twin.get(), u"sidebarList"_qs)->viewport();
         clickAt(viewport, *at);
         if (alsoInTheTwin)
             QTest::mouseClick(viewport, Qt::LeftButton, {}, *at);

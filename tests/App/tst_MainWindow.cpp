@@ -390,16 +390,15 @@ private Q_SLOTS:
         QVERIFY(f.showActive());
         QCOMPARE(f.window->size(), MainWindow::defaultSize());
 
-        SidebarView* sidebar = f.window->rootView()->sidebar();
-        SidebarListView* list = sidebar->list();
+        auto* list = Testing::namedChild<SidebarListView>(f.window.get(), u"sidebarList"_qs);
         QWidget* viewport = list->viewport();
         // Rows lie below the visible part, the sign the list scrolls.
         const auto showsMoreBelow = [list] {
             return SidebarLook::moreBelow(list->verticalScrollBar()->value(),
                                           list->verticalScrollBar()->maximum());
         };
-        const QModelIndex assistant =
-            sidebar->model()->index(sidebar->model()->rowOf(Destination::assistant()), 0);
+        const auto* rows = qobject_cast<const SidebarModel*>(list->model());
+        const QModelIndex assistant = rows->index(rows->rowOf(Destination::assistant()), 0);
         // "Message Mail" lies below the fold, and the list says so.
         QTRY_VERIFY(list->visualRect(assistant).bottom() >= viewport->height());
         QVERIFY(showsMoreBelow());
@@ -450,8 +449,8 @@ private Q_SLOTS:
     {
         Fixture f;
         QVERIFY(f.showActive());
-        SourceMenuButton* source = f.window->rootView()->toolbar()->sourceMenu();
-        QCOMPARE(source->title(), QStringLiteral("Démo · données fictives"));
+        auto* source = Testing::namedChild<SourceMenuButton>(f.window.get(), u"sourceMenuButton"_qs);
+        QCOMPARE(source->accessibleName(), QStringLiteral("Démo · données fictives"));
         const int demoWidth = source->width();
 
         // What the button shows at the moment the read starts, and once it has ended.
@@ -459,16 +458,17 @@ private Q_SLOTS:
         MailReadModel& reading = f.state->mailReadModel();
         connect(&reading, &MailReadModel::phaseChanged, source, [&] {
             if (reading.phase().isReading())
-                whileReading << source->title() << source->accessibleName();
+                whileReading << source->accessibleName();
         });
         reading.setAccount(QStringLiteral("Agence"));
         reading.setMailbox(QStringLiteral("Clients/Dossiers en cours de traitement"));
         reading.read(f.state->flowContext());
         const QString title = QStringLiteral("Lecture de « Clients/Dossiers en cours de traitement »…");
-        QCOMPARE(whileReading, (QStringList{title, title}));
-        // The toolbar gives the longer title its whole width.
+        QCOMPARE(whileReading, QStringList{title});
+        // The toolbar gives the longer title its whole width: the button is not narrower than its hint,
+        // under which the title would be cut.
         QTRY_VERIFY(source->width() > demoWidth);
-        QCOMPARE(source->shownTitle(), title);
+        QVERIFY(source->width() >= source->sizeHint().width());
 
         // The read fails in this test's empty Mail: the demonstration's title comes back.
         QTRY_VERIFY_WITH_TIMEOUT(!reading.phase().isReading(), 30000);
@@ -700,18 +700,20 @@ private Q_SLOTS:
         const QImage image = f.window->grab().toImage();
 
         // The same window with the message-source menu open over it, for a person to look at.
-        SourceMenuButton* source = f.window->rootView()->toolbar()->sourceMenu();
-        // The toolbar has room for the whole title in either language.
-        QCOMPARE(source->shownTitle(), source->title());
-        source->showMenu();
-        QVERIFY(QTest::qWaitForWindowExposed(source->menu()));
+        auto* source = Testing::namedChild<SourceMenuButton>(f.window.get(), u"sourceMenuButton"_qs);
+        auto* menu = Testing::namedChild<QMenu>(source, u"sourceMenu"_qs);
+        // The toolbar has room for the whole title in either language: the button is not narrower than
+        // its hint, under which the title would be cut.
+        QVERIFY(source->width() >= source->sizeHint().width());
+        QTest::mouseClick(source, Qt::LeftButton);
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
         QImage withMenu = image.copy();
         {
             QPainter painter(&withMenu);
-            const QPoint at = source->menu()->mapToGlobal(QPoint(0, 0)) - f.window->mapToGlobal(QPoint(0, 0));
-            painter.drawImage(at, source->menu()->grab().toImage());
+            const QPoint at = menu->mapToGlobal(QPoint(0, 0)) - f.window->mapToGlobal(QPoint(0, 0));
+            painter.drawImage(at, menu->grab().toImage());
         }
-        source->menu()->close();
+        menu->close();
         InterfaceLanguage::apply({QStringLiteral("fr")});
 
         const QString name =

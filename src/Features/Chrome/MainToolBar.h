@@ -20,14 +20,13 @@ class DSButton;
 
 // The flow's search field: a magnifying glass, the text (bound two-way to FlowModel::searchText)
 // and, while there is text, a clear button; 260 × 28 over a raised rounded rectangle. Ctrl+F puts
-// the keyboard focus into it while it is shown.
+// the keyboard focus into it while it is shown. Named searchField; its text is searchEdit, the clear
+// button clearSearchButton.
 class FlowSearchField : public QWidget
 {
     Q_OBJECT
 public:
     explicit FlowSearchField(FlowModel* flow, QWidget* parent = nullptr);
-
-    QLineEdit* edit() const { return m_edit; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -44,16 +43,13 @@ private:
 // the assistant button ("Message Mail", Ctrl+J from every destination) and, at the trailing edge,
 // the search field. The source menu and the search field are there only while the window shows the
 // flow. The toolbar keeps no state: it reads and sets the navigation model. Main thread only; the
-// models must outlive it.
+// models must outlive it. The source menu is named sourceMenuButton.
 class MainToolBar : public QWidget
 {
     Q_OBJECT
 public:
     MainToolBar(NavigationModel* navigation, FlowModel* flow, PreferencesStore* preferences,
                 FolderReadingActions reading, QWidget* parent = nullptr);
-
-    SourceMenuButton* sourceMenu() const { return m_source; }
-    FlowSearchField* searchField() const { return m_search; }
 
     QSize sizeHint() const override;
 

@@ -25,7 +25,6 @@ public:
     // The names the footer reads; the system's by default (read again at every drawing).
     void setNameSource(std::function<QString()> fullName, std::function<QString()> loginName);
     QString shownName() const;
-    ChromeSymbolButton* settingsButton() const { return m_gear; }
     QSize sizeHint() const override;
 
 Q_SIGNALS:
@@ -42,21 +41,18 @@ private:
     std::function<QString()> m_loginName;
 };
 
-// The sidebar column: the destinations list (object name "sidebarList") over the sidebar colour and
-// the footer below it. Clicking a row, or Return / Enter / Space on the current row, sets the
-// navigation model's destination. The rows "À traiter", "En attente" and "Traités" take drops of
-// work-item ids as plain text (one id, or one per line); each accepted drop pushes one MoveUndoStep
-// onto `undoStack` when there is one. Main thread only; its SidebarModel, handed in by whoever opens
-// the sidebar, the flow and navigation models under it and the stack must outlive it.
+// The sidebar column: the destinations list (object name "sidebarList", over the SidebarModel) over the
+// sidebar colour and the footer ("sidebarFooter", its gear "settingsButton") below it. Clicking a row, or
+// Return / Enter / Space on the current row, sets the navigation model's destination. The rows "À traiter",
+// "En attente" and "Traités" take drops of work-item ids as plain text (one id, or one per line); each
+// accepted drop pushes one MoveUndoStep onto `undoStack` when there is one. Main thread only; its
+// SidebarModel, handed in by whoever opens the sidebar, the flow and navigation models under it and the stack
+// must outlive it.
 class SidebarView : public QWidget
 {
     Q_OBJECT
 public:
     SidebarView(SidebarModel* model, QUndoStack* undoStack, QWidget* parent = nullptr);
-
-    SidebarModel* model() const { return m_model; }
-    SidebarListView* list() const { return m_list; }
-    SidebarFooterView* footer() const { return m_footer; }
 
     QSize sizeHint() const override { return QSize(232, 600); }
     QSize minimumSizeHint() const override { return QSize(200, 200); }

@@ -13,9 +13,9 @@ class FlowModel;
 class PreferencesStore;
 
 // The message-source menu of the toolbar: its label is the title of the current source with a
-// chevron; a click opens the menu (rebuilt from the current state each time it opens) without
-// blocking. Entries call the flow model, the preferences and the folder-reading model. The title
-// follows the flow's source, the favourites and the read model's phase, folder and limit by itself.
+// chevron; a click opens the menu (named sourceMenu, rebuilt from the current state each time it
+// opens) without blocking. Entries call the flow model, the preferences and the folder-reading model. The
+// title follows the flow's source, the favourites and the read model's phase, folder and limit by itself.
 // Main thread only; the models must outlive it.
 class SourceMenuButton : public QAbstractButton
 {
@@ -23,13 +23,6 @@ class SourceMenuButton : public QAbstractButton
 public:
     SourceMenuButton(FlowModel* flow, PreferencesStore* preferences, FolderReadingActions reading,
                      QWidget* parent = nullptr);
-
-    QString title() const;
-    // The title as drawn at the current width: elided only when the button is narrower than its hint.
-    QString shownTitle() const;
-    QMenu* menu() const { return m_menu; }
-    // Rebuilds the menu from the current state and opens it under the button.
-    void showMenu();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -43,6 +36,12 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // The title of the current source, also the button's accessible name.
+    QString title() const;
+    // The title as drawn at the current width: elided only when the button is narrower than its hint.
+    QString shownTitle() const;
+    // Rebuilds the menu from the current state and opens it under the button (what a click does).
+    void showMenu();
     SourceMenu::State currentState() const;
     void rebuildMenu();
 

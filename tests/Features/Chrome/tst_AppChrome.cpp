@@ -106,8 +106,9 @@ struct Chrome
         sidebarModel = std::make_unique<SidebarModel>(flow.get(), navigation.get());
         sidebar = new SidebarView(sidebarModel.get(), &undo);
         sidebar->setFixedWidth(232);
-        sidebar->footer()->setNameSource([] { return QStringLiteral("DUPONT Marie"); },
-                                         [] { return QStringLiteral("mdupont"); });
+        Testing::namedChild<SidebarFooterView>(sidebar, u"sidebarFooter"_qs)
+            ->setNameSource([] { return QStringLiteral("DUPONT Marie"); },
+                            [] { return QStringLiteral("mdupont"); });
         toolbar = new MainToolBar(navigation.get(), flow.get(), preferences.get(), actions);
         auto* detail = new QVBoxLayout;
         detail->setContentsMargins(0, 0, 0, 0);
@@ -135,10 +136,23 @@ struct Chrome
         return QTest::qWaitForWindowActive(window.get());
     }
 
-    QListView* list() const { return sidebar->list(); }
+    QListView* list() const { return Testing::namedChild<QListView>(sidebar, u"sidebarList"_qs); }
+    SidebarFooterView* footer() const
+    {
+        return Testing::namedChild<SidebarFooterView>(sidebar, u"sidebarFooter"_qs);
+    }
+    FlowSearchField* searchField() const
+    {
+        return Testing::namedChild<FlowSearchField>(toolbar, u"searchField"_qs);
+    }
+    QLineEdit* searchEdit() const { return Testing::namedChild<QLineEdit>(toolbar, u"searchEdit"_qs); }
+    SourceMenuButton* sourceMenu() const
+    {
+        return Testing::namedChild<SourceMenuButton>(toolbar, u"sourceMenuButton"_qs);
+    }
     QModelIndex row(const std::optional<Destination>& destination) const
     {
-        return sidebar->model()->index(sidebar->model()->rowOf(destination), 0);
+        return sidebarModel->index(sidebarModel->rowOf(destination), 0);
     }
     QPoint centre(const std::optional<Destination>& destination) const
     {
@@ -291,7 +305,7 @@ private Q_SLOTS:
     {
         Chrome chrome;
         QVERIFY(chrome.show());
-        QAbstractItemModelTester tester(chrome.sidebar->model(),
+        QAbstractItemModelTester tester(chrome.sidebarModel.get(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
 
         QTest::mouseClick(chrome.list()->viewport(), Qt::LeftButton, {},
@@ -302,7 +316,7 @@ private Q_SLOTS:
 
         // A header takes no click.
         QTest::mouseClick(chrome.list()->viewport(), Qt::LeftButton, {},
-                          chrome.list()->visualRect(chrome.sidebar->model()->index(0, 0)).center());
+                          chrome.list()->visualRect(chrome.sidebarModel->index(0, 0)).center());
         QCOMPARE(chrome.navigation->destination(), Destination::ofNature(MailNature::invoice));
 
         chrome.list()->setFocus(Qt::TabFocusReason);
@@ -383,7 +397,7 @@ private Q_SLOTS:
     {
         Chrome chrome;
         QVERIFY(chrome.show());
-        QCOMPARE(chrome.sidebar->footer()->shownName(), u"Marie"_qs);
+        QCOMPARE(chrome.footer()->shownName(), u"Marie"_qs);
         QSignalSpy settings(chrome.sidebar, &SidebarView::settingsRequested);
         ChromeSymbolButton* gear = chrome.sidebar->findChild<ChromeSymbolButton*>(u"settingsButton"_qs);
         QVERIFY(gear);
@@ -397,18 +411,18 @@ private Q_SLOTS:
         Chrome chrome;
         QVERIFY(chrome.show());
         MainToolBar* bar = chrome.toolbar;
-        QVERIFY(bar->sourceMenu()->isVisible());
-        QVERIFY(bar->searchField()->isVisible());
+        QVERIFY(Testing::namedChild<SourceMenuButton>(bar, u"sourceMenuButton"_qs)->isVisible());
+        QVERIFY(Testing::namedChild<FlowSearchField>(bar, u"searchField"_qs)->isVisible());
 
         chrome.navigation->setDestination(Destination::cleanup());
-        QVERIFY(!bar->sourceMenu()->isVisible());
-        QVERIFY(!bar->searchField()->isVisible());
+        QVERIFY(!Testing::namedChild<SourceMenuButton>(bar, u"sourceMenuButton"_qs)->isVisible());
+        QVERIFY(!Testing::namedChild<FlowSearchField>(bar, u"searchField"_qs)->isVisible());
         QVERIFY(Testing::namedChild<ChromeSymbolButton>(bar, u"sidebarToggle"_qs)->isVisible());
         QVERIFY(Testing::namedChild<DS::DSButton>(bar, u"assistantButton"_qs)->isVisible());
 
         // Ctrl+F does nothing away from the flow; Ctrl+J opens the assistant from everywhere.
         QTest::keyClick(chrome.window.get(), Qt::Key_F, Qt::ControlModifier);
-        QVERIFY(!bar->searchField()->edit()->hasFocus());
+        QVERIFY(!Testing::namedChild<QLineEdit>(bar, u"searchEdit"_qs)->hasFocus());
         QTest::keyClick(chrome.window.get(), Qt::Key_J, Qt::ControlModifier);
         QCOMPARE(chrome.navigation->destination(), Destination::assistant());
         QSignalSpy changed(chrome.navigation.get(), &NavigationModel::destinationChanged);
@@ -416,10 +430,11 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 0);
 
         chrome.navigation->setDestination(Destination::ofQueue(WorkQueue::done));
-        QVERIFY(bar->searchField()->isVisible());
-        QVERIFY(!bar->searchField()->edit()->hasFocus()); // coming back does not focus the field
+        QVERIFY(Testing::namedChild<FlowSearchField>(bar, u"searchField"_qs)->isVisible());
+        QVERIFY(!Testing::namedChild<QLineEdit>(bar, u"searchEdit"_qs)
+                     ->hasFocus()); // coming back does not focus the field
         QTest::keyClick(chrome.window.get(), Qt::Key_F, Qt::ControlModifier);
-        QVERIFY(bar->searchField()->edit()->hasFocus());
+        QVERIFY(Testing::namedChild<QLineEdit>(bar, u"searchEdit"_qs)->hasFocus());
 
         QTest::mouseClick(Testing::namedChild<DS::DSButton>(bar, u"assistantButton"_qs), Qt::LeftButton);
         QCOMPARE(chrome.navigation->destination(), Destination::assistant());
@@ -444,10 +459,10 @@ private Q_SLOTS:
     {
         Chrome chrome;
         QVERIFY(chrome.show());
-        FlowSearchField* field = chrome.toolbar->searchField();
+        FlowSearchField* field = chrome.searchField();
         QVERIFY(Testing::namedChild<ChromeSymbolButton>(field, u"clearSearchButton"_qs)->isHidden());
-        field->edit()->setFocus(Qt::TabFocusReason);
-        QTest::keyClicks(field->edit(), u"f"_qs);
+        chrome.searchEdit()->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(chrome.searchEdit(), u"f"_qs);
         QCOMPARE(chrome.flow->filters()->searchText(), u"f"_qs);
         QVERIFY(!Testing::namedChild<ChromeSymbolButton>(field, u"clearSearchButton"_qs)->isHidden());
 
@@ -455,28 +470,29 @@ private Q_SLOTS:
                           Qt::LeftButton);
         QCOMPARE(chrome.flow->filters()->searchText(), QString());
         QVERIFY(Testing::namedChild<ChromeSymbolButton>(field, u"clearSearchButton"_qs)->isHidden());
-        QVERIFY(field->edit()->hasFocus()); // clearing leaves the focus where it was
+        QVERIFY(chrome.searchEdit()->hasFocus()); // clearing leaves the focus where it was
 
         const int all = int(chrome.flow->filters()->filteredItems(true).size());
-        QTest::keyClicks(field->edit(), u"   "_qs);
+        QTest::keyClicks(chrome.searchEdit(), u"   "_qs);
         QVERIFY(!Testing::namedChild<ChromeSymbolButton>(field, u"clearSearchButton"_qs)->isHidden());
         QCOMPARE(chrome.flow->filters()->filteredItems(true).size(), all);
 
         // The model's text comes back into the field (after a visit elsewhere, for instance).
         chrome.flow->filters()->setSearchText(u"facture"_qs);
-        QCOMPARE(field->edit()->text(), u"facture"_qs);
+        QCOMPARE(chrome.searchEdit()->text(), u"facture"_qs);
     }
 
     void sourceMenu_opensWithTheCurrentEntries()
     {
         Chrome chrome;
         QVERIFY(chrome.show());
-        SourceMenuButton* button = chrome.toolbar->sourceMenu();
-        QCOMPARE(button->title(), u"Démo · données fictives"_qs);
+        SourceMenuButton* button = chrome.sourceMenu();
+        QMenu* menu = Testing::namedChild<QMenu>(button, u"sourceMenu"_qs);
+        QCOMPARE(button->accessibleName(), u"Démo · données fictives"_qs);
         QTest::mouseClick(button, Qt::LeftButton);
-        QTRY_VERIFY(button->menu()->isVisible());
+        QTRY_VERIFY(menu->isVisible());
         QStringList texts;
-        for (QAction* action : button->menu()->actions())
+        for (QAction* action : menu->actions())
             texts << action->text();
         QCOMPARE(texts, (QStringList{u"Source des messages"_qs, u"Démo : 50 mails fictifs"_qs,
                                      u"Lire un dossier de Mail…"_qs, u"Favoris"_qs,
@@ -484,17 +500,16 @@ private Q_SLOTS:
                                      u"Démo · analyse simulée · aucun envoi"_qs,
                                      u"Simuler un nouveau message dans la conversation"_qs,
                                      u"Réinitialiser les 50 messages"_qs}));
-        QVERIFY(!button->menu()->actions().at(7)->isEnabled()); // nothing open in the reader
-        button->menu()->actions().at(2)->trigger();
+        QVERIFY(!menu->actions().at(7)->isEnabled()); // nothing open in the reader
+        menu->actions().at(2)->trigger();
         QCOMPARE(chrome.readingCalls, QStringList{u"sheet"_qs});
-        button->menu()->actions().at(5)->trigger();
+        menu->actions().at(5)->trigger();
         QCOMPARE(chrome.readingCalls.mid(1),
                  (QStringList{u"folder |INBOX"_qs.replace(u"|INBOX"_qs, u"Agence|INBOX"_qs), u"read"_qs}));
-        button->menu()->close();
+        menu->close();
 
         // The title follows the source.
         QVERIFY(chrome.flow->sources()->useMail(u"Acc"_qs, u"Archives"_qs, {}, QDateTime::currentDateTime()));
-        QCOMPARE(button->title(), u"Mail · Archives"_qs);
         QCOMPARE(button->accessibleName(), u"Mail · Archives"_qs);
     }
 
@@ -520,8 +535,7 @@ private Q_SLOTS:
         auto colour = [&](Token token) { return DS::Palette::resolve(token, appearance); };
         const QPoint sidebarOrigin = chrome.sidebar->mapTo(chrome.window.get(), QPoint(0, 0));
         // Column background below the last row, above the footer.
-        VERIFY_PIXEL(image, sidebarOrigin + QPoint(4, chrome.sidebar->footer()->y() - 4),
-                     colour(Token::sidebar));
+        VERIFY_PIXEL(image, sidebarOrigin + QPoint(4, chrome.footer()->y() - 4), colour(Token::sidebar));
         // The selected row ("À traiter") near its left end, inside the rounded fill.
         const QRect selected =
             chrome.list()->visualRect(chrome.row(Destination::ofQueue(WorkQueue::toProcess)));
@@ -529,7 +543,7 @@ private Q_SLOTS:
                                   QPoint(SidebarLook::columnPadding + 3, selected.height() / 2);
         VERIFY_PIXEL(image, inSelected, colour(Token::sidebarSelection));
         // The search field's fill, right of the clear button's place.
-        const QPoint inSearch = chrome.toolbar->searchField()->mapTo(chrome.window.get(), QPoint(200, 4));
+        const QPoint inSearch = chrome.searchField()->mapTo(chrome.window.get(), QPoint(200, 4));
         VERIFY_PIXEL(image, inSearch, colour(Token::raised));
         // The toolbar's background.
         VERIFY_PIXEL(image,
@@ -537,11 +551,12 @@ private Q_SLOTS:
                      colour(Token::background));
 
         // The open source menu, and the chrome of an inactive window.
-        SourceMenuButton* button = chrome.toolbar->sourceMenu();
-        button->showMenu();
-        QTRY_VERIFY(button->menu()->isVisible());
-        button->menu()->grab().save(ViewRenders::folder() + u"/source-menu-"_qs + name + u".png"_qs);
-        button->menu()->close();
+        SourceMenuButton* button = chrome.sourceMenu();
+        QMenu* menu = Testing::namedChild<QMenu>(button, u"sourceMenu"_qs);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY(menu->isVisible());
+        menu->grab().save(ViewRenders::folder() + u"/source-menu-"_qs + name + u".png"_qs);
+        menu->close();
 
         QWidget other;
         other.resize(50, 50);
@@ -562,8 +577,7 @@ private Q_SLOTS:
         QVERIFY2(distance(toggleInk, colour(Token::sidebarTextInactive)) <= 36, qPrintable(toggleInk.name()));
         QVERIFY2(distance(toggleInk, colour(Token::sidebarText)) > 100, qPrintable(toggleInk.name()));
         // The strongest ink of the footer's name is the inactive colour.
-        const QRect nameBox(chrome.sidebar->footer()->mapTo(chrome.window.get(), QPoint(46, 14)),
-                            QSize(50, 24));
+        const QRect nameBox(chrome.footer()->mapTo(chrome.window.get(), QPoint(46, 14)), QSize(50, 24));
         QCOMPARE(inkOf(inactive, nameBox, colour(Token::sidebar)), colour(Token::sidebarTextInactive));
         QCOMPARE(inkOf(image, nameBox, colour(Token::sidebar)), colour(Token::sidebarText));
         DS::Theme::instance().setSetting(DS::AppearanceSetting::light);
@@ -586,11 +600,11 @@ private Q_SLOTS:
             return QRect(w->mapTo(chrome.window.get(), box.isNull() ? QPoint() : box.topLeft()),
                          box.isNull() ? w->size() : box.size());
         };
-        SidebarFooterView* footer = chrome.sidebar->footer();
+        SidebarFooterView* footer = chrome.footer();
         const QRect name = boxOf(footer, QRect(46, 14, 50, 24));
-        const QRect gear = boxOf(footer->settingsButton());
+        const QRect gear = boxOf(Testing::namedChild<QWidget>(footer, u"settingsButton"_qs));
         // The source menu's title, left of its chevron.
-        SourceMenuButton* source = chrome.toolbar->sourceMenu();
+        SourceMenuButton* source = chrome.sourceMenu();
         const QRect title = boxOf(source, QRect(2, 2, 40, source->height() - 4));
         const QColor background = colour(Token::background);
         const QColor sidebar = colour(Token::sidebar);
