@@ -165,8 +165,7 @@ private Q_SLOTS:
             Testing::namedChild<QStackedWidget>(m_window->rootView(), u"rootDetail"_qs)->currentWidget());
         QVERIFY(page);
         QCOMPARE(page->objectName(), QStringLiteral("assistantScreen"));
-        QTest::mouseClick(Testing::namedChild<AssistantEmpty>(page, u"assistantEmpty"_qs)->readButton(),
-                          Qt::LeftButton);
+        QTest::mouseClick(Testing::namedChild<QAbstractButton>(page, u"readSelection"_qs), Qt::LeftButton);
         QVERIFY(model.message());
         QCOMPARE(model.message()->subject, QStringLiteral("Facture de mars"));
         QVERIFY(model.mailboxes().contains(kInvoices));
@@ -174,16 +173,14 @@ private Q_SLOTS:
 
         // Classify, then file into the proposed folder and remember it.
         m_vendor.setRoute("/v1/messages", vendorAnswer(classification()));
-        QTest::mouseClick(page->classificationSection()->analyseButton(), Qt::LeftButton);
+        QTest::mouseClick(Testing::namedChild<QAbstractButton>(page, u"analyse"_qs), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(model.classification().has_value(), 20000);
         QCOMPARE(model.destination(), std::optional(kInvoices));
         QCOMPARE(model.lastUsage(),
                  std::optional(
                      QStringLiteral("Anthropic · claude-sonnet-5 · tokens : 321 en entrée, 54 en sortie")));
-        QTest::mouseClick(
-            Testing::namedChild<QCheckBox>(page->classificationSection(), u"rememberDestination"_qs),
-            Qt::LeftButton);
-        QTest::mouseClick(page->classificationSection()->moveButton(), Qt::LeftButton);
+        QTest::mouseClick(Testing::namedChild<QCheckBox>(page, u"rememberDestination"_qs), Qt::LeftButton);
+        QTest::mouseClick(Testing::namedChild<QAbstractButton>(page, u"move"_qs), Qt::LeftButton);
         QVERIFY2(model.notice() && !model.notice()->isError,
                  qPrintable(model.notice() ? model.notice()->text : QString()));
         QVERIFY(folderHolds(kInvoices, kMessageId));
@@ -195,18 +192,17 @@ private Q_SLOTS:
 
         // The filed message, selected again where it now is, gets a reply.
         QVERIFY(selectInMail());
-        QTest::mouseClick(Testing::namedChild<AssistantEmpty>(page, u"assistantEmpty"_qs)->readButton(),
-                          Qt::LeftButton);
+        QTest::mouseClick(Testing::namedChild<QAbstractButton>(page, u"readSelection"_qs), Qt::LeftButton);
         QVERIFY(model.message());
         QCOMPARE(model.message()->mailboxName, kInvoices);
         const QString reply =
             QStringLiteral("Bonjour Anne,\n\nVoici la facture de mars.\n\nBien cordialement,\nClaire");
         m_vendor.setRoute("/v1/messages", vendorAnswer(QStringLiteral("\n") + reply + QStringLiteral("\n")));
-        ReplySection* section = page->replySection();
-        QTest::mouseClick(section->draftButton(), Qt::LeftButton);
+        auto* section = Testing::namedChild<ReplySection>(page, u"replySection"_qs);
+        QTest::mouseClick(Testing::namedChild<QAbstractButton>(section, u"draftReply"_qs), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(model.activity() == AssistantActivity::idle, 20000);
         QCOMPARE(model.draft(), reply);
-        QCOMPARE(section->editor()->toPlainText(), reply);
+        QCOMPARE(Testing::namedChild<QPlainTextEdit>(section, u"draftEditor"_qs)->toPlainText(), reply);
 
         const QString shorter = QStringLiteral("Bonjour Anne, voici la facture de mars. Claire");
         m_vendor.setRoute("/v1/messages", vendorAnswer(shorter));
@@ -240,7 +236,7 @@ private Q_SLOTS:
         const QByteArray written = m_store->store().rawMessage(kAccount, kDrafts, drafts.first());
         QVERIFY(written.contains(kMessageId.toUtf8()));
 
-        QTest::mouseClick(page->header()->closeButton(), Qt::LeftButton);
+        QTest::mouseClick(Testing::namedChild<QAbstractButton>(page, u"closeMessage"_qs), Qt::LeftButton);
         QVERIFY(!model.message());
         QVERIFY(Testing::namedChild<AssistantEmpty>(page, u"assistantEmpty"_qs)->isVisible());
     }

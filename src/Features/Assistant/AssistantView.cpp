@@ -43,9 +43,9 @@ AssistantEmpty::AssistantEmpty(std::function<void()> read, QWidget* parent) : QW
     stack->setSpacing(DS::Space::xl);
     auto* intro = new QVBoxLayout;
     intro->setSpacing(DS::Space::m);
-    m_title = DS::label(tr("Message sélectionné dans Mail"), Token::text, DS::Font::title(), {}, column);
-    m_title->setObjectName(QStringLiteral("emptyTitle"));
-    intro->addWidget(m_title);
+    auto* title = DS::label(tr("Message sélectionné dans Mail"), Token::text, DS::Font::title(), {}, column);
+    title->setObjectName(QStringLiteral("emptyTitle"));
+    intro->addWidget(title);
     auto* explanation = DS::label(
         tr("Sélectionnez un message dans Mail, puis lisez-le ici pour le classer, le ranger et préparer une "
            "réponse. La réponse s'ouvre en brouillon dans Mail ; rien n'est envoyé automatiquement."),
@@ -57,8 +57,7 @@ AssistantEmpty::AssistantEmpty(std::function<void()> read, QWidget* parent) : QW
     button->setSymbol(QStringLiteral("envelope.open"));
     button->setToolTip(tr("Lire le message sélectionné dans Mail"));
     button->setObjectName(QStringLiteral("readSelection"));
-    m_read = button;
-    stack->addWidget(m_read, 0, Qt::AlignLeading);
+    stack->addWidget(button, 0, Qt::AlignLeading);
     auto* note = DS::label(tr("La lecture se fait sur ce Mac. Rien ne part vers l'IA tant que vous ne "
                               "cliquez pas sur « Analyser » ou « Rédiger »."),
                            Token::textTertiary, DS::Font::secondary(), DS::LabelTrait::wraps, column);
@@ -68,7 +67,7 @@ AssistantEmpty::AssistantEmpty(std::function<void()> read, QWidget* parent) : QW
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(DS::toolColumn(column, this));
-    connect(m_read, &QAbstractButton::clicked, this, [read = std::move(read)] {
+    connect(button, &QAbstractButton::clicked, this, [read = std::move(read)] {
         if (read)
             read();
     });
@@ -120,11 +119,6 @@ AssistantView::AssistantView(AssistantModel* model, AssistantContext context, QW
     refreshPage();
     refreshUsage();
     refreshNotice();
-}
-
-DS::DSNotice* AssistantView::notice() const
-{
-    return m_notices->notice();
 }
 
 void AssistantView::refreshPage()

@@ -17,44 +17,31 @@ class MessageHeader;
 class ReplySection;
 
 namespace DS {
-class DSNotice;
 class NoticeHost;
 class PageColumn;
 class TokenLabel;
 } // namespace DS
 
 // The assistant's page without a message: what it does, the button that reads the message selected in
-// Mail (`read`), and what stays on this computer. Laid out as a tool column.
+// Mail (`read`), and what stays on this computer. Laid out as a tool column. The title is named
+// emptyTitle, the button readSelection.
 class AssistantEmpty final : public QWidget
 {
     Q_OBJECT
 public:
     explicit AssistantEmpty(std::function<void()> read, QWidget* parent = nullptr);
-    QAbstractButton* readButton() const { return m_read; }
-    QWidget* titleLabel() const { return m_title; }
-
-private:
-    QAbstractButton* m_read = nullptr;
-    QWidget* m_title = nullptr;
 };
 
 // The page of the main window's assistant destination. Without a message it shows AssistantEmpty;
 // with one, a scrolling column of the message header, the classification section and the reply
 // section, then the line describing the last model call. The model's notice floats at the bottom.
 // Holds nothing of its own: everything comes from the model, which may keep working after the page
-// is gone.
+// is gone. The column is named assistantColumn, the banner assistantNotice.
 class AssistantView final : public QWidget
 {
     Q_OBJECT
 public:
     AssistantView(AssistantModel* model, AssistantContext context, QWidget* parent = nullptr);
-
-    DS::PageColumn* column() const { return m_column; }
-    MessageHeader* header() const { return m_header; }
-    ClassificationSection* classificationSection() const { return m_classification; }
-    ReplySection* replySection() const { return m_reply; }
-    // The banner shown now; null without a notice.
-    DS::DSNotice* notice() const;
 
 private:
     void refreshPage();

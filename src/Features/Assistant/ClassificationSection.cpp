@@ -101,6 +101,7 @@ ClassificationSection::ClassificationSection(AssistantModel* model, AssistantCon
     m_hint = DS::label(
         tr("L'IA propose une catégorie, un résumé et une priorité. Vous décidez ensuite du rangement."),
         Token::textTertiary, DS::Font::secondary(), DS::LabelTrait::wraps, this);
+    m_hint->setObjectName(QStringLiteral("classificationHint"));
     layout->addWidget(m_hint);
     layout->addWidget(buildResult());
     connectControls();
@@ -118,6 +119,7 @@ void ClassificationSection::buildHeader(QVBoxLayout* layout)
     header->addWidget(DS::label(tr("Classement"), Token::text, DS::Font::listTitle(), {}, this));
     header->addStretch(1);
     m_busy = AssistantViews::busyRow(tr("Analyse en cours"), &m_cancel, this);
+    m_busy->setObjectName(QStringLiteral("classificationBusy"));
     m_cancel->setObjectName(QStringLiteral("cancelClassification"));
     auto* analyse = new DS::DSButton(tr("Analyser"), DS::DSButtonStyle{DS::DSButtonKind::primary}, this);
     analyse->setSymbol(QStringLiteral("sparkles"));

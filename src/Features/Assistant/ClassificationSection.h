@@ -35,14 +35,9 @@ class ClassificationSection final : public QWidget
 {
     Q_OBJECT
 public:
+    // The buttons are named analyse, cancelClassification and move, the hint classificationHint and the
+    // row shown while the model classifies classificationBusy.
     ClassificationSection(AssistantModel* model, AssistantContext context, QWidget* parent = nullptr);
-
-    QAbstractButton* analyseButton() const { return m_analyse; }
-    QAbstractButton* cancelButton() const { return m_cancel; }
-    QAbstractButton* moveButton() const { return m_move; }
-    DS::TokenLabel* hint() const { return m_hint; }
-    QWidget* busyRow() const { return m_busy; }
-    // The value of the result row with that key ("Catégorie", "Action", ...); null when not shown.
 
 private:
     void buildHeader(QVBoxLayout* layout);

@@ -24,13 +24,9 @@ class MessageHeader final : public QWidget
 {
     Q_OBJECT
 public:
+    // The buttons are named readAgain and closeMessage, the disclosure originalMessage, the Reply-To
+    // warning (hidden while Mail would answer the sender) replyToWarning.
     MessageHeader(AssistantModel* model, AssistantContext context, QWidget* parent = nullptr);
-
-    QAbstractButton* readButton() const { return m_read; }
-    QAbstractButton* closeButton() const { return m_close; }
-    QAbstractButton* disclosure() const { return m_disclosure; }
-    // Null while Mail would answer the sender.
-    DS::DottedUnderlineLabel* replyToWarning() const { return m_replyTo; }
 
 private:
     void refresh();

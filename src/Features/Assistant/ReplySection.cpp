@@ -63,6 +63,7 @@ void ReplySection::buildHeader(QVBoxLayout* layout)
     }
     header->addWidget(m_tone);
     m_busy = AssistantViews::busyRow(tr("Rédaction en cours"), &m_cancel, this);
+    m_busy->setObjectName(QStringLiteral("writingBusy"));
     m_cancel->setObjectName(QStringLiteral("cancelWriting"));
     header->addWidget(m_busy);
     auto* draft =

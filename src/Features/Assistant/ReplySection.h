@@ -32,13 +32,9 @@ class ReplySection final : public QWidget
 {
     Q_OBJECT
 public:
+    // The buttons are named draftReply and cancelWriting, the row shown while the model writes
+    // writingBusy, the draft's editor draftEditor and its placeholders' warning bracketsWarning.
     ReplySection(AssistantModel* model, AssistantContext context, QWidget* parent = nullptr);
-
-    QAbstractButton* draftButton() const { return m_draftButton; }
-    QAbstractButton* cancelButton() const { return m_cancel; }
-    QWidget* busyRow() const { return m_busy; }
-    AssistantViews::GrowingTextEdit* editor() const { return m_editor; }
-    DS::DottedUnderlineLabel* bracketsWarning() const { return m_brackets; }
 
 private:
     void buildHeader(QVBoxLayout* layout);

@@ -50,8 +50,22 @@ class TestAssistantView : public QObject
     HeldProvider& vendor() { return *m_services->provider; }
     ScriptedMail& mail() { return *m_services->mail; }
     AssistantView& view() { return *m_view; }
-    ClassificationSection& classification() { return *m_view->classificationSection(); }
-    ReplySection& reply() { return *m_view->replySection(); }
+    ClassificationSection& classification()
+    {
+        return *Testing::namedChild<ClassificationSection>(m_view.get(), u"classificationSection"_qs);
+    }
+    ReplySection& reply() { return *Testing::namedChild<ReplySection>(m_view.get(), u"replySection"_qs); }
+    MessageHeader* header() { return Testing::namedChild<MessageHeader>(m_view.get(), u"messageHeader"_qs); }
+    DS::PageColumn* column()
+    {
+        return Testing::namedChild<DS::PageColumn>(m_view.get(), u"assistantColumn"_qs);
+    }
+    // The page's banner: the newest of its notices, since one replaced or cleared leaves by sliding away.
+    DS::DSNotice* shownNotice()
+    {
+        const QList<DS::DSNotice*> notices = m_view->findChildren<DS::DSNotice*>(u"assistantNotice"_qs);
+        return notices.isEmpty() ? nullptr : notices.last();
+    }
 
     bool settle()
     {
@@ -114,30 +128,29 @@ private Q_SLOTS:
         show();
         QCOMPARE(view().objectName(), QStringLiteral("assistantScreen"));
         QVERIFY(Testing::namedChild<AssistantEmpty>(&view(), u"assistantEmpty"_qs)->isVisible());
-        QTest::mouseClick(Testing::namedChild<AssistantEmpty>(&view(), u"assistantEmpty"_qs)->readButton(),
-                          Qt::LeftButton);
-        QVERIFY(view().column()->isVisible());
-        QCOMPARE(Testing::namedChild<DS::TokenLabel>(view().header(), u"subject"_qs)->text(),
+        QTest::mouseClick(Testing::namedChild<QAbstractButton>(&view(), u"readSelection"_qs), Qt::LeftButton);
+        QVERIFY(column()->isVisible());
+        QCOMPARE(Testing::namedChild<DS::TokenLabel>(header(), u"subject"_qs)->text(),
                  QStringLiteral("Demande de devis"));
-        QCOMPARE(Testing::namedChild<DS::TokenLabel>(view().header(), u"metaLine"_qs)->text(),
+        QCOMPARE(Testing::namedChild<DS::TokenLabel>(header(), u"metaLine"_qs)->text(),
                  QStringLiteral("Travail › INBOX · 41 caractères"));
-        QVERIFY(!view().header()->replyToWarning()->isVisible());
+        QVERIFY(!Testing::namedChild<DS::DottedUnderlineLabel>(header(), u"replyToWarning"_qs)->isVisible());
         QVERIFY(!Testing::namedChild<DS::TokenLabel>(&view(), u"lastCall"_qs)->isVisible());
 
         // A failed read goes back to the empty page, with the error as the banner.
         mail().selectionError = std::make_exception_ptr(MailError::noSelection());
-        QTest::mouseClick(view().header()->readButton(), Qt::LeftButton);
+        QTest::mouseClick(Testing::namedChild<QAbstractButton>(header(), u"readAgain"_qs), Qt::LeftButton);
         QVERIFY(Testing::namedChild<AssistantEmpty>(&view(), u"assistantEmpty"_qs)->isVisible());
-        QVERIFY(view().notice());
-        QVERIFY(view().notice()->isError());
-        QCOMPARE(Testing::namedChild<DS::TokenLabel>(view().notice(), u"noticeText"_qs)->text(),
+        QVERIFY(shownNotice());
+        QVERIFY(shownNotice()->isError());
+        QCOMPARE(Testing::namedChild<DS::TokenLabel>(shownNotice(), u"noticeText"_qs)->text(),
                  MailError::noSelection().description());
         QCOMPARE(Testing::namedChild<DS::PageColumn>(&view(), u"assistantColumn"_qs)->bottomPadding(), 80);
-        QTest::mouseClick(Testing::namedChild<QAbstractButton>(view().notice(), u"noticeCloseButton"_qs),
+        QTest::mouseClick(Testing::namedChild<QAbstractButton>(shownNotice(), u"noticeCloseButton"_qs),
                           Qt::LeftButton);
         QVERIFY(!model().notice());
-        QVERIFY(!view().notice());
         QCOMPARE(Testing::namedChild<DS::PageColumn>(&view(), u"assistantColumn"_qs)->bottomPadding(), 20);
+        QTRY_VERIFY(!shownNotice()); // once it has left
     }
 
     // The empty page is a tool column: 32 px in from the leading edge and the top, at most 560 px
@@ -157,7 +170,7 @@ private Q_SLOTS:
         m_view->resize(width, 800);
         m_view->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
-        QWidget* title = Testing::namedChild<AssistantEmpty>(&view(), u"assistantEmpty"_qs)->titleLabel();
+        QWidget* title = Testing::namedChild<QWidget>(&view(), u"emptyTitle"_qs);
         QWidget* column = title->parentWidget();
         QTRY_COMPARE(column->mapTo(m_view.get(), QPoint(0, 0)),
                      QPoint(DS::ToolColumn::padding, DS::ToolColumn::padding));
@@ -173,21 +186,22 @@ private Q_SLOTS:
         mail().selected.replyTo = QStringLiteral("support@client.example");
         model().readSelection(m_services->context());
         show();
-        MessageHeader* header = view().header();
-        QVERIFY(header->replyToWarning()->isVisible());
-        QCOMPARE(header->replyToWarning()->text(),
+        MessageHeader* header = this->header();
+        QVERIFY(Testing::namedChild<DS::DottedUnderlineLabel>(header, u"replyToWarning"_qs)->isVisible());
+        QCOMPARE(Testing::namedChild<DS::DottedUnderlineLabel>(header, u"replyToWarning"_qs)->text(),
                  QStringLiteral("Réponse adressée à support@client.example"));
         QVERIFY(!Testing::namedChild<DS::TokenLabel>(header, u"originalBody"_qs)->isVisible());
-        QTest::mouseClick(header->disclosure(), Qt::LeftButton);
+        QTest::mouseClick(Testing::namedChild<QAbstractButton>(header, u"originalMessage"_qs),
+                          Qt::LeftButton);
         QVERIFY(Testing::namedChild<DS::TokenLabel>(header, u"originalBody"_qs)->isVisible());
         QCOMPARE(Testing::namedChild<DS::TokenLabel>(header, u"originalBody"_qs)->text(), message().body);
 
         model().generateReply(m_services->context());
-        QVERIFY(!header->readButton()->isEnabled());
-        QVERIFY(!header->closeButton()->isEnabled());
+        QVERIFY(!Testing::namedChild<QAbstractButton>(header, u"readAgain"_qs)->isEnabled());
+        QVERIFY(!Testing::namedChild<QAbstractButton>(header, u"closeMessage"_qs)->isEnabled());
         model().cancel();
-        QVERIFY(header->closeButton()->isEnabled());
-        QTest::mouseClick(header->closeButton(), Qt::LeftButton);
+        QVERIFY(Testing::namedChild<QAbstractButton>(header, u"closeMessage"_qs)->isEnabled());
+        QTest::mouseClick(Testing::namedChild<QAbstractButton>(header, u"closeMessage"_qs), Qt::LeftButton);
         QVERIFY(!model().message());
         QVERIFY(Testing::namedChild<AssistantEmpty>(&view(), u"assistantEmpty"_qs)->isVisible());
     }
@@ -196,12 +210,14 @@ private Q_SLOTS:
     {
         model().readSelection(m_services->context());
         show();
-        QVERIFY(classification().analyseButton()->isVisible());
-        QVERIFY(classification().hint()->isVisible());
+        QVERIFY(Testing::namedChild<QAbstractButton>(&classification(), u"analyse"_qs)->isVisible());
+        QVERIFY(
+            Testing::namedChild<DS::TokenLabel>(&classification(), u"classificationHint"_qs)->isVisible());
         model().classify(m_services->context());
-        QVERIFY(classification().busyRow()->isVisible());
-        QVERIFY(!classification().analyseButton()->isVisible());
-        QVERIFY(!classification().hint()->isVisible());
+        QVERIFY(Testing::namedChild<QWidget>(&classification(), u"classificationBusy"_qs)->isVisible());
+        QVERIFY(!Testing::namedChild<QAbstractButton>(&classification(), u"analyse"_qs)->isVisible());
+        QVERIFY(
+            !Testing::namedChild<DS::TokenLabel>(&classification(), u"classificationHint"_qs)->isVisible());
         QVERIFY(!Testing::namedChild<QWidget>(&classification(), u"classificationResult"_qs)->isVisible());
         vendor().answer(0, response(classificationJson(QStringLiteral("Factures"), true, QString())));
         QVERIFY(settle());
@@ -217,13 +233,13 @@ private Q_SLOTS:
         QCOMPARE(picker->currentText(), QStringLiteral("Factures"));
         QCOMPARE(Testing::namedChild<QCheckBox>(&classification(), u"rememberDestination"_qs)->text(),
                  QStringLiteral("Retenir pour « Factures »"));
-        QVERIFY(classification().moveButton()->isEnabled());
+        QVERIFY(Testing::namedChild<QAbstractButton>(&classification(), u"move"_qs)->isEnabled());
 
         // "Choisir un dossier…" stands for no folder.
         picker->setCurrentIndex(0);
         Q_EMIT picker->activated(0);
         QVERIFY(!model().destination());
-        QVERIFY(!classification().moveButton()->isEnabled());
+        QVERIFY(!Testing::namedChild<QAbstractButton>(&classification(), u"move"_qs)->isEnabled());
 
         // While a reply is written the folder and the checkbox stay usable, the buttons wait.
         model().generateReply(m_services->context());
@@ -235,13 +251,14 @@ private Q_SLOTS:
         QTest::mouseClick(Testing::namedChild<QCheckBox>(&classification(), u"rememberDestination"_qs),
                           Qt::LeftButton);
         QVERIFY(model().rememberDestination());
-        QVERIFY(!classification().moveButton()->isEnabled());
+        QVERIFY(!Testing::namedChild<QAbstractButton>(&classification(), u"move"_qs)->isEnabled());
         model().cancel();
 
-        QTest::mouseClick(classification().moveButton(), Qt::LeftButton);
+        QTest::mouseClick(Testing::namedChild<QAbstractButton>(&classification(), u"move"_qs),
+                          Qt::LeftButton);
         QCOMPARE(mail().moves.size(), 1);
         QVERIFY(Testing::namedChild<AssistantEmpty>(&view(), u"assistantEmpty"_qs)->isVisible());
-        QVERIFY(view().notice() && !view().notice()->isError());
+        QVERIFY(shownNotice() && !shownNotice()->isError());
     }
 
     // A Gmail account without any folder to offer: only "Choisir un dossier…", "Ranger" stays off, and
@@ -260,7 +277,7 @@ private Q_SLOTS:
         QCOMPARE(Testing::namedChild<QComboBox>(&classification(), u"folderPicker"_qs)->count(), 1);
         QCOMPARE(Testing::namedChild<QComboBox>(&classification(), u"folderPicker"_qs)->itemText(0),
                  QStringLiteral("Choisir un dossier…"));
-        QVERIFY(!classification().moveButton()->isEnabled());
+        QVERIFY(!Testing::namedChild<QAbstractButton>(&classification(), u"move"_qs)->isEnabled());
         QVERIFY(
             Testing::namedChild<DS::DottedUnderlineLabel>(&classification(), u"gmailNote"_qs)->isVisible());
     }
@@ -269,7 +286,7 @@ private Q_SLOTS:
     {
         model().readSelection(m_services->context());
         show();
-        QVERIFY(reply().draftButton()->isVisible());
+        QVERIFY(Testing::namedChild<QAbstractButton>(&reply(), u"draftReply"_qs)->isVisible());
         QVERIFY(!Testing::namedChild<QWidget>(&reply(), u"draftBlock"_qs)->isVisible());
         QCOMPARE(Testing::namedChild<DS::DSMenuButton>(&reply(), u"tonePicker"_qs)->text(),
                  QStringLiteral("Ton : Professionnel"));
@@ -277,8 +294,9 @@ private Q_SLOTS:
         draft(QStringLiteral("Bonjour [Prénom], rendez-vous le [date]."));
         QVERIFY(Testing::namedChild<QAbstractButton>(&reply(), u"regenerate"_qs)->isVisible());
         QVERIFY(Testing::namedChild<QWidget>(&reply(), u"draftBlock"_qs)->isVisible());
-        QCOMPARE(reply().editor()->toPlainText(), model().draft());
-        QCOMPARE(reply().bracketsWarning()->text(),
+        QCOMPARE(Testing::namedChild<QPlainTextEdit>(&reply(), u"draftEditor"_qs)->toPlainText(),
+                 model().draft());
+        QCOMPARE(Testing::namedChild<DS::DottedUnderlineLabel>(&reply(), u"bracketsWarning"_qs)->text(),
                  QStringLiteral("Passages entre crochets à compléter ou retirer : [Prénom] · [date]"));
         QVERIFY(!Testing::namedChild<QAbstractButton>(&reply(), u"copyDraft"_qs)->isEnabled());
         QTest::mouseClick(Testing::namedChild<QCheckBox>(&reply(), u"bracketsAcknowledged"_qs),
@@ -288,8 +306,9 @@ private Q_SLOTS:
         QVERIFY(Testing::namedChild<QAbstractButton>(&reply(), u"createDraft"_qs)->isEnabled());
 
         // Typing one more character asks for a new look at the brackets.
-        reply().editor()->moveCursor(QTextCursor::End);
-        QTest::keyClicks(reply().editor(), QStringLiteral("!"));
+        Testing::namedChild<QPlainTextEdit>(&reply(), u"draftEditor"_qs)->moveCursor(QTextCursor::End);
+        QTest::keyClicks(Testing::namedChild<QPlainTextEdit>(&reply(), u"draftEditor"_qs),
+                         QStringLiteral("!"));
         QCOMPARE(model().draft(), QStringLiteral("Bonjour [Prénom], rendez-vous le [date].!"));
         QVERIFY(!Testing::namedChild<QCheckBox>(&reply(), u"bracketsAcknowledged"_qs)->isChecked());
         QVERIFY(!Testing::namedChild<QAbstractButton>(&reply(), u"copyDraft"_qs)->isEnabled());
@@ -309,15 +328,16 @@ private Q_SLOTS:
 
         // While writing: tone, editor, retouch and export wait; instructions and checkboxes stay.
         model().generateReply(m_services->context());
-        QVERIFY(reply().busyRow()->isVisible());
+        QVERIFY(Testing::namedChild<QWidget>(&reply(), u"writingBusy"_qs)->isVisible());
         QVERIFY(!Testing::namedChild<DS::DSMenuButton>(&reply(), u"tonePicker"_qs)->isEnabled());
-        QVERIFY(!reply().editor()->isEnabled());
+        QVERIFY(!Testing::namedChild<QPlainTextEdit>(&reply(), u"draftEditor"_qs)->isEnabled());
         QVERIFY(!Testing::namedChild<DS::DSMenuButton>(&reply(), u"retouch"_qs)->isEnabled());
         QVERIFY(!Testing::namedChild<QAbstractButton>(&reply(), u"createDraft"_qs)->isEnabled());
         QVERIFY(Testing::namedChild<AssistantViews::GrowingTextEdit>(&reply(), u"writingInstructions"_qs)
                     ->isEnabled());
         QVERIFY(Testing::namedChild<QCheckBox>(&reply(), u"replyAll"_qs)->isEnabled());
-        QTest::mouseClick(reply().cancelButton(), Qt::LeftButton);
+        QTest::mouseClick(Testing::namedChild<QAbstractButton>(&reply(), u"cancelWriting"_qs),
+                          Qt::LeftButton);
         QCOMPARE(model().activity(), AssistantActivity::idle);
         QCOMPARE(model().draft(), QStringLiteral("Bonjour [Prénom], rendez-vous le [date].!"));
     }
@@ -359,7 +379,7 @@ private Q_SLOTS:
         QCOMPARE(Testing::namedChild<DS::DottedUnderlineLabel>(&reply(), u"noReplyWarning"_qs)->isVisible(),
                  noReply);
         QCOMPARE(Testing::namedChild<QWidget>(&reply(), u"noActionHint"_qs)->isVisible(), noAction);
-        QCOMPARE(reply().draftButton()->isEnabled(), !noReply);
+        QCOMPARE(Testing::namedChild<QAbstractButton>(&reply(), u"draftReply"_qs)->isEnabled(), !noReply);
     }
 
     void model_outlivesThePage()
@@ -402,16 +422,16 @@ private Q_SLOTS:
         };
         // The user reads down to the end of the page, then creates the draft.
         settle();
-        QScrollBar* bar = view().column()->verticalScrollBar();
+        QScrollBar* bar = column()->verticalScrollBar();
         bar->setValue(bar->maximum());
         model().createDraftInMail(m_services->context());
-        QVERIFY(view().notice() && !view().notice()->isError());
+        QVERIFY(shownNotice() && !shownNotice()->isError());
         QVERIFY(Testing::namedChild<DS::TokenLabel>(&view(), u"lastCall"_qs)->isVisible());
         settle();
         const QRect usage(
             Testing::namedChild<DS::TokenLabel>(&view(), u"lastCall"_qs)->mapTo(m_view.get(), QPoint(0, 0)),
             Testing::namedChild<DS::TokenLabel>(&view(), u"lastCall"_qs)->size());
-        const QRect notice(view().notice()->mapTo(m_view.get(), QPoint(0, 0)), view().notice()->size());
+        const QRect notice(shownNotice()->mapTo(m_view.get(), QPoint(0, 0)), shownNotice()->size());
         ViewRenders::save(m_view.get(), QStringLiteral("assistant-draft-opened-%1").arg(height));
         QVERIFY2(!usage.intersects(notice), qPrintable(QStringLiteral("line %1,%2 %3x%4; banner %5,%6 %7x%8")
                                                            .arg(usage.x())
@@ -441,7 +461,7 @@ private Q_SLOTS:
             }
         };
         settle();
-        QScrollBar* bar = view().column()->verticalScrollBar();
+        QScrollBar* bar = column()->verticalScrollBar();
         QVERIFY(bar->maximum() > 0);
         bar->setValue(bar->maximum());
         model().setNotice(AssistantModel::Notice{false, QStringLiteral("Brouillon ouvert dans Mail.")});
@@ -449,7 +469,7 @@ private Q_SLOTS:
         QCOMPARE(bar->value(), bar->maximum()); // the page read to its end stays there as the room grows
         model().setNotice(AssistantModel::Notice{true, QStringLiteral("Mail ne répond pas.")});
         settle();
-        QCOMPARE(Testing::namedChild<DS::TokenLabel>(view().notice(), u"noticeText"_qs)->text(),
+        QCOMPARE(Testing::namedChild<DS::TokenLabel>(shownNotice(), u"noticeText"_qs)->text(),
                  QStringLiteral("Mail ne répond pas."));
 
         bar->setValue(0);
@@ -500,7 +520,7 @@ private Q_SLOTS:
         mail().draftError = std::make_exception_ptr(MailError::mailNotRunning());
         model().setBracketsAcknowledged(true);
         model().createDraftInMail(m_services->context());
-        QVERIFY(view().notice() && view().notice()->isError());
+        QVERIFY(shownNotice() && shownNotice()->isError());
         ViewRenders::save(m_view.get(), QStringLiteral("assistant-error"));
     }
 };
