@@ -41,9 +41,6 @@ public:
     ~MainWindow() override;
 
     RootView* rootView() const { return m_root; }
-    // The window's undo history (moves dropped on the sidebar), behind the menu "Édition".
-    QUndoStack* undoStack() const { return m_undo; }
-    QAction* action(AppCommands::Id id) const { return m_actions.value(id); }
     AppCommands::Conditions conditions() const;
 
     // Brings the window to the front and activates it.
@@ -52,13 +49,12 @@ public:
     // The window title: the navigation title of the destination alone.
     static QString titleFor(const QString& navigationTitle);
 
-    // 1200 × 760 at first.
-    static QSize defaultSize() { return QSize(1200, 760); }
-
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // 1200 × 760 at first.
+    static QSize defaultSize() { return QSize(1200, 760); }
     void buildMenus();
     void perform(AppCommands::Id id);
     void refreshEnabled();
@@ -67,7 +63,7 @@ private:
     QPointer<AppState> m_state;
     AppDelegate& m_delegate;
     Options m_options;
-    QUndoStack* m_undo = nullptr;
+    QUndoStack* m_undo = nullptr; // the window's undo history (moves dropped on the sidebar), "Édition"
     RootView* m_root = nullptr;
     QHash<AppCommands::Id, QAction*> m_actions;
 };

@@ -161,10 +161,10 @@ RootView::RootView(AppState& state, QUndoStack* undoStack, TrashRunProbe trashRu
 
     bindSheet(parts->makeReadSheet, &AppState::showsReadSheet, &AppState::setShowsReadSheet,
               &AppState::showsReadSheetChanged);
-    m_settingsSheet = bindSheet(parts->makeSettingsSheet, &AppState::showsSettings,
-                                &AppState::setShowsSettings, &AppState::showsSettingsChanged);
-    m_onboardingSheet = bindSheet(parts->makeOnboardingSheet, &AppState::showsOnboarding,
-                                  &AppState::setShowsOnboarding, &AppState::showsOnboardingChanged);
+    bindSheet(parts->makeSettingsSheet, &AppState::showsSettings, &AppState::setShowsSettings,
+              &AppState::showsSettingsChanged);
+    bindSheet(parts->makeOnboardingSheet, &AppState::showsOnboarding, &AppState::setShowsOnboarding,
+              &AppState::showsOnboardingChanged);
 }
 
 DS::SheetBinding* RootView::bindSheet(SheetBuilder build, bool (AppState::*shows)() const,
@@ -185,16 +185,6 @@ DS::SheetBinding* RootView::bindSheet(SheetBuilder build, bool (AppState::*shows
     binding->watch(m_state.data(), changed);
     binding->sync();
     return binding;
-}
-
-QDialog* RootView::settingsSheet() const
-{
-    return m_settingsSheet->sheet();
-}
-
-QDialog* RootView::onboardingSheet() const
-{
-    return m_onboardingSheet->sheet();
 }
 
 RootView::~RootView() = default;

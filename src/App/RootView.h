@@ -73,18 +73,8 @@ public:
     static constexpr int sidebarMaximumWidth = 300;
 
     NavigationModel* navigation() const { return m_navigation; }
-    SidebarView* sidebar() const { return m_sidebar; }
-    MainToolBar* toolbar() const { return m_toolbar; }
-    // The sidebar beside the detail column, with the edge the user drags between them.
-    QSplitter* columns() const { return m_columns; }
     // The window title for the current destination.
     QString title() const;
-    // The sheet open now for the settings and onboarding flags (null when none).
-    QDialog* settingsSheet() const;
-    QDialog* onboardingSheet() const;
-
-    // The blocker that the quit guard gets: true while `trashRunning` says so.
-    static AppDelegate::Blocker blockerFor(TrashRunProbe trashRunning);
 
 Q_SIGNALS:
     void titleChanged();
@@ -94,6 +84,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The blocker that the quit guard gets: true while `trashRunning` says so.
+    static AppDelegate::Blocker blockerFor(TrashRunProbe trashRunning);
     void appear();
     void destinationChanged();
     DS::SheetBinding* bindSheet(SheetBuilder build, bool (AppState::*shows)() const,
@@ -110,8 +102,6 @@ private:
     QWidget* m_flowScreen = nullptr;
     QWidget* m_cleanupScreen = nullptr;
     QWidget* m_assistantScreen = nullptr;
-    DS::SheetBinding* m_settingsSheet = nullptr;
-    DS::SheetBinding* m_onboardingSheet = nullptr;
 };
 
 } // namespace Corvelle

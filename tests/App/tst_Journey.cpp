@@ -425,7 +425,7 @@ private Q_SLOTS:
             FolderChoice{QStringLiteral("Atelier Lumeroc"), QStringLiteral("INBOX")}, kReadLimit);
         m_twin = std::make_unique<MainWindow>(*m_twinState, m_twinDelegate, MainWindow::Options{});
         m_twin->setAttribute(Qt::WA_DontShowOnScreen);
-        m_twin->resize(MainWindow::defaultSize());
+        m_twin->resize(1200, 760); // the window's first size
         m_twin->show();
         // The twin is painted active and inactive in turn, like the real window may be.
         QApplication::setActiveWindow(m_twin.get());
@@ -501,7 +501,7 @@ private Q_SLOTS:
         for (const WorkItem& item : twinFlow.items())
             twinFlow.apply(FlowAnalysisParser::parse(VendorAnswers::analysisText(), item.body), item.id,
                            item.contentHash);
-        QWidget* twinSidebar = m_twin->rootView()->sidebar();
+        auto* twinSidebar = Testing::namedChild<QWidget>(m_twin.get(), u"sidebar"_qs);
         const QRect sidebarPlace = placeIn(m_twin.get(), twinSidebar);
         const QList<QImage> sidebarLooks = twinLooks(m_twin.get(), twinSidebar);
         QVERIFY(waitFor([&] { return realShows(m_window, sidebarPlace, sidebarLooks); }, "analysed-sidebar"));

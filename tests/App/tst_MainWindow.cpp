@@ -77,6 +77,30 @@ struct Fixture
     }
 };
 
+// The window's first size.
+const QSize defaultSize(1200, 760);
+
+// The window's command `id`, found in its menus by its title.
+QAction* commandAction(const MainWindow* window, Id id)
+{
+    const QString text = AppCommands::title(id).replace(QLatin1Char('&'), QStringLiteral("&&"));
+    for (QAction* action : window->menuBar()->findChildren<QAction*>()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+// The sheet named `name` open over `window`; a sheet closed is hidden until it goes.
+QDialog* openSheet(const QWidget* window, const QString& name)
+{
+    for (QDialog* sheet : window->findChildren<QDialog*>(name)) {
+        if (sheet->isVisible())
+            return sheet;
+    }
+    return nullptr;
+}
+
 MainWindow::Options options(bool closingKeepsRunning, RootView::TrashRunProbe trashRunning)
 {
     MainWindow::Options result;
@@ -171,8 +195,8 @@ private Q_SLOTS:
         QCOMPARE(flowItems, QStringList({QStringLiteral("Lire un dossier de Mail…"),
                                          QStringLiteral("Revenir à la démo")}));
         // Under tests there is no self-update controller: the command stays disabled.
-        QVERIFY(!f.window->action(Id::checkForUpdates)->isEnabled());
-        QCOMPARE(f.window->size(), MainWindow::defaultSize());
+        QVERIFY(!commandAction(f.window.get(), Id::checkForUpdates)->isEnabled());
+        QCOMPARE(f.window->size(), defaultSize);
         QCOMPARE(f.window->windowTitle(), QStringLiteral("À traiter"));
     }
 
@@ -211,7 +235,7 @@ private Q_SLOTS:
     void menuItemsWithoutShortcut_performTheirCommand()
     {
         Fixture f;
-        f.window->action(Id::showOnboarding)->trigger();
+        commandAction(f.window.get(), Id::showOnboarding)->trigger();
         QVERIFY(f.state->showsOnboarding());
     }
 
@@ -229,7 +253,7 @@ private Q_SLOTS:
         // The first-run onboarding sheet is window-modal: it takes the keys while it is open.
         f.state->setShowsOnboarding(false);
         int value = 0;
-        f.window->undoStack()->push(new Step(&value));
+        f.window->findChild<QUndoStack*>()->push(new Step(&value));
         QCOMPARE(value, 1);
         QTest::keyClick(f.window->rootView(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(value, 0);
@@ -243,7 +267,7 @@ private Q_SLOTS:
         f.state->preferences().rememberLastRead(FolderChoice{QStringLiteral("Acc"), QStringLiteral("INBOX")},
                                                 20);
         QVERIFY(f.state->preferences().lastReadFolder());
-        QAction* demo = f.window->action(Id::backToDemo);
+        QAction* demo = commandAction(f.window.get(), Id::backToDemo);
         QVERIFY(!demo->isEnabled());
         QVERIFY(f.flow.sources()->useMail(QStringLiteral("Acc"), QStringLiteral("INBOX"), {},
                                           QDateTime::currentDateTime()));
@@ -317,11 +341,11 @@ private Q_SLOTS:
     {
         Fixture f;
         QVERIFY(f.showActive());
-        QVERIFY(f.window->rootView()->sidebar()->isVisible());
+        QVERIFY(Testing::namedChild<SidebarView>(f.window.get(), u"sidebar"_qs)->isVisible());
         f.window->resize(959, 600);
-        QTRY_VERIFY(!f.window->rootView()->sidebar()->isVisible());
+        QTRY_VERIFY(!Testing::namedChild<SidebarView>(f.window.get(), u"sidebar"_qs)->isVisible());
         f.window->resize(1100, 600);
-        QTRY_VERIFY(f.window->rootView()->sidebar()->isVisible());
+        QTRY_VERIFY(Testing::namedChild<SidebarView>(f.window.get(), u"sidebar"_qs)->isVisible());
     }
 
     void root_sidebarWidthFollowsTheUserWithinItsBounds_data()
@@ -339,11 +363,11 @@ private Q_SLOTS:
         QFETCH(int, width);
         Fixture f;
         QVERIFY(f.showActive());
-        SidebarView* sidebar = f.window->rootView()->sidebar();
+        SidebarView* sidebar = Testing::namedChild<SidebarView>(f.window.get(), u"sidebar"_qs);
         QCOMPARE(sidebar->width(), RootView::sidebarIdealWidth);
 
         // The user drags the edge between the sidebar and the detail column.
-        QSplitterHandle* edge = f.window->rootView()->columns()->handle(1);
+        QSplitterHandle* edge = Testing::namedChild<QSplitter>(f.window.get(), u"rootColumns"_qs)->handle(1);
         QVERIFY(edge && edge->isVisible());
         // Points in the root view's coordinates: the handle moves under the pointer.
         RootView* root = f.window->rootView();
@@ -388,7 +412,7 @@ private Q_SLOTS:
         items.first().nature = MailNature::unclassified;
         f.flow.setItems(items);
         QVERIFY(f.showActive());
-        QCOMPARE(f.window->size(), MainWindow::defaultSize());
+        QCOMPARE(f.window->size(), defaultSize);
 
         auto* list = Testing::namedChild<SidebarListView>(f.window.get(), u"sidebarList"_qs);
         QWidget* viewport = list->viewport();
@@ -407,7 +431,7 @@ private Q_SLOTS:
         const int fold = viewport->height();
 
         // The same rows in a window tall enough for all of them: no fade.
-        f.window->resize(MainWindow::defaultSize().width(), 1200);
+        f.window->resize(defaultSize.width(), 1200);
         QTRY_VERIFY(list->visualRect(assistant).bottom() < viewport->height());
         QVERIFY(!showsMoreBelow());
         const QImage plain = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -437,7 +461,7 @@ private Q_SLOTS:
         QVERIFY(ink(faded, fold - 1) <= 3);
 
         // Scrolled to the end at the default size: the last row is whole and the fade is gone.
-        f.window->resize(MainWindow::defaultSize());
+        f.window->resize(defaultSize);
         QTRY_VERIFY(showsMoreBelow());
         list->scrollToBottom();
         QTRY_VERIFY(!showsMoreBelow());
@@ -541,27 +565,28 @@ private Q_SLOTS:
             if (refuse)
                 return nullptr;
             ++built;
-            return new QDialog(parent);
+            auto* sheet = new QDialog(parent);
+            sheet->setObjectName(QStringLiteral("settingsSheet"));
+            return sheet;
         };
         MainWindow::Options withSheets;
         withSheets.parts = parts;
         Fixture f(std::move(withSheets));
         // A sheet is drawn inside its window: it shows once the window does.
         QVERIFY(f.showActive());
-        RootView* root = f.window->rootView();
-        QVERIFY(!root->settingsSheet());
+        QVERIFY(!openSheet(f.window.get(), u"settingsSheet"_qs));
 
         f.state->setShowsSettings(true);
-        QPointer<QDialog> first = root->settingsSheet();
+        QPointer<QDialog> first = openSheet(f.window.get(), u"settingsSheet"_qs);
         QVERIFY(first && first->isVisible());
         QCOMPARE(first->windowModality(), Qt::WindowModal);
         first->reject();
         QVERIFY(!f.state->showsSettings());
-        QVERIFY(!root->settingsSheet());
+        QVERIFY(!openSheet(f.window.get(), u"settingsSheet"_qs));
         QTRY_VERIFY(!first);
 
         f.state->setShowsSettings(true);
-        QPointer<QDialog> second = root->settingsSheet();
+        QPointer<QDialog> second = openSheet(f.window.get(), u"settingsSheet"_qs);
         QVERIFY(second && second != first);
         QCOMPARE(built, 2);
         f.state->setShowsSettings(false);
@@ -570,7 +595,7 @@ private Q_SLOTS:
         refuse = true;
         f.state->setShowsSettings(true);
         QVERIFY(!f.state->showsSettings());
-        QVERIFY(!root->settingsSheet());
+        QVERIFY(!openSheet(f.window.get(), u"settingsSheet"_qs));
         // Flags without a builder are left as set.
         f.state->setShowsReadSheet(true);
         QVERIFY(f.state->showsReadSheet());
@@ -590,15 +615,18 @@ private Q_SLOTS:
     {
         QFETCH(bool, trashRunning);
         RootView::Parts parts;
-        const auto sheetWithAField = [](AppState&, QWidget* parent) -> QDialog* {
-            auto* sheet = new QDialog(parent);
-            auto* layout = new QVBoxLayout(sheet);
-            layout->addWidget(new QLineEdit);
-            sheet->resize(400, 200);
-            return sheet;
+        const auto sheetWithAField = [](const QString& name) {
+            return [name](AppState&, QWidget* parent) -> QDialog* {
+                auto* sheet = new QDialog(parent);
+                sheet->setObjectName(name);
+                auto* layout = new QVBoxLayout(sheet);
+                layout->addWidget(new QLineEdit);
+                sheet->resize(400, 200);
+                return sheet;
+            };
         };
-        parts.makeOnboardingSheet = sheetWithAField;
-        parts.makeSettingsSheet = sheetWithAField;
+        parts.makeOnboardingSheet = sheetWithAField(QStringLiteral("onboardingSheet"));
+        parts.makeSettingsSheet = sheetWithAField(QStringLiteral("settingsSheet"));
         MainWindow::Options withSheets = options(false, [trashRunning] { return trashRunning; });
         withSheets.parts = parts;
         Fixture f(std::move(withSheets));
@@ -609,7 +637,7 @@ private Q_SLOTS:
         behind->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), behind);
         f.state->setShowsOnboarding(true);
-        QDialog* onboarding = f.window->rootView()->onboardingSheet();
+        QDialog* onboarding = openSheet(f.window.get(), u"onboardingSheet"_qs);
         QVERIFY(onboarding);
         QTRY_VERIFY(onboarding->isAncestorOf(QApplication::focusWidget()));
 
@@ -623,7 +651,7 @@ private Q_SLOTS:
 
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Comma, Qt::ControlModifier);
         QVERIFY(f.state->showsSettings());
-        QDialog* settings = f.window->rootView()->settingsSheet();
+        QDialog* settings = openSheet(f.window.get(), u"settingsSheet"_qs);
         QVERIFY(settings);
         QTRY_VERIFY(settings->isAncestorOf(QApplication::focusWidget()));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier);
@@ -650,8 +678,10 @@ private Q_SLOTS:
         trashRunning = false;
         QVERIFY(!AppDelegate::terminationBlocker()());
 
-        // Without a probe there is no trash run to wait for.
-        QVERIFY(!RootView::blockerFor({})());
+        // Without a probe of its own, the window asks the state's clean-up model: no run, no wait.
+        Fixture plain;
+        QVERIFY(plain.showActive());
+        QVERIFY(!AppDelegate::terminationBlocker()());
     }
 
     void closingTheWindow_isAQuitRequestThroughTheGuard()
@@ -667,7 +697,7 @@ private Q_SLOTS:
         QCOMPARE(f.terminations, 0);
 
         // The menu's quit is refused the same way.
-        f.window->action(Id::quit)->trigger();
+        commandAction(f.window.get(), Id::quit)->trigger();
         QCOMPARE(f.alerts.size(), 2);
         QCOMPARE(f.terminations, 0);
 
@@ -724,7 +754,7 @@ private Q_SLOTS:
         QVERIFY(image.save(name));
         QVERIFY(
             withMenu.save(QString(name).replace(QStringLiteral(".png"), QStringLiteral("-source-menu.png"))));
-        QCOMPARE(image.size() / image.devicePixelRatio(), MainWindow::defaultSize());
+        QCOMPARE(image.size() / image.devicePixelRatio(), defaultSize);
         // The content's corner is the window background of the appearance.
         const QColor background = DS::Palette::color(DS::Palette::Token::background, f.window.get());
         const QRgb corner = image.pixel(image.width() - 4, image.height() - 4);

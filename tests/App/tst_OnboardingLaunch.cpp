@@ -55,9 +55,14 @@ struct Launch
         window->activateWindow();
         return QTest::qWaitForWindowActive(window.get());
     }
+    // The onboarding sheet open over the window; a sheet closed is hidden until it goes.
     OnboardingView* sheet() const
     {
-        return qobject_cast<OnboardingView*>(window->rootView()->onboardingSheet());
+        for (auto* sheet : window->findChildren<OnboardingView*>(u"onboardingSheet"_qs)) {
+            if (sheet->isVisible())
+                return sheet;
+        }
+        return nullptr;
     }
 };
 
@@ -127,7 +132,7 @@ private Q_SLOTS:
                 QTest::mouseClick(skip, Qt::LeftButton);
             }
             QVERIFY(!first.state->showsOnboarding());
-            QVERIFY(!first.window->rootView()->onboardingSheet());
+            QVERIFY(!first.sheet());
             QTRY_VERIFY(!sheet);
         }
         {

@@ -36,6 +36,16 @@ using namespace Corvelle;
 
 namespace {
 
+// The settings sheet open over `window`; a sheet closed is hidden until it goes.
+QDialog* settingsSheet(const QWidget* window)
+{
+    for (QDialog* sheet : window->findChildren<QDialog*>(u"settingsSheet"_qs)) {
+        if (sheet->isVisible())
+            return sheet;
+    }
+    return nullptr;
+}
+
 // The frame drawn around a hosted sheet, in the host's coordinates.
 QRect frameRect(const DS::SheetHost* host)
 {
@@ -82,8 +92,9 @@ struct Fixture
     SettingsPanel* openSettings()
     {
         state->setShowsSettings(true);
-        QDialog* sheet = window->rootView()->settingsSheet();
-        if (!sheet || !QTest::qWaitForWindowExposed(sheet))
+        QDialog* sheet = nullptr;
+        if (!QTest::qWaitFor([&] { return (sheet = settingsSheet(window.get())) != nullptr; }) ||
+            !QTest::qWaitForWindowExposed(sheet))
             return nullptr;
         return sheet->findChild<SettingsPanel*>();
     }
@@ -136,7 +147,7 @@ private Q_SLOTS:
         QVERIFY(f.showActive());
         SettingsPanel* panel = f.openSettings();
         QVERIFY(panel);
-        QDialog* sheet = f.window->rootView()->settingsSheet();
+        QDialog* sheet = settingsSheet(f.window.get());
         // A sheet drawn inside the main window, which keeps the keyboard: the panel has the focus.
         QVERIFY(!sheet->isWindow());
         QCOMPARE(sheet->window(), f.window.get());
@@ -157,12 +168,12 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QVERIFY(!f.state->showsSettings());
         QTRY_VERIFY(!first);
-        QVERIFY(!f.window->rootView()->settingsSheet());
+        QVERIFY(!settingsSheet(f.window.get()));
 
         panel = f.openSettings();
         QVERIFY(panel);
         QCOMPARE(panes(panel)->pane(), SettingsPane::general);
-        QPointer<QDialog> second = f.window->rootView()->settingsSheet();
+        QPointer<QDialog> second = settingsSheet(f.window.get());
         QTest::mouseClick(Testing::namedChild<ChromeSymbolButton>(panel, u"settingsCloseButton"_qs),
                           Qt::LeftButton);
         QVERIFY(!f.state->showsSettings());
@@ -170,7 +181,7 @@ private Q_SLOTS:
 
         // Any other dismissal (the window manager, Escape reaching the dialog) lowers the flag too.
         QVERIFY(f.openSettings());
-        f.window->rootView()->settingsSheet()->reject();
+        settingsSheet(f.window.get())->reject();
         QVERIFY(!f.state->showsSettings());
     }
 
@@ -289,7 +300,7 @@ private Q_SLOTS:
         QVERIFY(f.showActive());
         SettingsPanel* panel = f.openSettings();
         QVERIFY(panel);
-        QDialog* sheet = f.window->rootView()->settingsSheet();
+        QDialog* sheet = settingsSheet(f.window.get());
         DS::SheetHost* host = DS::SheetHost::of(sheet);
         QVERIFY(host);
         const int margin = DS::SheetHost::windowMargin;

@@ -188,7 +188,7 @@ private Q_SLOTS:
         delegate.setAlertPresenter([](const QString&, const QString&) {});
         int quits = 0;
         delegate.setTerminateAction([&quits] { ++quits; });
-        AppDelegate::setTerminationBlocker(RootView::blockerFor([this] { return m_model->isTrashing(); }));
+        AppDelegate::setTerminationBlocker([this] { return m_model->isTrashing(); });
         QSignalSpy refused(&delegate, &AppDelegate::terminationRefused);
 
         // Progress as the action bar shows it, one report per batch.
