@@ -501,8 +501,8 @@ bool AnalysisCache::decodeEntries(const QByteArray& plaintext)
 }
 
 // nonce || ciphertext || tag over the JSON object of the entries, written into `box`, which keeps its
-// memory from one save to the next: the object is encrypted member by member as it is laid out, with
-// no copy of the whole plaintext. False when the cipher fails.
+// memory from one save to the next: the object is laid out in place after the nonce and encrypted
+// there in one pass, with no other copy of a full cache. False when the cipher fails.
 bool AnalysisCache::sealEntries(QByteArray& box, const QByteArray& key) const
 {
     qsizetype size = 2;
@@ -511,37 +511,29 @@ bool AnalysisCache::sealEntries(QByteArray& box, const QByteArray& key) const
     if (!m_entries.isEmpty())
         --size; // no comma before the first member
     box.resize(kNonceBytes + size + kTagBytes);
-    if (RAND_bytes(bytes(box), kNonceBytes) != 1)
-        return false;
-    CipherContext c;
-    if (!c.ctx || EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
-        EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) != 1 ||
-        EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, bytes(key), bytes(box)) != 1)
-        return false;
-    // AES-GCM is a stream: each piece's ciphertext is exactly as long as the piece.
-    unsigned char* out = bytes(box) + kNonceBytes;
-    const auto encrypt = [&](const char* piece, qsizetype length) {
-        int written = 0;
-        if (EVP_EncryptUpdate(c.ctx, out, &written, reinterpret_cast<const unsigned char*>(piece),
-                              int(length)) != 1 ||
-            written != length)
-            return false;
-        out += written;
-        return true;
-    };
+    char* const text = box.data() + kNonceBytes;
+    char* at = text;
+    *at++ = '{';
     bool first = true;
-    if (!encrypt("{", 1))
-        return false;
     for (const Slot& slot : m_entries) {
-        if ((!first && !encrypt(",", 1)) || !encrypt(slot.member.constData(), slot.member.size()))
-            return false;
+        if (!first)
+            *at++ = ',';
+        std::memcpy(at, slot.member.constData(), size_t(slot.member.size()));
+        at += slot.member.size();
         first = false;
     }
-    int written = 0;
-    if (!encrypt("}", 1) || EVP_EncryptFinal_ex(c.ctx, out, &written) != 1 || written != 0 ||
-        EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTagBytes, out) != 1)
-        return false;
-    return true;
+    *at++ = '}';
+
+    auto* const inPlace = reinterpret_cast<unsigned char*>(text);
+    CipherContext c;
+    int length = 0;
+    return RAND_bytes(bytes(box), kNonceBytes) == 1 && c.ctx &&
+           EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+           EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) == 1 &&
+           EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, bytes(key), bytes(box)) == 1 &&
+           EVP_EncryptUpdate(c.ctx, inPlace, &length, inPlace, int(size)) == 1 && length == size &&
+           EVP_EncryptFinal_ex(c.ctx, inPlace + size, &length) == 1 && length == 0 &&
+           EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTagBytes, inPlace + size) == 1;
 }
 
 void AnalysisCache::save()

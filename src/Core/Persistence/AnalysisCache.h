@@ -128,7 +128,7 @@ private:
     std::shared_ptr<Fetched> m_fetched = std::make_shared<Fetched>();
     QHash<QString, Slot> m_entries;
     // The sealed file as last written; its memory serves the next save (a full cache is megabytes,
-    // allocated afresh at every store otherwise).
+    // taken afresh from the system at every store otherwise).
     QByteArray m_sealed;
     bool m_loaded = false;
     // The file could not be read as the cache's own: neither read again nor replaced in this process.
