@@ -185,16 +185,6 @@ QWidget* AdminView::buildProgressRow()
     return row;
 }
 
-QString AdminView::dollars(std::optional<double> value)
-{
-    return AdminPresentation::dollars(value);
-}
-
-QString AdminView::seconds(double value)
-{
-    return AdminPresentation::seconds(value);
-}
-
 void AdminView::refreshCosts()
 {
     m_costs->removeRows();

@@ -34,10 +34,6 @@ class AdminView final : public DS::ScrollingPage
 public:
     explicit AdminView(AdminModel* model, QWidget* parent = nullptr);
 
-    // The page's money and duration texts (see AdminPresentation).
-    static QString dollars(std::optional<double> value);
-    static QString seconds(double value);
-
 private:
     // A label and its value in the confirmation panel.
     struct PanelRow

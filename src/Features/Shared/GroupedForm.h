@@ -21,7 +21,6 @@ public:
     explicit FormSection(const QString& title, QWidget* parent = nullptr);
 
     QString title() const;
-    TokenLabel* titleLabel() const { return m_title; }
     void setFooter(const QString& footer);
     // Rows are added at the end of the box, or at `index`; each row brings its own vertical padding.
     void addRow(QWidget* row, int index = -1);

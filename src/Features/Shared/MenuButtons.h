@@ -53,7 +53,6 @@ public:
                   const QString& menuTitle, QWidget* parent = nullptr);
 
     QMenu* menu() const { return m_menu; }
-    bool isPill() const { return m_isPill; }
     QAbstractButton* menuButton() const { return m_chevron; }
     // The pill look shows its title alone; a screen whose pill names its symbol shows it before the
     // title, in the content colour (no effect on the split look, which always shows it).

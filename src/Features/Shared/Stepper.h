@@ -26,10 +26,7 @@ public:
     int value() const { return m_value; }
     void setValue(int value);
     void setRange(int minimum, int maximum);
-    int minimum() const { return m_minimum; }
-    int maximum() const { return m_maximum; }
     void setStep(int step) { m_step = std::max(1, step); }
-    int step() const { return m_step; }
     void setFormat(std::function<QString(int)> format);
 
     DSButton* decreaseButton() const { return m_decrease; }
