@@ -381,6 +381,9 @@ void ReaderPane::showItem(const WorkItem& item, ReplyIntent intent)
     // The name gives way only after the address has: it keeps its natural width up to a share of a
     // narrow pane, below which both end in "…".
     constexpr int nameShare = 120;
+    // Measured with the floor of the name shown before lifted: a selectable label counts its minimum
+    // width in its size hint, so a longer name's width would otherwise stay.
+    m_senderName->setMinimumWidth(1);
     m_senderName->setMinimumWidth(std::min(m_senderName->sizeHint().width(), nameShare));
     m_senderAddress->setText(QStringLiteral("<") + item.senderAddress + QStringLiteral(">"));
     m_replyTo->setText(item.replyTo.isEmpty() ? QString() : tr("Réponse adressée à %1").arg(item.replyTo));

@@ -596,6 +596,28 @@ private Q_SLOTS:
         }
     }
 
+    // A name takes its own width in the sender line, also after a longer one was shown: the address
+    // follows it at the row's spacing, with no gap left by the name before.
+    void senderLine_followsEachNamesWidth()
+    {
+        const QList<WorkItem> demo = DemoMailbox::items();
+        const WorkItem& shorter = demo.at(1);
+        const WorkItem& longer = demo.at(2);
+        Fixture f(demo, 380);
+        QVERIFY(f.ok);
+        auto* name = Testing::namedChild<QLabel>(f.pane.get(), u"readerSenderName"_qs);
+        auto* address = Testing::namedChild<QLabel>(f.pane.get(), u"readerSenderAddress"_qs);
+        QList<int> widths;
+        for (const WorkItem* item : {&shorter, &longer, &shorter}) {
+            f.focus(item->id);
+            QTRY_COMPARE(name->text(), item->senderName);
+            QTRY_COMPARE(address->x() - name->geometry().right() - 1, DS::Space::xs);
+            widths.append(name->width());
+        }
+        QVERIFY(widths.at(1) > widths.at(0));
+        QCOMPARE(widths.at(2), widths.at(0));
+    }
+
     void renders_data()
     {
         QTest::addColumn<DS::Appearance>("appearance");
