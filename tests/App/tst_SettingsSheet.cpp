@@ -13,6 +13,7 @@
 #include "Features/Settings/GeneralSettingsView.h"
 #include "Features/Settings/SettingsComponents.h"
 #include "Features/Settings/SettingsPanel.h"
+#include "Features/Settings/SettingsParts.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Palette.h"
@@ -33,6 +34,7 @@
 #include <memory>
 
 using namespace Corvelle;
+using namespace SettingsParts;
 
 namespace {
 
@@ -110,18 +112,6 @@ SettingsPaneModel* panes(const SettingsPanel* panel)
 bool choose(SettingsPanel* panel, SettingsPane pane)
 {
     return panes(panel)->activate(panes(panel)->rowOf(pane));
-}
-
-// The page the panel shows now: the one not hidden in its page area (a page it replaced is hidden
-// until it goes).
-QWidget* shownPage(const SettingsPanel* panel)
-{
-    const auto* area = Testing::namedChild<QWidget>(panel, u"settingsPageArea"_qs);
-    for (QWidget* page : area->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (!page->isHidden())
-            return page;
-    }
-    return nullptr;
 }
 
 } // namespace

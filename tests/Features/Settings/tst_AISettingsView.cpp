@@ -5,6 +5,7 @@
 #include "Features/Settings/AISettingsView.h"
 #include "Features/Settings/ProviderSection.h"
 #include "Features/Settings/SettingsComponents.h"
+#include "Features/Settings/SettingsParts.h"
 #include "Features/Shared/ConfirmationSheet.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
@@ -27,34 +28,13 @@
 #include <memory>
 
 using namespace Corvelle;
+using namespace SettingsParts;
 using Task = AISettingsStore::Task;
 using DS::Palette::Token;
 
 Q_DECLARE_METATYPE(Corvelle::DS::Appearance)
 
 namespace {
-
-// The parts of a provider section, by the names it gives them.
-QLineEdit* keyField(const QWidget* section)
-{
-    return Testing::namedChild<QLineEdit>(section, u"keyField"_qs);
-}
-DS::TokenLabel* statusLabel(const QWidget* section)
-{
-    return Testing::namedChild<DS::TokenLabel>(section, u"statusLabel"_qs);
-}
-DS::SymbolView* statusSymbol(const QWidget* section)
-{
-    return Testing::namedChild<DS::SymbolView>(section, u"statusSymbol"_qs);
-}
-QWidget* activityIndicator(const QWidget* section)
-{
-    return Testing::namedChild<QWidget>(section, u"activityIndicator"_qs);
-}
-DS::LinkButton* billingLink(const QWidget* section)
-{
-    return Testing::namedChild<DS::LinkButton>(section, u"billingLink"_qs);
-}
 
 const QString openAIAccount = QStringLiteral("apikey.openai");
 const QString anthropicAccount = QStringLiteral("apikey.anthropic");

@@ -1,5 +1,6 @@
 #include "Core/Security/KeychainService.h"
 #include "Features/Settings/ProviderSection.h"
+#include "Features/Settings/SettingsParts.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/TokenLabel.h"
 #include "ProviderFixture.h"
@@ -15,25 +16,8 @@
 #include <QtTest>
 
 using namespace Corvelle;
+using namespace SettingsParts;
 using SettingsTesting::Vendor;
-
-namespace {
-
-// The parts of a provider section, by the names it gives them.
-QLineEdit* keyField(const QWidget* section)
-{
-    return Testing::namedChild<QLineEdit>(section, u"keyField"_qs);
-}
-DS::TokenLabel* statusLabel(const QWidget* section)
-{
-    return Testing::namedChild<DS::TokenLabel>(section, u"statusLabel"_qs);
-}
-DS::SymbolView* statusSymbol(const QWidget* section)
-{
-    return Testing::namedChild<DS::SymbolView>(section, u"statusSymbol"_qs);
-}
-
-} // namespace
 
 // The provider section over the real keychain layer. Run three times by CTest: inside a private Secret
 // Service (tests/support/keyring/with-private-keyring.sh, CORVELLE_PRIVATE_KEYRING=1), with no

@@ -4,6 +4,7 @@
 #include "Features/Chrome/SidebarModel.h"
 #include "Features/Settings/SettingsPaneModel.h"
 #include "Features/Settings/SettingsPanel.h"
+#include "Features/Settings/SettingsParts.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Theme.h"
 #include "support/NamedChild.h"
@@ -18,6 +19,7 @@
 #include <memory>
 
 using namespace Corvelle;
+using namespace SettingsParts;
 
 Q_DECLARE_METATYPE(Corvelle::SettingsPane)
 
@@ -105,18 +107,6 @@ struct PanelFixture
         return Testing::namedChild<ChromeSymbolButton>(panel.get(), u"settingsCloseButton"_qs);
     }
 };
-
-// The page the panel shows now: the one not hidden in its page area (a page it replaced is hidden
-// until it goes).
-QWidget* shownPage(const SettingsPanel* panel)
-{
-    const auto* area = Testing::namedChild<QWidget>(panel, u"settingsPageArea"_qs);
-    for (QWidget* page : area->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (!page->isHidden())
-            return page;
-    }
-    return nullptr;
-}
 
 } // namespace
 
