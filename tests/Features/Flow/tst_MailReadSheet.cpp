@@ -206,6 +206,29 @@ struct OpenedSheet
     }
 };
 
+// A new sheet shown by its host over a window of `size`, once its accounts and folders are read;
+// `ready` says whether they came.
+struct PresentedSheet
+{
+    QWidget window;
+    MailReadSheet* sheet = nullptr;
+    DS::SheetHost* host = nullptr;
+    bool ready = false;
+
+    PresentedSheet(State& state, QSize size)
+    {
+        window.resize(size);
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            return;
+        sheet = newSheet(state, &window);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        host = DS::SheetHost::present(sheet, &window);
+        ready = host && QTest::qWaitFor([&] { return folderRow(sheet, perso, inboxNFD) >= 0; }, 60000) &&
+                QTest::qWaitFor([&] { return !state.model.isRefreshingAccounts(); }, 60000);
+    }
+};
+
 } // namespace
 
 class MailReadSheetTest : public QObject
@@ -352,16 +375,11 @@ private Q_SLOTS:
     void buttons_stayInViewInAShortWindow()
     {
         State state;
-        QWidget window;
-        window.resize(720, 520);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        auto* sheet = newSheet(state, &window);
-        sheet->setAttribute(Qt::WA_DeleteOnClose);
-        DS::SheetHost* host = DS::SheetHost::present(sheet, &window);
-        QVERIFY(host);
-        QTRY_VERIFY_WITH_TIMEOUT(folderRow(sheet, perso, inboxNFD) >= 0, 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(!state.model.isRefreshingAccounts(), 60000);
+        PresentedSheet shown(state, QSize(720, 520));
+        QVERIFY(shown.ready);
+        QWidget& window = shown.window;
+        MailReadSheet* sheet = shown.sheet;
+        DS::SheetHost* host = shown.host;
         const auto placed = [&](QWidget* widget) {
             return QRect(widget->mapTo(&window, QPoint()), widget->size());
         };
@@ -404,16 +422,10 @@ private Q_SLOTS:
     void inboxWarning_takesItsLineOnlyWhileShown()
     {
         State state;
-        QWidget window;
-        window.resize(720, 900);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        auto* sheet = newSheet(state, &window);
-        sheet->setAttribute(Qt::WA_DeleteOnClose);
-        DS::SheetHost* host = DS::SheetHost::present(sheet, &window);
-        QVERIFY(host);
-        QTRY_VERIFY_WITH_TIMEOUT(folderRow(sheet, perso, inboxNFD) >= 0, 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(!state.model.isRefreshingAccounts(), 60000);
+        PresentedSheet shown(state, QSize(720, 900));
+        QVERIFY(shown.ready);
+        MailReadSheet* sheet = shown.sheet;
+        DS::SheetHost* host = shown.host;
         auto* warning = Testing::namedChild<QWidget>(sheet, u"inboxWarning"_qs);
         QWidget* choiceRow = Testing::namedChild<QWidget>(sheet, u"choiceText"_qs)->parentWidget();
         QWidget* buttonRow = readButton(sheet)->parentWidget();
