@@ -6,6 +6,7 @@
 #include "Core/Persistence/PreferencesStore.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Theme.h"
+#include "Platform/Desktop/DesktopMotion.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -67,6 +68,12 @@ void Startup::followAppearance(PreferencesStore& preferences)
     QObject::connect(
         &preferences, &PreferencesStore::appearanceChanged, &DS::Theme::instance(),
         [store = &preferences] { DS::Theme::instance().setSetting(appearanceSetting(store->appearance())); });
+}
+
+void Startup::followDesktopMotion(QObject* owner)
+{
+    Platform::DesktopMotion::follow(
+        owner, [](bool reduceMotion) { DS::Theme::instance().setReduceMotion(reduceMotion); });
 }
 
 namespace {

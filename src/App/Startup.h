@@ -33,6 +33,9 @@ void describeApplication();
 DS::AppearanceSetting appearanceSetting(AppAppearance appearance);
 // Applies the stored appearance to every window now and again at each change of the choice.
 void followAppearance(PreferencesStore& preferences);
+// Hover transitions and the draft's progressive display follow the desktop's wish for less motion, now
+// and at each change, for as long as `owner` lives.
+void followDesktopMotion(QObject* owner);
 
 // Start-up timing for the benchmark, only when CORVELLE_STARTUP_REPORT is set (to the launcher's
 // CLOCK_MONOTONIC time of the launch, in nanoseconds, or to 0): once `window` has painted for the

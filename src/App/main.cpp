@@ -83,6 +83,7 @@ int main(int argc, char* argv[])
     // Every service and model, once, for the life of the process.
     const std::unique_ptr<AppState> state = makeState(*defaults);
     Startup::followAppearance(state->preferences());
+    Startup::followDesktopMotion(&app);
 
     QPointer<MainWindow> window;
     const auto openWindow = [&] {

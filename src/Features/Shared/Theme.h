@@ -44,7 +44,8 @@ public:
     // platform palette whose window is darker than its text, captured before this theme replaced it.
     void setSystemAppearance(Appearance system);
 
-    // Hover transitions run at once when this is on.
+    // Hover transitions run at once when this is on: the desktop's wish for less motion, which the
+    // application applies at start and at each change (Startup::followDesktopMotion).
     bool reduceMotion() const { return m_reduceMotion; }
     void setReduceMotion(bool on);
 
