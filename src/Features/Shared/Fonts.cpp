@@ -27,11 +27,6 @@ namespace {
 const QString family = QStringLiteral("DM Sans");
 }
 
-QString faceName(QFont::Weight weight)
-{
-    return weight == QFont::Normal ? QStringLiteral("DMSans-Regular") : QStringLiteral("DMSans-Medium");
-}
-
 QFont dmSans(qreal size, QFont::Weight weight)
 {
     const bool regular = weight == QFont::Normal;

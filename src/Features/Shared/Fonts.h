@@ -10,10 +10,8 @@ void ensureResources();
 
 namespace Font {
 
-// "DMSans-Regular" for exactly the regular weight, "DMSans-Medium" for every other weight.
-QString faceName(QFont::Weight weight);
-
-// DM Sans at a fixed size: the pixel size equals `size`, so it never follows a text-size setting.
+// DM Sans at a fixed size: the pixel size equals `size`, so it never follows a text-size setting. The
+// face is DMSans-Regular for exactly the regular weight, DMSans-Medium for every other weight.
 QFont dmSans(qreal size, QFont::Weight weight);
 
 QFont title();     // 17, medium

@@ -142,19 +142,6 @@ const QHash<QString, Mapping>& table()
     return t;
 }
 
-bool isMapped(const QString& name)
-{
-    return table().contains(name);
-}
-
-QString resourcePath(const QString& name)
-{
-    const auto it = table().constFind(name);
-    if (it == table().constEnd())
-        return {};
-    return svgPath(it->file);
-}
-
 void paint(QPainter& painter, const QRectF& rect, const QString& name, const QColor& color)
 {
     painter.save();

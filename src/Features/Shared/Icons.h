@@ -25,8 +25,6 @@ struct Mapping
 // The symbol table from ":/icons/symbols.tsv" (name, icon file, optional "filled" or "solid:N"),
 // read once.
 const QHash<QString, Mapping>& table();
-bool isMapped(const QString& name);
-QString resourcePath(const QString& name); // empty when unmapped
 
 // Draws the symbol fitted into `rect` in `color`. An unmapped name draws a visible fallback, a
 // crossed box, never nothing.

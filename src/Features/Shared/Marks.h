@@ -40,7 +40,6 @@ class SimulatedBadge : public QWidget
     Q_OBJECT
 public:
     explicit SimulatedBadge(const QString& title, QWidget* parent = nullptr);
-    QString shownTitle() const { return m_title; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

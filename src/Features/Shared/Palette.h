@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QColor>
-#include <QLatin1String>
 #include <QStringView>
 #include <array>
 #include <cstdint>
@@ -67,7 +66,6 @@ struct TokenValue
 struct TokenDefinition
 {
     Token token;
-    QLatin1String name;
     TokenValue dark;
     TokenValue light;
 };

@@ -208,7 +208,8 @@ private Q_SLOTS:
     void sources_everySymbolNameIsMapped()
     {
         QFETCH(QString, name);
-        QVERIFY2(Icons::isMapped(name), qPrintable(name + QStringLiteral(" has no icon in symbols.tsv")));
+        QVERIFY2(Icons::table().contains(name),
+                 qPrintable(name + QStringLiteral(" has no icon in symbols.tsv")));
     }
 
     void sources_scanFindsTheDesignSystemsOwnSymbols()
@@ -232,7 +233,8 @@ private Q_SLOTS:
     void table_everyEntryRendersItsFile()
     {
         QFETCH(QString, name);
-        const QString path = Icons::resourcePath(name);
+        const QString path =
+            QStringLiteral(":/icons/lucide/") + Icons::table().value(name).file + QStringLiteral(".svg");
         QVERIFY2(QFile::exists(path), qPrintable(path));
         QVERIFY(QSvgRenderer(path).isValid());
         QVERIFY(inkPixels(draw(name)) > 20);
@@ -265,8 +267,7 @@ private Q_SLOTS:
 
     void paint_unmappedNameDrawsVisibleFallback()
     {
-        QVERIFY(!Icons::isMapped(QStringLiteral("no.such.symbol")));
-        QVERIFY(Icons::resourcePath(QStringLiteral("no.such.symbol")).isEmpty());
+        QVERIFY(!Icons::table().contains(QStringLiteral("no.such.symbol")));
         QVERIFY(inkPixels(draw(QStringLiteral("no.such.symbol"))) > 40);
         QVERIFY(inkPixels(draw(QString())) > 40);
     }

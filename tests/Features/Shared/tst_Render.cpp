@@ -99,7 +99,6 @@ private Q_SLOTS:
         const QImage image = host.grab(QStringLiteral("simulated-badge"), appearance);
         VERIFY_PIXEL(image, 2, image.height() / 2, onBackground(Token::demoSoft, appearance));
         QCOMPARE(badge->accessibleName(), QStringLiteral("Démo, données de démonstration"));
-        QCOMPARE(badge->shownTitle(), QStringLiteral("Démo"));
     }
 
     void divider_onePixelOfLine_data() { addAppearances(); }

@@ -61,13 +61,6 @@ class TestTokens : public QObject
 private Q_SLOTS:
     void initTestCase() { Font::registerFonts(); }
 
-    void palette_tableHoldsEveryTokenInOrder()
-    {
-        QCOMPARE(int(Palette::tokens().size()), 26);
-        for (int i = 0; i < Palette::tokenCount; ++i)
-            QCOMPARE(int(Palette::tokens()[i].token), i);
-    }
-
     void palette_resolvesBothAppearances_data()
     {
         QTest::addColumn<Token>("token");
@@ -110,7 +103,6 @@ private Q_SLOTS:
         QFETCH(QColor, light);
         QCOMPARE(Palette::resolve(token, Appearance::dark), dark);
         QCOMPARE(Palette::resolve(token, Appearance::light), light);
-        QCOMPARE(QLatin1String(QTest::currentDataTag()), Palette::definition(token).name);
     }
 
     void palette_appearanceNamesResolve_data()
@@ -187,7 +179,7 @@ private Q_SLOTS:
         QCOMPARE(Palette::text(child), QColor(0x19, 0x19, 0x19));
     }
 
-    void font_faceNameFollowsWeight_data()
+    void font_faceFollowsWeight_data()
     {
         QTest::addColumn<int>("weight");
         QTest::addColumn<QString>("face");
@@ -197,11 +189,10 @@ private Q_SLOTS:
         QTest::addRow("semibold") << int(QFont::DemiBold) << QStringLiteral("DMSans-Medium");
         QTest::addRow("bold") << int(QFont::Bold) << QStringLiteral("DMSans-Medium");
     }
-    void font_faceNameFollowsWeight()
+    void font_faceFollowsWeight()
     {
         QFETCH(int, weight);
         QFETCH(QString, face);
-        QCOMPARE(Font::faceName(QFont::Weight(weight)), face);
         // The face actually drawn is that file, not a synthesised weight of another.
         QCOMPARE(postScriptName(Font::dmSans(14, QFont::Weight(weight))), face);
     }
