@@ -8,8 +8,8 @@
 namespace Corvelle::DS {
 
 // The one rounded box: a rounded rectangle filled with a token and/or edged 1 px (inside the shape) in
-// another, behind whatever it holds. The common kinds are named below; a box built with content holds
-// that one widget with the given padding, otherwise the caller gives it a layout.
+// another, behind whatever it holds. A text field's surround has a name of its own below; a box built
+// with content holds that one widget with the given padding, otherwise the caller gives it a layout.
 class Box : public QWidget
 {
     Q_OBJECT
@@ -30,11 +30,6 @@ public:
     static Box* field(QWidget* parent = nullptr)
     {
         return new Box(Palette::Token::raised, Palette::Token::lineStrong, parent);
-    }
-    // A card of content: raised, edged in line.
-    static Box* card(QWidget* parent = nullptr)
-    {
-        return new Box(Palette::Token::raised, Palette::Token::line, parent);
     }
 
 protected:

@@ -19,11 +19,6 @@ NoticeHost::NoticeHost(QWidget* screen, int bottomMargin)
     screen->installEventFilter(this);
 }
 
-DSNotice* NoticeHost::notice() const
-{
-    return m_notice;
-}
-
 bool NoticeHost::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_screen && event->type() == QEvent::Resize && m_notice)

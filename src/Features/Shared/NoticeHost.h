@@ -23,8 +23,6 @@ class NoticeHost : public QObject
 public:
     explicit NoticeHost(QWidget* screen, int bottomMargin = 16);
 
-    // The notice shown now; null after clear().
-    DSNotice* notice() const;
     int bottomMargin() const { return m_bottomMargin; }
     // Moves the notice to its new place; one still coming up goes on to the new place.
     void setBottomMargin(int margin);

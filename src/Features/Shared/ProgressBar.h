@@ -4,7 +4,7 @@
 
 namespace Corvelle::DS {
 
-// The one determinate progress bar: a rounded track in `line`, filled in `accent` up to value() out of
+// The one determinate progress bar: a rounded track in `line`, filled in `accent` up to its value out of
 // 1; a fill that has started is never narrower than the bar is high, so it always shows as a pill. The
 // bar takes the width it is given and is `barHeight` px high (6 by default; the flow's status strip uses
 // the thinner 4). The accessibility description is the whole percentage ("40 %"). Colours are read
@@ -17,7 +17,6 @@ public:
 
     explicit ProgressBar(QWidget* parent = nullptr, int barHeight = defaultHeight);
 
-    double value() const { return m_value; }
     // Clamped to 0…1; repaints only on a real change.
     void setValue(double fraction);
     // `done` of `total`: 0 while the total is unknown (0 or less).

@@ -20,11 +20,6 @@ ScrollingPage::ScrollingPage(const QMargins& padding, QWidget* parent)
     m_column->setAutoFillBackground(false);
 }
 
-QMargins ScrollingPage::padding() const
-{
-    return m_blocks->contentsMargins();
-}
-
 void ScrollingPage::addBlock(QWidget* block, Qt::Alignment alignment)
 {
     // Before the closing stretch.

@@ -20,7 +20,6 @@ public:
 
     // The scrolled widget the blocks live in.
     QWidget* column() const { return m_column; }
-    QMargins padding() const;
 
     // Adds `block` under the blocks already there, above the empty space.
     void addBlock(QWidget* block, Qt::Alignment alignment = {});

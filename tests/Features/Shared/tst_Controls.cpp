@@ -106,7 +106,6 @@ private Q_SLOTS:
         bar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&bar));
         bar.setProgress(2, 5);
-        QCOMPARE(bar.value(), 0.4);
         QCOMPARE(bar.accessibleDescription(), QStringLiteral("40 %"));
         const auto at = [&bar](int x) {
             const QImage image = bar.grab().toImage();
@@ -121,11 +120,11 @@ private Q_SLOTS:
         QVERIFY(DsRender::near(at(ProgressBar::defaultHeight / 2), accent));
         QVERIFY(DsRender::near(at(ProgressBar::defaultHeight * 2), line));
         bar.setValue(3);
-        QCOMPARE(bar.value(), 1.0);
+        QCOMPARE(bar.accessibleDescription(), QStringLiteral("100 %"));
         QVERIFY(DsRender::near(at(196), accent));
         bar.setProgress(3, 0);
-        QCOMPARE(bar.value(), 0.0);
         QCOMPARE(bar.accessibleDescription(), QStringLiteral("0 %"));
+        QVERIFY(DsRender::near(at(ProgressBar::defaultHeight / 2), line));
         setAppearance(Appearance::light);
     }
 
@@ -220,7 +219,6 @@ private Q_SLOTS:
         QVERIFY(host.grab().toImage().save(rendersFolder() + QStringLiteral("/scrolling-page-") +
                                            DsRender::appearanceName(appearance) + QStringLiteral(".png")));
 
-        QCOMPARE(page->padding(), padding);
         QVERIFY(qobject_cast<ThinScroller*>(page->verticalScrollBar()));
         QVERIFY(page->verticalScrollBar()->isVisible());
         QVERIFY(!page->horizontalScrollBar()->isVisible());
@@ -233,6 +231,7 @@ private Q_SLOTS:
             QVERIFY(section->y() > top);
             top = section->geometry().bottom();
         }
+        QCOMPARE(page->column()->height() - 1 - top, padding.bottom());
 
         // Taller than its blocks: they stay at the top, and the page shows its host under them.
         host.resize(480, 900);

@@ -210,13 +210,15 @@ QWidget* gallery()
         layout->addWidget(new TokenLabel(text, Palette::Token::text, Font::body()));
         return result;
     };
-    row({box(Box::field(), QStringLiteral("Champ")), box(Box::card(), QStringLiteral("Carte")),
+    row({box(Box::field(), QStringLiteral("Champ")),
+         box(new Box(Palette::Token::raised, Palette::Token::line), QStringLiteral("Carte")),
          box(new Box(Palette::Token::raised, std::nullopt), QStringLiteral("Surface")),
          box(new Box(std::nullopt, Palette::Token::line), QStringLiteral("Contour"))});
     // A centred page column (its card at most 200 px wide) in an outline standing for the page.
     row({[&] {
         auto* column = new PageColumn(200);
-        column->addBlock(box(Box::card(), QStringLiteral("Colonne centrée")));
+        column->addBlock(
+            box(new Box(Palette::Token::raised, Palette::Token::line), QStringLiteral("Colonne centrée")));
         auto* page = new Box(std::nullopt, Palette::Token::line, column, 0, Space::xs);
         page->setFixedSize(420, 52);
         return page;

@@ -54,23 +54,27 @@ private Q_SLOTS:
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
         NoticeHost notices(&screen);
-        const auto bottomGap = [&] { return screen.height() - (notices.notice()->geometry().bottom() + 1); };
+        const auto bottomGap = [&](const DSNotice* notice) {
+            return screen.height() - (notice->geometry().bottom() + 1);
+        };
         QPointer<DSNotice> first = notices.show(QStringLiteral("Fait."), false, {}, QStringLiteral("n"));
-        QCOMPARE(notices.notice(), first.data());
+        QCOMPARE(Testing::namedChild<DSNotice>(&screen, QStringLiteral("n")), first.data());
+        QVERIFY(first->isVisible());
         notices.setBottomMargin(76);
-        QTRY_COMPARE(bottomGap(), 76);
+        QTRY_COMPARE(bottomGap(first), 76);
         QCOMPARE(first->width(), DSNotice::maximumBoxWidth + 2 * DSNotice::sideMargin);
         QCOMPARE(first->x(), (screen.width() - first->width()) / 2);
         screen.resize(500, 700);
-        QTRY_COMPARE(bottomGap(), 76);
+        QTRY_COMPARE(bottomGap(first), 76);
         QCOMPARE(first->geometry().left(), 0);
         QCOMPARE(first->width(), 500);
 
         QPointer<DSNotice> second = notices.show(QStringLiteral("Erreur."), true, {}, QStringLiteral("n"));
-        QCOMPARE(notices.notice(), second.data());
+        QVERIFY(second->isVisible());
+        QTRY_COMPARE(bottomGap(second), 76);
+        QCOMPARE(second->width(), 500);
         QTRY_VERIFY(!first);
         notices.clear();
-        QVERIFY(!notices.notice());
         if (reduceMotion) {
             QVERIFY(second);
             QVERIFY(!second->isVisible());
