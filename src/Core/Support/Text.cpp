@@ -110,11 +110,6 @@ bool isWhitespaceOrNewline(char32_t c)
     }
 }
 
-QString trimSpaces(const QString& text)
-{
-    return trimWith(text, [](char32_t c) { return c == 0x20; });
-}
-
 QString trimSpacesAndTabs(const QString& text)
 {
     return trimWith(text, [](char32_t c) { return c == 0x20 || c == 0x09; });
@@ -128,11 +123,6 @@ QString trimWhitespaceAndNewlines(const QString& text)
 QString trimNewlines(const QString& text)
 {
     return trimWith(text, isNewline);
-}
-
-bool canonicallyEqual(const QString& a, const QString& b)
-{
-    return a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
 }
 
 QString fold(const QString& text)

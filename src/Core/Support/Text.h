@@ -14,8 +14,6 @@ QString graphemePrefix(const QString& text, qsizetype n);
 // The last `n` grapheme clusters (the whole text when it is shorter; empty for n <= 0).
 QString graphemeSuffix(const QString& text, qsizetype n);
 
-// U+0020 only.
-QString trimSpaces(const QString& text);
 // U+0020 and U+0009.
 QString trimSpacesAndTabs(const QString& text);
 // Unicode white space and line breaks (White_Space property).
@@ -26,8 +24,6 @@ QString trimNewlines(const QString& text);
 bool isWhitespaceOrNewline(char32_t c);
 bool isNewline(char32_t c);
 
-// Canonical equivalence: both texts compared in NFC.
-bool canonicallyEqual(const QString& a, const QString& b);
 // Case and accent folding: NFD, combining marks dropped, case-folded.
 QString fold(const QString& text);
 

@@ -22,11 +22,6 @@ QFont smallest()
     return DS::Font::dmSans(10, QFont::Normal);
 }
 
-QFont footnote()
-{
-    return DS::Font::dmSans(11, QFont::Normal);
-}
-
 Token token(Tone tone)
 {
     switch (tone) {

@@ -14,7 +14,6 @@ namespace Corvelle::AdminForm {
 QFont headline(); // 13, medium
 QFont caption();  // 11, regular
 QFont smallest(); // 10, regular
-QFont footnote(); // 11, regular
 
 // The colour a tone of the page's texts is drawn in.
 DS::Palette::Token token(AdminPresentation::Tone tone);
