@@ -11,30 +11,6 @@ const QList<ReplyIntent>& allCases()
     return cases;
 }
 
-QString id(ReplyIntent intent)
-{
-    switch (intent) {
-    case ReplyIntent::acknowledge:
-        return QStringLiteral("acknowledge");
-    case ReplyIntent::requestDocument:
-        return QStringLiteral("requestDocument");
-    case ReplyIntent::proposeSlots:
-        return QStringLiteral("proposeSlots");
-    case ReplyIntent::followUp:
-        return QStringLiteral("followUp");
-    }
-    return {};
-}
-
-std::optional<ReplyIntent> fromId(const QString& value)
-{
-    for (ReplyIntent intent : allCases()) {
-        if (id(intent) == value)
-            return intent;
-    }
-    return std::nullopt;
-}
-
 QString label(ReplyIntent intent)
 {
     switch (intent) {

@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <QString>
-#include <optional>
 
 // The small records of the flow's reply batches and folder reads. None is stored on disk.
 namespace Corvelle {
@@ -18,8 +17,6 @@ enum class ReplyIntent
 
 namespace ReplyIntents {
 const QList<ReplyIntent>& allCases();
-QString id(ReplyIntent intent);
-std::optional<ReplyIntent> fromId(const QString& id);
 // Looked up in the translation table.
 QString label(ReplyIntent intent);
 } // namespace ReplyIntents

@@ -31,13 +31,6 @@ int id(PriorityLevel level)
     return static_cast<int>(level);
 }
 
-std::optional<PriorityLevel> fromId(int id)
-{
-    if (id < 0 || id > 3)
-        return std::nullopt;
-    return static_cast<PriorityLevel>(id);
-}
-
 PriorityLevel fromUrgency(Urgency urgency)
 {
     switch (urgency) {

@@ -4,7 +4,6 @@
 
 #include <QList>
 #include <QString>
-#include <optional>
 
 namespace Corvelle {
 
@@ -23,8 +22,6 @@ const QList<PriorityLevel>& allCases();
 // "Critique", "Moyenne", "Faible", "Non évaluée", looked up in the translation table.
 QString label(PriorityLevel level);
 int id(PriorityLevel level);
-// Only 0 to 3 give a value.
-std::optional<PriorityLevel> fromId(int id);
 // now -> critical, today -> medium, planned and unspecified -> low.
 PriorityLevel fromUrgency(Urgency urgency);
 } // namespace PriorityLevels

@@ -233,26 +233,6 @@ const QList<WorkState>& allCases()
     return cases;
 }
 
-QString id(WorkState state)
-{
-    switch (state) {
-    case WorkState::toDecide:
-        return QStringLiteral("toDecide");
-    case WorkState::draftReady:
-        return QStringLiteral("draftReady");
-    case WorkState::waiting:
-        return QStringLiteral("waiting");
-    case WorkState::done:
-        return QStringLiteral("done");
-    }
-    return {};
-}
-
-std::optional<WorkState> fromId(const QString& value)
-{
-    return findById(allCases(), &id, value);
-}
-
 QString label(WorkState state)
 {
     switch (state) {

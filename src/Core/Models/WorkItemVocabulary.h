@@ -91,8 +91,6 @@ Urgency fromJson(const QJsonValue& value);
 
 namespace WorkStates {
 const QList<WorkState>& allCases();
-QString id(WorkState state);
-std::optional<WorkState> fromId(const QString& id);
 QString label(WorkState state);
 } // namespace WorkStates
 

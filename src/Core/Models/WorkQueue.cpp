@@ -3,7 +3,6 @@
 #include "Core/Mail/MailSafety.h"
 
 #include <QCoreApplication>
-#include <algorithm>
 
 namespace Corvelle {
 
@@ -15,40 +14,6 @@ const QList<WorkQueue>& allCases()
                                         WorkQueue::toVerify,  WorkQueue::draftsReady, WorkQueue::waiting,
                                         WorkQueue::noAction,  WorkQueue::done,        WorkQueue::all};
     return cases;
-}
-
-QString id(WorkQueue queue)
-{
-    switch (queue) {
-    case WorkQueue::toProcess:
-        return QStringLiteral("toProcess");
-    case WorkQueue::priority:
-        return QStringLiteral("priority");
-    case WorkQueue::quickReplies:
-        return QStringLiteral("quickReplies");
-    case WorkQueue::toVerify:
-        return QStringLiteral("toVerify");
-    case WorkQueue::draftsReady:
-        return QStringLiteral("draftsReady");
-    case WorkQueue::waiting:
-        return QStringLiteral("waiting");
-    case WorkQueue::noAction:
-        return QStringLiteral("noAction");
-    case WorkQueue::done:
-        return QStringLiteral("done");
-    case WorkQueue::all:
-        return QStringLiteral("all");
-    }
-    return {};
-}
-
-std::optional<WorkQueue> fromId(const QString& value)
-{
-    for (WorkQueue queue : allCases()) {
-        if (id(queue) == value)
-            return queue;
-    }
-    return std::nullopt;
 }
 
 QString label(WorkQueue queue)
@@ -126,11 +91,6 @@ bool flowOrderBefore(const WorkItem& a, const WorkItem& b)
     if (aDated && *a.receivedAt != *b.receivedAt)
         return *a.receivedAt > *b.receivedAt;
     return a.id < b.id;
-}
-
-void sortInFlowOrder(QList<WorkItem>& items)
-{
-    std::stable_sort(items.begin(), items.end(), &flowOrderBefore);
 }
 
 } // namespace Corvelle

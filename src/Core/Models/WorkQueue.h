@@ -4,7 +4,6 @@
 
 #include <QList>
 #include <QString>
-#include <optional>
 
 namespace Corvelle {
 
@@ -25,8 +24,6 @@ enum class WorkQueue
 
 namespace WorkQueues {
 const QList<WorkQueue>& allCases();
-QString id(WorkQueue queue);
-std::optional<WorkQueue> fromId(const QString& id);
 // Looked up in the translation table.
 QString label(WorkQueue queue);
 // The membership rule of the queue.
@@ -40,7 +37,5 @@ QString replyTarget(const WorkItem& item);
 // items without a reception date after the dated ones; remaining ties by id in plain text order.
 // A strict weak ordering (items with equal ids and equal dates are equivalent).
 bool flowOrderBefore(const WorkItem& a, const WorkItem& b);
-// Stable sort in the flow order.
-void sortInFlowOrder(QList<WorkItem>& items);
 
 } // namespace Corvelle

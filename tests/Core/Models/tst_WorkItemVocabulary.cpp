@@ -24,8 +24,6 @@ private Q_SLOTS:
         }
         for (Urgency u : Urgencies::allCases())
             QCOMPARE(Urgencies::fromJson(Urgencies::toJson(u)), u);
-        for (WorkState s : WorkStates::allCases())
-            QCOMPARE(WorkStates::fromId(WorkStates::id(s)), s);
     }
 
     void identifiers_inDeclarationOrder()
@@ -45,11 +43,6 @@ private Q_SLOTS:
                  QStringList({QStringLiteral("reply"), QStringLiteral("verify"), QStringLiteral("call"),
                               QStringLiteral("delegate"), QStringLiteral("wait"), QStringLiteral("none"),
                               QStringLiteral("toDetermine")}));
-        QStringList states;
-        for (WorkState s : WorkStates::allCases())
-            states << WorkStates::id(s);
-        QCOMPARE(states, QStringList({QStringLiteral("toDecide"), QStringLiteral("draftReady"),
-                                      QStringLiteral("waiting"), QStringLiteral("done")}));
     }
 
     void unknownIdentifiers_giveNoValue_data()
@@ -65,7 +58,6 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QVERIFY(!MailNatures::fromId(text));
         QVERIFY(!ExpectedActions::fromId(text));
-        QVERIFY(!WorkStates::fromId(text));
         QVERIFY_THROWS_EXCEPTION(Json::DecodeError, MailNatures::fromJson(text));
         QVERIFY_THROWS_EXCEPTION(Json::DecodeError, ExpectedActions::fromJson(text));
     }

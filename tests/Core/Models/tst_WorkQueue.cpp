@@ -26,14 +26,20 @@ WorkItem replyItem()
     return item;
 }
 
+// The queues' names in declaration order.
+const QStringList kQueueNames{
+    QStringLiteral("toProcess"), QStringLiteral("priority"),    QStringLiteral("quickReplies"),
+    QStringLiteral("toVerify"),  QStringLiteral("draftsReady"), QStringLiteral("waiting"),
+    QStringLiteral("noAction"),  QStringLiteral("done"),        QStringLiteral("all")};
+
 QStringList queuesOf(const WorkItem& item)
 {
-    QStringList ids;
+    QStringList names;
     for (WorkQueue queue : WorkQueues::allCases()) {
         if (WorkQueues::contains(queue, item))
-            ids << WorkQueues::id(queue);
+            names << kQueueNames.at(int(queue));
     }
-    return ids;
+    return names;
 }
 
 WorkItem dated(const char* id, Urgency urgency, std::optional<QDateTime> at)
@@ -135,26 +141,20 @@ private Q_SLOTS:
     void queues_identifiersAndLabels()
     {
         QStringList labels;
-        for (WorkQueue queue : WorkQueues::allCases()) {
-            QCOMPARE(WorkQueues::fromId(WorkQueues::id(queue)), queue);
+        for (WorkQueue queue : WorkQueues::allCases())
             labels << WorkQueues::label(queue);
-        }
         QCOMPARE(labels, QStringList({QStringLiteral("À traiter"), QStringLiteral("Prioritaires"),
                                       QStringLiteral("Réponses rapides"), QStringLiteral("À vérifier"),
                                       QStringLiteral("Brouillons prêts"), QStringLiteral("En attente"),
                                       QStringLiteral("Sans action"), QStringLiteral("Traités"),
                                       QStringLiteral("Tous les messages")}));
-        QVERIFY(!WorkQueues::fromId(QStringLiteral("ToProcess")));
         QStringList levels;
         QList<int> levelIds;
         for (PriorityLevel level : PriorityLevels::allCases()) {
-            QCOMPARE(PriorityLevels::fromId(PriorityLevels::id(level)), level);
             levels << PriorityLevels::label(level);
             levelIds << PriorityLevels::id(level);
         }
         QCOMPARE(levelIds, QList<int>({0, 1, 2, 3}));
-        QVERIFY(!PriorityLevels::fromId(4));
-        QVERIFY(!PriorityLevels::fromId(-1));
         QCOMPARE(levels, QStringList({QStringLiteral("Critique"), QStringLiteral("Moyenne"),
                                       QStringLiteral("Faible"), QStringLiteral("Non évaluée")}));
     }
@@ -193,8 +193,9 @@ private Q_SLOTS:
         std::sort(items.begin(), items.end(),
                   [](const WorkItem& a, const WorkItem& b) { return a.id < b.id; });
         do {
+            // Stable, as the flow's list sorts.
             QList<WorkItem> sorted = items;
-            sortInFlowOrder(sorted);
+            std::stable_sort(sorted.begin(), sorted.end(), &flowOrderBefore);
             QStringList ids;
             for (const WorkItem& item : sorted)
                 ids << item.id;
@@ -227,15 +228,12 @@ private Q_SLOTS:
     void records_labelsAndEquality()
     {
         QStringList labels;
-        for (ReplyIntent intent : ReplyIntents::allCases()) {
-            QCOMPARE(ReplyIntents::fromId(ReplyIntents::id(intent)), intent);
+        for (ReplyIntent intent : ReplyIntents::allCases())
             labels << ReplyIntents::label(intent);
-        }
         QCOMPARE(
             labels,
             QStringList({QStringLiteral("Accuser réception"), QStringLiteral("Demander une pièce"),
                          QStringLiteral("Proposer des créneaux"), QStringLiteral("Préparer une relance")}));
-        QVERIFY(!ReplyIntents::fromId(QStringLiteral("FollowUp")));
 
         QVERIFY(ReplyProposal::Status::failed(QStringLiteral("a")) !=
                 ReplyProposal::Status::failed(QStringLiteral("b")));

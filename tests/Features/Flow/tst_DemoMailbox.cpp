@@ -220,7 +220,8 @@ private Q_SLOTS:
                 if (WorkQueues::contains(queue, item))
                     members[queue] << item.id;
             }
-            QVERIFY2(members.value(queue).size() == expected.value(queue), qPrintable(WorkQueues::id(queue)));
+            QVERIFY2(members.value(queue).size() == expected.value(queue),
+                     qPrintable(WorkQueues::label(queue)));
         }
         QCOMPARE(members.value(WorkQueue::toVerify),
                  (QStringList{QStringLiteral("demo-14"), QStringLiteral("demo-22"), QStringLiteral("demo-23"),
@@ -234,7 +235,7 @@ private Q_SLOTS:
 
         // Without reception dates the flow order falls back to urgency, then id.
         QList<WorkItem> sorted = items;
-        sortInFlowOrder(sorted);
+        std::stable_sort(sorted.begin(), sorted.end(), &flowOrderBefore);
         QList<WorkItem> expectedOrder = items;
         std::stable_sort(expectedOrder.begin(), expectedOrder.end(),
                          [](const WorkItem& a, const WorkItem& b) { return a.urgency < b.urgency; });
