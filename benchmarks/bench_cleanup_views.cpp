@@ -62,8 +62,8 @@ void BM_ScanResultToResultsShown(benchmark::State& state)
         screen.settle();
         screen.view->repaint();
     }
-    if (screen.view->pages()->currentWidget() !=
-        screen.view->findChild<CleanupResultsView*>(QStringLiteral("cleanupResults")))
+    if (!screen.view->findChild<CleanupResultsView*>(QStringLiteral("cleanupResults"))
+             ->isVisibleTo(screen.view.get()))
         state.SkipWithError("the results page is not shown");
     state.counters["scanned"] = double(screen.model.scannedCount());
     state.counters["groups"] = double(screen.model.groups().size());

@@ -144,7 +144,7 @@ void BM_readThroughTheModel(benchmark::State& state)
         loop.exec();
 
         state.PauseTiming();
-        count = s->model.phase().count();
+        count = s->flow.items().size();
         analysed = int(std::count_if(s->flow.items().cbegin(), s->flow.items().cend(),
                                      [](const WorkItem& w) { return w.processing.isAnalysed(); }));
         s.reset();

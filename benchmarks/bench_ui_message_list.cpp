@@ -58,7 +58,8 @@ struct Screen
         QCoreApplication::processEvents();
     }
     // Paints the rows' viewport now, as the next frame would.
-    void frame() const { list->rows()->viewport()->repaint(); }
+    void frame() const { rows()->viewport()->repaint(); }
+    MessageRowsView* rows() const { return list->findChild<MessageRowsView*>(QStringLiteral("messageRows")); }
 
     FlowModel flow;
     std::unique_ptr<MessageListView> list;
@@ -74,15 +75,15 @@ Screen& screen()
 void BM_MessageList_ScrollOnePage(benchmark::State& state)
 {
     Screen& s = screen();
-    QScrollBar* bar = s.list->rows()->verticalScrollBar();
-    if (s.list->rows()->model()->rowCount() < flowSize / 2)
+    QScrollBar* bar = s.rows()->verticalScrollBar();
+    if (s.rows()->model()->rowCount() < flowSize / 2)
         state.SkipWithError("the list does not show the items");
     for (auto _ : state) {
         const int next = bar->value() + bar->pageStep();
         bar->setValue(next > bar->maximum() ? 0 : next);
         s.frame();
     }
-    state.counters["rows"] = s.list->rows()->model()->rowCount();
+    state.counters["rows"] = s.rows()->model()->rowCount();
 }
 BENCHMARK(BM_MessageList_ScrollOnePage)->Unit(benchmark::kMillisecond);
 
@@ -91,7 +92,7 @@ BENCHMARK(BM_MessageList_ScrollOnePage)->Unit(benchmark::kMillisecond);
 void BM_MessageList_ModelChange(benchmark::State& state)
 {
     Screen& s = screen();
-    MessageRowsView* rows = s.list->rows();
+    MessageRowsView* rows = s.rows();
     rows->verticalScrollBar()->setValue(rows->verticalScrollBar()->maximum() / 2);
     const QModelIndex middle = rows->indexAt(QPoint(10, rows->viewport()->height() / 2));
     const QStringList ids{middle.data(FlowListModel::IdRole).toString()};

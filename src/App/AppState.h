@@ -66,10 +66,7 @@ public:
     // --- services (set once, never replaced)
     const AIService& ai() const { return m_ai; }
     MailIntegrationService& mail() const { return *m_mail; }
-    const MailClassificationService& classifier() const { return m_classifier; }
-    const ReplyService& replies() const { return m_replies; }
     MailCleanupService& cleanup() const { return *m_cleanup; }
-    MailReadingService& reader() const { return *m_reader; }
     PreferencesStore& preferences() const { return *m_preferences; }
 
     // --- models (owned)

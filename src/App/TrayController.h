@@ -28,8 +28,6 @@ public:
     // Whether the application stays when its last window is closed (only with a tray icon).
     bool keepsRunningWithoutWindow() const { return m_icon != nullptr; }
 
-    QMenu* menu() const { return m_menu.get(); }
-
 Q_SIGNALS:
     // "Ouvrir Brivane" or a click on the icon: open the main window (or raise it), then activate.
     void openMainWindowRequested();

@@ -179,7 +179,7 @@ protected:
     QHash<QString, QString> readInbox()
     {
         const QList<ReadMessage> messages = Testing::await(
-            m_state->reader().recentMessages(kAccount, kInbox, 50, 8000, {}, std::stop_token{}));
+            m_state->flowContext().reader->recentMessages(kAccount, kInbox, 50, 8000, {}, std::stop_token{}));
         FlowModel& flow = m_state->flowModel();
         if (!flow.sources()->useMail(kAccount, kInbox, messages, QDateTime::currentDateTime()))
             return {};

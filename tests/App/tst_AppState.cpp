@@ -1,4 +1,5 @@
 #include "AppStateHarness.h"
+#include "support/ErrorOf.h"
 
 #include <QTest>
 
@@ -32,10 +33,9 @@ private Q_SLOTS:
         QVERIFY(ctx.isAlive());
         QCOMPARE(ctx.flowModel, &m_state->flowModel());
         QCOMPARE(ctx.mail, &m_state->mail());
-        QCOMPARE(ctx.reader, &m_state->reader());
+        QVERIFY(ctx.reader);
         QCOMPARE(ctx.preferences, &m_state->preferences());
         QCOMPARE(ctx.analysisCache, &m_state->analysisCache());
-        QCOMPARE(ctx.replies, &m_state->replies());
         QCOMPARE(ctx.cleanup, &m_state->cleanup());
         QCOMPARE(ctx.mailReadModel, &m_state->mailReadModel());
         QCOMPARE(ctx.analysisModel, &m_state->analysisModel());
@@ -49,10 +49,26 @@ private Q_SLOTS:
         QCOMPARE(cleanupCtx.cleanup, &m_state->cleanup());
         // No update controller in a test run.
         QVERIFY(!m_state->updater().controller());
-        // classifier and replies share the state's providers and secret store.
-        QCOMPARE(m_state->classifier().ai().keyStore(), m_state->ai().keyStore());
-        QCOMPARE(m_state->replies().ai().provider(AIProviderKind::anthropic),
-                 m_state->ai().provider(AIProviderKind::anthropic));
+        // The assistant and the flow reach the same reply service; the classifier and the replies
+        // call the state's vendor with the key of the state's secret store.
+        const AssistantContext assistantCtx = m_state->assistantContext();
+        QVERIFY(assistantCtx.isAlive());
+        QCOMPARE(assistantCtx.mail, &m_state->mail());
+        QCOMPARE(assistantCtx.preferences, &m_state->preferences());
+        QCOMPARE(assistantCtx.replies, ctx.replies);
+        saveKey();
+        MailMessageSnapshot message;
+        message.subject = QStringLiteral("Devis cuisine");
+        Testing::await(ctx.replies->draftReply(message, ReplyTone::professional, QString(),
+                                               AIProviderKind::anthropic, QStringLiteral("m")));
+        // The vendor's analysis is no classification: only the call matters here.
+        QVERIFY(Testing::errorOf<ClassificationError>([&] {
+            Testing::await(assistantCtx.classifier->classify(message, {}, AIProviderKind::anthropic,
+                                                             QStringLiteral("m")));
+        }));
+        QCOMPARE(m_vendor->requests.size(), 2);
+        for (const HTTPRequest& request : std::as_const(m_vendor->requests))
+            QCOMPARE(request.headers.value(0), (std::pair<QByteArray, QByteArray>("x-api-key", "sk-test")));
     }
 
     // The state wires the flow's two reply hooks to its draft service: a real message gets a proposal
@@ -77,8 +93,10 @@ private Q_SLOTS:
     {
         InMemoryDefaults defaults;
         const std::unique_ptr<AppState> state = makeState(defaults);
-        QVERIFY(state->ai().provider(AIProviderKind::openAI));
-        QVERIFY(state->ai().provider(AIProviderKind::anthropic));
+        for (AIProviderKind kind : AIProviderKinds::allCases()) {
+            Testing::await(state->ai().saveKeyAsync(QStringLiteral("sk-test"), kind));
+            QCOMPARE(Testing::await(state->ai().resolveAsync(kind)).first->kind(), kind);
+        }
         QCOMPARE(&state->preferences().defaults(), static_cast<Defaults*>(&defaults));
         QCOMPARE(state->flowModel().items().size(), 50);
         // Under tests the default cache is a fresh temporary one.
@@ -208,7 +226,7 @@ private Q_SLOTS:
     void lockedKeyringAtLaunch_cachedAnalysesApplyOnceUnlockedInTheSettings()
     {
         const QList<ReadMessage> messages = Testing::await(
-            m_state->reader().recentMessages(kAccount, kInbox, 50, 8000, {}, std::stop_token{}));
+            m_state->flowContext().reader->recentMessages(kAccount, kInbox, 50, 8000, {}, std::stop_token{}));
         QCOMPARE(messages.size(), 3);
         {
             AnalysisCache earlierLaunch(m_cacheDir.path(), SecretWorker::make(m_secrets));
@@ -257,7 +275,7 @@ private Q_SLOTS:
         reading.read(m_state->flowContext());
         QTRY_COMPARE_WITH_TIMEOUT(reading.phase().kind(), MailReadModel::Phase::Kind::done, 60000);
         QVERIFY(phases.first().isReading());
-        QCOMPARE(reading.phase().count(), 8);
+        QCOMPARE(flow.items().size(), 8);
         QCOMPARE(flow.sources()->lastMerge()->added, 8);
         QVERIFY(!flow.sources()->source().isDemo());
         QCOMPARE(m_state->preferences().lastReadFolder()->folder, (FolderChoice{kAccount, kInbox}));

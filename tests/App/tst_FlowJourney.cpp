@@ -17,6 +17,7 @@
 #include "Features/Flow/AnalysisModel.h"
 #include "Features/Flow/FlowFilters.h"
 #include "Features/Flow/FlowModel.h"
+#include "Features/Flow/FlowPresentation.h"
 #include "Features/Flow/FlowReplies.h"
 #include "Features/Flow/FlowWorkspaceView.h"
 #include "Features/Flow/FolderListView.h"
@@ -27,6 +28,7 @@
 #include "Features/Flow/ReviewSheet.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
+#include "Features/Shared/MenuButtons.h"
 #include "Features/Shared/Theme.h"
 #include "Features/Shared/TokenLabel.h"
 #include "Platform/MailStandIn/StandInScriptHost.h"
@@ -40,6 +42,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QUndoStack>
@@ -201,7 +204,7 @@ private Q_SLOTS:
 
         // 3. Filter: the search narrows the list to one row.
         auto* messageList = Testing::namedChild<MessageListView>(workspace, u"messageList"_qs);
-        MessageRowsView* rows = messageList->rows();
+        auto* rows = Testing::namedChild<MessageRowsView>(messageList, u"messageRows"_qs);
         QCOMPARE(rows->model()->rowCount(), 3);
         flow.filters()->setSearchText(QStringLiteral("devis"));
         QCOMPARE(rows->model()->rowCount(), 1);
@@ -227,7 +230,19 @@ private Q_SLOTS:
         }
         QCOMPARE(flow.filters()->checkedVisible().size(), 2);
         const QStringList answered{shown.at(0).id, shown.at(2).id};
-        messageList->actions().requestReplies(ReplyIntent::acknowledge);
+        // The bulk bar's reply menu: "Accuser réception" for each ticked message.
+        auto* bulkBar = Testing::namedChild<QWidget>(messageList, u"bulkBar"_qs);
+        QTRY_VERIFY(bulkBar->isVisible());
+        auto* bulkWide = Testing::namedChild<QWidget>(bulkBar, u"bulkWide"_qs);
+        QWidget* bulk =
+            bulkWide->isVisible() ? bulkWide : Testing::namedChild<QWidget>(bulkBar, u"bulkCompact"_qs);
+        const QList<QAction*> entries =
+            Testing::namedChild<DS::DSSplitButton>(bulk, u"bulkReply"_qs)->menu()->actions();
+        const auto acknowledge = std::find_if(entries.cbegin(), entries.cend(), [](const QAction* entry) {
+            return entry->text() == FlowPresentation::replyEntryTitle(ReplyIntent::acknowledge);
+        });
+        QVERIFY(acknowledge != entries.cend());
+        (*acknowledge)->trigger();
         QVERIFY(flow.replies()->isReviewing());
         auto* review = root.window()->findChild<ReviewSheet*>();
         QVERIFY(review);

@@ -20,6 +20,7 @@
 #include "Platform/MailStandIn/StandInScriptHost.h"
 #include "Platform/OsascriptStandIn/ToolPath.h"
 #include "support/HeldSecretStore.h"
+#include "support/NamedChild.h"
 
 #include <QFile>
 #include <QPointer>
@@ -86,6 +87,13 @@ enum class Answer
     never
 };
 
+// The button named `button` of the step named `step` that the sheet shows (a replaced step leaves the sheet).
+DS::DSButton* stepButton(const OnboardingView* sheet, const char* step, const char* button)
+{
+    return Testing::namedChild<DS::DSButton>(Testing::namedChild<QWidget>(sheet, QString::fromLatin1(step)),
+                                             QString::fromLatin1(button));
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(std::optional<AIProviderKind>)
@@ -123,7 +131,7 @@ private Q_SLOTS:
             QPointer<OnboardingView> sheet = first.sheet();
             QVERIFY(sheet && sheet->isVisible());
             QCOMPARE(sheet->windowModality(), Qt::WindowModal);
-            QCOMPARE(sheet->model()->step(), OnboardingModel::Step::mail);
+            QVERIFY(sheet->findChild<QWidget*>(QStringLiteral("mailStep")));
             if (escape) {
                 QTest::keyClick(sheet.data(), Qt::Key_Escape);
             } else {
@@ -232,14 +240,15 @@ private Q_SLOTS:
         launch.state->setShowsOnboarding(true);
         QPointer<OnboardingView> first = launch.sheet();
         QVERIFY(first);
-        first->model()->next();
-        first->model()->next();
+        // On through the mail step's "later" and the AI step's "continue without a key" to the last step.
+        stepButton(first, "mailStep", "laterButton")->click();
+        stepButton(first, "aiStep", "continueButton")->click();
         first->findChild<DS::DSButton*>(QStringLiteral("startButton"))->click();
         QVERIFY(!launch.state->showsOnboarding());
         launch.state->setShowsOnboarding(true);
         OnboardingView* again = launch.sheet();
         QVERIFY(again && again != first);
-        QCOMPARE(again->model()->step(), OnboardingModel::Step::mail);
+        QVERIFY(again->findChild<QWidget*>(QStringLiteral("mailStep")));
         QCOMPARE(again->findChild<DS::TokenLabel*>(QStringLiteral("stepCounter"))->text(),
                  QStringLiteral("Étape 1 sur 3"));
         again->reject();

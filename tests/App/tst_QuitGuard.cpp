@@ -313,16 +313,17 @@ private Q_SLOTS:
         TrayController tray(app.delegate, false);
         QVERIFY(!tray.findChild<QSystemTrayIcon*>());
         QVERIFY(!tray.keepsRunningWithoutWindow());
-        QVERIFY(tray.menu());
     }
 
     void tray_menu_opensTheWindowAndQuitsThroughTheGuard()
     {
         RecordingDelegate app;
         TrayController tray(app.delegate, true);
-        QVERIFY(tray.findChild<QSystemTrayIcon*>());
+        const auto* icon = tray.findChild<QSystemTrayIcon*>();
+        QVERIFY(icon);
         QVERIFY(tray.keepsRunningWithoutWindow());
-        const QList<QAction*> actions = tray.menu()->actions();
+        QVERIFY(icon->contextMenu());
+        const QList<QAction*> actions = icon->contextMenu()->actions();
         QCOMPARE(actions.size(), 3);
         QCOMPARE(actions.at(0)->text(), QStringLiteral("Ouvrir Brivane"));
         QVERIFY(actions.at(1)->isSeparator());

@@ -101,7 +101,6 @@ public:
     const QStringList& mailboxes() const { return m_mailboxes; }
     void setMailboxes(const QStringList& mailboxes);
     bool isGmailAccount() const { return m_isGmailAccount; }
-    void setIsGmailAccount(bool isGmail);
     const std::optional<MailClassification>& classification() const { return m_classification; }
     void setClassification(const std::optional<MailClassification>& classification);
     const std::optional<QString>& destination() const { return m_destination; }
@@ -121,15 +120,12 @@ public:
     // The banner's close button clears it.
     void setNotice(const std::optional<Notice>& notice);
     const std::optional<QString>& lastUsage() const { return m_lastUsage; }
-    void setLastUsage(const std::optional<QString>& usage);
 
     // --- derived
-    bool canExportDraft() const;
     std::optional<QString> replyTargetIfDifferent() const;
     AssistantPresentation::Controls controls() const;
 
     // --- the running operation
-    quint64 generation() const { return m_operation.generation(); }
     // The last operation started; kept after cancel() and after it ends.
     const std::shared_ptr<AssistantTask>& lastStartedTask() const { return m_lastStartedTask; }
 
@@ -168,6 +164,11 @@ Q_SIGNALS:
     void lastUsageChanged();
 
 private:
+    void setIsGmailAccount(bool isGmail);
+    void setLastUsage(const std::optional<QString>& usage);
+    // The draft may go to the clipboard or to Mail (what controls() shows as the export buttons).
+    bool canExportDraft() const;
+
     // What a writing operation asks of the model.
     enum class Writing
     {

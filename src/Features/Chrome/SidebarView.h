@@ -24,7 +24,6 @@ public:
 
     // The names the footer reads; the system's by default (read again at every drawing).
     void setNameSource(std::function<QString()> fullName, std::function<QString()> loginName);
-    QString shownName() const;
     QSize sizeHint() const override;
 
 Q_SIGNALS:
@@ -36,6 +35,9 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // The first name drawn beside the avatar (SidebarFooterText::shownName of the two sources).
+    QString shownName() const;
+
     ChromeSymbolButton* m_gear = nullptr;
     std::function<QString()> m_fullName;
     std::function<QString()> m_loginName;

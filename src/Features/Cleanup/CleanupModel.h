@@ -148,8 +148,6 @@ public:
     bool confirmingClean() const { return m_confirmingClean; }
     void setConfirmingClean(bool confirming);
 
-    quint64 generation() const { return m_work.generation(); }
-
     // --- derived
     // The chosen account's folders in its order, without trash and junk folders.
     QStringList mailboxes() const;

@@ -33,8 +33,6 @@ public:
     // The banner is named cleanupNotice, the confirmation cleanupConfirmDialog.
     CleanupView(CleanupModel* model, ContextProvider context, QWidget* parent = nullptr);
 
-    QStackedWidget* pages() const { return m_pages; }
-
 protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

@@ -64,7 +64,6 @@ public:
         };
 
         Phase() = default;
-        static Phase idle() { return {}; }
         static Phase running(int done, int total) { return Phase(Kind::running, done, total, 0, 0); }
         static Phase finished(int analysed, int failed)
         {

@@ -209,7 +209,7 @@ void FlowSources::useDemo()
     if (!m_source.isMail() || m_flow.replies()->isReviewing())
         return;
     m_parkedMailItems = m_flow.items();
-    m_flow.replaceItems(m_parkedDemoItems ? *m_parkedDemoItems : DemoMailbox::items());
+    m_flow.setItems(m_parkedDemoItems ? *m_parkedDemoItems : DemoMailbox::items());
     setSource(FlowSource::demo());
     m_flow.clearTransientState();
 }
@@ -218,7 +218,7 @@ void FlowSources::resetDemo()
 {
     if (!m_source.isDemo())
         return;
-    m_flow.replaceItems(DemoMailbox::items());
+    m_flow.setItems(DemoMailbox::items());
     m_flow.filters()->setSelection({});
     m_flow.filters()->setFocusedID(std::nullopt);
     m_flow.replies()->clearBatch();

@@ -37,12 +37,11 @@ MailReadModel::Phase MailReadModel::Phase::reading(int progress)
     return phase;
 }
 
-MailReadModel::Phase MailReadModel::Phase::done(QDateTime at, int count)
+MailReadModel::Phase MailReadModel::Phase::done(QDateTime at)
 {
     Phase phase;
     phase.m_kind = Kind::done;
     phase.m_at = std::move(at);
-    phase.m_count = count;
     return phase;
 }
 
@@ -185,7 +184,7 @@ QCoro::Task<void> MailReadModel::runRead(FlowContext context, QString account, Q
     applyCachedAnalysesWhenReady(context);
     if (context.preferences)
         context.preferences->rememberLastRead(FolderChoice{account, mailbox}, limit);
-    setPhase(Phase::done(QDateTime::currentDateTime(), int(messages.size())));
+    setPhase(Phase::done(QDateTime::currentDateTime()));
 }
 
 void MailReadModel::loadAccounts(FlowContext context)

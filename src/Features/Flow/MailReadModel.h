@@ -22,8 +22,8 @@ namespace Corvelle {
 // Threading: main thread only. Operations that need services or other models take a FlowContext,
 // which the application state builds; the model keeps no reference to it between operations.
 //
-// Lifetime and cancellation: one read runs at a time. Every start of a read and every cancel moves
-// `generation()` on; a read's progress reports and its result are dropped silently once its generation
+// Lifetime and cancellation: one read runs at a time. Every start of a read and every cancel moves the
+// read's generation on; its progress reports and its result are dropped silently once that generation
 // is no longer current. cancel() stops the running read's child process (through its stop token) and
 // shows `cancelled` at once, never an error. The running read copies its context and, after every
 // suspension, checks both the context's owner and its ticket (which tells whether this model still
@@ -47,15 +47,14 @@ public:
         {
             idle,      // nothing read yet in this process
             reading,   // a read is under way; progress() is the service's percentage
-            done,      // the last read succeeded: at() and count()
+            done,      // the last read succeeded: at()
             failed,    // the last read failed or was refused: message()
             cancelled, // the user stopped the last read
         };
 
         Phase() = default; // idle
-        static Phase idle() { return {}; }
         static Phase reading(int progress);
-        static Phase done(QDateTime at, int count);
+        static Phase done(QDateTime at);
         static Phase failed(QString message);
         static Phase cancelled();
 
@@ -63,7 +62,6 @@ public:
         bool isReading() const { return m_kind == Kind::reading; }
         int progress() const { return m_progress; }
         const QDateTime& at() const { return m_at; }
-        int count() const { return m_count; }
         const QString& message() const { return m_message; }
 
         bool operator==(const Phase&) const = default;
@@ -72,7 +70,6 @@ public:
         Kind m_kind = Kind::idle;
         int m_progress = 0;
         QDateTime m_at;
-        int m_count = 0;
         QString m_message;
     };
 
@@ -124,9 +121,6 @@ public:
     void setMailbox(const std::optional<QString>& mailbox);
     int limit() const { return m_limit; }
     void setLimit(int limit);
-
-    // Moved on by every start of a read and every cancel.
-    quint64 generation() const { return m_read.generation(); }
 
     // --- operations
     // Reads the chosen folder. Does nothing while a read runs or without a chosen folder; fails at

@@ -69,11 +69,8 @@ public:
     // Puts the reading and analysis status bar above the header (the list takes ownership).
     void setStatusBar(QWidget* bar);
 
-    MessageRowsView* rows() const { return m_rows; }
-
     // Applies one key of the list; false when the key is not the list's or cannot apply now.
     bool handleKey(int qtKey, const QString& text, Qt::KeyboardModifiers modifiers);
-    const FlowActions& actions() const { return m_actions; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -81,6 +78,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The rows' context menu acts through the list's actions.
+    friend class MessageRowsView;
+    const FlowActions& actions() const { return m_actions; }
+
     void refresh();
     void rebuildSegments();
     void rebuildEmptyState();

@@ -44,8 +44,6 @@ public:
     // The model must outlive the sheet; links open through `openUrl` (null: the desktop's).
     explicit OnboardingView(OnboardingModel* model, UrlOpener openUrl = {}, QWidget* parent = nullptr);
 
-    OnboardingModel* model() const { return m_model; }
-
     void done(int result) override;
 
 protected:

@@ -94,7 +94,9 @@ private Q_SLOTS:
 
     void readSelection_keepsTheMessageAndTheAllowedFolders()
     {
-        m_services->preferences->ai()->setDefaultTone(ReplyTone::friendly);
+        // The tone the user's settings hold, read as the preferences start.
+        m_services->defaults->setValue(QStringLiteral("writing.tone"), QStringLiteral("friendly"));
+        m_services->preferences = std::make_unique<PreferencesStore>(*m_services->defaults);
         model().readSelection(ctx());
         QCOMPARE(mail().lastMaxBody, 8000);
         QCOMPARE(model().message(), std::optional(message()));
@@ -214,14 +216,12 @@ private Q_SLOTS:
         QCOMPARE(ackSpy.count(), 1);
     }
 
-    void cancel_withNothingRunning_onlyMovesTheGeneration()
+    void cancel_withNothingRunning_changesNothingShown()
     {
         model().readSelection(ctx());
         model().setNotice(Notice{false, QStringLiteral("x")});
-        const quint64 before = model().generation();
         QSignalSpy activity(&model(), &AssistantModel::activityChanged);
         model().cancel();
-        QCOMPARE(model().generation(), before + 1);
         QCOMPARE(activity.count(), 0);
         QVERIFY(model().notice());
         QVERIFY(model().message());
@@ -363,7 +363,10 @@ private Q_SLOTS:
     {
         QFETCH(bool, remember);
         QFETCH(bool, gmail);
+        if (gmail) // Mail files a Gmail message under labels: the account shows its "[Gmail]/" folders
+            mail().accounts.first().mailboxes.append(QStringLiteral("[Gmail]/Tous les messages"));
         model().readSelection(ctx());
+        QCOMPARE(model().isGmailAccount(), gmail);
         model().generateReply(ctx());
         vendor().answer(0, response(QStringLiteral("Bonjour")));
         QVERIFY(settle());
@@ -372,7 +375,6 @@ private Q_SLOTS:
         QVERIFY(settle());
         model().setDestination(QStringLiteral("Clients/Factures"));
         model().setRememberDestination(remember);
-        model().setIsGmailAccount(gmail);
 
         model().moveToDestination(ctx());
         QCOMPARE(mail().moves.size(), 1);
@@ -556,7 +558,6 @@ private Q_SLOTS:
         QFETCH(bool, retouch);
         readAndDraft(QStringLiteral("Réponse générée"));
         model().setDraft(QStringLiteral("Réponse retouchée à la main"));
-        model().setLastUsage(std::nullopt);
         if (retouch)
             model().apply(ReplyTransform::warmer, ctx());
         else
@@ -612,7 +613,7 @@ private Q_SLOTS:
         QStringList clipboard;
         model().setPasteboard([&clipboard](const QString& text) { clipboard.append(text); });
         readAndDraft(QStringLiteral("Bonjour [Prénom], rendez-vous le [date]."));
-        QVERIFY(!model().canExportDraft());
+        QVERIFY(!model().controls().exportEnabled);
         model().copyDraft();
         model().createDraftInMail(ctx());
         QVERIFY(clipboard.isEmpty());
@@ -620,6 +621,7 @@ private Q_SLOTS:
         QVERIFY(!model().notice());
 
         model().setBracketsAcknowledged(true);
+        QVERIFY(model().controls().exportEnabled);
         model().setReplyAll(true);
         model().copyDraft();
         QCOMPARE(clipboard, QStringList{model().draft()});

@@ -77,8 +77,8 @@ struct Chrome
     Chrome()
     {
         preferences = std::make_unique<PreferencesStore>(defaults);
-        preferences->setFavoriteFolders({{QString(), QStringLiteral("Clients/2026")},
-                                         {QStringLiteral("Agence"), QStringLiteral("INBOX")}});
+        preferences->toggleFavorite({QString(), QStringLiteral("Clients/2026")});
+        preferences->toggleFavorite({QStringLiteral("Agence"), QStringLiteral("INBOX")});
         flow = std::make_unique<FlowModel>(DemoMailbox::items());
         navigation = std::make_unique<NavigationModel>(flow.get());
         navigation->start();
@@ -397,7 +397,15 @@ private Q_SLOTS:
     {
         Chrome chrome;
         QVERIFY(chrome.show());
-        QCOMPARE(chrome.footer()->shownName(), u"Marie"_qs);
+        // "DUPONT Marie" shows as the first name alone: the footer draws what it draws for "Marie".
+        SidebarFooterView* footer = chrome.footer();
+        const QImage shown = footer->grab().toImage();
+        const auto drawnFor = [footer](const QString& fullName) {
+            footer->setNameSource([fullName] { return fullName; }, [] { return u"mdupont"_qs; });
+            return footer->grab().toImage();
+        };
+        QCOMPARE(drawnFor(u"Marie"_qs), shown);
+        QVERIFY(drawnFor(u"DUPONT"_qs) != shown);
         QSignalSpy settings(chrome.sidebar, &SidebarView::settingsRequested);
         ChromeSymbolButton* gear = chrome.sidebar->findChild<ChromeSymbolButton*>(u"settingsButton"_qs);
         QVERIFY(gear);

@@ -300,10 +300,8 @@ private Q_SLOTS:
         m_service->ignoreStop = true;
         m_service->holdScans = true;
         model.scan(context());
-        const quint64 generation = model.generation();
         model.cancel();
         QCOMPARE(model.phase().kind(), Kind::setup);
-        QVERIFY(model.generation() > generation);
         QTRY_COMPARE_WITH_TIMEOUT(m_service->heldScans, 1, deadline);
         Q_EMIT m_service->gate.opened();
         QTRY_COMPARE_WITH_TIMEOUT(m_service->finishedCalls, 3, deadline);

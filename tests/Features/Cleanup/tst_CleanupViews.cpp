@@ -20,6 +20,7 @@
 #include "Features/Shared/ToolColumn.h"
 #include "support/LayoutFaults.h"
 #include "support/NamedChild.h"
+#include "support/ShownLook.h"
 #include "support/ViewRenders.h"
 
 #include <QAbstractItemModelTester>
@@ -117,6 +118,16 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(m_model->mailbox().has_value(), deadline);
         m_model->scan(context());
         QTRY_COMPARE_WITH_TIMEOUT(m_model->phase().kind(), Kind::results, deadline);
+    }
+
+    // The screen shows the page named `name` and none of the other two.
+    static bool shownPage(const CleanupView* view, const QString& name)
+    {
+        for (const QString& page : {u"cleanupSetup"_qs, u"cleanupScanning"_qs, u"cleanupResults"_qs}) {
+            if (Testing::namedChild<QWidget>(view, page)->isVisible() != (page == name))
+                return false;
+        }
+        return true;
     }
 
     std::unique_ptr<CleanupView> shownScreen()
@@ -258,8 +269,11 @@ private Q_SLOTS:
                                                   .size());
         QCOMPARE(Testing::namedChild<DS::DSButton>(&section, u"selectGroupButton"_qs)->text(),
                  QStringLiteral("Tout décocher"));
-        QCOMPARE(Testing::namedChild<DS::DSButton>(&section, u"selectGroupButton"_qs)->buttonStyle().kind,
-                 DS::DSButtonKind::ghost);
+        // Once the pointer has left it, the button draws as a small ghost button.
+        QTest::mouseMove(&section, QPoint(1, 1));
+        QTRY_VERIFY(
+            Testing::drawsAsButton(Testing::namedChild<DS::DSButton>(&section, u"selectGroupButton"_qs),
+                                   DS::DSButtonStyle{DS::DSButtonKind::ghost, true}));
 
         // A click on a row clears that message; the group button offers the whole group again.
         const QRect first = Testing::namedChild<CleanupRowsList>(&section, u"cleanupRows"_qs)
@@ -584,17 +598,14 @@ private Q_SLOTS:
         auto view = shownScreen();
         QVERIFY(view);
         QCOMPARE(view->objectName(), QStringLiteral("cleanupScreen"));
-        QCOMPARE(view->pages()->currentWidget(),
-                 Testing::namedChild<CleanupSetupPage>(view.get(), u"cleanupSetup"_qs));
+        QVERIFY(shownPage(view.get(), u"cleanupSetup"_qs));
         QTRY_VERIFY_WITH_TIMEOUT(m_model->mailbox().has_value(), deadline);
         m_model->scan(context());
-        QCOMPARE(view->pages()->currentWidget(),
-                 Testing::namedChild<CleanupScanningView>(view.get(), u"cleanupScanning"_qs));
+        QVERIFY(shownPage(view.get(), u"cleanupScanning"_qs));
         m_service->folder = generatedMessages(300);
         m_service->releaseScan();
         QTRY_COMPARE_WITH_TIMEOUT(m_model->phase().kind(), Kind::results, deadline);
-        QCOMPARE(view->pages()->currentWidget(),
-                 Testing::namedChild<CleanupResultsView>(view.get(), u"cleanupResults"_qs));
+        QVERIFY(shownPage(view.get(), u"cleanupResults"_qs));
     }
 
     // With reduced motion the banner goes at once, from inside its own close button's click.
@@ -620,7 +631,7 @@ private Q_SLOTS:
         m_model->setNotice(CleanupModel::Notice{false, QStringLiteral("Fait.")});
         QTRY_COMPARE_WITH_TIMEOUT(shownNotice(view.get())->geometry().bottom() + 1, view->height() - 76,
                                   deadline);
-        QVERIFY(!shownNotice(view.get())->isError());
+        QVERIFY(Testing::showsSuccessIcon(shownNotice(view.get())));
         QTest::mouseClick(
             Testing::namedChild<QAbstractButton>(shownNotice(view.get()), u"noticeCloseButton"_qs),
             Qt::LeftButton);

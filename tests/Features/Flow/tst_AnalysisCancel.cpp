@@ -95,7 +95,7 @@ private Q_SLOTS:
         Harness h(pendingItems(1));
         QSignalSpy spy(h.model, &AnalysisModel::phaseChanged);
         h.model->cancel();
-        QCOMPARE(h.model->phase(), Phase::idle());
+        QCOMPARE(h.model->phase(), Phase{});
         QCOMPARE(spy.size(), 0);
     }
 

@@ -70,12 +70,12 @@ private Q_SLOTS:
             << MailReadModel::Phase::failed(QStringLiteral("x")) << FlowSource::demo() << C::failure;
         QTest::addRow("failed on mail")
             << MailReadModel::Phase::failed(QStringLiteral("x")) << mail << C::failure;
-        QTest::addRow("idle on demo") << MailReadModel::Phase::idle() << FlowSource::demo() << C::nothing;
+        QTest::addRow("idle on demo") << MailReadModel::Phase{} << FlowSource::demo() << C::nothing;
         QTest::addRow("cancelled on demo")
             << MailReadModel::Phase::cancelled() << FlowSource::demo() << C::nothing;
         QTest::addRow("cancelled on mail") << MailReadModel::Phase::cancelled() << mail << C::summary;
         QTest::addRow("done on mail")
-            << MailReadModel::Phase::done(QDateTime::currentDateTime(), 3) << mail << C::summary;
+            << MailReadModel::Phase::done(QDateTime::currentDateTime()) << mail << C::summary;
     }
     void statusContent_followsPhaseThenSource()
     {
@@ -88,7 +88,7 @@ private Q_SLOTS:
     void readTexts()
     {
         QCOMPARE(P::readingText(QStringLiteral("INBOX"), 40), QStringLiteral("Lecture de « INBOX »… 40 %"));
-        QCOMPARE(P::doneTime(MailReadModel::Phase::done(at(3, 9, 5), 2)), QStringLiteral(" · lus à 9 h 05"));
+        QCOMPARE(P::doneTime(MailReadModel::Phase::done(at(3, 9, 5))), QStringLiteral(" · lus à 9 h 05"));
         QCOMPARE(P::doneTime(MailReadModel::Phase::cancelled()), QString());
         QCOMPARE(P::folderLine(QStringLiteral("Clients/2026"), 12, QStringLiteral(" · lus à 9 h 05")),
                  QStringLiteral("Clients/2026 · 12 messages · lus à 9 h 05"));
@@ -141,7 +141,7 @@ private Q_SLOTS:
         QTest::addColumn<AnalysisModel::Phase>("phase");
         QTest::addColumn<QString>("setupError");
         QTest::addColumn<QString>("line");
-        QTest::addRow("idle") << AnalysisModel::Phase::idle() << QString() << QString();
+        QTest::addRow("idle") << AnalysisModel::Phase{} << QString() << QString();
         QTest::addRow("running") << AnalysisModel::Phase::running(2, 7) << QString()
                                  << QStringLiteral("Analyse IA : 2 / 7…");
         QTest::addRow("finished") << AnalysisModel::Phase::finished(5, 0) << QString()
@@ -169,9 +169,9 @@ private Q_SLOTS:
 
     void offersAnalysis_onlyWithPendingAndNoRun()
     {
-        QVERIFY(P::offersAnalysis(1, AnalysisModel::Phase::idle()));
+        QVERIFY(P::offersAnalysis(1, AnalysisModel::Phase{}));
         QVERIFY(P::offersAnalysis(1, AnalysisModel::Phase::cancelled(0)));
-        QVERIFY(!P::offersAnalysis(0, AnalysisModel::Phase::idle()));
+        QVERIFY(!P::offersAnalysis(0, AnalysisModel::Phase{}));
         QVERIFY(!P::offersAnalysis(4, AnalysisModel::Phase::running(0, 4)));
     }
 

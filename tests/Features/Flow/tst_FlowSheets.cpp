@@ -15,6 +15,7 @@
 #include "Features/Flow/MailReadModel.h"
 #include "Features/Flow/MailReadStatusBar.h"
 #include "Features/Flow/MessageListView.h"
+#include "Features/Flow/ReaderPane.h"
 #include "Features/Flow/ReviewSheet.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/DottedUnderline.h"
@@ -490,12 +491,15 @@ private Q_SLOTS:
         QUndoStack undo;
         FlowWorkspaceView::Parts parts;
         parts.makeReviewSheet = [&flow](QWidget* parent) { return new ReviewSheet(&flow, parent); };
+        FlowActions actions; // as the workspace hands them to its reader
+        parts.makeReader = [&flow, &actions](const FlowActions& given, QWidget* parent) {
+            actions = given;
+            return new ReaderPane(&flow, given, parent);
+        };
         FlowWorkspaceView workspace(&flow, &preferences, &undo, parts);
         workspace.resize(1000, 600);
         workspace.show();
         QVERIFY(QTest::qWaitForWindowExposed(&workspace));
-        const FlowActions& actions =
-            Testing::namedChild<MessageListView>(&workspace, u"messageList"_qs)->actions();
         actions.requestReply(ReplyIntent::acknowledge, QStringLiteral("a"));
         QVERIFY(flow.replies()->isReviewing());
         QPointer<QDialog> sheet = workspace.findChild<ReviewSheet*>();

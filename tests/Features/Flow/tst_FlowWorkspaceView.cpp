@@ -7,6 +7,7 @@
 #include "Features/Flow/FlowReplies.h"
 #include "Features/Flow/FlowWorkspaceView.h"
 #include "Features/Flow/MessageListView.h"
+#include "Features/Flow/ReaderPane.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/MenuButtons.h"
@@ -33,6 +34,13 @@ struct Fixture
     explicit Fixture(QList<WorkItem> items, int width = 1000, FlowWorkspaceView::Parts parts = {})
         : flow(std::move(items)), preferences(defaults)
     {
+        // The flow's own reader, keeping the actions that the workspace hands it.
+        if (!parts.makeReader) {
+            parts.makeReader = [this](const FlowActions& given, QWidget* parent) {
+                m_actions = given;
+                return new ReaderPane(&flow, given, parent);
+            };
+        }
         workspace = std::make_unique<FlowWorkspaceView>(&flow, &preferences, &undo, std::move(parts));
         workspace->resize(width, 600);
         workspace->show();
@@ -53,8 +61,9 @@ struct Fixture
     {
         return Testing::namedChild<MessageListView>(workspace.get(), u"messageList"_qs);
     }
-    // The workspace's actions, as it handed them to the list.
-    const FlowActions& actions() const { return list()->actions(); }
+    // The workspace's actions, as it handed them to the reader (and to the list).
+    const FlowActions& actions() const { return m_actions; }
+    MessageRowsView* rows() const { return Testing::namedChild<MessageRowsView>(list(), u"messageRows"_qs); }
 
     FlowModel flow;
     InMemoryDefaults defaults;
@@ -67,6 +76,7 @@ struct Fixture
         return Testing::namedChild<QWidget>(workspace.get(), u"messageList"_qs)->width();
     }
     bool ok = false;
+    FlowActions m_actions;
 };
 
 // The shown one of the controls named `name` (the reader keeps a row of each layout, hidden but one).
@@ -175,7 +185,7 @@ private Q_SLOTS:
         Fixture f(sample());
         QVERIFY(f.ok);
         f.flow.filters()->setFocusedID(QStringLiteral("b"));
-        QTest::keyClick(f.list()->rows(), Qt::Key_E);
+        QTest::keyClick(f.rows(), Qt::Key_E);
         QCOMPARE(f.stateOf("b"), WorkState::done);
         QCOMPARE(f.undo.undoText(), QStringLiteral("Marquer traité"));
     }
@@ -271,7 +281,7 @@ private Q_SLOTS:
         f.flow.filters()->setQueue(WorkQueue::all);
         f.workspace->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(f.workspace.get()));
-        QListView* rows = f.list()->rows();
+        QListView* rows = f.rows();
         QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
                           rows->visualRect(rows->model()->index(0, 0)).center());
         QCOMPARE(f.flow.filters()->focusedID(), u"a"_qs);
@@ -304,7 +314,7 @@ private Q_SLOTS:
         QVERIFY(f.ok);
         f.workspace->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(f.workspace.get()));
-        QListView* rows = f.list()->rows();
+        QListView* rows = f.rows();
         QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
                           rows->visualRect(rows->model()->index(0, 0)).center());
         QCOMPARE(QApplication::focusWidget(), rows);

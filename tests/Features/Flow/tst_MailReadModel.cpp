@@ -110,7 +110,6 @@ void TestMailReadModel::read_reportsProgressMergesAndRemembersTheFolder()
     const QDateTime before = QDateTime::currentDateTime();
     state.model.read(state.context());
     QCOMPARE(state.model.phase(), Phase::reading(0));
-    QCOMPARE(state.model.generation(), 1u);
     WAIT_FOR_END(state);
     const QDateTime after = QDateTime::currentDateTime();
 
@@ -122,7 +121,6 @@ void TestMailReadModel::read_reportsProgressMergesAndRemembersTheFolder()
     }
     const Phase done = state.model.phase();
     QCOMPARE(done.kind(), Phase::Kind::done);
-    QCOMPARE(done.count(), 10);
     QVERIFY(done.at() >= before && done.at() <= after);
 
     QCOMPARE(state.flow.sources()->source(), FlowSource::mail(travail, inbox));
@@ -149,7 +147,6 @@ void TestMailReadModel::read_clampsTheLimit()
     state.choose(inbox, limit);
     state.model.read(state.context());
     WAIT_FOR_END(state);
-    QCOMPARE(state.model.phase().count(), read);
     QCOMPARE(state.flow.items().size(), read);
     QCOMPARE(state.model.limit(), limit);
     QCOMPARE(state.preferences.lastReadFolder()->limit, read);
@@ -226,13 +223,11 @@ void TestMailReadModel::read_withoutFolderOrWhileReading_doesNothing()
 
     state.model.setAccount(travail); // no folder
     state.model.read(state.context());
-    QCOMPARE(state.model.phase(), Phase::idle());
-    QCOMPARE(state.model.generation(), 0u);
+    QCOMPARE(state.model.phase(), Phase{});
 
     state.choose(inbox, 5);
     state.model.read(state.context());
     state.model.read(state.context());
-    QCOMPARE(state.model.generation(), 1u);
     WAIT_FOR_END(state);
     QCOMPARE(state.reader.calls->started, 1);
     QCOMPARE(state.model.phase().kind(), Phase::Kind::done);
@@ -304,8 +299,7 @@ void TestMailReadModel::cancel_showsCancelledAndNoError()
     state.choose(inbox, 5);
 
     state.model.cancel(); // nothing to cancel
-    QCOMPARE(state.model.phase(), Phase::idle());
-    QCOMPARE(state.model.generation(), 0u);
+    QCOMPARE(state.model.phase(), Phase{});
 
     QList<Phase> phases;
     connect(&state.model, &MailReadModel::phaseChanged, this, [&] { phases.append(state.model.phase()); });
@@ -313,7 +307,6 @@ void TestMailReadModel::cancel_showsCancelledAndNoError()
     QTRY_COMPARE_WITH_TIMEOUT(state.reader.calls->started, 1, deadline);
     state.model.cancel();
     QCOMPARE(state.model.phase(), Phase::cancelled());
-    QCOMPARE(state.model.generation(), 2u);
 
     // The hung child is ended; what comes back changes nothing.
     QTRY_COMPARE_WITH_TIMEOUT(state.reader.calls->finished, 1, deadline);
@@ -406,14 +399,13 @@ void TestMailReadModel::staleResult_isDroppedSilently()
     if (newReadAfterCancel) {
         state.model.setMailbox(inbox);
         state.model.read(state.context());
-        QCOMPARE(state.model.generation(), 3u);
     }
     QTRY_COMPARE_WITH_TIMEOUT(state.reader.calls->finished, newReadAfterCancel ? 2 : 1, deadline);
     QCoreApplication::processEvents();
 
     if (newReadAfterCancel) {
         QCOMPARE(state.model.phase().kind(), Phase::Kind::done);
-        QCOMPARE(state.model.phase().count(), 6);
+        QCOMPARE(state.flow.items().size(), 6);
         QCOMPARE(state.flow.sources()->source(), FlowSource::mail(travail, inbox));
         QVERIFY(allFrom(state.flow, inbox));
         QCOMPARE(state.preferences.lastReadFolder()->folder, (FolderChoice{travail, inbox}));
@@ -448,7 +440,7 @@ void TestMailReadModel::reread_readsTheShownFolderNotTheLastChosen()
     QCOMPARE(state.model.limit(), 10);
     WAIT_FOR_END(state);
     QCOMPARE(state.model.phase().kind(), Phase::Kind::done);
-    QCOMPARE(state.model.phase().count(), 8);
+    QCOMPARE(state.flow.items().size(), 8);
     QCOMPARE(state.flow.sources()->source(), FlowSource::mail(travail, inbox));
     QCOMPARE(state.flow.sources()->lastMerge(), (MergeReport{3, 5, 0, 0}));
     const auto it = std::find_if(state.flow.items().cbegin(), state.flow.items().cend(),
@@ -533,11 +525,9 @@ void TestMailReadModel::resumeLastFolder()
     }
     if (!remembered.isEmpty())
         state.preferences.rememberLastRead({travail, remembered}, rememberedLimit);
-    const quint64 generation = state.model.generation();
 
     state.model.resumeLastFolder(state.context());
     if (expectedCount < 0) {
-        QCOMPARE(state.model.generation(), generation);
         QVERIFY(!state.model.phase().isReading());
         return;
     }
@@ -545,7 +535,7 @@ void TestMailReadModel::resumeLastFolder()
     QCOMPARE(state.model.mailbox(), std::optional<QString>(remembered));
     QCOMPARE(state.model.limit(), MailReadModel::maximumLimit);
     WAIT_FOR_END(state);
-    QCOMPARE(state.model.phase().count(), expectedCount);
+    QCOMPARE(state.flow.items().size(), expectedCount);
     QCOMPARE(state.flow.sources()->source(), FlowSource::mail(travail, remembered));
 }
 

@@ -62,12 +62,16 @@ class MessageListViewTest : public QObject
             ok = QTest::qWaitForWindowExposed(window.get());
             window->activateWindow();
             ok = ok && QTest::qWaitForWindowActive(window.get());
-            list->rows()->setFocus();
+            rows()->setFocus();
         }
-        void key(int k) { QTest::keyClick(list->rows(), Qt::Key(k)); }
+        MessageRowsView* rows() const
+        {
+            return Testing::namedChild<MessageRowsView>(list, u"messageRows"_qs);
+        }
+        void key(int k) { QTest::keyClick(rows(), Qt::Key(k)); }
         QPoint rowPoint(int row, bool tick) const
         {
-            const QRect r = list->rows()->visualRect(list->rows()->model()->index(row, 0));
+            const QRect r = rows()->visualRect(rows()->model()->index(row, 0));
             return tick ? MessageRow::tickRect(r).center() : QPoint(r.center().x() + 60, r.center().y());
         }
         BulkBar* bulkBar() const { return Testing::namedChild<BulkBar>(list, u"bulkBar"_qs); }
@@ -84,10 +88,7 @@ class MessageListViewTest : public QObject
             return Testing::namedChild<T>(bulkLayout(), QString::fromUtf8(name));
         }
         // The room the rows leave free below their viewport, for the bulk bar to float over.
-        int roomBelowRows() const
-        {
-            return list->rows()->height() - list->rows()->viewport()->geometry().bottom() - 1;
-        }
+        int roomBelowRows() const { return rows()->height() - rows()->viewport()->geometry().bottom() - 1; }
 
         FlowModel flow;
         Recorder recorder;
@@ -107,15 +108,15 @@ private Q_SLOTS:
     {
         Fixture f(DemoMailbox::items());
         QVERIFY(f.ok);
-        QAbstractItemModelTester tester(f.list->rows()->model(),
+        QAbstractItemModelTester tester(f.rows()->model(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QSignalSpy resets(f.list->rows()->model(), &QAbstractItemModel::modelReset);
-        const int before = f.list->rows()->model()->rowCount();
+        QSignalSpy resets(f.rows()->model(), &QAbstractItemModel::modelReset);
+        const int before = f.rows()->model()->rowCount();
         QCOMPARE(before, int(f.flow.filters()->filteredItems(true).size()));
-        f.list->rows()->verticalScrollBar()->setValue(200);
+        f.rows()->verticalScrollBar()->setValue(200);
         const QString first = f.flow.filters()->filteredItems(true).first().id;
         f.flow.moves()->move({first}, WorkState::done);
-        QCOMPARE(f.list->rows()->model()->rowCount(), before - 1);
+        QCOMPARE(f.rows()->model()->rowCount(), before - 1);
         f.flow.filters()->setPriorityFilter(PriorityLevel::critical);
         f.flow.filters()->setPriorityFilter(std::nullopt);
         QCOMPARE(resets.count(), 0);
@@ -136,7 +137,7 @@ private Q_SLOTS:
         QCOMPARE(f.flow.filters()->focusedID(), std::optional(QStringLiteral("c")));
         f.key(Qt::Key_Up);
         QCOMPARE(f.flow.filters()->focusedID(), std::optional(QStringLiteral("b")));
-        QTest::keyClick(f.list->rows(), 'J'); // a capital is not a command
+        QTest::keyClick(f.rows(), 'J'); // a capital is not a command
         QCOMPARE(f.flow.filters()->focusedID(), std::optional(QStringLiteral("b")));
     }
 
@@ -180,7 +181,7 @@ private Q_SLOTS:
         Fixture f(sample());
         QVERIFY(f.ok);
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QCoreApplication::sendEvent(f.list->rows(), &escape);
+        QCoreApplication::sendEvent(f.rows(), &escape);
         QVERIFY(!escape.isAccepted());
     }
 
@@ -188,7 +189,7 @@ private Q_SLOTS:
     {
         Fixture f(sample());
         QVERIFY(f.ok);
-        QWidget* viewport = f.list->rows()->viewport();
+        QWidget* viewport = f.rows()->viewport();
         QTest::mouseClick(viewport, Qt::LeftButton, {}, f.rowPoint(1, true));
         QCOMPARE(f.flow.filters()->selection(), QSet<QString>{QStringLiteral("b")});
         QVERIFY(!f.flow.filters()->focusedID());
@@ -203,7 +204,7 @@ private Q_SLOTS:
     {
         Fixture f(sample());
         QVERIFY(f.ok);
-        QWidget* viewport = f.list->rows()->viewport();
+        QWidget* viewport = f.rows()->viewport();
         QTest::mousePress(viewport, Qt::LeftButton, {}, f.rowPoint(1, true));
         QVERIFY(f.flow.filters()->selection().isEmpty());
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, f.rowPoint(1, true));
@@ -233,9 +234,9 @@ private Q_SLOTS:
         QVERIFY(f.ok);
         f.flow.filters()->setFocusedID(QStringLiteral("a"));
         QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, text, true);
-        QCoreApplication::sendEvent(f.list->rows(), &repeat);
+        QCoreApplication::sendEvent(f.rows(), &repeat);
         QCOMPARE(f.flow.filters()->focusedID(), std::optional(focusAfterRepeat));
-        QTest::keyClick(f.list->rows(), Qt::Key_J); // a fresh press still steps
+        QTest::keyClick(f.rows(), Qt::Key_J); // a fresh press still steps
         QCOMPARE(f.flow.filters()->focusedID(),
                  std::optional(focusAfterRepeat == QLatin1String("a") ? QStringLiteral("b")
                                                                       : QStringLiteral("c")));
@@ -247,7 +248,7 @@ private Q_SLOTS:
     {
         Fixture f(sample());
         QVERIFY(f.ok);
-        MessageRowsView* rows = f.list->rows();
+        MessageRowsView* rows = f.rows();
         QHelpEvent help(QEvent::ToolTip, f.rowPoint(1, true),
                         rows->viewport()->mapToGlobal(f.rowPoint(1, true)));
         QCoreApplication::sendEvent(rows->viewport(), &help);
@@ -491,7 +492,7 @@ private Q_SLOTS:
         for (QAbstractButton* segment : segments)
             QVERIFY2(bar->rect().contains(segment->geometry()), qPrintable(segment->text()));
         // The rows start below the bar, whatever the number of its lines.
-        QVERIFY(f.list->rows()->mapTo(f.list, QPoint(0, 0)).y() >
+        QVERIFY(f.rows()->mapTo(f.list, QPoint(0, 0)).y() >
                 bar->mapTo(f.list, QPoint(0, bar->height())).y() - 1);
         for (DS::Appearance appearance : {DS::Appearance::light, DS::Appearance::dark}) {
             ViewRenders::setAppearance(appearance);

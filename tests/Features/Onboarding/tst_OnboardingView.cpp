@@ -21,6 +21,7 @@
 #include "support/LayoutFaults.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/NamedChild.h"
+#include "support/ShownLook.h"
 #include "support/ViewRenders.h"
 
 #include <QLineEdit>
@@ -171,7 +172,7 @@ private Q_SLOTS:
         Sheet f;
         QVERIFY(f.show());
         for (int i = 0; i < steps; ++i)
-            f.sheet->model()->next();
+            f.model->next();
         QCOMPARE(f.visible("skipButton"), closes);
         QTest::keyClick(f.sheet.get(), Qt::Key_Escape);
         QCOMPARE(f.sheet->isVisible(), !closes);
@@ -184,13 +185,13 @@ private Q_SLOTS:
         QVERIFY(f.show());
         // "Plus tard" moves on without completing anything.
         f.click("laterButton");
-        QCOMPARE(f.sheet->model()->step(), Step::ai);
+        QCOMPARE(f.model->step(), Step::ai);
         QCOMPARE(f.counter(), QStringLiteral("Étape 2 sur 3"));
         QCOMPARE(f.title(), QStringLiteral("Intelligence artificielle"));
         QVERIFY(!f.preferences.onboardingCompleted());
         QCOMPARE(f.button("continueButton")->text(), QStringLiteral("Continuer sans clé"));
         f.click("continueButton");
-        QCOMPARE(f.sheet->model()->step(), Step::privacy);
+        QCOMPARE(f.model->step(), Step::privacy);
         QCOMPARE(f.title(), QStringLiteral("Vos données"));
         QVERIFY(!f.visible("skipButton"));
         QVERIFY(f.sheet->isVisible());
@@ -222,7 +223,7 @@ private Q_SLOTS:
         QVERIFY(!f.visible("allowButton"));
         QVERIFY(f.visible("continueButton"));
         f.click("continueButton");
-        QCOMPARE(f.sheet->model()->step(), Step::ai);
+        QCOMPARE(f.model->step(), Step::ai);
     }
 
     void mailStep_refusalOffersTheSystemSettings()
@@ -248,7 +249,7 @@ private Q_SLOTS:
         Sheet f;
         f.vendor.setRoute("/v1/models/claude-haiku-5-5", {200, {}, QByteArrayLiteral("{}")});
         QVERIFY(f.show());
-        f.sheet->model()->next();
+        f.model->next();
         auto* key = f.find<QLineEdit>("keyField");
         QCOMPARE(key->echoMode(), QLineEdit::Password);
         QVERIFY(!f.button("saveAndTestButton")->isEnabled());
@@ -257,13 +258,14 @@ private Q_SLOTS:
         QVERIFY(f.button("saveAndTestButton")->isEnabled());
         // No default button: Return in the field neither tests the key nor moves on.
         QTest::keyClick(key, Qt::Key_Return);
-        QCOMPARE(f.sheet->model()->step(), Step::ai);
+        QCOMPARE(f.model->step(), Step::ai);
         QVERIFY(f.vendor.received.isEmpty());
 
         f.click("saveAndTestButton");
         QTRY_COMPARE_WITH_TIMEOUT(f.button("continueButton")->text(), QStringLiteral("Continuer"), 10000);
         QCOMPARE(key->text(), QString());
-        QCOMPARE(f.button("continueButton")->buttonStyle().kind, DS::DSButtonKind::primary);
+        QVERIFY(
+            Testing::drawsAsButton(f.button("continueButton"), DS::DSButtonStyle{DS::DSButtonKind::primary}));
         QVERIFY(f.secrets->read(AIProviderKinds::keyAccount(AIProviderKind::anthropic)).has_value());
     }
 
@@ -271,7 +273,7 @@ private Q_SLOTS:
     {
         Sheet f;
         QVERIFY(f.show());
-        f.sheet->model()->next();
+        f.model->next();
         f.find<DS::LinkButton>("consoleLink")->click();
         f.click("openAISegment");
         f.find<DS::LinkButton>("billingLink")->click();
@@ -339,7 +341,7 @@ private Q_SLOTS:
             });
             Sheet f(held);
             QVERIFY(f.present());
-            f.sheet->model()->next();
+            f.model->next();
             check(f, QStringLiteral("onboarding-ai"));
             QTest::keyClicks(f.find<QLineEdit>("keyField"), QStringLiteral("sk-ant-refused"));
             f.click("saveAndTestButton");
@@ -363,7 +365,7 @@ private Q_SLOTS:
             check(f, QStringLiteral("onboarding-ai-ready"));
             f.click("openAISegment");
             check(f, QStringLiteral("onboarding-ai-openai"));
-            f.sheet->model()->next();
+            f.model->next();
             check(f, QStringLiteral("onboarding-privacy"));
         }
     }
@@ -375,7 +377,7 @@ private Q_SLOTS:
         ViewRenders::setAppearance(DS::Appearance::light);
         Sheet f;
         QVERIFY(f.present(QSize(720, 520)));
-        f.sheet->model()->next();
+        f.model->next();
         f.settle();
         DS::SheetHost* host = f.host();
         QVERIFY(host);
