@@ -52,11 +52,12 @@ FormSection::FormSection(const QString& title, QWidget* parent) : QWidget(parent
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, Space::xxl);
     layout->setSpacing(Space::s);
-    m_title = DS::label(title, Token::text, Font::strong());
-    m_title->setAccessibleDescription(QStringLiteral("heading"));
-    m_title->setContentsMargins(Space::xs, 0, 0, 0);
-    m_title->setVisible(!title.isEmpty());
-    layout->addWidget(m_title);
+    TokenLabel* heading = DS::label(title, Token::text, Font::strong());
+    heading->setObjectName(QStringLiteral("formSectionTitle"));
+    heading->setAccessibleDescription(QStringLiteral("heading"));
+    heading->setContentsMargins(Space::xs, 0, 0, 0);
+    heading->setVisible(!title.isEmpty());
+    layout->addWidget(heading);
     m_box = new FormBox;
     m_box->setObjectName(QStringLiteral("formSectionBox"));
     m_rows = new QVBoxLayout(m_box);
@@ -64,11 +65,6 @@ FormSection::FormSection(const QString& title, QWidget* parent) : QWidget(parent
     m_rows->setSpacing(rowSeparator);
     layout->addWidget(m_box);
     setAccessibleName(title);
-}
-
-QString FormSection::title() const
-{
-    return m_title->text();
 }
 
 void FormSection::setFooter(const QString& footer)
@@ -123,8 +119,10 @@ FormValueRow::FormValueRow(const QString& label, const QString& value, QWidget* 
     layout->setContentsMargins(0, valueRowPadding, 0, valueRowPadding);
     layout->setSpacing(Space::xl);
     m_label = DS::label(label, Token::text, Font::body());
+    m_label->setObjectName(QStringLiteral("formRowLabel"));
     layout->addWidget(m_label, 0, Qt::AlignLeft | Qt::AlignTop);
     m_value = DS::label(value, Token::text, Font::body(), LabelTrait::wraps | LabelTrait::selectable);
+    m_value->setObjectName(QStringLiteral("formRowValue"));
     m_value->setAlignment(Qt::AlignRight | Qt::AlignTop);
     layout->addWidget(m_value, 1);
     if (label.isEmpty())
@@ -138,16 +136,6 @@ FormValueRow* FormValueRow::line(const QString& text, QWidget* parent)
     auto* row = new FormValueRow(text, QString(), parent);
     row->m_label->setToken(Token::textSecondary);
     return row;
-}
-
-QString FormValueRow::label() const
-{
-    return m_label->text();
-}
-
-QString FormValueRow::value() const
-{
-    return m_value->text();
 }
 
 void FormValueRow::setValue(const QString& value)

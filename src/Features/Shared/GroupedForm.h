@@ -10,8 +10,8 @@ class TokenLabel;
 
 // The grouped form of the settings pages: titled sections, each a rounded box (radius 8) filled with the
 // hover tint and edged in `line`, whose rows are separated by thin `lineFaint` lines, then an optional
-// footer in meta type. The title is DS::Font::strong() in `text`, marked as a heading; a section without
-// a title shows only its box. The section keeps 20 px free below it.
+// footer in meta type. The title (formSectionTitle) is DS::Font::strong() in `text`, marked as a heading;
+// a section without a title shows only its box. The section keeps 20 px free below it.
 class FormSection final : public QWidget
 {
     Q_OBJECT
@@ -20,7 +20,6 @@ public:
 
     explicit FormSection(const QString& title, QWidget* parent = nullptr);
 
-    QString title() const;
     void setFooter(const QString& footer);
     // Rows are added at the end of the box, or at `index`; each row brings its own vertical padding.
     void addRow(QWidget* row, int index = -1);
@@ -33,14 +32,14 @@ private:
     // The rows in their order, from the layout of the box (formSectionBox).
     QList<QWidget*> rows() const;
 
-    TokenLabel* m_title = nullptr;
     TokenLabel* m_footer = nullptr;
     QWidget* m_box = nullptr;
     QVBoxLayout* m_rows = nullptr;
 };
 
-// A row of the grouped form: a label on the left and a value on the right (body font), the value
-// right-aligned, wrapped when long and selectable. An empty label or value is hidden.
+// A row of the grouped form: a label (formRowLabel) on the left and a value (formRowValue) on the right
+// (body font), the value right-aligned, wrapped when long and selectable. An empty label or value is
+// hidden.
 class FormValueRow final : public QWidget
 {
     Q_OBJECT
@@ -49,8 +48,6 @@ public:
     // A row with only a line of text, in the secondary colour.
     static FormValueRow* line(const QString& text, QWidget* parent = nullptr);
 
-    QString label() const;
-    QString value() const;
     void setValue(const QString& value);
 
 private:

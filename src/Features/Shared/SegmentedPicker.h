@@ -12,9 +12,7 @@ class SegmentedPicker final : public QWidget
     Q_OBJECT
 public:
     SegmentedPicker(const QStringList& labels, QWidget* parent = nullptr);
-    int currentIndex() const { return m_current; }
     void choose(int index);
-    QStringList labels() const { return m_labels; }
     QSize sizeHint() const override;
 
 Q_SIGNALS:

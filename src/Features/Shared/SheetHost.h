@@ -147,9 +147,6 @@ public:
     }
     void sync();
 
-    // The sheet open now (null when none).
-    QDialog* sheet() const { return m_sheet; }
-
 private:
     QPointer<QWidget> m_anchor;
     Setup m_setup;

@@ -166,6 +166,11 @@ QStringList shownLines(const BenchResultView* block)
     return lines;
 }
 
+QString sectionTitle(const DS::FormSection* section)
+{
+    return Testing::namedChild<QLabel>(section, u"formSectionTitle"_qs)->text();
+}
+
 QStringList rowTexts(const DS::FormSection* section)
 {
     QStringList texts;
@@ -177,9 +182,11 @@ QStringList rowTexts(const DS::FormSection* section)
         // The bench's stage shows one of its pages.
         if (auto* stages = qobject_cast<DS::PageStack*>(row))
             row = stages->currentPage();
-        if (auto* value = qobject_cast<DS::FormValueRow*>(row))
-            texts.append(value->value().isEmpty() ? value->label()
-                                                  : value->label() + QStringLiteral(" = ") + value->value());
+        if (qobject_cast<DS::FormValueRow*>(row)) {
+            const QString label = Testing::namedChild<QLabel>(row, u"formRowLabel"_qs)->text();
+            const QString value = Testing::namedChild<QLabel>(row, u"formRowValue"_qs)->text();
+            texts.append(value.isEmpty() ? label : label + QStringLiteral(" = ") + value);
+        }
     }
     return texts;
 }
@@ -235,17 +242,17 @@ private Q_SLOTS:
         Harness h(false, false);
         Shown shown(h.ctx(), [] { return QDateTime(QDate(2026, 3, 10), QTime(9, 0)); });
         QVERIFY(QTest::qWaitForWindowExposed(shown.window.get()));
-        QCOMPARE(Testing::namedChild<DS::FormSection>(shown.page, u"costsSection"_qs)->title(),
+        QCOMPARE(sectionTitle(Testing::namedChild<DS::FormSection>(shown.page, u"costsSection"_qs)),
                  QStringLiteral("Coûts de la dernière analyse"));
         QCOMPARE(rowTexts(Testing::namedChild<DS::FormSection>(shown.page, u"costsSection"_qs)),
                  (QStringList{QStringLiteral("Aucune analyse depuis le lancement."),
                               QStringLiteral("Repris du cache (dernière préparation) = 0"),
                               QStringLiteral("Analyses aujourd'hui = 0 / 300")}));
-        QCOMPARE(Testing::namedChild<DS::FormSection>(shown.page, u"cacheSection"_qs)->title(),
+        QCOMPARE(sectionTitle(Testing::namedChild<DS::FormSection>(shown.page, u"cacheSection"_qs)),
                  QStringLiteral("Cache chiffré des analyses"));
         QCOMPARE(rowTexts(Testing::namedChild<DS::FormSection>(shown.page, u"cacheSection"_qs)),
                  QStringList{QStringLiteral("Analyses gardées = 0")});
-        QCOMPARE(Testing::namedChild<DS::FormSection>(shown.page, u"benchSection"_qs)->title(),
+        QCOMPARE(sectionTitle(Testing::namedChild<DS::FormSection>(shown.page, u"benchSection"_qs)),
                  QStringLiteral("Banc d'essai du classement"));
         QCOMPARE(rowTexts(Testing::namedChild<DS::FormSection>(shown.page, u"benchSection"_qs)),
                  QStringList{QStringLiteral("Aucune clé IA enregistrée.")});

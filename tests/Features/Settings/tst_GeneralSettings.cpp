@@ -80,6 +80,21 @@ struct PageFixture
 
 } // namespace
 
+const QStringList appearanceLabels{QStringLiteral("Automatique"), QStringLiteral("Clair"),
+                                   QStringLiteral("Sombre")};
+
+// Whether `picker` shows the segments `labels` with `chosen` raised: the same pixels as a picker built
+// with them, hidden in the same window (both without the focus ring).
+bool showsChoice(DS::SegmentedPicker* picker, const QStringList& labels, int chosen)
+{
+    DS::SegmentedPicker reference(labels, picker->window());
+    reference.hide();
+    reference.choose(chosen);
+    reference.resize(reference.sizeHint());
+    picker->clearFocus();
+    return picker->size() == reference.size() && picker->grab().toImage() == reference.grab().toImage();
+}
+
 class GeneralSettingsTest : public QObject
 {
     Q_OBJECT
@@ -157,7 +172,8 @@ private Q_SLOTS:
         QVERIFY(f.show());
         // A language code no choice has shows no choice, and offers the relaunch (it is not on screen).
         QCOMPARE(f.find<QComboBox>(QStringLiteral("languagePicker"))->currentIndex(), -1);
-        QCOMPARE(f.find<DS::SegmentedPicker>(QStringLiteral("appearancePicker"))->currentIndex(), 2);
+        QVERIFY(showsChoice(f.find<DS::SegmentedPicker>(QStringLiteral("appearancePicker")), appearanceLabels,
+                            2));
         QCOMPARE(f.find<DS::TokenLabel>(QStringLiteral("dailyLimitValue"))->text(), QStringLiteral("37"));
         QCOMPARE(f.defaults.intValue(QStringLiteral("analysis.dailyLimit.v1")), 37);
         QCOMPARE(f.defaults.stringValue(QStringLiteral("interface.language.v1")), QStringLiteral("de"));
@@ -219,9 +235,7 @@ private Q_SLOTS:
         PageFixture f;
         QVERIFY(f.show());
         auto* picker = f.find<DS::SegmentedPicker>(QStringLiteral("appearancePicker"));
-        QCOMPARE(picker->labels(), (QStringList{QStringLiteral("Automatique"), QStringLiteral("Clair"),
-                                                QStringLiteral("Sombre")}));
-        QCOMPARE(picker->currentIndex(), 0);
+        QVERIFY(showsChoice(picker, appearanceLabels, 0));
         QSignalSpy changed(f.preferences.get(), &PreferencesStore::appearanceChanged);
         // The last segment ends the picker's natural width.
         QTest::mouseClick(picker, Qt::LeftButton, {},
@@ -233,7 +247,7 @@ private Q_SLOTS:
         QCOMPARE(f.preferences->appearance(), AppAppearance::light);
         // A change from elsewhere shows without being written again.
         f.preferences->setAppearance(AppAppearance::automatic);
-        QCOMPARE(picker->currentIndex(), 0);
+        QVERIFY(showsChoice(picker, appearanceLabels, 0));
         QCOMPARE(changed.size(), 3);
     }
 

@@ -329,15 +329,24 @@ private Q_SLOTS:
         QVERIFY(w.showActive());
         bool wanted = false;
         int request = 1;
-        int built = 0;
         int lowered = 0;
+        QList<QPointer<QDialog>> sheets; // every sheet built, oldest first
+        // The built sheets still shown; the binding keeps at most one open.
+        const auto shown = [&] {
+            QList<QDialog*> open;
+            for (const QPointer<QDialog>& sheet : sheets) {
+                if (sheet && sheet->isVisible())
+                    open.append(sheet);
+            }
+            return open;
+        };
         DS::SheetBinding::Setup setup;
         setup.wanted = [&] { return wanted; };
         setup.build = [&](QWidget* window) {
-            ++built;
             auto* dialog = new QDialog(window);
             dialog->setProperty("request", request);
             dialog->setFixedSize(200, 100);
+            sheets.append(dialog);
             return dialog;
         };
         setup.lower = [&] {
@@ -348,36 +357,39 @@ private Q_SLOTS:
         auto* binding = new DS::SheetBinding(w.behind, setup);
 
         binding->sync();
-        QVERIFY(!binding->sheet());
+        QVERIFY(sheets.isEmpty());
         wanted = true;
         binding->sync();
-        QPointer<QDialog> first = binding->sheet();
-        QVERIFY(first && SheetHost::of(first));
+        QCOMPARE(sheets.size(), 1);
+        QPointer<QDialog> first = sheets.last();
+        QCOMPARE(shown(), QList<QDialog*>{first});
+        QVERIFY(SheetHost::of(first));
         binding->sync();
-        QCOMPARE(built, 1);
+        QCOMPARE(sheets.size(), 1);
 
         request = 2;
         binding->sync();
-        QPointer<QDialog> second = binding->sheet();
-        QVERIFY(second && second != first);
+        QPointer<QDialog> second = sheets.last();
+        QVERIFY(second != first);
+        QCOMPARE(shown(), QList<QDialog*>{second});
         QTRY_VERIFY(!first);
         QCOMPARE(lowered, 0);
 
         second->reject();
         QCOMPARE(lowered, 1);
-        QVERIFY(!binding->sheet());
+        QVERIFY(shown().isEmpty());
         QTRY_VERIFY(!second);
 
         wanted = true;
         binding->sync();
-        QPointer<QDialog> third = binding->sheet();
-        QVERIFY(third);
+        QPointer<QDialog> third = sheets.last();
+        QCOMPARE(shown(), QList<QDialog*>{third});
         wanted = false;
         binding->sync();
-        QVERIFY(!binding->sheet());
+        QVERIFY(shown().isEmpty());
         QTRY_VERIFY(!third);
         QCOMPARE(lowered, 1);
-        QCOMPARE(built, 3);
+        QCOMPARE(sheets.size(), 3);
     }
 };
 
