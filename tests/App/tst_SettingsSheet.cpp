@@ -244,7 +244,7 @@ private Q_SLOTS:
         QCOMPARE(refused.size(), 1);
         QCOMPARE(f.alerts, QStringList{AppDelegate::alertMessage()});
         QCOMPARE(f.terminations, 0);
-        QVERIFY(row->note().isEmpty());
+        QVERIFY(rowNote(row).isEmpty());
     }
 
     // A relaunch whose new instance does not start keeps this one running and says so on the row.
@@ -262,7 +262,7 @@ private Q_SLOTS:
         QCOMPARE(f.started.size(), 1);
         QCOMPARE(f.terminations, 0);
         QVERIFY(!f.delegate.isTerminating());
-        QCOMPARE(row->note(), AppRelauncher::failureText());
+        QCOMPARE(rowNote(row), AppRelauncher::failureText());
         QVERIFY(f.window->isVisible());
 
         // Once the new instance starts, this one quits.

@@ -42,16 +42,12 @@ SettingsPage::SettingsPage(const QString& titleKey, QWidget* content, QWidget* p
 {
     setObjectName(QStringLiteral("settingsPage"));
     column()->setObjectName(QStringLiteral("settingsPageColumn"));
-    m_title = DS::label(DS::localized(titleKey), Token::text, medium(17));
-    m_title->setContentsMargins(0, 0, 0, DS::Space::l);
-    addBlock(m_title, Qt::AlignLeft);
+    DS::TokenLabel* title = DS::label(DS::localized(titleKey), Token::text, medium(17));
+    title->setObjectName(QStringLiteral("settingsPageTitle"));
+    title->setContentsMargins(0, 0, 0, DS::Space::l);
+    addBlock(title, Qt::AlignLeft);
     if (m_content)
         addBlock(m_content);
-}
-
-QString SettingsPage::title() const
-{
-    return m_title->text();
 }
 
 SettingsGroupTitle::SettingsGroupTitle(const QString& title, const QString& note, QWidget* parent)
@@ -60,24 +56,16 @@ SettingsGroupTitle::SettingsGroupTitle(const QString& title, const QString& note
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, groupTopMargin, 0, DS::Space::xs);
     layout->setSpacing(DS::Space::xs);
-    m_title = DS::label(title, Token::text, medium(15));
-    m_title->setAccessibleDescription(QStringLiteral("heading"));
-    layout->addWidget(m_title);
+    DS::TokenLabel* heading = DS::label(title, Token::text, medium(15));
+    heading->setObjectName(QStringLiteral("settingsGroupTitle"));
+    heading->setAccessibleDescription(QStringLiteral("heading"));
+    layout->addWidget(heading);
     if (!note.isEmpty()) {
-        m_note = DS::label(note, Token::textSecondary, regular(13), LabelTrait::wraps);
-        layout->addWidget(m_note);
+        DS::TokenLabel* explanation = DS::label(note, Token::textSecondary, regular(13), LabelTrait::wraps);
+        explanation->setObjectName(QStringLiteral("settingsGroupNote"));
+        layout->addWidget(explanation);
     }
     setAccessibleName(title);
-}
-
-QString SettingsGroupTitle::title() const
-{
-    return m_title->text();
-}
-
-QString SettingsGroupTitle::note() const
-{
-    return m_note ? m_note->text() : QString();
 }
 
 SettingsRow::SettingsRow(const QString& title, const QString& note, QWidget* control, QWidget* parent)
@@ -92,6 +80,7 @@ SettingsRow::SettingsRow(const QString& title, const QString& note, QWidget* con
     // and spread the surplus between the title and the note.
     texts->addStretch(1);
     m_title = DS::label(title, Token::text, regular(14), LabelTrait::wraps);
+    m_title->setObjectName(QStringLiteral("settingsRowTitle"));
     texts->addWidget(m_title);
     setNote(note);
     texts->addStretch(1);
@@ -110,22 +99,13 @@ SettingsRow::SettingsRow(const QString& title, QWidget* control, QWidget* parent
 {
 }
 
-QString SettingsRow::title() const
-{
-    return m_title->text();
-}
-
-QString SettingsRow::note() const
-{
-    return m_note && !m_note->isHidden() ? m_note->text() : QString();
-}
-
 void SettingsRow::setNote(const QString& note)
 {
     if (!m_note && note.isEmpty())
         return;
     if (!m_note) {
         m_note = DS::label(note, Token::textSecondary, regular(13), LabelTrait::wraps);
+        m_note->setObjectName(QStringLiteral("settingsRowNote"));
         // After the title, before the closing stretch.
         m_texts->insertWidget(m_texts->indexOf(m_title) + 1, m_note);
     }
@@ -145,13 +125,9 @@ SettingsNote::SettingsNote(const QString& text, QWidget* parent) : QWidget(paren
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, DS::Space::l, 0, 0);
     layout->setSpacing(0);
-    m_text = DS::label(text, Token::textSecondary, regular(12), LabelTrait::wraps);
-    layout->addWidget(m_text);
-}
-
-QString SettingsNote::text() const
-{
-    return m_text->text();
+    DS::TokenLabel* shown = DS::label(text, Token::textSecondary, regular(12), LabelTrait::wraps);
+    shown->setObjectName(QStringLiteral("settingsNoteText"));
+    layout->addWidget(shown);
 }
 
 } // namespace Corvelle

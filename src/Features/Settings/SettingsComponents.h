@@ -14,7 +14,9 @@ class TokenLabel;
 
 // The four pieces every settings page is built from. They hold no state and run no action: the
 // controls a page puts into its rows do the work. Texts arrive already translated, but for the page's
-// title, a key of the "Localizable" table looked up when the page is built.
+// title, a key of the "Localizable" table looked up when the page is built. Each text is a label of its
+// own, named for what it shows: settingsPageTitle, settingsGroupTitle and settingsGroupNote,
+// settingsRowTitle and settingsRowNote, settingsNoteText.
 
 // A whole page: a scrolling page (thin scroll bar) holding the title (medium 17, text colour, 12 px
 // below it) over the page's content, with 28 px left and right and 24 px above and below, at the full
@@ -25,11 +27,9 @@ class SettingsPage : public DS::ScrollingPage
 public:
     SettingsPage(const QString& titleKey, QWidget* content, QWidget* parent = nullptr);
 
-    QString title() const;
     QWidget* content() const { return m_content; }
 
 private:
-    DS::TokenLabel* m_title = nullptr;
     QWidget* m_content = nullptr;
 };
 
@@ -40,13 +40,6 @@ class SettingsGroupTitle : public QWidget
     Q_OBJECT
 public:
     explicit SettingsGroupTitle(const QString& title, const QString& note = {}, QWidget* parent = nullptr);
-
-    QString title() const;
-    QString note() const;
-
-private:
-    DS::TokenLabel* m_title = nullptr;
-    DS::TokenLabel* m_note = nullptr;
 };
 
 // One setting: its title (regular 14) and optional note (regular 13, secondary colour, wrapped to its
@@ -60,8 +53,6 @@ public:
     SettingsRow(const QString& title, const QString& note, QWidget* control, QWidget* parent = nullptr);
     SettingsRow(const QString& title, QWidget* control, QWidget* parent = nullptr);
 
-    QString title() const;
-    QString note() const;
     // Replaces the note; an empty text hides it.
     void setNote(const QString& note);
 
@@ -81,11 +72,6 @@ class SettingsNote : public QWidget
     Q_OBJECT
 public:
     explicit SettingsNote(const QString& text, QWidget* parent = nullptr);
-
-    QString text() const;
-
-private:
-    DS::TokenLabel* m_text = nullptr;
 };
 
 } // namespace Corvelle

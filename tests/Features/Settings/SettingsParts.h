@@ -4,6 +4,7 @@
 #include "Features/Shared/TokenLabel.h"
 #include "support/NamedChild.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QWidget>
 
@@ -29,6 +30,38 @@ inline QWidget* activityIndicator(const QWidget* section)
 inline Corvelle::DS::LinkButton* billingLink(const QWidget* section)
 {
     return Testing::namedChild<Corvelle::DS::LinkButton>(section, u"billingLink"_qs);
+}
+
+// The texts of the settings components (SettingsComponents.h), read from the labels that show them. A
+// note that is missing or hidden reads empty.
+inline QString shownNote(const QWidget* component, const QString& name)
+{
+    const auto* note = component->findChild<QLabel*>(name, Qt::FindDirectChildrenOnly);
+    return note && !note->isHidden() ? note->text() : QString();
+}
+inline QString pageTitle(const QWidget* page)
+{
+    return Testing::namedChild<QLabel>(page, u"settingsPageTitle"_qs)->text();
+}
+inline QString groupTitle(const QWidget* group)
+{
+    return Testing::namedChild<QLabel>(group, u"settingsGroupTitle"_qs)->text();
+}
+inline QString groupNote(const QWidget* group)
+{
+    return shownNote(group, u"settingsGroupNote"_qs);
+}
+inline QString rowTitle(const QWidget* row)
+{
+    return Testing::namedChild<QLabel>(row, u"settingsRowTitle"_qs)->text();
+}
+inline QString rowNote(const QWidget* row)
+{
+    return shownNote(row, u"settingsRowNote"_qs);
+}
+inline QString noteText(const QWidget* note)
+{
+    return Testing::namedChild<QLabel>(note, u"settingsNoteText"_qs)->text();
 }
 
 // The page a settings panel shows now: the one not hidden in its page area (a page it replaced is

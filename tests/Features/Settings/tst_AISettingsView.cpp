@@ -128,7 +128,7 @@ QStringList rowTitles(QWidget* root)
 {
     QStringList titles;
     for (auto* row : root->findChildren<SettingsRow*>())
-        titles << row->title();
+        titles << rowTitle(row);
     return titles;
 }
 
@@ -149,7 +149,7 @@ private Q_SLOTS:
     {
         Page p;
         QVERIFY(p.show());
-        QCOMPARE(Testing::namedChild<SettingsPage>(p.view, u"settingsPage"_qs)->title(),
+        QCOMPARE(pageTitle(Testing::namedChild<SettingsPage>(p.view, u"settingsPage"_qs)),
                  QStringLiteral("IA"));
         QCOMPARE(
             rowTitles(p.view),
@@ -164,7 +164,7 @@ private Q_SLOTS:
                          QStringLiteral("Facturation et crédit")}));
         QStringList groups;
         for (auto* group : p.view->findChildren<SettingsGroupTitle*>())
-            groups << group->title() + QLatin1Char('|') + group->note();
+            groups << groupTitle(group) + QLatin1Char('|') + groupNote(group);
         QCOMPARE(groups,
                  (QStringList{QStringLiteral("Réglage recommandé|Un modèle économique pour classer, un "
                                              "modèle plus soigné pour rédiger les brouillons."),
@@ -172,8 +172,8 @@ private Q_SLOTS:
         const auto notes = p.view->findChildren<SettingsNote*>();
         QCOMPARE(notes.size(), 2);
         QVERIFY(
-            notes.at(0)->text().startsWith(QStringLiteral("Les clés sont enregistrées dans le trousseau")));
-        QVERIFY(notes.at(1)->text().endsWith(QStringLiteral("1 à 4 centimes par brouillon.")));
+            noteText(notes.at(0)).startsWith(QStringLiteral("Les clés sont enregistrées dans le trousseau")));
+        QVERIFY(noteText(notes.at(1)).endsWith(QStringLiteral("1 à 4 centimes par brouillon.")));
 
         QCOMPARE(p.items(Testing::namedChild<QComboBox>(p.view, u"defaultProviderPicker"_qs)),
                  texts({"OpenAI", "Anthropic"}));
@@ -183,9 +183,9 @@ private Q_SLOTS:
             QCOMPARE(p.items(p.taskPicker(task)), texts({"Par défaut", "OpenAI", "Anthropic"}));
             QCOMPARE(p.taskPicker(task)->currentText(), QStringLiteral("Par défaut"));
         }
-        QCOMPARE(p.taskRow(Task::classification)->note(),
+        QCOMPARE(rowNote(p.taskRow(Task::classification)),
                  QStringLiteral("Modèle utilisé : claude-haiku-5-5"));
-        QCOMPARE(p.taskRow(Task::writing)->note(), QStringLiteral("Modèle utilisé : claude-sonnet-5-5"));
+        QCOMPARE(rowNote(p.taskRow(Task::writing)), QStringLiteral("Modèle utilisé : claude-sonnet-5-5"));
 
         // A section without a key: only the field and the link are usable.
         ProviderSection* s = p.section();
@@ -253,8 +253,8 @@ private Q_SLOTS:
         QComboBox* writing = p.taskPicker(Task::writing);
         Page::choose(writing, QStringLiteral("OpenAI"));
         QCOMPARE(p.settings->taskProviders().value(Task::writing), AIProviderKind::openAI);
-        QCOMPARE(p.taskRow(Task::writing)->note(), QStringLiteral("Modèle utilisé : gpt-5.5"));
-        QCOMPARE(p.taskRow(Task::classification)->note(),
+        QCOMPARE(rowNote(p.taskRow(Task::writing)), QStringLiteral("Modèle utilisé : gpt-5.5"));
+        QCOMPARE(rowNote(p.taskRow(Task::classification)),
                  QStringLiteral("Modèle utilisé : claude-haiku-5-5"));
         // Chosen without any key stored, and kept.
         QCOMPARE(writing->currentText(), QStringLiteral("OpenAI"));
@@ -262,18 +262,18 @@ private Q_SLOTS:
         Page::choose(Testing::namedChild<QComboBox>(p.view, u"defaultProviderPicker"_qs),
                      QStringLiteral("OpenAI"));
         QCOMPARE(p.settings->defaultProvider(), AIProviderKind::openAI);
-        QCOMPARE(p.taskRow(Task::classification)->note(), QStringLiteral("Modèle utilisé : gpt-5.6-luna"));
+        QCOMPARE(rowNote(p.taskRow(Task::classification)), QStringLiteral("Modèle utilisé : gpt-5.6-luna"));
 
         Page::choose(Testing::namedChild<QComboBox>(p.view, u"defaultProviderPicker"_qs),
                      QStringLiteral("Anthropic"));
         Page::choose(writing, QStringLiteral("Par défaut"));
         QVERIFY(!p.settings->taskProviders().contains(Task::writing));
-        QCOMPARE(p.taskRow(Task::writing)->note(), QStringLiteral("Modèle utilisé : claude-sonnet-5-5"));
-        QVERIFY(!p.defaults.keys().contains(QStringLiteral("ai.provider.writing")));
+        QCOMPARE(rowNote(p.taskRow(Task::writing)), QStringLiteral("Modèle utilisé : claude-sonnet-5-5"));
+        QVERIFY(!p.defaults.contains(QStringLiteral("ai.provider.writing")));
 
         // A model chosen in a section shows at once in the notes of the tasks on that vendor.
         p.settings->setModel(QStringLiteral("claude-opus-5"), AIProviderKind::anthropic);
-        QCOMPARE(p.taskRow(Task::writing)->note(), QStringLiteral("Modèle utilisé : claude-opus-5"));
+        QCOMPARE(rowNote(p.taskRow(Task::writing)), QStringLiteral("Modèle utilisé : claude-opus-5"));
     }
 
     void apply_isOfferedWithAKeyAndAppliesThePair()
@@ -303,9 +303,9 @@ private Q_SLOTS:
                  QStringLiteral("Anthropic"));
         for (Task task : AISettingsStore::allTasks())
             QCOMPARE(p.taskPicker(task)->currentText(), QStringLiteral("Par défaut"));
-        QCOMPARE(p.taskRow(Task::classification)->note(),
+        QCOMPARE(rowNote(p.taskRow(Task::classification)),
                  QStringLiteral("Modèle utilisé : claude-haiku-5-5"));
-        QCOMPARE(p.taskRow(Task::writing)->note(), QStringLiteral("Modèle utilisé : claude-sonnet-5-5"));
+        QCOMPARE(rowNote(p.taskRow(Task::writing)), QStringLiteral("Modèle utilisé : claude-sonnet-5-5"));
         QCOMPARE(Testing::namedChild<QComboBox>(p.section(AIProviderKind::anthropic), u"modelPicker"_qs)
                      ->currentText(),
                  QStringLiteral("claude-sonnet-5-5"));

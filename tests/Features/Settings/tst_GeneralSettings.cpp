@@ -3,6 +3,7 @@
 #include "Features/Settings/GeneralSettingsModel.h"
 #include "Features/Settings/GeneralSettingsView.h"
 #include "Features/Settings/SettingsComponents.h"
+#include "Features/Settings/SettingsParts.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/SegmentedPicker.h"
@@ -18,6 +19,7 @@
 #include <optional>
 
 using namespace Corvelle;
+using namespace SettingsParts;
 using Outcome = GeneralSettingsModel::RelaunchOutcome;
 
 Q_DECLARE_METATYPE(std::optional<QString>)
@@ -78,8 +80,6 @@ struct PageFixture
     }
 };
 
-} // namespace
-
 const QStringList appearanceLabels{QStringLiteral("Automatique"), QStringLiteral("Clair"),
                                    QStringLiteral("Sombre")};
 
@@ -94,6 +94,8 @@ bool showsChoice(DS::SegmentedPicker* picker, const QStringList& labels, int cho
     picker->clearFocus();
     return picker->size() == reference.size() && picker->grab().toImage() == reference.grab().toImage();
 }
+
+} // namespace
 
 class GeneralSettingsTest : public QObject
 {
@@ -276,8 +278,8 @@ private Q_SLOTS:
         QVERIFY(!now->isEnabled());
         QVERIFY(!toggle->isChecked());
         auto* version = f.find<SettingsRow>(QStringLiteral("versionRow"));
-        QCOMPARE(version->title(), QStringLiteral("Version installée"));
-        QCOMPARE(version->note(), QStringLiteral("V.1.4.2"));
+        QCOMPARE(rowTitle(version), QStringLiteral("Version installée"));
+        QCOMPARE(rowNote(version), QStringLiteral("V.1.4.2"));
     }
 
     void updates_withAController_writeTheFlagAndCheck()
@@ -308,10 +310,10 @@ private Q_SLOTS:
         QTRY_COMPARE(f.view->findChildren<SettingsRow*>(QStringLiteral("favoriteRow")).size(), 2);
         QTRY_VERIFY(!f.view->findChild<SettingsNote*>(QStringLiteral("noFavoritesNote")));
         const QList<SettingsRow*> rows = f.view->findChildren<SettingsRow*>(QStringLiteral("favoriteRow"));
-        QCOMPARE(rows.at(0)->title(), QStringLiteral("INBOX/Clients"));
-        QCOMPARE(rows.at(0)->note(), QStringLiteral("Travail"));
-        QCOMPARE(rows.at(1)->title(), QStringLiteral("Archives"));
-        QCOMPARE(rows.at(1)->note(), QStringLiteral("Sur mon Mac"));
+        QCOMPARE(rowTitle(rows.at(0)), QStringLiteral("INBOX/Clients"));
+        QCOMPARE(rowNote(rows.at(0)), QStringLiteral("Travail"));
+        QCOMPARE(rowTitle(rows.at(1)), QStringLiteral("Archives"));
+        QCOMPARE(rowNote(rows.at(1)), QStringLiteral("Sur mon Mac"));
         QCOMPARE(
             Testing::namedChild<QAbstractButton>(rows.at(1), u"removeFavoriteButton"_qs)->accessibleName(),
             QStringLiteral("Retirer Archives des favoris"));
@@ -338,23 +340,23 @@ private Q_SLOTS:
         QVERIFY(f.show());
         auto* row = qobject_cast<SettingsRow*>(f.relaunchRow());
         QVERIFY(row->isVisible());
-        QCOMPARE(row->title(), QStringLiteral("Appliquée au prochain lancement."));
+        QCOMPARE(rowTitle(row), QStringLiteral("Appliquée au prochain lancement."));
         QSignalSpy errors(f.model.get(), &GeneralSettingsModel::relaunchErrorChanged);
         auto* button = f.find<DS::DSButton>(QStringLiteral("relaunchButton"));
         QCOMPARE(button->text(), QStringLiteral("Relancer Brivane"));
 
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(f.relaunches, 1);
-        QVERIFY(row->note().isEmpty());
+        QVERIFY(rowNote(row).isEmpty());
         QCOMPARE(errors.size(), 0);
 
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(f.relaunches, 2);
-        QCOMPARE(row->note(), QStringLiteral("Brivane n'a pas pu être relancé."));
+        QCOMPARE(rowNote(row), QStringLiteral("Brivane n'a pas pu être relancé."));
         QCOMPARE(errors.size(), 1);
 
         QTest::mouseClick(button, Qt::LeftButton);
-        QVERIFY(row->note().isEmpty());
+        QVERIFY(rowNote(row).isEmpty());
         QCOMPARE(errors.size(), 2);
     }
 };

@@ -1,5 +1,6 @@
 #include "Core/AI/VendorConstants.h"
 #include "Features/Settings/SettingsComponents.h"
+#include "Features/Settings/SettingsParts.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Palette.h"
 #include "Features/Shared/Theme.h"
@@ -47,8 +48,8 @@ private Q_SLOTS:
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
 
-        QVERIFY(shortRow->note().isEmpty());
-        QCOMPARE(longRow->note(), longNote);
+        QVERIFY(SettingsParts::rowNote(shortRow).isEmpty());
+        QCOMPARE(SettingsParts::rowNote(longRow), longNote);
         QVERIFY(longRow->height() > shortRow->height());
         for (SettingsRow* row : {shortRow, longRow}) {
             const QPushButton* button = row->findChild<QPushButton*>();
@@ -75,12 +76,13 @@ private Q_SLOTS:
     {
         auto* content = new QWidget;
         SettingsPage page(QStringLiteral("Général"), content);
-        QCOMPARE(page.title(), QStringLiteral("Général"));
+        QCOMPARE(SettingsParts::pageTitle(&page), QStringLiteral("Général"));
         QVERIFY(page.widget()->isAncestorOf(content));
         SettingsGroupTitle group(QStringLiteral("Groupe"));
-        QVERIFY(group.note().isEmpty());
+        QCOMPARE(SettingsParts::groupTitle(&group), QStringLiteral("Groupe"));
+        QVERIFY(SettingsParts::groupNote(&group).isEmpty());
         SettingsNote note(QStringLiteral("Texte"));
-        QCOMPARE(note.text(), QStringLiteral("Texte"));
+        QCOMPARE(SettingsParts::noteText(&note), QStringLiteral("Texte"));
     }
 
     void console_links_data()
