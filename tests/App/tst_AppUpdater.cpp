@@ -1,3 +1,4 @@
+#include "../Core/Persistence/RecordingDefaults.h"
 #include "App/AppInfo.h"
 #include "App/AppUpdater.h"
 
@@ -38,7 +39,7 @@ private Q_SLOTS:
 
     void underTests_hasNoControllerAndTheFlagIsOnlyStored()
     {
-        InMemoryDefaults defaults;
+        RecordingDefaults defaults;
         AppUpdater updater(defaults); // this process is a test run
         QVERIFY(!updater.controller());
         QVERIFY(!updater.automaticallyChecks());
@@ -47,7 +48,7 @@ private Q_SLOTS:
         updater.setAutomaticallyChecks(true);
         QCOMPARE(changed.count(), 1);
         QVERIFY(updater.automaticallyChecks());
-        QVERIFY(defaults.keys().isEmpty());
+        QCOMPARE(defaults.takeWrites(), QStringList());
         updater.checkForUpdates(); // nothing to ask
     }
 

@@ -108,10 +108,18 @@ SettingsPaneModel* panes(const SettingsPanel* panel)
     return qobject_cast<SettingsPaneModel*>(panel->paneList()->model());
 }
 
+// The row that lists `pane`, found through the rows' pane role; -1 when it is not listed.
+int rowOf(const QAbstractItemModel& model, SettingsPane pane)
+{
+    const QModelIndexList found =
+        model.match(model.index(0, 0), SettingsPaneModel::PaneRole, int(pane), 1, Qt::MatchExactly);
+    return found.isEmpty() ? -1 : found.first().row();
+}
+
 // Chooses a pane in the panel's list, as a click on its row does.
 bool choose(SettingsPanel* panel, SettingsPane pane)
 {
-    return panes(panel)->activate(panes(panel)->rowOf(pane));
+    return panes(panel)->activate(rowOf(*panes(panel), pane));
 }
 
 } // namespace
@@ -151,7 +159,7 @@ private Q_SLOTS:
         QCOMPARE(f.window->childAt(QPoint(20, 300)), host);
         QCOMPARE(panes(panel)->pane(), SettingsPane::general);
         QVERIFY(qobject_cast<GeneralSettingsView*>(shownPage(panel)));
-        QCOMPARE(panes(panel)->rowOf(SettingsPane::admin), -1);
+        QCOMPARE(rowOf(*panes(panel), SettingsPane::admin), -1);
 
         QVERIFY(choose(panel, SettingsPane::ai));
         QPointer<QDialog> first = sheet;
@@ -181,7 +189,7 @@ private Q_SLOTS:
         QVERIFY(f.showActive());
         SettingsPanel* panel = f.openSettings();
         QVERIFY(panel);
-        QVERIFY(panes(panel)->rowOf(SettingsPane::admin) >= 0);
+        QVERIFY(rowOf(*panes(panel), SettingsPane::admin) >= 0);
         QCOMPARE(panel->paneList()->model()->rowCount(), 7);
         // The administration page is built anew each time its pane is chosen, so the benchmark
         // settings waiting for confirmation go with the page left.
@@ -197,7 +205,7 @@ private Q_SLOTS:
         QVERIFY(qobject_cast<AdminView*>(shownPage(panel)));
         const auto* second = shownPage(panel)->findChild<AdminModel*>(QString(), Qt::FindDirectChildrenOnly);
         QVERIFY(second);
-        QCOMPARE(second->pending(), std::nullopt);
+        QVERIFY(second->benchStage() != AdminPresentation::BenchStage::confirming);
     }
 
     void about_showsTheVersionAndOpensThePresentationAgain()
@@ -325,9 +333,8 @@ private Q_SLOTS:
         // The other language than the one on screen, so the relaunch row shows; two favourites.
         f.state->preferences().setInterfaceLanguage(language == QStringLiteral("fr") ? QStringLiteral("en")
                                                                                      : QStringLiteral("fr"));
-        f.state->preferences().setFavoriteFolders(
-            {{QStringLiteral("Travail"), QStringLiteral("INBOX/Clients")},
-             {QString(), QStringLiteral("Archives")}});
+        f.state->preferences().toggleFavorite({QStringLiteral("Travail"), QStringLiteral("INBOX/Clients")});
+        f.state->preferences().toggleFavorite({QString(), QStringLiteral("Archives")});
         QVERIFY(f.showActive());
         SettingsPanel* panel = f.openSettings();
         QVERIFY(panel);

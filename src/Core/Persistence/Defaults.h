@@ -58,7 +58,6 @@ public:
     QVariant value(const QString& key) const override { return m_values.value(key); }
     void setValue(const QString& key, const QVariant& value) override { m_values.insert(key, value); }
     void remove(const QString& key) override { m_values.remove(key); }
-    QStringList keys() const { return m_values.keys(); }
 
 private:
     QHash<QString, QVariant> m_values;

@@ -427,11 +427,6 @@ QString SettingsDefaults::filePath() const
     return m_filePath;
 }
 
-QSettings::Status SettingsDefaults::status() const
-{
-    return m_settings ? m_settings->status() : QSettings::AccessError;
-}
-
 QSettings::Format SettingsDefaults::format()
 {
     static const QSettings::Format registered =

@@ -46,7 +46,6 @@ public:
     static constexpr qint64 maxFileBytes = 4 * 1024 * 1024;
 
     QString filePath() const;
-    QSettings::Status status() const;
 
     // The registered format ("json"); registered on first use.
     static QSettings::Format format();

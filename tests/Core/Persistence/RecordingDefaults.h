@@ -23,7 +23,6 @@ public:
     // Seeds a value without recording it.
     void seed(const QString& key, const QVariant& value) { m_store.setValue(key, value); }
     QStringList takeWrites() { return std::exchange(m_writes, {}); }
-    QStringList keys() const { return m_store.keys(); }
 
 private:
     Corvelle::InMemoryDefaults m_store;

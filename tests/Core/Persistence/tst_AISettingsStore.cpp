@@ -115,30 +115,27 @@ private Q_SLOTS:
         RecordingDefaults defaults;
         AISettingsStore store(defaults);
         QSignalSpy instructions(&store, &AISettingsStore::writingInstructionsChanged);
-        QSignalSpy tone(&store, &AISettingsStore::defaultToneChanged);
         QSignalSpy provider(&store, &AISettingsStore::defaultProviderChanged);
         QSignalSpy taskModels(&store, &AISettingsStore::taskModelsChanged);
 
         store.setWritingInstructions(QString());
-        store.setDefaultTone(ReplyTone::professional);
         store.setDefaultProvider(AIProviderKind::anthropic);
-        QCOMPARE(defaults.takeWrites(),
-                 QStringList({QStringLiteral("set writing.instructions"), QStringLiteral("set writing.tone"),
-                              QStringLiteral("set ai.defaultProvider")}));
-        QCOMPARE(instructions.count() + tone.count() + provider.count(), 0);
+        QCOMPARE(defaults.takeWrites(), QStringList({QStringLiteral("set writing.instructions"),
+                                                     QStringLiteral("set ai.defaultProvider")}));
+        QCOMPARE(instructions.count() + provider.count(), 0);
 
         store.setWritingInstructions(QStringLiteral("Signe Paul."));
-        store.setDefaultTone(ReplyTone::formal);
         QCOMPARE(instructions.count(), 1);
-        QCOMPARE(tone.count(), 1);
-        QCOMPARE(defaults.stringValue(QStringLiteral("writing.tone")), QStringLiteral("formal"));
+        QCOMPARE(defaults.takeWrites(), QStringList{QStringLiteral("set writing.instructions")});
 
-        // Setting a map directly notifies but persists nothing.
-        store.setTaskModels({{Task::writing, QStringLiteral("x")}});
-        store.setTaskModels({{Task::writing, QStringLiteral("x")}});
-        QCOMPARE(taskModels.count(), 1);
-        QCOMPARE(defaults.takeWrites(), QStringList({QStringLiteral("set writing.instructions"),
-                                                     QStringLiteral("set writing.tone")}));
+        // Applied again, the same task models are written again but not announced.
+        store.applyRecommended(AIProviderKind::openAI);
+        QCOMPARE(taskModels.count(), 2); // one per task
+        defaults.takeWrites();
+        store.applyRecommended(AIProviderKind::openAI);
+        QCOMPARE(taskModels.count(), 2);
+        QCOMPARE(provider.count(), 1);
+        QVERIFY(defaults.takeWrites().contains(QStringLiteral("set ai.taskModel.writing")));
     }
 
     void tasks_identifiersAndNames()

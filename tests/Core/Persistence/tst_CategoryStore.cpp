@@ -3,7 +3,6 @@
 #include "RecordingDefaults.h"
 
 #include <QJsonDocument>
-#include <QSignalSpy>
 #include <QtTest>
 
 using namespace Corvelle;
@@ -144,21 +143,19 @@ private Q_SLOTS:
         QCOMPARE(category.details, details);
     }
 
-    void switchingOff_lastsOnlyForTheProcess()
+    void active_leavesOutTheCategoriesSwitchedOff()
     {
-        RecordingDefaults defaults;
-        CategoryStore store(defaults);
-        QSignalSpy changed(&store, &CategoryStore::categoriesChanged);
-        QList<MailCategory> list = store.categories();
+        QList<MailCategory> list = MailCategory::defaults();
         list[12].isActive = false;
-        store.setCategories(list);
-        store.setCategories(list);
-        QCOMPARE(changed.count(), 1);
+        RecordingDefaults defaults;
+        defaults.seed(QStringLiteral("categories"),
+                      QJsonDocument(Json::toArray(list)).toJson(QJsonDocument::Compact));
+        CategoryStore store(defaults);
+        QCOMPARE(names(store.categories()), kBuiltIn);
         QStringList expected = kBuiltIn;
         expected.removeAt(12);
         QCOMPARE(names(store.active()), expected);
         QCOMPARE(defaults.takeWrites(), QStringList());
-        QCOMPARE(names(CategoryStore(defaults).active()), kBuiltIn);
     }
 
     void destinations_areKeptPerAccountAndWrittenWhole()
@@ -198,7 +195,7 @@ private Q_SLOTS:
                                                                           {QStringLiteral("\x1f"
                                                                                           "B"),
                                                                            3}});
-        QVERIFY(CategoryStore(defaults).destinations().isEmpty());
+        QCOMPARE(CategoryStore(defaults).destination(QStringLiteral("A"), QString()), std::nullopt);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "Core/Persistence/PreferencesStore.h"
 #include "Core/Persistence/SettingsDefaults.h"
+#include "Core/Support/Json.h"
 #include "RecordingDefaults.h"
 
 #include <QScopeGuard>
@@ -143,20 +144,16 @@ private Q_SLOTS:
         QSignalSpy width(&store, &PreferencesStore::flowListWidthChanged);
         QSignalSpy limit(&store, &PreferencesStore::analysisDailyLimitChanged);
         QSignalSpy onboarding(&store, &PreferencesStore::onboardingCompletedChanged);
-        QSignalSpy favourites(&store, &PreferencesStore::favoriteFoldersChanged);
 
         store.setAppearance(AppAppearance::automatic);
         store.setFlowListWidth(420.0);
         store.setAnalysisDailyLimit(300);
         store.setOnboardingCompleted(false);
-        store.setFavoriteFolders({});
         QCOMPARE(defaults.takeWrites(),
                  QStringList({QStringLiteral("set appearance.v1"), QStringLiteral("set flow.listWidth"),
                               QStringLiteral("set analysis.dailyLimit.v1"),
-                              QStringLiteral("set onboarding.completed.v1"),
-                              QStringLiteral("set mail.favoriteFolders.v1")}));
-        QCOMPARE(appearance.count() + width.count() + limit.count() + onboarding.count() + favourites.count(),
-                 0);
+                              QStringLiteral("set onboarding.completed.v1")}));
+        QCOMPARE(appearance.count() + width.count() + limit.count() + onboarding.count(), 0);
 
         store.setAppearance(AppAppearance::dark);
         store.setFlowListWidth(12.0); // never bounded
@@ -181,12 +178,17 @@ private Q_SLOTS:
         QCOMPARE(store.favoriteFolders(), QList<FolderChoice>{kLocal});
         QCOMPARE(changed.count(), 3);
 
-        store.setFavoriteFolders({kInbox, kLocal, kInbox});
-        store.toggleFavorite(kInbox);
-        QCOMPARE(store.favoriteFolders(), (QList<FolderChoice>{kLocal, kInbox}));
-        store.setFavoriteFolders({kInbox, kLocal, kInbox});
-        store.removeFavorite(kInbox);
-        QCOMPARE(store.favoriteFolders(), QList<FolderChoice>{kLocal});
+        // A list stored with a folder twice: a toggle takes out the first, a removal every one.
+        const QString key = QStringLiteral("mail.favoriteFolders.v1");
+        const QByteArray twice = Json::compact(FolderChoice::toJsonArray({kInbox, kLocal, kInbox}));
+        defaults.seed(key, twice);
+        PreferencesStore toggled(defaults);
+        toggled.toggleFavorite(kInbox);
+        QCOMPARE(toggled.favoriteFolders(), (QList<FolderChoice>{kLocal, kInbox}));
+        defaults.seed(key, twice);
+        PreferencesStore removed(defaults);
+        removed.removeFavorite(kInbox);
+        QCOMPARE(removed.favoriteFolders(), QList<FolderChoice>{kLocal});
         QCOMPARE(PreferencesStore(defaults).favoriteFolders(), QList<FolderChoice>{kLocal});
     }
 
@@ -196,7 +198,7 @@ private Q_SLOTS:
     {
         RecordingDefaults defaults;
         PreferencesStore store(defaults);
-        store.setFavoriteFolders({kLocal});
+        store.toggleFavorite(kLocal);
         defaults.takeWrites();
         QSignalSpy changed(&store, &PreferencesStore::favoriteFoldersChanged);
         const QStringList oneSave{QStringLiteral("set mail.favoriteFolders.v1")};
@@ -361,10 +363,10 @@ private Q_SLOTS:
         Defaults& test = PreferencesStore::testDefaults();
         QCOMPARE(&PreferencesStore::testDefaults(), &test);
         QVERIFY(!test.contains(QStringLiteral("appearance.v1")));
-        // Empty when first used: nothing of the user's settings, nothing left by an earlier run.
-        const auto* memory = dynamic_cast<InMemoryDefaults*>(&test);
-        QVERIFY(memory);
-        QVERIFY(memory->keys().isEmpty());
+        // Empty when first used: nothing of the user's settings, nothing left by an earlier store (every
+        // store writes the schema as it starts).
+        QVERIFY(dynamic_cast<InMemoryDefaults*>(&test));
+        QVERIFY(!test.contains(QStringLiteral("preferences.schema")));
 
         {
             PreferencesStore store(test);
@@ -395,7 +397,8 @@ private Q_SLOTS:
             store.recordAnalyses(4, QDateTime(QDate(2026, 3, 15), QTime(12, 0)));
             store.rememberLastRead(kInbox, 25);
             store.saveFolders({{QStringLiteral("Travail"), {QStringLiteral("INBOX")}}});
-            store.ai()->setDefaultTone(ReplyTone::brief);
+            // The tone is only ever read, as the settings file holds it.
+            defaults.setValue(QStringLiteral("writing.tone"), QStringLiteral("brief"));
             store.ai()->setModel(QStringLiteral("gpt-5.5"), AIProviderKind::openAI);
             store.categories()->setDestination(QStringLiteral("Compta"), QStringLiteral("Factures"),
                                                QString());

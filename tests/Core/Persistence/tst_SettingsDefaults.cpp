@@ -239,7 +239,6 @@ private Q_SLOTS:
         SettingsDefaults defaults(path);
         QVERIFY(!defaults.contains(QStringLiteral("flow.listWidth")));
         defaults.setValue(QStringLiteral("a"), true);
-        QCOMPARE(defaults.status(), QSettings::NoError);
 
         QCOMPARE(readAll(earlier), QByteArray("earlier copy"));
         QCOMPARE(readAll(path + QStringLiteral(".unreadable-2")), damaged);

@@ -12,6 +12,7 @@
 #include "Core/Persistence/PreferencesStore.h"
 #include "Core/Security/SecretStore.h"
 #include "Core/Support/Cancellation.h"
+#include "Core/Support/Json.h"
 #include "Features/Assistant/AssistantContext.h"
 #include "support/AwaitTask.h"
 
@@ -225,21 +226,30 @@ inline MailMessageSnapshot message(const QString& subject = QStringLiteral("Dema
     return m;
 }
 
+// In-memory defaults holding two active categories and one switched off, as the user's settings
+// would.
+inline std::unique_ptr<InMemoryDefaults> defaultsWithCategories()
+{
+    auto defaults = std::make_unique<InMemoryDefaults>();
+    const QList<MailCategory> categories{
+        category(QStringLiteral("Factures"), QStringLiteral("doc")),
+        category(QStringLiteral("Réunions"), QStringLiteral("calendar")),
+        category(QStringLiteral("Archives"), QStringLiteral("archivebox"), false)};
+    defaults->setValue(QStringLiteral("categories"),
+                       QJsonDocument(Json::toArray(categories)).toJson(QJsonDocument::Compact));
+    return defaults;
+}
+
 // The services behind one assistant context, all in memory.
 struct Services
 {
     Services()
-        : defaults(std::make_unique<InMemoryDefaults>()),
-          preferences(std::make_unique<PreferencesStore>(*defaults)),
+        : defaults(defaultsWithCategories()), preferences(std::make_unique<PreferencesStore>(*defaults)),
           ai({provider}, SecretWorker::make(std::make_shared<InMemorySecretStore>())), classifier(ai),
           replies(ai)
     {
         Testing::await(ai.saveKeyAsync(QStringLiteral("sk-test"), AIProviderKind::anthropic));
         preferences->ai()->setDefaultProvider(AIProviderKind::anthropic);
-        preferences->categories()->setCategories(
-            {category(QStringLiteral("Factures"), QStringLiteral("doc")),
-             category(QStringLiteral("Réunions"), QStringLiteral("calendar")),
-             category(QStringLiteral("Archives"), QStringLiteral("archivebox"), false)});
         mail->selected = message();
         MailAccountInfo travail;
         travail.name = QStringLiteral("Travail");

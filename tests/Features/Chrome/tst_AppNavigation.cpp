@@ -530,7 +530,7 @@ private Q_SLOTS:
         QFETCH(QStringList, calls);
         InMemoryDefaults defaults;
         PreferencesStore preferences(defaults);
-        preferences.setFavoriteFolders({{u""_qs, u"INBOX"_qs}});
+        preferences.toggleFavorite({u""_qs, u"INBOX"_qs});
         FakeReading reading;
         reading.model.setLimit(limit);
         reading.calls.clear();

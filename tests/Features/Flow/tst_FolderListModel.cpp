@@ -33,7 +33,7 @@ private Q_SLOTS:
         const QString archives2024 = QStringLiteral("Archives/2024");
         state.preferences.saveFolders({{travail, {inbox, archives2024, QStringLiteral("Projets/Été")}},
                                        {QString(), {QStringLiteral("Notes")}}});
-        state.preferences.setFavoriteFolders({{QString(), QStringLiteral("Notes")}});
+        state.preferences.toggleFavorite({QString(), QStringLiteral("Notes")});
         FolderListModel list(&state.model, &state.preferences);
         QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy resets(&list, &QAbstractItemModel::modelReset);
@@ -126,7 +126,7 @@ private Q_SLOTS:
         Mail mail{{inbox, 1}, {archives, 1}, {QStringLiteral("Projets"), 1}};
         State state;
         if (starredBefore)
-            state.preferences.setFavoriteFolders({{travail, archives}});
+            state.preferences.toggleFavorite({travail, archives});
         FolderListModel list(&state.model, &state.preferences);
         QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
         state.model.loadAccounts(state.context());

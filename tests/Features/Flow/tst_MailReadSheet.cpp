@@ -268,8 +268,8 @@ private Q_SLOTS:
     void sheet_overTheStandIn_listsSearchesChoosesAndStars()
     {
         State state;
-        state.preferences.setFavoriteFolders({{travail, QStringLiteral("Clients/Dupont")},
-                                              {QStringLiteral("Ailleurs"), QStringLiteral("Gone")}});
+        state.preferences.toggleFavorite({travail, QStringLiteral("Clients/Dupont")});
+        state.preferences.toggleFavorite({QStringLiteral("Ailleurs"), QStringLiteral("Gone")});
         QWidget host;
         host.resize(700, 700);
         host.show();

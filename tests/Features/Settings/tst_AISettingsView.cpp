@@ -14,6 +14,7 @@
 #include "Features/Shared/TokenLabel.h"
 #include "ProviderFixture.h"
 #include "support/NamedChild.h"
+#include "support/ShownLook.h"
 #include "support/ViewRenders.h"
 
 #include <QComboBox>
@@ -198,7 +199,7 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("Recommandé")});
         QVERIFY(!Testing::namedChild<QComboBox>(s, u"modelPicker"_qs)->isEnabled());
         QTRY_COMPARE(statusLabel(s)->text(), QStringLiteral("Aucune clé"));
-        QCOMPARE(statusLabel(s)->token(), Token::textSecondary);
+        QCOMPARE(Testing::shownColour(statusLabel(s)), DS::Palette::color(Token::textSecondary, s));
         QVERIFY(!statusSymbol(s)->isVisible());
         QVERIFY(billingLink(s)->isEnabled());
         QCOMPARE(billingLink(s)->text(), QStringLiteral("Ouvrir"));
@@ -230,8 +231,8 @@ private Q_SLOTS:
         // A test refills the list and the store changes elsewhere: still nothing written back.
         Testing::namedChild<DS::DSButton>(s, u"testButton"_qs)->click();
         QTRY_COMPARE_WITH_TIMEOUT(s->model()->status().kind, ProviderStatus::Kind::connected, 10000);
-        p.settings->setModel(QStringLiteral("gpt-x"), Task::classification);
-        QCOMPARE(p.defaults.takeWrites(), QStringList{QStringLiteral("set ai.taskModel.classification")});
+        p.settings->setModel(QStringLiteral("claude-x"), AIProviderKind::anthropic);
+        QCOMPARE(p.defaults.takeWrites(), QStringList{QStringLiteral("set ai.model.anthropic")});
         QCOMPARE(p.defaults.value(QStringLiteral("ai.defaultProvider")).toString(),
                  QStringLiteral("mistral"));
         QCOMPARE(p.defaults.value(QStringLiteral("ai.provider.writing")).toString(), QStringLiteral("bogus"));
@@ -337,9 +338,8 @@ private Q_SLOTS:
                                   QStringLiteral("Connecté · 2 modèles · choisissez-en un"), 10000);
         QVERIFY(!activityIndicator(s)->isVisible());
         QVERIFY(statusSymbol(s)->isVisible());
-        QCOMPARE(statusSymbol(s)->symbol(), QStringLiteral("checkmark.circle.fill"));
-        QCOMPARE(statusSymbol(s)->token(), Token::ready);
-        QCOMPARE(statusLabel(s)->token(), Token::ready);
+        QVERIFY(Testing::showsSymbol(statusSymbol(s), QStringLiteral("checkmark.circle.fill"), Token::ready));
+        QCOMPARE(Testing::shownColour(statusLabel(s)), DS::Palette::color(Token::ready, s));
         QCOMPARE(p.items(Testing::namedChild<QComboBox>(s, u"modelPicker"_qs)),
                  texts({"Recommandé", "gpt-5.5", "gpt-5.6-luna"}));
 
@@ -347,9 +347,9 @@ private Q_SLOTS:
         p.vendor.server.setRoute("/v1/models", {401, {}, SettingsTesting::openAIKeyRefused});
         Testing::namedChild<DS::DSButton>(s, u"testButton"_qs)->click();
         QTRY_COMPARE_WITH_TIMEOUT(statusLabel(s)->text(), AIError::invalidKey().description(), 10000);
-        QCOMPARE(statusSymbol(s)->symbol(), QStringLiteral("exclamationmark.triangle.fill"));
-        QCOMPARE(statusSymbol(s)->token(), Token::critical);
-        QCOMPARE(statusLabel(s)->token(), Token::critical);
+        QVERIFY(Testing::showsSymbol(statusSymbol(s), QStringLiteral("exclamationmark.triangle.fill"),
+                                     Token::critical));
+        QCOMPARE(Testing::shownColour(statusLabel(s)), DS::Palette::color(Token::critical, s));
         QCOMPARE(Testing::namedChild<QComboBox>(s, u"modelPicker"_qs)->count(), 3);
 
         // Deletion asks first; cancelling keeps the key.
@@ -365,7 +365,9 @@ private Q_SLOTS:
         // The application's confirmation, drawn in the window, its action marked destructive.
         auto* confirmation = qobject_cast<DS::ConfirmationSheet*>(dialog.data());
         QVERIFY(confirmation && DS::SheetHost::of(confirmation));
-        QVERIFY(confirmation->confirmButton()->buttonStyle().isDestructive);
+        DS::DSButtonStyle destructive{DS::DSButtonKind::primary};
+        destructive.isDestructive = true;
+        QVERIFY(Testing::drawsAsButton(confirmation->confirmButton(), destructive));
         QVERIFY(s->model()->confirmDelete());
         dialog->findChild<DS::DSButton*>(QStringLiteral("cancelDeleteButton"))->click();
         QTRY_VERIFY(dialog.isNull());
@@ -491,11 +493,10 @@ private Q_SLOTS:
         QFETCH(DS::Appearance, appearance);
         InterfaceLanguage::apply({language});
         ViewRenders::setAppearance(appearance);
-        Page p;
+        Page p({{QStringLiteral("ai.taskModel.writing"), QStringLiteral("gpt-5.5")}});
         p.vendor.secrets->save(QStringLiteral("sk-test"), openAIAccount);
         p.vendor.answerListing();
         p.vendor.server.setRoute("/v1/models/gpt-5.5", {401, {}, SettingsTesting::openAIKeyRefused});
-        p.settings->setModel(QStringLiteral("gpt-5.5"), Task::writing);
         // Tall enough to show the whole page in one picture.
         QVERIFY(p.show(QSize(670, 1320)));
         QVERIFY(

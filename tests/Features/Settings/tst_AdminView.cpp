@@ -196,7 +196,7 @@ QStringList rowTexts(const DS::FormSection* section)
 void analyseSome(Harness& h, FlowModel& flow)
 {
     h.preferences->ai()->setProvider(AIProviderKind::anthropic, AISettingsStore::Task::classification);
-    h.preferences->ai()->setModel(QStringLiteral("claude-haiku-5-5"), AISettingsStore::Task::classification);
+    h.preferences->ai()->setModel(QStringLiteral("claude-haiku-5-5"), AIProviderKind::anthropic);
     FlowContext ctx;
     ctx.owner = h.owner.get();
     ctx.ai = &*h.ai;

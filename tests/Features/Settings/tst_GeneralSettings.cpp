@@ -305,8 +305,8 @@ private Q_SLOTS:
         PageFixture f;
         QVERIFY(f.show());
         QVERIFY(f.find<SettingsNote>(QStringLiteral("noFavoritesNote")));
-        f.preferences->setFavoriteFolders({{QStringLiteral("Travail"), QStringLiteral("INBOX/Clients")},
-                                           {QString(), QStringLiteral("Archives")}});
+        f.preferences->toggleFavorite({QStringLiteral("Travail"), QStringLiteral("INBOX/Clients")});
+        f.preferences->toggleFavorite({QString(), QStringLiteral("Archives")});
         QTRY_COMPARE(f.view->findChildren<SettingsRow*>(QStringLiteral("favoriteRow")).size(), 2);
         QTRY_VERIFY(!f.view->findChild<SettingsNote*>(QStringLiteral("noFavoritesNote")));
         const QList<SettingsRow*> rows = f.view->findChildren<SettingsRow*>(QStringLiteral("favoriteRow"));
