@@ -7,9 +7,9 @@
 
 namespace Corvelle {
 
-// A refusal of the keychain, with the status of the failed call. Equal when the statuses are equal.
-// The description says in French what happened and what the user can do; the Secret Service's own
-// text (English, technical) is kept only for the log (systemMessage()).
+// A refusal of the keychain, with the status of the failed call. The description says in French what
+// happened and what the user can do; the Secret Service's own text (English, technical) is kept only
+// for the log (systemMessage()).
 class KeychainError final : public Error
 {
 public:
@@ -37,8 +37,6 @@ public:
     // keyring locked, request cancelled, no default collection that the service would create, no
     // answer in time, unlock prompt left unanswered); otherwise "code " and the status.
     QString cause() const;
-
-    bool operator==(const KeychainError& other) const { return m_status == other.m_status; }
 
 private:
     qint32 m_status;
@@ -68,8 +66,6 @@ public:
     static QString defaultServiceName();
 
     explicit KeychainService(QString service = defaultServiceName());
-
-    const QString& service() const { return m_service; }
 
     // None when the account holds nothing, or holds bytes that are not UTF-8 text.
     std::optional<QString> read(const QString& account, std::stop_token stop = {}) override;

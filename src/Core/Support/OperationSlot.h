@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Core/Support/Errors.h"
-
 #include <QtGlobal>
 #include <memory>
 #include <stop_token>
@@ -10,8 +8,8 @@
 //
 // `start()` stops the operation under way, if any, and hands out a `Ticket` for the new one. The
 // ticket goes into the coroutine by value, with its `token()` passed down to the work; after every
-// suspension the coroutine asks `ticket.current()` (or calls `ticket.throwIfStale()`) before it
-// touches its owner. A ticket stops being current when
+// suspension the coroutine asks `ticket.current()` before it touches its owner. A ticket stops being
+// current when
 //   - a later `start()` replaced it,
 //   - `stop()` was called, or
 //   - the slot itself was destroyed (with its owner): a ticket never needs a QPointer to learn that.
@@ -61,13 +59,6 @@ public:
         // The slot, and so its owner, still exists, whatever became of this operation: for work of
         // the owner that no start() or stop() may drop (a call that must still be counted out).
         bool slotAlive() const { return !m_state.expired(); }
-
-        // Ends a coroutine whose operation is no longer current with `Cancelled`.
-        void throwIfStale() const
-        {
-            if (!current())
-                throw Cancelled{};
-        }
 
         // Marks the operation as ended; nothing happens when a later one has replaced it. Returns
         // whether it was current.

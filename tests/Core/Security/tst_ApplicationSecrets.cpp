@@ -26,9 +26,9 @@ private Q_SLOTS:
         qunsetenv("XCTestConfigurationFilePath");
         const auto store = makeApplicationSecretStore(); // built only, never called
         qputenv("XCTestConfigurationFilePath", marker);
-        const auto* keychain = dynamic_cast<KeychainService*>(store.get());
-        QVERIFY(keychain);
-        QCOMPARE(keychain->service(), QStringLiteral("com.lumeroc.Corvelle.apikeys"));
+        QVERIFY(dynamic_cast<KeychainService*>(store.get()));
+        // Built with the default service name, under which the keys live.
+        QCOMPARE(KeychainService::defaultServiceName(), QStringLiteral("com.lumeroc.Corvelle.apikeys"));
     }
 };
 

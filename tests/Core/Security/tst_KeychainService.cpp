@@ -181,8 +181,6 @@ private Q_SLOTS:
         const KeychainError error(status, message);
         QCOMPARE(error.description(), expected);
         QCOMPARE(error.systemMessage(), message);
-        QVERIFY(error == KeychainError(status));
-        QVERIFY(!(error == KeychainError(status + 1, message)));
     }
 
     void readAbsent_givesNoneAndDeletingItIsNoError()
@@ -200,7 +198,8 @@ private Q_SLOTS:
         const QString account = QStringLiteral("apikey.anthropic");
         store.save(QStringLiteral("sk-ant-é✓-1"), account);
         QCOMPARE(store.read(account), QStringLiteral("sk-ant-é✓-1"));
-        QCOMPARE(labelOf(store.service(), account), QStringLiteral("Brivane – clé API"));
+        QCOMPARE(labelOf(KeychainService::defaultServiceName(), account),
+                 QStringLiteral("Brivane – clé API"));
 
         store.save(QStringLiteral("sk-ant-2"), account);
         QCOMPARE(store.read(account), QStringLiteral("sk-ant-2"));
@@ -221,7 +220,7 @@ private Q_SLOTS:
         GError* error = nullptr;
         SecretService* secrets = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
         QVERIFY(!error);
-        GList* items = itemsOf(secrets, store.service(), account, &error);
+        GList* items = itemsOf(secrets, KeychainService::defaultServiceName(), account, &error);
         QVERIFY(!error && items);
         secret_item_set_label_sync(SECRET_ITEM(items->data), "renamed", nullptr, &error);
         QVERIFY(!error);
@@ -229,7 +228,7 @@ private Q_SLOTS:
         g_object_unref(secrets);
 
         store.save(QStringLiteral("two"), account);
-        QCOMPARE(labelOf(store.service(), account), QStringLiteral("renamed"));
+        QCOMPARE(labelOf(KeychainService::defaultServiceName(), account), QStringLiteral("renamed"));
         QCOMPARE(store.read(account), QStringLiteral("two"));
         store.remove(account);
     }
@@ -242,7 +241,7 @@ private Q_SLOTS:
         // Another program may have stored raw bytes under the same attributes.
         GError* error = nullptr;
         SecretValue* value = secret_value_new("\xff\xfe\x80", 3, "application/octet-stream");
-        GHashTable* attributes = attributesOf(store.service(), account);
+        GHashTable* attributes = attributesOf(KeychainService::defaultServiceName(), account);
         secret_service_store_sync(nullptr, keychainSchema(), attributes, SECRET_COLLECTION_DEFAULT, "raw",
                                   value, nullptr, &error);
         g_hash_table_unref(attributes);
@@ -374,7 +373,7 @@ private Q_SLOTS:
         store.save(QStringLiteral("sk-ant-first"), QStringLiteral("apikey.anthropic"));
         QVERIFY(!m_prompter.expecting());
         QCOMPARE(defaultCollectionLabel(), QStringLiteral("Default keyring"));
-        QCOMPARE(labelOf(store.service(), QStringLiteral("apikey.anthropic")),
+        QCOMPARE(labelOf(KeychainService::defaultServiceName(), QStringLiteral("apikey.anthropic")),
                  QStringLiteral("Brivane – clé API"));
 
         // A prompt now would take this answer; none comes.

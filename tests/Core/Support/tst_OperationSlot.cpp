@@ -24,8 +24,6 @@ private Q_SLOTS:
         QVERIFY(!first.current());
         QVERIFY(second.current());
         QVERIFY(!second.token().stop_requested());
-        QVERIFY_THROWS_EXCEPTION(Cancelled, first.throwIfStale());
-        second.throwIfStale();
 
         // The late end of the replaced operation leaves the running one alone.
         QVERIFY(!first.finish());
