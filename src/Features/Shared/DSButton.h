@@ -25,9 +25,7 @@ class DSButton : public QAbstractButton
 public:
     explicit DSButton(const QString& title = {}, const DSButtonStyle& style = {}, QWidget* parent = nullptr);
 
-    DSButtonStyle buttonStyle() const { return m_style; }
     void setButtonStyle(const DSButtonStyle& style);
-    QString symbol() const { return m_symbol; }
     void setSymbol(const QString& name);
     // The symbol's size: the style's own unless one is set (0 goes back to the style's).
     int symbolSize() const { return m_symbolSize > 0 ? m_symbolSize : m_style.symbolSize(); }

@@ -84,7 +84,7 @@ DSEmptyState::DSEmptyState(const QString& systemImage, const QString& title,
 }
 
 DSNotice::DSNotice(const QString& text, bool isError, std::function<void()> dismiss, QWidget* parent)
-    : QWidget(parent), m_isError(isError), m_dismiss(std::move(dismiss)), m_box(new NoticeBox(this)),
+    : QWidget(parent), m_dismiss(std::move(dismiss)), m_box(new NoticeBox(this)),
       m_icon(new SymbolView(isError ? QStringLiteral("exclamationmark.triangle.fill")
                                     : QStringLiteral("checkmark.circle.fill"),
                             isError ? Token::critical : Token::ready, 16, m_box)),

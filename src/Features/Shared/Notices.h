@@ -51,8 +51,6 @@ public:
     DSNotice(const QString& text, bool isError, std::function<void()> dismiss = {},
              QWidget* parent = nullptr);
 
-    bool isError() const { return m_isError; }
-
     static constexpr int maximumBoxWidth = 640;
     static constexpr int sideMargin = Space::page;
 
@@ -60,7 +58,6 @@ Q_SIGNALS:
     void dismissed();
 
 private:
-    bool m_isError;
     std::function<void()> m_dismiss;
     QWidget* m_box;
     SymbolView* m_icon;

@@ -18,7 +18,6 @@ class TokenLabel : public QLabel
 public:
     TokenLabel(const QString& text, Palette::Token token, const QFont& font, QWidget* parent = nullptr);
 
-    Palette::Token token() const { return m_token; }
     void setToken(Palette::Token token);
 
     // A wrapping label asks for one line at least; its real height comes from heightForWidth().
@@ -78,9 +77,7 @@ class SymbolView : public QWidget
     Q_OBJECT
 public:
     SymbolView(const QString& name, Palette::Token token, int size, QWidget* parent = nullptr);
-    QString symbol() const { return m_name; }
     void setSymbol(const QString& name);
-    Palette::Token token() const { return m_token; }
     void setToken(Palette::Token token);
     QSize sizeHint() const override { return QSize(m_size, m_size); }
 

@@ -13,6 +13,7 @@
 #include "Features/Shared/ToolColumn.h"
 #include "support/LayoutFaults.h"
 #include "support/NamedChild.h"
+#include "support/ShownLook.h"
 #include "support/ViewRenders.h"
 
 #include <QApplication>
@@ -142,7 +143,7 @@ private Q_SLOTS:
         QTest::mouseClick(Testing::namedChild<QAbstractButton>(header(), u"readAgain"_qs), Qt::LeftButton);
         QVERIFY(Testing::namedChild<AssistantEmpty>(&view(), u"assistantEmpty"_qs)->isVisible());
         QVERIFY(shownNotice());
-        QVERIFY(shownNotice()->isError());
+        QVERIFY(Testing::showsErrorIcon(shownNotice()));
         QCOMPARE(Testing::namedChild<DS::TokenLabel>(shownNotice(), u"noticeText"_qs)->text(),
                  MailError::noSelection().description());
         QCOMPARE(Testing::namedChild<DS::PageColumn>(&view(), u"assistantColumn"_qs)->bottomPadding(), 80);
@@ -258,7 +259,7 @@ private Q_SLOTS:
                           Qt::LeftButton);
         QCOMPARE(mail().moves.size(), 1);
         QVERIFY(Testing::namedChild<AssistantEmpty>(&view(), u"assistantEmpty"_qs)->isVisible());
-        QVERIFY(shownNotice() && !shownNotice()->isError());
+        QVERIFY(shownNotice() && Testing::showsSuccessIcon(shownNotice()));
     }
 
     // A Gmail account without any folder to offer: only "Choisir un dossier…", "Ranger" stays off, and
@@ -425,7 +426,7 @@ private Q_SLOTS:
         QScrollBar* bar = column()->verticalScrollBar();
         bar->setValue(bar->maximum());
         model().createDraftInMail(m_services->context());
-        QVERIFY(shownNotice() && !shownNotice()->isError());
+        QVERIFY(shownNotice() && Testing::showsSuccessIcon(shownNotice()));
         QVERIFY(Testing::namedChild<DS::TokenLabel>(&view(), u"lastCall"_qs)->isVisible());
         settle();
         const QRect usage(
@@ -520,7 +521,7 @@ private Q_SLOTS:
         mail().draftError = std::make_exception_ptr(MailError::mailNotRunning());
         model().setBracketsAcknowledged(true);
         model().createDraftInMail(m_services->context());
-        QVERIFY(shownNotice() && shownNotice()->isError());
+        QVERIFY(shownNotice() && Testing::showsErrorIcon(shownNotice()));
         ViewRenders::save(m_view.get(), QStringLiteral("assistant-error"));
     }
 };

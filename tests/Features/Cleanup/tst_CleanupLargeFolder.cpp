@@ -16,6 +16,7 @@
 #include "Platform/MailStandIn/FaultControl.h"
 #include "RecordingCleanupService.h"
 #include "support/NamedChild.h"
+#include "support/ShownLook.h"
 
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -221,7 +222,7 @@ private Q_SLOTS:
         QVERIFY(std::is_sorted(shown.cbegin(), shown.cend()));
         const auto notice = CleanupPresentation::stoppedRunNotice(moved, total - moved);
         QCOMPARE(banner(), notice.text);
-        QVERIFY(shownNotice()->isError());
+        QVERIFY(Testing::showsErrorIcon(shownNotice()));
         QVERIFY(m_model->groups().isEmpty());
         QVERIFY(m_model->selection().isEmpty());
         QVERIFY(delegate.requestQuit());
@@ -299,7 +300,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!m_model->phase().isTrashing(), deadline);
 
         QVERIFY(shownNotice());
-        QVERIFY(shownNotice()->isError());
+        QVERIFY(Testing::showsErrorIcon(shownNotice()));
         if (!expected.isEmpty())
             QCOMPARE(banner(), expected);
         if (fault == QLatin1String("killed")) {

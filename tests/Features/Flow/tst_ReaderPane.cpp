@@ -17,6 +17,7 @@
 #include "FlowViewFixtures.h"
 #include "support/LayoutFaults.h"
 #include "support/NamedChild.h"
+#include "support/ShownLook.h"
 #include "support/ViewRenders.h"
 
 #include <QClipboard>
@@ -207,7 +208,8 @@ private Q_SLOTS:
         f.focus(QStringLiteral("d"));
         auto* doneButton = f.action<DS::DSButton>("readerDone");
         QCOMPARE(doneButton->text(), QStringLiteral("Rouvrir"));
-        QCOMPARE(doneButton->symbol(), QStringLiteral("arrow.uturn.backward"));
+        const DS::DSButtonStyle secondary{DS::DSButtonKind::secondary};
+        QVERIFY(Testing::drawsAsButton(doneButton, secondary, QStringLiteral("arrow.uturn.backward")));
         QCOMPARE(doneButton->toolTip(), QStringLiteral("Rouvrir le message"));
         QVERIFY(!f.action<QAbstractButton>("readerWait"));
         QTest::mouseClick(doneButton, Qt::LeftButton);
@@ -216,7 +218,7 @@ private Q_SLOTS:
         f.focus(QStringLiteral("w"));
         auto* waitButton = f.action<DS::DSButton>("readerWait");
         QCOMPARE(waitButton->text(), QStringLiteral("Reprendre"));
-        QCOMPARE(waitButton->symbol(), QStringLiteral("play"));
+        QVERIFY(Testing::drawsAsButton(waitButton, secondary, QStringLiteral("play")));
         QCOMPARE(waitButton->toolTip(), QStringLiteral("Remettre à traiter"));
         QTest::mouseClick(waitButton, Qt::LeftButton);
         QCOMPARE(f.recorder.moves.last(), qMakePair(QStringList{QStringLiteral("w")}, WorkState::toDecide));

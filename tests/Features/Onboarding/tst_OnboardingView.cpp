@@ -308,7 +308,7 @@ private Q_SLOTS:
             const QRect frame = frameRect(host);
             const QImage shown = f.window->grab(frame.adjusted(-8, -8, 8, 8)).toImage();
             shown.save(ViewRenders::folder() + QLatin1Char('/') + name + QLatin1Char('-') +
-                       ViewRenders::appearanceName(DS::Theme::appearanceOf(f.window.get())) +
+                       ViewRenders::appearanceName(DS::Theme::instance().appearance()) +
                        QStringLiteral(".png"));
             const QStringList faults =
                 LayoutFaults::of(f.sheet.get()) + LayoutFaults::badLineBreaks(f.sheet.get());

@@ -8,6 +8,7 @@
 #include "support/LogCapture.h"
 #include "support/LoopTurns.h"
 #include "support/NamedChild.h"
+#include "support/ShownLook.h"
 #include "support/keyring/SilentSecretService.h"
 
 #include <QDialog>
@@ -37,7 +38,8 @@ private:
         Vendor vendor{keychain};
         InMemoryDefaults defaults;
         AISettingsStore settings{defaults};
-        ProviderSection section{ProviderSectionModel::make(AIProviderKind::openAI, vendor.ai, &settings)};
+        ProviderSection section{ProviderSectionModel::Handle(
+            new ProviderSectionModel(AIProviderKind::openAI, vendor.ai, &settings))};
 
         void type(const QString& key)
         {
@@ -77,8 +79,8 @@ private Q_SLOTS:
 
         // A section shown anew reads the stored key back as "stored", never its text.
         {
-            ProviderSection again(
-                ProviderSectionModel::make(AIProviderKind::openAI, s.vendor.ai, &s.settings));
+            ProviderSection again(ProviderSectionModel::Handle(
+                new ProviderSectionModel(AIProviderKind::openAI, s.vendor.ai, &s.settings)));
             again.show();
             QTRY_VERIFY_WITH_TIMEOUT(again.model()->hasKey(), 10000);
             QCOMPARE(keyField(&again)->text(), QString());
@@ -107,8 +109,11 @@ private Q_SLOTS:
         QVERIFY2(shown.startsWith(
                      QStringLiteral("Erreur du trousseau : aucun service de mots de passe ne fonctionne")),
                  qPrintable(shown));
-        QCOMPARE(statusLabel(&s.section)->token(), DS::Palette::Token::critical);
-        QCOMPARE(statusSymbol(&s.section)->symbol(), QStringLiteral("exclamationmark.triangle.fill"));
+        QCOMPARE(Testing::shownColour(statusLabel(&s.section)),
+                 DS::Palette::color(DS::Palette::Token::critical, &s.section));
+        QVERIFY(Testing::showsSymbol(statusSymbol(&s.section),
+                                     QStringLiteral("exclamationmark.triangle.fill"),
+                                     DS::Palette::Token::critical));
         // Nothing kept anywhere: the draft stays in the field, no key counts as stored.
         QCOMPARE(keyField(&s.section)->text(), QStringLiteral("sk-nowhere"));
         QVERIFY(!s.section.model()->hasKey());
@@ -132,7 +137,8 @@ private Q_SLOTS:
         Vendor vendor(keychain, std::chrono::milliseconds(1500));
         InMemoryDefaults defaults;
         AISettingsStore settings(defaults);
-        ProviderSection section(ProviderSectionModel::make(AIProviderKind::openAI, vendor.ai, &settings));
+        ProviderSection section(ProviderSectionModel::Handle(
+            new ProviderSectionModel(AIProviderKind::openAI, vendor.ai, &settings)));
         const Testing::LoopTurns turns(std::chrono::milliseconds(10));
 
         section.show();

@@ -23,6 +23,7 @@
 #include "Features/Shared/TokenLabel.h"
 #include "Features/Shared/ToolColumn.h"
 #include "RenderSupport.h"
+#include "support/ShownLook.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -400,13 +401,14 @@ private Q_SLOTS:
         Disclosure disclosure(QStringLiteral("Message original"));
         QSignalSpy toggled(&disclosure, &QAbstractButton::toggled);
         QVERIFY(!disclosure.isChecked());
-        QCOMPARE(disclosure.symbol(), QStringLiteral("chevron.right"));
+        const DSButtonStyle small{DSButtonKind::ghost, true};
+        QVERIFY(Testing::drawsAsButton(&disclosure, small, QStringLiteral("chevron.right")));
         QTest::mouseClick(&disclosure, Qt::LeftButton);
         QVERIFY(disclosure.isChecked());
         QCOMPARE(toggled.size(), 1);
-        QCOMPARE(disclosure.symbol(), QStringLiteral("chevron.down"));
+        QVERIFY(Testing::drawsAsButton(&disclosure, small, QStringLiteral("chevron.down")));
         disclosure.setOpen(false);
-        QCOMPARE(disclosure.symbol(), QStringLiteral("chevron.right"));
+        QVERIFY(Testing::drawsAsButton(&disclosure, small, QStringLiteral("chevron.right")));
         QCOMPARE(Disclosure().size(), QSize(24, 24));
     }
 

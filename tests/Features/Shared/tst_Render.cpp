@@ -11,6 +11,7 @@
 #include "Features/Shared/TokenLabel.h"
 #include "RenderChecks.h"
 #include "support/NamedChild.h"
+#include "support/ShownLook.h"
 
 #include <QApplication>
 #include <QScrollArea>
@@ -145,8 +146,8 @@ private Q_SLOTS:
         const int bottom = last->geometry().bottom();
         QVERIFY(qAbs((top + bottom) / 2 - 150) <= 2);
         QCOMPARE(title->palette().color(QPalette::WindowText), token(Token::textSecondary, appearance));
-        QCOMPARE(Testing::namedChild<SymbolView>(empty, u"emptyStateSymbol"_qs)->token(),
-                 Token::textTertiary);
+        QVERIFY(Testing::showsSymbol(Testing::namedChild<SymbolView>(empty, u"emptyStateSymbol"_qs),
+                                     QStringLiteral("tray"), Token::textTertiary));
     }
 
     void notice_boxLayoutAndColours_data()
@@ -189,11 +190,7 @@ private Q_SLOTS:
         auto* close = Testing::namedChild<QAbstractButton>(notice, u"noticeCloseButton"_qs);
         QCOMPARE(box->width(), boxWidth);
         QCOMPARE(box->x(), 24);
-        QCOMPARE(Testing::namedChild<SymbolView>(notice, u"noticeIcon"_qs)->symbol(),
-                 isError ? QStringLiteral("exclamationmark.triangle.fill")
-                         : QStringLiteral("checkmark.circle.fill"));
-        QCOMPARE(Testing::namedChild<SymbolView>(notice, u"noticeIcon"_qs)->token(),
-                 isError ? Token::critical : Token::ready);
+        QVERIFY(isError ? Testing::showsErrorIcon(notice) : Testing::showsSuccessIcon(notice));
         // The long text wraps inside the box; the close button stays at the top, at the trailing end.
         QVERIFY(noticeText->height() >= 2 * QFontMetrics(Font::body()).lineSpacing());
         QCOMPARE(close->y(), 8);
@@ -282,10 +279,6 @@ private Q_SLOTS:
         Theme::instance().setSetting(AppearanceSetting::dark);
         VERIFY_PIXEL(host.grab(QStringLiteral("switch-after"), Appearance::dark), 3, 14,
                      token(Token::accent, Appearance::dark));
-        // A window forced into the light appearance keeps drawing light values.
-        Theme::setWindowAppearance(host.window(), Appearance::light);
-        VERIFY_PIXEL(host.grab(QStringLiteral("switch-forced"), Appearance::light), 3, 14,
-                     token(Token::accent, Appearance::light));
     }
 };
 

@@ -6,6 +6,7 @@
 #include "Features/Shared/Theme.h"
 #include "RenderChecks.h"
 #include "support/NamedChild.h"
+#include "support/ShownLook.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -66,8 +67,8 @@ private Q_SLOTS:
         QFETCH(bool, hovered);
         QFETCH(int, height);
 
-        auto* button =
-            new DSButton(QStringLiteral("Archiver"), DSButtonStyle{kind, small, false, DSSegment::whole});
+        const DSButtonStyle style{kind, small, false, DSSegment::whole};
+        auto* button = new DSButton(QStringLiteral("Archiver"), style);
         button->setSymbol(QStringLiteral("archivebox"));
         button->setEnabled(enabled);
         Host host(button, appearance);
@@ -81,7 +82,7 @@ private Q_SLOTS:
                                        appearance);
 
         QCOMPARE(image.height(), height);
-        const DSButtonLook look = button->buttonStyle().look({enabled, hovered, false});
+        const DSButtonLook look = style.look({enabled, hovered, false});
         QVERIFY(image.width() >= qRound(2 * look.horizontalPadding + 40));
         // Inside the padding, halfway down: the fill (or the background through a clear fill), faded
         // to 0.42 with the rest of the button when disabled.
@@ -189,12 +190,13 @@ private Q_SLOTS:
     {
         QFETCH(Appearance, appearance);
         QFETCH(DSButtonKind, kind);
-        auto* button = new DSButton(QStringLiteral("Archiver"), DSButtonStyle{kind});
+        const DSButtonStyle style{kind};
+        auto* button = new DSButton(QStringLiteral("Archiver"), style);
         Host host(button, appearance);
         QVERIFY(host.ok());
         QVERIFY(host.activate());
         // The look at rest: enabled, the pointer off it (the host keeps it away), not pressed.
-        const DSButtonLook look = button->buttonStyle().look({});
+        const DSButtonLook look = style.look({});
         const QColor background = token(Token::background, appearance);
         const QColor fill = look.fill ? over(fillColor(look, appearance), background) : background;
         const QString name = QStringLiteral("button-focus-") +
@@ -247,13 +249,13 @@ private Q_SLOTS:
         auto* button =
             new DSMenuButton(QStringLiteral("Dossier"), image, DSButtonKind::secondary, false, iconOnly);
         button->menu()->addAction(QStringLiteral("Réception"));
-        QCOMPARE(button->symbol(), symbol);
         QCOMPARE(button->text(), text);
+        const DSButtonStyle style{DSButtonKind::secondary};
         {
             // The chevron (9 px, 6 px after the content) is what a menu button shows beyond the same
             // button without a menu.
-            DSButton plain(button->text(), button->buttonStyle());
-            plain.setSymbol(button->symbol());
+            DSButton plain(text, style);
+            plain.setSymbol(symbol);
             QCOMPARE(button->sizeHint().width() - plain.sizeHint().width(), indicator ? 6 + 9 : 0);
         }
         QCOMPARE(button->toolTip(), QStringLiteral("Dossier"));
@@ -266,6 +268,11 @@ private Q_SLOTS:
             Appearance::light);
         QCOMPARE(image_.height(), 28);
         VERIFY_PIXEL(image_, 0, 14, onBackground(Token::lineStrong, Appearance::light));
+        // It draws as a plain button with that symbol and title, and the chevron when it has a title.
+        auto* reference = new DSButton(text, style);
+        reference->setSymbol(symbol);
+        reference->setShowsMenuIndicator(indicator);
+        QVERIFY(Testing::drawsAs(button, reference));
         button->click();
         QTRY_VERIFY_WITH_TIMEOUT(button->menu()->isVisible(), 2000);
         button->menu()->close();

@@ -13,6 +13,7 @@
 #include "Features/Shared/TokenLabel.h"
 #include "RenderSupport.h"
 #include "support/NamedChild.h"
+#include "support/ShownLook.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -100,7 +101,9 @@ private Q_SLOTS:
         SheetHost::present(sheet, &window);
         QVERIFY(sheet->cancelButton()->geometry().right() < sheet->confirmButton()->geometry().left());
         QCOMPARE(sheet->cancelButton()->text(), QStringLiteral("Annuler"));
-        QVERIFY(sheet->confirmButton()->buttonStyle().isDestructive);
+        DSButtonStyle destructive{DSButtonKind::primary};
+        destructive.isDestructive = true;
+        QVERIFY(Testing::drawsAsButton(sheet->confirmButton(), destructive));
         QVERIFY(!sheet->messageLabel()->isVisibleTo(sheet));
         QTRY_COMPARE(QApplication::focusWidget(), sheet->cancelButton());
         // The destructive action is filled in the critical colour.
