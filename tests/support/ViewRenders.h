@@ -71,7 +71,7 @@ inline QImage save(QWidget* widget, const QString& name)
     QCoreApplication::processEvents();
     const QImage image = widget->grab().toImage();
     image.save(folder() + QLatin1Char('/') + name + QLatin1Char('-') +
-               appearanceName(Corvelle::DS::Theme::appearanceOf(widget)) + QStringLiteral(".png"));
+               appearanceName(Corvelle::DS::Theme::instance().appearance()) + QStringLiteral(".png"));
     return image;
 }
 

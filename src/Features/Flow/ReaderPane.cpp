@@ -120,15 +120,6 @@ public:
     QSize sizeHint() const override { return QSize(640, heightForWidth(640)); }
     QSize minimumSizeHint() const override { return QSize(100, 20); }
 
-protected:
-    void changeEvent(QEvent* event) override
-    {
-        QTextEdit::changeEvent(event);
-        // A window forced into one appearance changes the palette without a theme signal.
-        if (event->type() == QEvent::PaletteChange)
-            restyle();
-    }
-
 private:
     bool m_shown = false;
     QString m_text;

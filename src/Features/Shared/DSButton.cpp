@@ -198,7 +198,7 @@ void DSButton::updateSpinner()
 
 void DSButton::paintEvent(QPaintEvent*)
 {
-    const Appearance appearance = Theme::appearanceOf(this);
+    const Appearance appearance = Theme::instance().appearance();
     const DSButtonState state = currentState();
     const DSButtonLook look = m_style.look(state);
 

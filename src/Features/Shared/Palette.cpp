@@ -4,13 +4,6 @@
 
 namespace Corvelle::DS {
 
-Appearance appearanceNamed(QStringView name)
-{
-    if (name == u"dark" || name == u"darkHighContrast")
-        return Appearance::dark;
-    return Appearance::light;
-}
-
 namespace Palette {
 
 namespace {
@@ -88,9 +81,9 @@ QColor resolve(Token token, Appearance appearance)
     return c;
 }
 
-QColor color(Token token, const QWidget* widget)
+QColor color(Token token, const QWidget* /*widget*/)
 {
-    return resolve(token, Theme::appearanceOf(widget));
+    return resolve(token, Theme::instance().appearance());
 }
 
 } // namespace Palette

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QColor>
-#include <QStringView>
 #include <array>
 #include <cstdint>
 
@@ -9,16 +8,12 @@ class QWidget;
 
 namespace Corvelle::DS {
 
-// The two appearances a window can be drawn in.
+// The two appearances the application can be drawn in.
 enum class Appearance
 {
     light,
     dark
 };
-
-// Maps an appearance name to the appearance whose values it draws: "dark" and its high-contrast
-// variant are dark; every other name, known or not, draws the light values.
-Appearance appearanceNamed(QStringView name);
 
 namespace Palette {
 
@@ -77,8 +72,8 @@ const TokenDefinition& definition(Token token);
 // The token's colour in the given appearance.
 QColor resolve(Token token, Appearance appearance);
 
-// The token's colour in the appearance `widget` is drawn in (its window may be forced into one
-// appearance, see Theme::setWindowAppearance); without a widget, the theme's current appearance.
+// The token's colour in the theme's appearance (Theme::appearance()), the one every window is drawn in.
+// `widget` names the widget being painted; the colour does not depend on it.
 QColor color(Token token, const QWidget* widget = nullptr);
 
 // Named accessors, one per token, resolving like color().

@@ -389,7 +389,7 @@ bool SheetHost::eventFilter(QObject* watched, QEvent* event)
 void SheetHost::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    const bool dark = Theme::appearanceOf(this) == Appearance::dark;
+    const bool dark = Theme::instance().appearance() == Appearance::dark;
     // In bands of fewer than 96 rows: Qt hands a taller translucent fill to its thread pool, whose
     // wake-ups cost far more than the blend itself; the pixels are the same.
     const QColor dim(0, 0, 0, dark ? 120 : 90);

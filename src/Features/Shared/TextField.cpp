@@ -4,7 +4,6 @@
 #include "Features/Shared/Palette.h"
 #include "Features/Shared/Theme.h"
 
-#include <QEvent>
 #include <QPainter>
 
 namespace Corvelle::DS {
@@ -29,14 +28,6 @@ void TextField::applyColours()
     colours.setColor(QPalette::PlaceholderText, Palette::textTertiary(this));
     setPalette(colours);
     update();
-}
-
-void TextField::changeEvent(QEvent* event)
-{
-    QLineEdit::changeEvent(event);
-    // A window forced into another appearance changes the tokens this field reads.
-    if (event->type() == QEvent::ParentChange)
-        applyColours();
 }
 
 QSize TextField::sizeHint() const

@@ -1,14 +1,9 @@
 #include "Features/Shared/Theme.h"
 
 #include <QApplication>
-#include <QVariant>
 #include <QWidget>
 
 namespace Corvelle::DS {
-
-namespace {
-constexpr const char* forcedAppearanceProperty = "dsAppearance";
-}
 
 Theme& Theme::instance()
 {
@@ -80,34 +75,6 @@ QPalette Theme::paletteFor(Appearance a)
         p.setColor(group, QPalette::ToolTipText, c(Token::text));
     }
     return p;
-}
-
-Appearance Theme::appearanceOf(const QWidget* widget)
-{
-    if (widget) {
-        const QVariant forced = widget->window()->property(forcedAppearanceProperty);
-        if (forced.isValid())
-            return appearanceNamed(forced.toString());
-    }
-    return instance().appearance();
-}
-
-void Theme::setWindowAppearance(QWidget* window, std::optional<Appearance> appearance)
-{
-    if (!window)
-        return;
-    if (appearance) {
-        window->setProperty(forcedAppearanceProperty, *appearance == Appearance::dark
-                                                          ? QStringLiteral("dark")
-                                                          : QStringLiteral("light"));
-        window->setPalette(paletteFor(*appearance));
-    } else {
-        window->setProperty(forcedAppearanceProperty, QVariant());
-        window->setPalette(QPalette());
-    }
-    window->update();
-    for (QWidget* child : window->findChildren<QWidget*>())
-        child->update();
 }
 
 void Theme::setSetting(AppearanceSetting setting)

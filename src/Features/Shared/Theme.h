@@ -4,9 +4,6 @@
 
 #include <QObject>
 #include <QPalette>
-#include <optional>
-
-class QWidget;
 
 namespace Corvelle::DS {
 
@@ -32,11 +29,8 @@ public:
     // A QPalette whose roles come from the tokens of one appearance.
     static QPalette paletteFor(Appearance appearance);
 
-    // The appearance a widget is drawn in: its window's forced appearance, else the theme's.
-    static Appearance appearanceOf(const QWidget* widget);
-    // Forces one window (and everything in it) into an appearance; nullopt follows the theme again.
-    static void setWindowAppearance(QWidget* window, std::optional<Appearance> appearance);
-
+    // The appearance every window is drawn in: the setting resolved against the desktop's.
+    Appearance appearance() const { return m_appearance; }
     AppearanceSetting setting() const { return m_setting; }
     void setSetting(AppearanceSetting setting);
     // Overrides the detected desktop appearance (tests, or a platform hook that knows better). The
@@ -55,8 +49,6 @@ Q_SIGNALS:
 
 private:
     explicit Theme(QObject* parent);
-    // The theme's own appearance; appearanceOf() adds a window's forced one.
-    Appearance appearance() const { return m_appearance; }
     void apply();
     static Appearance detectSystemAppearance();
 

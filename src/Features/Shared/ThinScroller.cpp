@@ -135,7 +135,7 @@ void ThinScroller::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(knobColor(Theme::appearanceOf(this)));
+    p.setBrush(knobColor(Theme::instance().appearance()));
     p.drawRoundedRect(bar, 1.5, 1.5);
 }
 

@@ -105,28 +105,6 @@ private Q_SLOTS:
         QCOMPARE(Palette::resolve(token, Appearance::light), light);
     }
 
-    void palette_appearanceNamesResolve_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<Appearance>("expected");
-        QTest::addRow("dark") << QStringLiteral("dark") << Appearance::dark;
-        QTest::addRow("dark high contrast") << QStringLiteral("darkHighContrast") << Appearance::dark;
-        QTest::addRow("light") << QStringLiteral("light") << Appearance::light;
-        QTest::addRow("light high contrast") << QStringLiteral("lightHighContrast") << Appearance::light;
-        QTest::addRow("unknown") << QStringLiteral("vibrantDark") << Appearance::light;
-        QTest::addRow("capitalised") << QStringLiteral("Dark") << Appearance::light;
-        QTest::addRow("empty") << QString() << Appearance::light;
-    }
-    void palette_appearanceNamesResolve()
-    {
-        QFETCH(QString, name);
-        QFETCH(Appearance, expected);
-        QCOMPARE(appearanceNamed(name), expected);
-        // An unknown appearance draws the light values.
-        QCOMPARE(Palette::resolve(Token::background, appearanceNamed(name)),
-                 expected == Appearance::dark ? QColor(0x19, 0x19, 0x19) : QColor(0xFF, 0xFF, 0xFF));
-    }
-
     void theme_settingResolvesAgainstDesktop_data()
     {
         QTest::addColumn<AppearanceSetting>("setting");
@@ -149,9 +127,12 @@ private Q_SLOTS:
         QCOMPARE(Theme::resolve(setting, system), expected);
     }
 
+    // A switch installs the application palette, tells once, and every widget's tokens follow it.
     void theme_switchAppliesPaletteAndSignals()
     {
         Theme& theme = Theme::instance();
+        QWidget window;
+        const auto* child = new QWidget(&window);
         theme.setSystemAppearance(Appearance::light);
         theme.setSetting(AppearanceSetting::light);
         QSignalSpy spy(&theme, &Theme::appearanceChanged);
@@ -160,22 +141,12 @@ private Q_SLOTS:
         QCOMPARE(spy.at(0).at(0).value<Appearance>(), Appearance::dark);
         QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(0x19, 0x19, 0x19));
         QCOMPARE(QApplication::palette().color(QPalette::WindowText), QColor(0xF5, 0xF5, 0xF5));
+        QCOMPARE(Palette::text(child), QColor(0xF5, 0xF5, 0xF5));
         theme.setSetting(AppearanceSetting::dark); // same appearance: no signal
         QCOMPARE(spy.count(), 1);
         theme.setSetting(AppearanceSetting::automatic); // follows the light desktop
         QCOMPARE(spy.count(), 2);
         QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(0xFF, 0xFF, 0xFF));
-    }
-
-    void theme_forcedWindowDrawsItsOwnAppearance()
-    {
-        Theme::instance().setSetting(AppearanceSetting::light);
-        QWidget window;
-        auto* child = new QWidget(&window);
-        Theme::setWindowAppearance(&window, Appearance::dark);
-        QCOMPARE(Palette::text(child), QColor(0xF5, 0xF5, 0xF5));
-        QCOMPARE(Palette::text(), QColor(0x19, 0x19, 0x19));
-        Theme::setWindowAppearance(&window, std::nullopt);
         QCOMPARE(Palette::text(child), QColor(0x19, 0x19, 0x19));
     }
 
