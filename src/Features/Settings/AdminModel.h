@@ -69,8 +69,7 @@ public:
     // The one-setting shortcut is offered when an Anthropic key can be read (an empty key counts).
     bool offersShortcut() const { return m_offersShortcut; }
     BenchStage benchStage() const; // benchStageChanged
-    const std::optional<QList<AnalysisConfig>>& pending() const { return m_pending; }
-    // The confirmation panel of `pending`; only meaningful while confirming.
+    // The confirmation panel of the settings waiting for it; only meaningful while confirming.
     AdminPresentation::Confirmation confirmation() const;
     ClassificationBench::Phase phase() const; // progressChanged
     QList<BenchResult> results() const;       // resultsChanged

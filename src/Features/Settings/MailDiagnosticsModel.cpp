@@ -73,10 +73,7 @@ void MailDiagnosticsModel::setReplyText(const QString& text)
 
 void MailDiagnosticsModel::setReplyAll(bool replyAll)
 {
-    if (m_replyAll == replyAll)
-        return;
     m_replyAll = replyAll;
-    Q_EMIT replyAllChanged();
 }
 
 void MailDiagnosticsModel::setMessage(const std::optional<MailMessageSnapshot>& message)
@@ -110,7 +107,7 @@ void MailDiagnosticsModel::setMeasuring(bool measuring)
 
 void MailDiagnosticsModel::run(const QString& title, const Action& action)
 {
-    LogLine line{QUuid::createUuid(), false, {}};
+    LogLine line;
     try {
         line.text = title + QStringLiteral(" : ") + action();
         line.ok = true;

@@ -7,7 +7,6 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QUuid>
 #include <functional>
 #include <optional>
 
@@ -33,7 +32,6 @@ class MailDiagnosticsModel final : public QObject
 public:
     struct LogLine
     {
-        QUuid id;
         bool ok = false;
         QString text; // the title, " : ", the action's text or the error's description
     };
@@ -47,7 +45,7 @@ public:
     void setDestination(const std::optional<QString>& destination);
     const QString& replyText() const { return m_replyText; }
     void setReplyText(const QString& text);
-    bool replyAll() const { return m_replyAll; }
+    // Whether the draft replies to all (read by createDraft()).
     void setReplyAll(bool replyAll);
     const QList<LogLine>& log() const { return m_log; }
     const std::optional<QString>& benchmark() const { return m_benchmark; }
@@ -83,7 +81,6 @@ Q_SIGNALS:
     void messageChanged();
     void destinationChanged();
     void replyTextChanged();
-    void replyAllChanged();
     void logInserted();
     void benchmarkChanged();
     void measuringChanged();

@@ -22,18 +22,12 @@ ProviderSectionModel::ProviderSectionModel(AIProviderKind kind, AIService ai, AI
 // at its next resumption.
 ProviderSectionModel::~ProviderSectionModel() = default;
 
-ProviderSectionModel::Handle ProviderSectionModel::make(AIProviderKind kind, AIService ai,
-                                                        AISettingsStore* settings)
-{
-    return Handle(new ProviderSectionModel(kind, std::move(ai), settings));
-}
-
 std::map<AIProviderKind, ProviderSectionModel::Handle>
 ProviderSectionModel::makeAll(const AIService& ai, AISettingsStore* settings)
 {
     std::map<AIProviderKind, Handle> result;
     for (AIProviderKind kind : AIProviderKinds::allCases())
-        result.emplace(kind, make(kind, ai, settings));
+        result.emplace(kind, Handle(new ProviderSectionModel(kind, ai, settings)));
     return result;
 }
 

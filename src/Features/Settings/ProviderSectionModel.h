@@ -81,7 +81,6 @@ public:
         void operator()(ProviderSectionModel* model) const { model->release(); }
     };
     using Handle = std::unique_ptr<ProviderSectionModel, Release>;
-    static Handle make(AIProviderKind kind, AIService ai, AISettingsStore* settings);
     // One model per vendor, for the AI settings page.
     static std::map<AIProviderKind, Handle> makeAll(const AIService& ai, AISettingsStore* settings);
 
@@ -92,7 +91,6 @@ public:
     void setKeyDraft(const QString& draft);
     bool hasKey() const { return m_hasKey; }
     const ProviderStatus& status() const { return m_status; }
-    const QList<AIModelInfo>& models() const { return m_models; }
     bool confirmDelete() const { return m_confirmDelete; }
     void setConfirmDelete(bool shown);
 
@@ -125,8 +123,6 @@ public:
     void test();
     // Deletes the stored key (after the confirmation); the model choices of the settings stay.
     void deleteKey();
-    // The section is done with the model (see Lifetime above).
-    void release();
     // Chooses the vendor's model in the settings (none: the recommended one). Only the user's choices
     // come here: the picker never writes back what it merely shows.
     void chooseModel(const std::optional<QString>& model);
@@ -157,6 +153,8 @@ Q_SIGNALS:
     void testFinished();
 
 private:
+    // The section is done with the model (see Lifetime above): what a Handle does in place of deleting it.
+    void release();
     // The vendor's model chosen in the settings, or none.
     std::optional<QString> selectedModel() const;
     bool isTesting() const { return m_status.kind == ProviderStatus::Kind::testing; }

@@ -67,8 +67,6 @@ public:
     SettingsPane pane() const { return m_pane; }
     // Chooses the row's pane (notifying only on a change); false for a header or an invalid row.
     bool activate(int row);
-    // The row of a pane, or -1 when it is not listed.
-    int rowOf(SettingsPane pane) const;
 
     // Reads the flag again and lists or unlists the advanced rows. The chosen pane stays as it is.
     void refresh();
@@ -84,6 +82,8 @@ private:
         SettingsPane pane = SettingsPane::general;
     };
     static QList<Row> rowsFor(bool adminTools);
+    // The row of a pane, or -1 when it is not listed.
+    int rowOf(SettingsPane pane) const;
     void setPane(SettingsPane pane);
 
     const Defaults& m_defaults;

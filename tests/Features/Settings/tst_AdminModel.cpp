@@ -71,7 +71,7 @@ private Q_SLOTS:
 
         // Without the shortcut offered, asking for it changes nothing.
         model.proposeShortcut();
-        QCOMPARE(model.pending().has_value(), shortcut);
+        QCOMPARE(model.benchStage() == Stage::confirming, shortcut);
         if (candidates == 7)
             QCOMPARE(ClassificationBench::maxCalls(model.candidates()), 224);
     }
@@ -130,21 +130,21 @@ private Q_SLOTS:
 
         model.proposeShortcut();
         QCOMPARE(model.benchStage(), Stage::confirming);
-        QCOMPARE(model.pending(), std::optional(QList<AnalysisConfig>{ClassificationBench::haikuShortcut()}));
+        QCOMPARE(model.confirmation(), AdminPresentation::confirmation(
+                                           QList<AnalysisConfig>{ClassificationBench::haikuShortcut()}));
         QCOMPARE(model.confirmation().calls, QStringLiteral("28 au plus (un par message et par réglage)"));
         QCOMPARE(model.confirmation().sendTitle, QStringLiteral("Envoyer 28 appels"));
         QCOMPARE(model.confirmation().recipients, QStringLiteral("Anthropic · claude-haiku-5-5"));
         // A second launch while confirming is ignored.
         model.proposeFullBench();
-        QCOMPARE(model.pending()->size(), 1);
+        QCOMPARE(model.confirmation().sendTitle, QStringLiteral("Envoyer 28 appels"));
 
         model.dismissConfirmation();
         QCOMPARE(model.benchStage(), Stage::ready);
-        QCOMPARE(model.pending(), std::nullopt);
         QCOMPARE(stages.size(), 2);
 
         model.proposeFullBench();
-        QCOMPARE(model.pending(), std::optional(model.candidates()));
+        QCOMPARE(model.confirmation(), AdminPresentation::confirmation(model.candidates()));
         QCOMPARE(model.confirmation().sendTitle, QStringLiteral("Envoyer 336 appels"));
         QCOMPARE(model.confirmation().recipients.count(QLatin1Char('\n')), 8);
         QCOMPARE(model.confirmation().cost,
@@ -169,9 +169,9 @@ private Q_SLOTS:
         QSignalSpy finished(h.bench, &ClassificationBench::runFinished);
 
         model.proposeFullBench();
-        const int announced = ClassificationBench::maxCalls(*model.pending());
+        const int announced = ClassificationBench::maxCalls(model.candidates());
+        QCOMPARE(model.confirmation().sendTitle, QStringLiteral("Envoyer %1 appels").arg(announced));
         model.confirm();
-        QCOMPARE(model.pending(), std::nullopt);
         QCOMPARE(model.benchStage(), Stage::running);
         QVERIFY(waitForRun(finished));
 
@@ -255,7 +255,7 @@ private Q_SLOTS:
         AdminModel again(h.ctx());
         settleKeyStore(*h.ai);
         QVERIFY(again.benchStage() == Stage::running || !finished.isEmpty());
-        QCOMPARE(again.pending(), std::nullopt);
+        QVERIFY(again.benchStage() != Stage::confirming);
         QVERIFY(waitForRun(finished));
         QCOMPARE(again.benchStage(), Stage::ready);
         QCOMPARE(h.server.received.size(), 28);

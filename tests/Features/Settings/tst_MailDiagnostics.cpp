@@ -49,7 +49,6 @@ private Q_SLOTS:
         QCOMPARE(m.topLine(model), QStringLiteral("Brouillon : rien à faire"));
         QCOMPARE(model.log()[1].text, QStringLiteral("Déplacement : rien à faire"));
         QVERIFY(model.log()[0].ok && model.log()[1].ok);
-        QVERIFY(model.log()[0].id != model.log()[1].id);
     }
 
     void loadAccounts_listsEveryAccountWithItsNestedFolders()

@@ -127,15 +127,30 @@ private Q_SLOTS:
         QVERIFY(!p.button("draftButton")->isEnabled());
     }
 
-    void editorAndToggle_feedTheModel()
+    // The draft made from the pane has the editor's text and, with the toggle on, replies to all.
+    void editorAndToggle_feedTheDraft()
     {
         Pane p;
+        // The selected message also went to Bob: a reply to all copies him.
+        MailStandIn::MailStore& store = p.mail.store.store();
+        const qint64 id = store.addMessage(
+            kWork, QStringLiteral("INBOX"),
+            Fixture::received("From: Alice <alice@example.org>\r\nTo: Bob <bob@example.org>\r\n"
+                              "Message-ID: <tous@example.org>\r\nSubject: Devis\r\n\r\nBonjour\r\n",
+                              60));
+        store.setSelection({{id}, {}});
         QVERIFY(p.show());
         auto* editor = p.view->findChild<QPlainTextEdit*>(QStringLiteral("replyEditor"));
         editor->setPlainText(QStringLiteral("Test"));
         QCOMPARE(p.model.replyText(), QStringLiteral("Test"));
         p.view->findChild<QCheckBox*>(QStringLiteral("replyAllToggle"))->setChecked(true);
-        QVERIFY(p.model.replyAll());
+        p.click("readButton");
+        p.click("draftButton");
+        const QString drafts = store.draftsFolder(kWork);
+        QCOMPARE(store.messages(kWork, drafts).size(), 1);
+        const QByteArray draft = store.rawMessage(kWork, drafts, store.messages(kWork, drafts).first());
+        QVERIFY(draft.contains("Cc: Bob <bob@example.org>"));
+        QVERIFY(draft.contains("Test"));
     }
 
     void measureButton_showsTheRunAndKeepsThePaneAlive()

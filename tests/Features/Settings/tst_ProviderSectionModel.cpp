@@ -50,6 +50,17 @@ QList<AIModelInfo> listed(const QStringList& ids)
     return result;
 }
 
+// What the model picker offers besides "Recommandé": the ids of its options, in order.
+QStringList offered(const ProviderSectionModel* model)
+{
+    QStringList ids;
+    for (const ModelOption& option : model->modelOptions()) {
+        if (option.value)
+            ids.append(*option.value);
+    }
+    return ids;
+}
+
 } // namespace
 
 class TestProviderSectionModel : public QObject
@@ -280,7 +291,7 @@ private Q_SLOTS:
         s.model->appear();
         QTRY_VERIFY(s.model->hasKey());
         QVERIFY(models.count() || models.wait(10000));
-        QCOMPARE(s.model->models(), listed({QStringLiteral("gpt-5.5"), QStringLiteral("gpt-5.6-luna")}));
+        QCOMPARE(offered(s.model), (QStringList{QStringLiteral("gpt-5.5"), QStringLiteral("gpt-5.6-luna")}));
         QCOMPARE(s.model->status(), ProviderStatus::idle());
         // Listed once: coming back on screen with models does not ask again.
         s.model->appear();
@@ -297,7 +308,7 @@ private Q_SLOTS:
         s.model->appear();
         QTRY_COMPARE_WITH_TIMEOUT(s.vendor.requestsTo("/v1/models"), 1, 10000);
         QTest::qWait(100);
-        QVERIFY(s.model->models().isEmpty());
+        QVERIFY(offered(s.model).isEmpty());
         QCOMPARE(status.count(), 0);
     }
 
@@ -325,7 +336,7 @@ private Q_SLOTS:
         // The listing the section starts when shown ends first, so that only the test's calls are counted
         // (a listing stopped instead may or may not have reached the vendor).
         s.model->appear();
-        QTRY_COMPARE_WITH_TIMEOUT(s.model->models().size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(offered(s.model).size(), 2, 10000);
         s.vendor.server.received.clear();
         s.model->test();
         QCOMPARE(s.model->status(), ProviderStatus::testing());
@@ -333,7 +344,7 @@ private Q_SLOTS:
         s.model->test(); // refused while one runs
         QVERIFY(s.waitForTest());
         QCOMPARE(s.model->status(), ProviderStatus::connected(message));
-        QCOMPARE(s.model->models(), listed({QStringLiteral("gpt-5.5"), QStringLiteral("gpt-5.6-luna")}));
+        QCOMPARE(offered(s.model), (QStringList{QStringLiteral("gpt-5.5"), QStringLiteral("gpt-5.6-luna")}));
         QVERIFY(s.model->canTest());
         // The check, then the listing, each with the key.
         QList<QByteArray> targets;
@@ -361,8 +372,8 @@ private Q_SLOTS:
         s.storeKey();
         s.vendor.answerListing();
         s.model->appear();
-        QTRY_COMPARE_WITH_TIMEOUT(s.model->models().size(), 2, 10000);
-        const QList<AIModelInfo> before = s.model->models();
+        QTRY_COMPARE_WITH_TIMEOUT(offered(s.model).size(), 2, 10000);
+        const QStringList before = offered(s.model);
 
         s.settings.setModel(QStringLiteral("gpt-5.5"), AIProviderKind::openAI);
         s.vendor.server.setRoute("/v1/models/gpt-5.5", {lookupStatus, {}, SettingsTesting::openAIKeyRefused});
@@ -370,7 +381,7 @@ private Q_SLOTS:
         s.model->test();
         QVERIFY(s.waitForTest());
         QCOMPARE(s.model->status(), ProviderStatus::failed(message));
-        QCOMPARE(s.model->models(), before);
+        QCOMPARE(offered(s.model), before);
         QVERIFY(s.model->canTest());
     }
 
@@ -381,14 +392,15 @@ private Q_SLOTS:
         s.vendor.answerListing();
         s.settings.applyRecommended(AIProviderKind::openAI);
         s.model->appear();
-        QTRY_COMPARE_WITH_TIMEOUT(s.model->models().size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(offered(s.model).size(), 2, 10000);
         s.model->setConfirmDelete(true);
         s.model->deleteKey();
         QVERIFY(!s.model->confirmDelete());
         QTRY_VERIFY(!s.model->hasKey());
         QCOMPARE(s.vendor.secrets->read(openAIAccount), std::nullopt);
         QVERIFY(!s.model->hasKey());
-        QVERIFY(s.model->models().isEmpty());
+        // The listed models are gone; the picker offers the chosen model alone, kept in the settings.
+        QCOMPARE(offered(s.model), QStringList{QStringLiteral("gpt-5.5")});
         QCOMPARE(s.model->statusText(), QStringLiteral("Aucune clé"));
         QVERIFY(!s.model->modelPickerEnabled() && !s.model->canTest() && !s.model->canDelete());
         QCOMPARE(s.settings.selectedModels().value(AIProviderKind::openAI), QStringLiteral("gpt-5.5"));
@@ -411,7 +423,7 @@ private Q_SLOTS:
         std::optional<ProviderStatus> landed;
         QObject::connect(model.data(), &ProviderSectionModel::testFinished, model.data(),
                          [&landed, model] { landed = model->status(); });
-        model->release();
+        ProviderSectionModel::Handle(s.model.data()).reset(); // the section is done with it
         s.model.clear();
         QVERIFY(model); // the test still runs in it
         QVERIFY(finished.wait(10000));
@@ -425,7 +437,7 @@ private Q_SLOTS:
     {
         Section s;
         QPointer<ProviderSectionModel> model = s.model;
-        model->release();
+        ProviderSectionModel::Handle(s.model.data()).reset(); // the section is done with it
         s.model.clear();
         QTRY_VERIFY_WITH_TIMEOUT(model.isNull(), 5000);
     }

@@ -108,6 +108,14 @@ struct PanelFixture
     }
 };
 
+// The row that lists `pane`, found through the rows' pane role; -1 when it is not listed.
+int rowOf(const QAbstractItemModel& model, SettingsPane pane)
+{
+    const QModelIndexList found =
+        model.match(model.index(0, 0), SettingsPaneModel::PaneRole, int(pane), 1, Qt::MatchExactly);
+    return found.isEmpty() ? -1 : found.first().row();
+}
+
 } // namespace
 
 class SettingsPanelTest : public QObject
@@ -227,7 +235,7 @@ private Q_SLOTS:
         model.refresh();
         QCOMPARE(titles(model), basicRows + advancedRows);
         QCOMPARE(inserted.size(), 1);
-        QVERIFY(model.activate(model.rowOf(SettingsPane::admin)));
+        QVERIFY(model.activate(rowOf(model, SettingsPane::admin)));
         defaults.setValue(QStringLiteral("admin.tools.v1"), false);
         model.refresh();
         model.refresh();
@@ -235,7 +243,7 @@ private Q_SLOTS:
         QCOMPARE(removed.size(), 1);
         QCOMPARE(reset.size(), 0);
         QCOMPARE(model.pane(), SettingsPane::admin);
-        QCOMPARE(model.rowOf(SettingsPane::admin), -1);
+        QCOMPARE(rowOf(model, SettingsPane::admin), -1);
     }
 
     void activate_notifiesOnlyOnAChange()
@@ -245,13 +253,13 @@ private Q_SLOTS:
         QSignalSpy changed(&model, &SettingsPaneModel::paneChanged);
         QSignalSpy data(&model, &QAbstractItemModel::dataChanged);
         QCOMPARE(model.pane(), SettingsPane::general);
-        QVERIFY(model.activate(model.rowOf(SettingsPane::general)));
+        QVERIFY(model.activate(rowOf(model, SettingsPane::general)));
         QCOMPARE(changed.size(), 0);
-        QVERIFY(model.activate(model.rowOf(SettingsPane::about)));
+        QVERIFY(model.activate(rowOf(model, SettingsPane::about)));
         QCOMPARE(changed.size(), 1);
         QCOMPARE(data.size(), 2); // the row left and the row chosen
-        QVERIFY(model.index(model.rowOf(SettingsPane::about)).data(SidebarModel::SelectedRole).toBool());
-        QVERIFY(!model.index(model.rowOf(SettingsPane::general)).data(SidebarModel::SelectedRole).toBool());
+        QVERIFY(model.index(rowOf(model, SettingsPane::about)).data(SidebarModel::SelectedRole).toBool());
+        QVERIFY(!model.index(rowOf(model, SettingsPane::general)).data(SidebarModel::SelectedRole).toBool());
     }
 
     void panel_showsTheAdministrationRowBelowAbout()
@@ -262,7 +270,7 @@ private Q_SLOTS:
         QCOMPARE(f.panel->findChild<QWidget*>(QStringLiteral("settingsPaneColumn"))->width(), 230);
         const QAbstractItemModel* model = f.panel->paneList()->model();
         const auto top = [&](SettingsPane pane) {
-            return f.panel->paneList()->visualRect(model->index(f.model->rowOf(pane), 0)).top();
+            return f.panel->paneList()->visualRect(model->index(rowOf(*f.model, pane), 0)).top();
         };
         QVERIFY(top(SettingsPane::general) < top(SettingsPane::ai));
         QVERIFY(top(SettingsPane::ai) < top(SettingsPane::about));
@@ -294,7 +302,7 @@ private Q_SLOTS:
         // From the keyboard: Return on the current row.
         QListView* list = f.panel->paneList();
         list->setFocus(Qt::TabFocusReason);
-        list->setCurrentIndex(list->model()->index(f.model->rowOf(SettingsPane::general), 0));
+        list->setCurrentIndex(list->model()->index(rowOf(*f.model, SettingsPane::general), 0));
         QTest::keyClick(list, Qt::Key_Return);
         QCOMPARE(f.model->pane(), SettingsPane::general);
         QCOMPARE(f.built.value(SettingsPane::general), 2);
