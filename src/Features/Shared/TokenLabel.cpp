@@ -140,7 +140,7 @@ void TokenLabel::paintEvent(QPaintEvent* event)
 
 void TokenLabel::changeEvent(QEvent* event)
 {
-    // A window forced into another appearance hands its children a new palette.
+    // A palette handed down anew (the application's, a new parent's) gets the token's colour again.
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange)
         refreshColor();
     QLabel::changeEvent(event);
