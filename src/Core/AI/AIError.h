@@ -13,23 +13,6 @@ namespace Corvelle {
 class AIError final : public Error
 {
 public:
-    enum class Case
-    {
-        missingKey,
-        missingModel,
-        rateLimited,
-        modelUnavailable,
-        badRequest,
-        server,
-        network,
-        invalidKey,
-        permissionDenied,
-        quotaExceeded,
-        invalidResponse,
-        refused,
-        unusableBaseURL,
-    };
-
     static AIError missingKey(AIProviderKind kind) { return AIError(Case::missingKey, kind); }
     static AIError missingModel(AIProviderKind kind) { return AIError(Case::missingModel, kind); }
     static AIError rateLimited(std::optional<qint64> retryAfterSeconds);
@@ -49,7 +32,6 @@ public:
     // http address of another machine, …); the payload is the setting's key. Nothing was sent.
     static AIError unusableBaseURL(QString settingKey);
 
-    Case kind() const { return m_case; }
     AIProviderKind provider() const { return m_provider; }
     std::optional<qint64> retryAfterSeconds() const { return m_number; }
     std::optional<QString> model() const { return m_text; }
@@ -70,6 +52,23 @@ public:
     }
 
 private:
+    enum class Case
+    {
+        missingKey,
+        missingModel,
+        rateLimited,
+        modelUnavailable,
+        badRequest,
+        server,
+        network,
+        invalidKey,
+        permissionDenied,
+        quotaExceeded,
+        invalidResponse,
+        refused,
+        unusableBaseURL,
+    };
+
     explicit AIError(Case c, AIProviderKind provider = AIProviderKind::openAI)
         : m_case(c), m_provider(provider)
     {

@@ -43,7 +43,6 @@ public:
 
     // The key-store worker, shared by every copy.
     const std::shared_ptr<SecretWorker>& keyStore() const { return m_keys; }
-    std::shared_ptr<const AIProvider> provider(AIProviderKind kind) const { return m_providers.value(kind); }
 
 private:
     static QCoro::Task<AIResponse> send(AIService ai, AIProviderKind kind, AIRequest request,

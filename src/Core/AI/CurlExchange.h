@@ -37,7 +37,7 @@ public:
         running,
         answered,        // a complete HTTP answer, whatever its status
         failed,          // libcurl's failure: `code()`
-        noLibrary,       // libcurl cannot be loaded: Libcurl::problem()
+        noLibrary,       // libcurl cannot be loaded (Libcurl::get() is null)
         cancelled,       // cancel()
         timedOut,        // either time-out
         bodyTooLarge,    // the body would have passed maxBodyBytes

@@ -2,15 +2,6 @@
 
 namespace Corvelle {
 
-QByteArray HTTPRequest::header(const QByteArray& name) const
-{
-    for (const auto& [key, value] : headers) {
-        if (key.compare(name, Qt::CaseInsensitive) == 0)
-            return value;
-    }
-    return {};
-}
-
 std::optional<QByteArray> HTTPResponse::header(const QByteArray& name) const
 {
     for (const auto& [key, value] : headers) {

@@ -19,7 +19,6 @@ struct HTTPRequest
     QByteArray body;
     int timeoutSeconds = 60; // inactivity time-out of this request
 
-    QByteArray header(const QByteArray& name) const;
     bool operator==(const HTTPRequest&) const = default;
 };
 

@@ -8,21 +8,15 @@ namespace Corvelle {
 
 namespace {
 
-struct Loaded
+const std::optional<Libcurl>& loaded()
 {
-    std::optional<Libcurl> library;
-    QString problem;
-};
-
-const Loaded& loaded()
-{
-    static const Loaded once = [] {
+    static const std::optional<Libcurl> once = []() -> std::optional<Libcurl> {
         auto result = Libcurl::load(Libcurl::libraryName);
         if (auto* problem = std::get_if<QString>(&result)) {
             qWarning().noquote() << "The vendor calls cannot be made:" << *problem;
-            return Loaded{std::nullopt, *problem};
+            return std::nullopt;
         }
-        return Loaded{std::get<Libcurl>(result), QString()};
+        return std::get<Libcurl>(result);
     }();
     return once;
 }
@@ -31,13 +25,8 @@ const Loaded& loaded()
 
 const Libcurl* Libcurl::get()
 {
-    const Loaded& l = loaded();
-    return l.library ? &*l.library : nullptr;
-}
-
-QString Libcurl::problem()
-{
-    return loaded().problem;
+    const std::optional<Libcurl>& library = loaded();
+    return library ? &*library : nullptr;
 }
 
 std::variant<Libcurl, QString> Libcurl::load(const char* fileName)

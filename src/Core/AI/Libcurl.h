@@ -36,9 +36,8 @@ struct Libcurl
 
     // The process's libcurl, loaded and initialised once, on the first call, and kept for the life of
     // the process (a resolver thread may still run in it after its transfer ended). Null when it
-    // cannot be loaded; `problem()` then tells why, as the user reads it. Any thread.
+    // cannot be loaded; why is logged once. Any thread.
     static const Libcurl* get();
-    static QString problem();
 
     // Loads `fileName` as libcurl: the table, or why it cannot serve (missing, lacking a function, older
     // than `minimumVersion`, refusing its initialisation). `get()` is this on `libraryName`, once.

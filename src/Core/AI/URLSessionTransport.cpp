@@ -120,15 +120,14 @@ bool isHTTPAddress(const QUrl& url)
 
 } // namespace
 
-URLSessionTransport::URLSessionTransport() : m_session(std::make_shared<CurlSession>()) {}
+URLSessionTransport::URLSessionTransport() : URLSessionTransport(Timeouts{}) {}
+
+URLSessionTransport::URLSessionTransport(Timeouts timeouts)
+    : m_session(std::make_shared<CurlSession>()), m_timeouts(timeouts)
+{
+}
 
 URLSessionTransport::~URLSessionTransport() = default;
-
-void URLSessionTransport::setTimeouts(std::chrono::milliseconds inactivity, std::chrono::milliseconds total)
-{
-    m_inactivityOverride = inactivity;
-    m_total = total;
-}
 
 QCoro::Task<HTTPResult> URLSessionTransport::send(HTTPRequest request, std::stop_token stop)
 {
@@ -137,9 +136,9 @@ QCoro::Task<HTTPResult> URLSessionTransport::send(HTTPRequest request, std::stop
         throw AIError::unreachable(qtNetworkText("Unknown protocol specified"));
 
     const std::chrono::milliseconds inactivity =
-        m_inactivityOverride.value_or(std::chrono::milliseconds(qint64(request.timeoutSeconds) * 1000));
+        m_timeouts.inactivity.value_or(std::chrono::milliseconds(qint64(request.timeoutSeconds) * 1000));
     // The exchange holds the session, which thus outlives it.
-    CurlExchange exchange(m_session, std::move(request), {inactivity, m_total, maxBodyBytes});
+    CurlExchange exchange(m_session, std::move(request), {inactivity, m_timeouts.total, maxBodyBytes});
 
     // The callback may run inside request_stop() on any call stack: only post the cancellation.
     std::stop_callback onStop(stop,

@@ -16,7 +16,7 @@ class CurlSession;
 // - Ephemeral: no cookies are kept, nothing is cached; connections are reused between calls.
 // - Time-outs: each request's own inactivity time-out (60 s by default, `HTTPRequest::timeoutSeconds`)
 //   and a total time-out per exchange (180 s). Both end the call with AIError::network, never with
-//   `Cancelled`. The two can be shortened for tests with `setTimeouts`.
+//   `Cancelled`. Both can be given at construction (Timeouts).
 // - Answer size: what is received is bounded where it is received. The body is read one buffer at a
 //   time into a buffer that never grows past `maxBodyBytes` (far above any model answer); a piece that
 //   would pass it aborts the exchange at once (AIError::network), the connection closed. A call holds
@@ -34,20 +34,25 @@ class CurlSession;
 class URLSessionTransport final : public HTTPTransport
 {
 public:
+    // The time-outs of every exchange: `inactivity`, when given, replaces each request's own;
+    // `total` bounds the whole exchange.
+    struct Timeouts
+    {
+        std::optional<std::chrono::milliseconds> inactivity;
+        std::chrono::milliseconds total{180'000};
+    };
+
     URLSessionTransport();
+    explicit URLSessionTransport(Timeouts timeouts);
     ~URLSessionTransport() override;
 
     QCoro::Task<HTTPResult> send(HTTPRequest request, std::stop_token stop) override;
 
     static constexpr qint64 maxBodyBytes = 32 * 1024 * 1024;
 
-    // Overrides the time-outs (tests). `inactivity` replaces every request's own time-out.
-    void setTimeouts(std::chrono::milliseconds inactivity, std::chrono::milliseconds total);
-
 private:
     std::shared_ptr<CurlSession> m_session;
-    std::optional<std::chrono::milliseconds> m_inactivityOverride;
-    std::chrono::milliseconds m_total{180'000};
+    Timeouts m_timeouts;
 };
 
 } // namespace Corvelle

@@ -24,8 +24,6 @@ class MailClassificationService
 public:
     explicit MailClassificationService(AIService ai) : m_ai(std::move(ai)) {}
 
-    const AIService& ai() const { return m_ai; }
-
     // The parsed classification and the provider's answer unchanged (usage, truncation flag). The
     // answer is parsed whatever its truncation flag. Errors, unchanged: those of AIService::resolve
     // (AIError::missingKey or the secret store's own error; nothing is sent then), of the provider

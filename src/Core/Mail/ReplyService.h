@@ -26,8 +26,6 @@ class ReplyService
 public:
     explicit ReplyService(AIService ai) : m_ai(std::move(ai)) {}
 
-    const AIService& ai() const { return m_ai; }
-
     // A reply to `to` in `tone`, under the user's standing `instructions` (may be empty).
     QCoro::Task<AIResponse> draftReply(MailMessageSnapshot to, ReplyTone tone, QString instructions,
                                        AIProviderKind provider, QString model,

@@ -70,8 +70,10 @@ private Q_SLOTS:
         const auto openAI = std::make_shared<StubProvider>(AIProviderKind::openAI);
         const auto anthropic = std::make_shared<StubProvider>(AIProviderKind::anthropic);
         const AIService service({openAI, nullptr, anthropic}, SecretWorker::make(store));
-        QVERIFY(service.provider(AIProviderKind::openAI) == openAI);
-        QVERIFY(service.provider(AIProviderKind::anthropic) == anthropic);
+        store->save(QStringLiteral("k"), QStringLiteral("apikey.openai"));
+        store->save(QStringLiteral("k"), QStringLiteral("apikey.anthropic"));
+        QVERIFY(Testing::await(service.resolveAsync(AIProviderKind::openAI)).first == openAI);
+        QVERIFY(Testing::await(service.resolveAsync(AIProviderKind::anthropic)).first == anthropic);
     }
 
     void resolve_withoutProvider_isMissingKeyEvenWithAKey()

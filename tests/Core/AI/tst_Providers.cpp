@@ -19,6 +19,8 @@ namespace {
 
 const QUrl base(QStringLiteral("https://api.example.test/"));
 
+using Headers = QList<std::pair<QByteArray, QByteArray>>;
+
 template <typename T> std::variant<T, AIError> outcome(QCoro::Task<T> task)
 {
     try {
@@ -66,13 +68,15 @@ std::optional<QString> orNone(const QString& text)
 
 // The columns of an answer table: the body answered, then the text and truncation expected, or the
 // error (`none` when a response is expected; the text is then null).
-constexpr int none = -1;
+const std::optional<AIError> none;
+const std::optional<AIError> refused = AIError::refused();
+const std::optional<AIError> invalidResponse = AIError::invalidResponse();
 void addAnswerColumns()
 {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("truncated");
-    QTest::addColumn<int>("error");
+    QTest::addColumn<std::optional<AIError>>("error");
 }
 
 // Answers the row's body with a provider of type P over `transport` and checks the row's error, or
@@ -83,12 +87,12 @@ void answerRow(const std::shared_ptr<FakeTransport>& transport, std::optional<AI
     QFETCH(QByteArray, body);
     QFETCH(QString, text);
     QFETCH(bool, truncated);
-    QFETCH(int, error);
+    QFETCH(std::optional<AIError>, error);
     transport->enqueue(200, body);
     P provider(transport, base);
     const auto result = outcome(provider.complete(request(), QStringLiteral("k"), {}));
-    if (error >= 0) {
-        QCOMPARE(int(expectError(result).kind()), error);
+    if (error) {
+        QCOMPARE(expectError(result), *error);
         return;
     }
     QVERIFY(std::holds_alternative<AIResponse>(result));
@@ -165,9 +169,9 @@ private Q_SLOTS:
         const HTTPRequest& sent = transport->requests.first();
         QCOMPARE(sent.url.toString(), QStringLiteral("https://api.example.test/v1/messages"));
         QCOMPARE(sent.method, QByteArray("POST"));
-        QCOMPARE(sent.header("x-api-key"), QByteArray("key-1"));
-        QCOMPARE(sent.header("anthropic-version"), QByteArray("2026-10-21"));
-        QCOMPARE(sent.header("Content-Type"), QByteArray("application/json"));
+        QCOMPARE(sent.headers, (Headers{{"x-api-key", "key-1"},
+                                        {"anthropic-version", "2026-10-21"},
+                                        {"Content-Type", "application/json"}}));
         QCOMPARE(sent.timeoutSeconds, 60);
         QCOMPARE(sent.body, AnthropicProvider::body(request()));
     }
@@ -177,7 +181,7 @@ private Q_SLOTS:
         addAnswerColumns();
         QTest::addRow("refusal beats text")
             << QByteArray(R"({"model":"x","content":[{"type":"text","text":"t"}],"stop_reason":"refusal"})")
-            << QString() << false << int(AIError::Case::refused);
+            << QString() << false << refused;
         QTest::addRow("max_tokens truncates")
             << QByteArray(
                    R"({"model":"x","content":[{"type":"text","text":"a"},{"type":"thinking"},{"type":"text","text":"b"}],"stop_reason":"max_tokens"})")
@@ -186,19 +190,18 @@ private Q_SLOTS:
             << QByteArray(R"({"model":"x","content":[{"type":"text","text":"a"}],"stop_reason":"end_turn"})")
             << QStringLiteral("a") << false << none;
         QTest::addRow("only other blocks") << QByteArray(R"({"model":"x","content":[{"type":"tool_use"}]})")
-                                           << QString() << false << int(AIError::Case::invalidResponse);
+                                           << QString() << false << invalidResponse;
         QTest::addRow("text block without text") << QByteArray(R"({"model":"x","content":[{"type":"text"}]})")
-                                                 << QString() << false << int(AIError::Case::invalidResponse);
+                                                 << QString() << false << invalidResponse;
         QTest::addRow("missing model") << QByteArray(R"({"content":[{"type":"text","text":"a"}]})")
-                                       << QString() << false << int(AIError::Case::invalidResponse);
+                                       << QString() << false << invalidResponse;
         QTest::addRow("missing content")
-            << QByteArray(R"({"model":"x"})") << QString() << false << int(AIError::Case::invalidResponse);
-        QTest::addRow("not json") << QByteArray("<html>") << QString() << false
-                                  << int(AIError::Case::invalidResponse);
+            << QByteArray(R"({"model":"x"})") << QString() << false << invalidResponse;
+        QTest::addRow("not json") << QByteArray("<html>") << QString() << false << invalidResponse;
         QTest::addRow("usage tokens of wrong type")
             << QByteArray(
                    R"({"model":"x","content":[{"type":"text","text":"a"}],"usage":{"input_tokens":"3"}})")
-            << QString() << false << int(AIError::Case::invalidResponse);
+            << QString() << false << invalidResponse;
     }
     void anthropicComplete_answers()
     {
@@ -359,7 +362,7 @@ private Q_SLOTS:
         }
         QCOMPARE(ids, (QStringList{QStringLiteral("gpt-b"), QStringLiteral("gpt-a"), QStringLiteral("gpt-c"),
                                    QStringLiteral("GPT-TTS-LOUD"), QStringLiteral("no-created")}));
-        QCOMPARE(transport->requests.first().header("Authorization"), QByteArray("Bearer k"));
+        QCOMPARE(transport->requests.first().headers, (Headers{{"Authorization", "Bearer k"}}));
         QCOMPARE(transport->requests.first().url.toString(),
                  QStringLiteral("https://api.example.test/v1/models"));
     }
@@ -374,7 +377,7 @@ private Q_SLOTS:
         QTest::addRow("refusal part")
             << QByteArray(
                    R"({"model":"g","output":[{"type":"message","content":[{"type":"output_text","text":"a"},{"type":"refusal","refusal":"no"}]}]})")
-            << QString() << false << int(AIError::Case::refused);
+            << QString() << false << refused;
         QTest::addRow("refusal outside message ignored")
             << QByteArray(
                    R"({"model":"g","output":[{"type":"other","content":[{"type":"refusal"}]},{"type":"message","content":[{"type":"output_text","text":"a"}]}]})")
@@ -389,9 +392,9 @@ private Q_SLOTS:
             << QStringLiteral("a") << false << none;
         QTest::addRow("truncated without text")
             << QByteArray(R"({"model":"g","output":[],"incomplete_details":{"reason":"max_output_tokens"}})")
-            << QString() << false << int(AIError::Case::invalidResponse);
-        QTest::addRow("empty output") << QByteArray(R"({"model":"g","output":[]})") << QString() << false
-                                      << int(AIError::Case::invalidResponse);
+            << QString() << false << invalidResponse;
+        QTest::addRow("empty output")
+            << QByteArray(R"({"model":"g","output":[]})") << QString() << false << invalidResponse;
         QTest::addRow("commentary then final answer: the final answer only")
             << QByteArray(
                    R"({"model":"g","output":[{"type":"message","phase":"commentary","content":[{"type":"output_text","text":"Je lis le message. "}]},{"type":"reasoning","content":[]},{"type":"message","phase":"final_answer","content":[{"type":"output_text","text":"Voici la réponse."}]}]})")
@@ -399,14 +402,14 @@ private Q_SLOTS:
         QTest::addRow("commentary only is no answer")
             << QByteArray(
                    R"({"model":"g","output":[{"type":"message","phase":"commentary","content":[{"type":"output_text","text":"Je lis."}]}]})")
-            << QString() << false << int(AIError::Case::invalidResponse);
+            << QString() << false << invalidResponse;
         QTest::addRow("null phase counts as none")
             << QByteArray(
                    R"({"model":"g","output":[{"type":"message","phase":null,"content":[{"type":"output_text","text":"a"}]}]})")
             << QStringLiteral("a") << false << none;
         QTest::addRow("message without content")
             << QByteArray(R"({"model":"g","output":[{"type":"message"}]})") << QString() << false
-            << int(AIError::Case::invalidResponse);
+            << invalidResponse;
     }
     void openAIComplete_answers()
     {

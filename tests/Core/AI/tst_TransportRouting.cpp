@@ -299,7 +299,7 @@ private Q_SLOTS:
         auto task = transport.send(request, {});
         const Outcome out = await(task);
         QCOMPARE(int(out.ending), int(Ending::aiError));
-        QCOMPARE(out.error->kind(), AIError::Case::network);
+        QCOMPARE(*out.error, AIError::unreachable(out.error->text()));
         QVERIFY(!out.error->reachedProvider());
         QTest::qWait(50);
         QVERIFY(server.received.isEmpty());
@@ -329,7 +329,7 @@ private Q_SLOTS:
             get(QUrl(QStringLiteral("https://127.0.0.1:%1/v1/models").arg(server.serverPort()))), {});
         const Outcome out = await(task);
         QCOMPARE(int(out.ending), int(Ending::aiError));
-        QCOMPARE(out.error->kind(), AIError::Case::network);
+        QCOMPARE(*out.error, AIError::unreachable(out.error->text()));
         QVERIFY2(out.error->text().startsWith(QStringLiteral("SSL handshake failed")),
                  qPrintable(out.error->text()));
         QVERIFY(!out.error->reachedProvider());

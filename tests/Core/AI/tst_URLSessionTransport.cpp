@@ -48,7 +48,6 @@ private Q_SLOTS:
             ::dlclose(loaded);
         QVERIFY(!loaded);
         QVERIFY(Libcurl::get());
-        QVERIFY(Libcurl::problem().isEmpty());
     }
 
     // Why a library cannot serve as libcurl is told, and nothing of it stays loaded.
@@ -149,8 +148,7 @@ private Q_SLOTS:
     {
         LoopbackHttpServer server;
         server.setRoute("/slow", LoopbackHttpServer::Route::trickle(20));
-        URLSessionTransport transport;
-        transport.setTimeouts(30s, 60s);
+        URLSessionTransport transport({30s, 60s});
         std::stop_source source;
         auto task =
             transport.send(get(server.baseUrl().resolved(QUrl(QStringLiteral("slow")))), source.get_token());
@@ -175,8 +173,7 @@ private Q_SLOTS:
         QFETCH(bool, timeOutFirst);
         LoopbackHttpServer server;
         server.setRoute("/never", LoopbackHttpServer::Route::never());
-        URLSessionTransport transport;
-        transport.setTimeouts(30s, 0ms);
+        URLSessionTransport transport({30s, 0ms});
         std::stop_source source;
         auto task =
             transport.send(get(server.baseUrl().resolved(QUrl(QStringLiteral("never")))), source.get_token());
@@ -232,8 +229,8 @@ private Q_SLOTS:
         QFETCH(int, totalMs);
         QFETCH(int, ending);
         Testing::HeldLookups lookups;
-        auto transport = std::make_unique<URLSessionTransport>();
-        transport->setTimeouts(std::chrono::milliseconds(inactivityMs), std::chrono::milliseconds(totalMs));
+        auto transport = std::make_unique<URLSessionTransport>(URLSessionTransport::Timeouts{
+            std::chrono::milliseconds(inactivityMs), std::chrono::milliseconds(totalMs)});
         std::stop_source source;
         auto task = transport->send(get(QUrl(QStringLiteral("https://vendor.held.test/v1/models"))),
                                     source.get_token());
@@ -256,8 +253,7 @@ private Q_SLOTS:
     {
         LoopbackHttpServer server;
         server.setRoute("/never", LoopbackHttpServer::Route::never());
-        URLSessionTransport transport;
-        transport.setTimeouts(300ms, 30s);
+        URLSessionTransport transport({300ms, 30s});
         auto task = transport.send(get(server.baseUrl().resolved(QUrl(QStringLiteral("never")))), {});
         const Outcome out = await(task);
         QCOMPARE(int(out.ending), int(Ending::aiError));
@@ -268,8 +264,7 @@ private Q_SLOTS:
     {
         LoopbackHttpServer server;
         server.setRoute("/slow", LoopbackHttpServer::Route::trickle(50));
-        URLSessionTransport transport;
-        transport.setTimeouts(5s, 400ms);
+        URLSessionTransport transport({5s, 400ms});
         auto task = transport.send(get(server.baseUrl().resolved(QUrl(QStringLiteral("slow")))), {});
         const Outcome out = await(task);
         QCOMPARE(int(out.ending), int(Ending::aiError));
@@ -282,8 +277,7 @@ private Q_SLOTS:
     {
         LoopbackHttpServer server;
         server.setRoute("/endless", LoopbackHttpServer::Route::endlessChunks());
-        URLSessionTransport transport;
-        transport.setTimeouts(10s, 60s);
+        URLSessionTransport transport({10s, 60s});
         auto task = transport.send(get(server.baseUrl().resolved(QUrl(QStringLiteral("endless")))), {});
         const Outcome out = await(task);
         QCOMPARE(int(out.ending), int(Ending::aiError));
@@ -422,7 +416,9 @@ private Q_SLOTS:
         if (accepted)
             QCOMPARE(out.result.body.size(), size);
         else
-            QCOMPARE(out.error->kind(), AIError::Case::network);
+            QCOMPARE(*out.error,
+                     AIError::network(QStringLiteral(
+                         "La réponse du fournisseur dépasse 32 Mo : le transfert a été interrompu.")));
     }
 
     void delayedAnswer_withinTimeouts_arrives()
@@ -452,7 +448,7 @@ private Q_SLOTS:
         auto task = transport.send(get(server.baseUrl().resolved(QUrl(QStringLiteral("raw")))), {});
         const Outcome out = await(task);
         QCOMPARE(int(out.ending), int(Ending::aiError));
-        QCOMPARE(out.error->kind(), AIError::Case::network);
+        QCOMPARE(*out.error, AIError::network(out.error->text()));
         // The request went out: the vendor may have received it.
         QVERIFY(out.error->reachedProvider());
     }
@@ -468,7 +464,7 @@ private Q_SLOTS:
         auto task = transport.send(get(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port))), {});
         const Outcome out = await(task);
         QCOMPARE(int(out.ending), int(Ending::aiError));
-        QCOMPARE(out.error->kind(), AIError::Case::network);
+        QCOMPARE(*out.error, AIError::unreachable(out.error->text()));
         QVERIFY(!out.error->text().isEmpty());
         // Nobody listened: no request reached a vendor.
         QVERIFY(!out.error->reachedProvider());

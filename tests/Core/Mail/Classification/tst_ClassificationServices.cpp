@@ -91,7 +91,7 @@ QByteArray vendorAnswer(AIProviderKind kind, const QString& text, bool truncated
 struct Sent
 {
     QString path;
-    QByteArray key;
+    QList<std::pair<QByteArray, QByteArray>> headers;
     QStringList bodyKeys;
     QString model;
     QString system;
@@ -105,14 +105,13 @@ Sent decode(const HTTPRequest& request, AIProviderKind kind)
     Sent s;
     s.path = request.url.path();
     s.bodyKeys = o.keys();
+    s.headers = request.headers;
     s.model = o.value(QStringLiteral("model")).toString();
     if (kind == AIProviderKind::anthropic) {
-        s.key = request.header("x-api-key");
         s.system = o.value(QStringLiteral("system")).toString();
         s.content = o.value(QStringLiteral("messages"))[0][QStringLiteral("content")].toString();
         s.maxTokens = o.value(QStringLiteral("max_tokens")).toInt();
     } else {
-        s.key = request.header("Authorization");
         s.system = o.value(QStringLiteral("instructions")).toString();
         s.content = o.value(QStringLiteral("input")).toString();
         s.maxTokens = o.value(QStringLiteral("max_output_tokens")).toInt();
@@ -212,13 +211,18 @@ private Q_SLOTS:
         QCOMPARE(sent.model, kModel);
         if (kind == AIProviderKind::anthropic) {
             QCOMPARE(sent.path, QStringLiteral("/v1/messages"));
-            QCOMPARE(sent.key, QByteArray("sk-anthropic"));
+            QCOMPARE(sent.headers,
+                     (QList<std::pair<QByteArray, QByteArray>>{{"x-api-key", "sk-anthropic"},
+                                                               {"anthropic-version", "2026-10-21"},
+                                                               {"Content-Type", "application/json"}}));
             // No effort and no schema: nothing beyond the four fields of a plain call.
             QCOMPARE(sent.bodyKeys, (QStringList{QStringLiteral("max_tokens"), QStringLiteral("messages"),
                                                  QStringLiteral("model"), QStringLiteral("system")}));
         } else {
             QCOMPARE(sent.path, QStringLiteral("/v1/responses"));
-            QCOMPARE(sent.key, QByteArray("Bearer sk-openai"));
+            QCOMPARE(sent.headers,
+                     (QList<std::pair<QByteArray, QByteArray>>{{"Authorization", "Bearer sk-openai"},
+                                                               {"Content-Type", "application/json"}}));
             QCOMPARE(sent.bodyKeys, (QStringList{QStringLiteral("input"), QStringLiteral("instructions"),
                                                  QStringLiteral("max_output_tokens"), QStringLiteral("model"),
                                                  QStringLiteral("store")}));
@@ -379,7 +383,8 @@ private Q_SLOTS:
         }
 
         // A keyring that cannot be read fails the call with its own error, and sends nothing either.
-        Services locked(AIService({v.ai.provider(AIProviderKind::anthropic)},
+        Services locked(AIService({std::make_shared<AnthropicProvider>(
+                                      v.transport, QUrl(QStringLiteral("https://api.anthropic.com/")))},
                                   SecretWorker::make(Testing::FlakySecretStore::broken())));
         QVERIFY_THROWS_EXCEPTION(Testing::KeyringFailure,
                                  Testing::await(locked.run(op, AIProviderKind::anthropic)));
