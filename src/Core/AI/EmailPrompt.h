@@ -54,8 +54,6 @@ QString styleLine(ReplyTone tone);
 
 namespace ReplyTransforms {
 const QList<ReplyTransform>& allCases();
-QString id(ReplyTransform transform);
-std::optional<ReplyTransform> fromId(const QString& id);
 QString displayName(ReplyTransform transform);
 // The line written after "Consigne : ", always French.
 QString instruction(ReplyTransform transform);
