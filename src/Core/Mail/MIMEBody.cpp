@@ -583,21 +583,13 @@ Parameters parseParameters(const QString& value)
     return result;
 }
 
-QStringList splitMultipart(const QString& body, const QString& boundary)
-{
-    bool closed = false;
-    QStringList parts;
-    for (QStringView part : multipartViews(body, boundary, &closed))
-        parts.append(part.toString());
-    return parts;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Tidying and the whole path
 
 namespace {
 
-// `clean` in the string itself: every line it keeps lands at or before where it was read.
+// Tidies line ends, trailing white space and runs of blank lines and trims both ends, in the string
+// itself: every line it keeps lands at or before where it was read.
 QString cleaned(QString text)
 {
     withLineFeedsInPlace(text);
@@ -642,11 +634,6 @@ QString cleaned(QString text)
 }
 
 } // namespace
-
-QString clean(const QString& text)
-{
-    return cleaned(text);
-}
 
 QString readableText(const QString& source, bool sourceWasCut)
 {

@@ -28,9 +28,6 @@ struct Parameters
 HeaderMap headers(const QString& source);
 // A structured header value such as Content-Type.
 Parameters parseParameters(const QString& value);
-// The raw parts of a multipart body (preamble dropped; a missing closing delimiter still yields the
-// last part).
-QStringList splitMultipart(const QString& body, const QString& boundary);
 // Bytes to text: the charset's encoding first, then UTF-8, then ISO Latin-1. Never fails.
 QString string(const QByteArray& bytes, const std::optional<QString>& charset);
 // Quoted-printable decoding of the text's UTF-8 bytes.
@@ -51,10 +48,8 @@ constexpr int hexDigitValue(char16_t c)
 }
 // Re-reads text whose UTF-8 bytes arrived one character per byte.
 QString repairUTF8(const QString& text);
-// HTML to plain text (white space is left for `clean`).
+// HTML to plain text (white space is left for the tidying of `readableText`).
 QString htmlToText(QString html);
-// Tidies line ends, trailing white space and runs of blank lines; trims both ends.
-QString clean(const QString& text);
 // Decodes the RFC 2047 encoded words of a header value.
 QString decodeHeaderValue(const QString& value);
 
@@ -63,7 +58,10 @@ QString decodeHeaderValue(const QString& value);
 // bytes of the complete groups before that point.
 QByteArray decodeBase64(QStringView text, bool* complete);
 
-// The readable, tidied text of a raw source (what the bulk reading keeps as a message's body).
+// The readable, tidied text of a raw source (what the bulk reading keeps as a message's body): the
+// text part a reader would show (in a multipart, the preamble and the epilogue are no part, and a
+// missing closing delimiter still yields the last part), with its line ends, trailing white space and
+// runs of blank lines tidied and both ends trimmed.
 // `sourceWasCut` says the source was cut at the size cap: the part that runs to its end then loses a
 // character the cut split, wherever the cut fell.
 QString readableText(const QString& source, bool sourceWasCut = false);

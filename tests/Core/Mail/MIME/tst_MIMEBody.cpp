@@ -42,10 +42,7 @@ private Q_SLOTS:
     void quotedPrintable();
     void htmlToText_data();
     void htmlToText();
-    void clean_tidiesLinesAndBlankRuns();
     void parseParameters_keepsSeparatorsInsideQuotes();
-    void splitMultipart_data();
-    void splitMultipart();
     void string_data();
     void string();
     void repairUTF8_data();
@@ -216,11 +213,6 @@ void TestMIMEBody::htmlToText()
     QCOMPARE(MIMEBody::htmlToText(html), text);
 }
 
-void TestMIMEBody::clean_tidiesLinesAndBlankRuns()
-{
-    QCOMPARE(clean(lf("\n\n  \r\nfirst line   \r\n\r\n\r\n\r\nsecond\t\n\n")), lf("first line\n\nsecond"));
-}
-
 void TestMIMEBody::parseParameters_keepsSeparatorsInsideQuotes()
 {
     const Parameters p =
@@ -230,31 +222,6 @@ void TestMIMEBody::parseParameters_keepsSeparatorsInsideQuotes()
     QCOMPARE(p.params.value(QStringLiteral("charset")), QStringLiteral("utf-8"));
     QCOMPARE(p.params.value(QStringLiteral("x")), QString());
     QVERIFY(!p.params.contains(QStringLiteral("junk")));
-}
-
-void TestMIMEBody::splitMultipart_data()
-{
-    QTest::addColumn<QString>("body");
-    QTest::addColumn<QStringList>("parts");
-
-    QTest::addRow("preamble dropped, closing ends")
-        << lf("preamble\n--B\npart one\n--B\npart two\nline\n--B--\nepilogue")
-        << QStringList{lf("part one"), lf("part two\nline")};
-    QTest::addRow("delimiter with trailing spaces") << lf("--B  \na\n--B--") << QStringList{lf("a")};
-    QTest::addRow("missing closing delimiter keeps the last part")
-        << lf("--B\na\n--B\nb") << QStringList{lf("a"), lf("b")};
-    QTest::addRow("ending on a delimiter gives an empty part")
-        << lf("--B\na\n--B") << QStringList{lf("a"), QString()};
-    QTest::addRow("no delimiter at all") << lf("just text") << QStringList{};
-    QTest::addRow("longer boundary is not a delimiter")
-        << lf("--B\na\n--BX\nb\n--B--") << QStringList{lf("a\n--BX\nb")};
-}
-
-void TestMIMEBody::splitMultipart()
-{
-    QFETCH(QString, body);
-    QFETCH(QStringList, parts);
-    QCOMPARE(MIMEBody::splitMultipart(body, QStringLiteral("B")), parts);
 }
 
 void TestMIMEBody::string_data()
@@ -311,6 +278,9 @@ void TestMIMEBody::readableText_data()
     QTest::addColumn<QString>("text");
 
     QTest::addRow("plain message") << lf("Subject: s\n\nHello\n") << "Hello";
+    QTest::addRow("tidied: trailing white space, blank runs and ends")
+        << lf("Subject: s\n\n\n\n  \r\nfirst line   \r\n\r\n\r\n\r\nsecond\t\n\n")
+        << lf("first line\n\nsecond");
     QTest::addRow("no blank line: empty body") << lf("Subject: s\nFrom: x") << "";
     QTest::addRow("alternative prefers plain")
         << lf("Content-Type: multipart/alternative; boundary=\"B\"\n\n--B\nContent-Type: "
@@ -357,6 +327,17 @@ void TestMIMEBody::readableText_data()
     QTest::addRow("8bit other charset returned as it is")
         << QStringLiteral("Content-Type: text/plain; charset=iso-8859-1\n\nd\u00C3\u00A9j\u00C3\u00A0x")
         << QStringLiteral("d\u00C3\u00A9j\u00C3\u00A0x");
+    QTest::addRow("preamble and epilogue are no part")
+        << lf("Content-Type: multipart/mixed; boundary=B\n\npreamble\n--B\nContent-Type: text/plain\n\n"
+              "part one\nline\n--B--\nepilogue")
+        << lf("part one\nline");
+    QTest::addRow("delimiter with trailing spaces")
+        << lf("Content-Type: multipart/mixed; boundary=B\n\n--B  \n\na\n--B--") << "a";
+    QTest::addRow("ending on a delimiter opens an empty part, which counts as plain")
+        << lf("Content-Type: multipart/alternative; boundary=B\n\n--B\nContent-Type: text/html\n\nhtml\n--B")
+        << "";
+    QTest::addRow("longer boundary is not a delimiter")
+        << lf("Content-Type: multipart/mixed; boundary=B\n\n--B\n\na\n--BX\nb\n--B--") << lf("a\n--BX\nb");
     QTest::addRow("missing closing delimiter still reads the last part")
         << lf("Content-Type: multipart/mixed; boundary=B\n\n--B\nContent-Type: image/png\n\nxx\n--B\n"
               "Content-Type: text/plain\n\ncut off here")
