@@ -477,11 +477,6 @@ QList<MailboxMessage> parse(const QString& output)
     return messages;
 }
 
-bool isPromotion(const MailboxMessage& message)
-{
-    return isPromotionFor(loweredSubject(message.subject), address(message.sender));
-}
-
 bool isProtected(const MailboxMessage& message)
 {
     return message.isFlagged || isProtectedSubject(message.subject);

@@ -33,8 +33,6 @@ AddressParts address(const QString& text);
 // Decodes the scan program's output; throws CleanupError::unreadableScan on a malformed shape.
 QList<MailboxMessage> parse(const QString& output);
 
-bool isPromotion(const MailboxMessage& message);
-
 // Whether the message is never proposed: flagged, or a subject that looks sensitive. The clean-up
 // screen counts protected messages with it; groups() leaves exactly these out.
 bool isProtected(const MailboxMessage& message);

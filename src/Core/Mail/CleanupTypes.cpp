@@ -35,15 +35,6 @@ QString rawValue(CleanupKind kind)
     return {};
 }
 
-std::optional<CleanupKind> fromRawValue(const QString& raw)
-{
-    for (CleanupKind kind : allCases()) {
-        if (rawValue(kind) == raw)
-            return kind;
-    }
-    return std::nullopt;
-}
-
 QString title(CleanupKind kind)
 {
     switch (kind) {

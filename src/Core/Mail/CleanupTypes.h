@@ -42,7 +42,6 @@ namespace CleanupKinds {
 const QList<CleanupKind>& allCases();
 // The case name ("promotions", ...), also the identity of a group.
 QString rawValue(CleanupKind kind);
-std::optional<CleanupKind> fromRawValue(const QString& raw);
 // The group's French title, looked up in the translation table.
 QString title(CleanupKind kind);
 } // namespace CleanupKinds

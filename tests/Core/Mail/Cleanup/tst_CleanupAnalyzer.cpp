@@ -231,7 +231,7 @@ private Q_SLOTS:
                                      keyTail.replace(QLatin1Char('|'), US));
     }
 
-    void isPromotion_data()
+    void promotions_areToldBySenderAndSubject_data()
     {
         QTest::addColumn<QString>("sender");
         QTest::addColumn<QString>("subject");
@@ -263,11 +263,12 @@ private Q_SLOTS:
         QTest::addRow("display name is ignored") << "Newsletter Fan <jean@ami.fr>"
                                                  << "Dîner" << false;
     }
-    void isPromotion()
+    void promotions_areToldBySenderAndSubject()
     {
         QFETCH(QString, sender);
         QFETCH(QString, subject);
-        QTEST(CleanupAnalyzer::isPromotion(msg(1, sender, subject)), "expected");
+        QFETCH(bool, expected);
+        QCOMPARE(grouped({msg(1, sender, subject)}).contains(QStringLiteral("promotions")), expected);
     }
 
     void isProtected_data()
@@ -481,8 +482,12 @@ private Q_SLOTS:
         QCOMPARE(CleanupKinds::title(CleanupKind::promotions),
                  QStringLiteral("Publicités et lettres d'information"));
         QCOMPARE(CleanupKinds::title(CleanupKind::old), QStringLiteral("Anciens messages"));
+        QStringList raw;
         for (CleanupKind kind : CleanupKinds::allCases())
-            QCOMPARE(CleanupKinds::fromRawValue(CleanupKinds::rawValue(kind)), kind);
+            raw.append(CleanupKinds::rawValue(kind));
+        QCOMPARE(raw,
+                 (QStringList{QStringLiteral("promotions"), QStringLiteral("notifications"),
+                              QStringLiteral("heavy"), QStringLiteral("duplicates"), QStringLiteral("old")}));
     }
 };
 
