@@ -13,9 +13,6 @@
 
 namespace Corvelle {
 
-const QChar AppleScriptReadingService::unitSeparator = MailScripts::unitSeparator;
-const QChar AppleScriptReadingService::recordSeparator = MailScripts::recordSeparator;
-
 namespace {
 
 struct ParsedIndex

@@ -35,8 +35,6 @@ public:
     static constexpr int maximumCount = 50;
     static constexpr int sourceCap = 300000;
     static constexpr qint64 largestGap = 2;
-    static const QChar unitSeparator;
-    static const QChar recordSeparator;
 
     explicit AppleScriptReadingService(OsascriptRunner runner);
 

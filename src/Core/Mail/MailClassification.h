@@ -49,13 +49,6 @@ struct MailClassification
 class ClassificationError final : public Error
 {
 public:
-    enum class Case
-    {
-        unknownCategory, // payload: the proposed name, cut to 60 characters
-        invalidField,    // payload: the field's JSON key
-        notJSON,
-    };
-
     static ClassificationError unknownCategory(QString proposed)
     {
         return ClassificationError(Case::unknownCategory, std::move(proposed));
@@ -66,9 +59,6 @@ public:
     }
     static ClassificationError notJSON() { return ClassificationError(Case::notJSON, {}); }
 
-    Case kind() const { return m_case; }
-    // The proposed category or the field's JSON key; empty for notJSON.
-    const QString& text() const { return m_text; }
     QString description() const override;
 
     bool operator==(const ClassificationError& other) const
@@ -77,6 +67,13 @@ public:
     }
 
 private:
+    enum class Case
+    {
+        unknownCategory, // payload: the proposed name, cut to 60 characters
+        invalidField,    // payload: the field's JSON key
+        notJSON,
+    };
+
     ClassificationError(Case c, QString text) : m_case(c), m_text(std::move(text)) {}
 
     Case m_case;

@@ -111,10 +111,6 @@ public:
     static MailError ambiguousMessage() { return MailError(Case::ambiguousMessage); }
 
     Case kind() const { return m_case; }
-    // The payload text: the path, the reply target, the folder name or the script message.
-    const QString& text() const { return m_text; }
-    // The script error number (0 unless kind() is script).
-    int code() const { return m_code; }
 
     QString description() const override;
 
@@ -127,8 +123,8 @@ private:
     explicit MailError(Case c, QString text = {}) : m_case(c), m_text(std::move(text)) {}
 
     Case m_case;
-    QString m_text;
-    int m_code = 0;
+    QString m_text; // the path, the reply target, the folder name or the script message
+    int m_code = 0; // the script error number (0 unless the case is script)
 };
 
 // The two errors of a folder scan. `description()` is looked up in the translation table

@@ -47,7 +47,6 @@ public:
     qsizetype numberOfItems() const;
     // The item at a 1-based index; nullopt out of range or when this is no list.
     std::optional<ScriptDescriptor> atIndex(qsizetype oneBased) const;
-    const QList<ScriptDescriptor>& items() const { return m_items; }
 
     // Defined out of line: QList's own comparison needs the element type complete.
     bool operator==(const ScriptDescriptor& other) const;

@@ -1,6 +1,7 @@
 #include "Core/Mail/AppleScriptReadingService.h"
 #include "Core/Mail/MailAutomationService.h"
 #include "Core/Mail/MailSafety.h"
+#include "Core/Mail/MailScriptSupport.h"
 #include "Platform/MailStandIn/FaultControl.h"
 #include "Platform/MailStandIn/MailStore.h"
 #include "Platform/MailStandIn/MessageText.h"
@@ -301,8 +302,8 @@ private Q_SLOTS:
         const std::optional<MailError> error = Testing::errorOf<MailError>(
             [&] { m_service->moveMessage(snapshotOf(QStringLiteral("dup@x"), pro, inbox), clients); });
         QVERIFY(error);
-        QCOMPARE(error->kind(), MailError::Case::script);
-        QCOMPARE(error->code(), -10000);
+        QVERIFY2(error->description().startsWith(MailError::script(-10000, QString()).description()),
+                 qPrintable(error->description()));
         QVERIFY(file.exists());
         QCOMPARE(m_store->messages(pro, clients).size(), 1);
         QVERIFY(m_pauses.isEmpty());
@@ -544,8 +545,8 @@ private Q_SLOTS:
             pro, inbox, at(rawMessage("", "Bizarre", "Jean <jean@client.example>", header), 2600));
         const QString source = MessageText::sourceText(m_store->rawMessage(pro, inbox, id));
         const QList<ReadMessage> read = AppleScriptReadingService::parseDetails(
-            QString::number(id) + AppleScriptReadingService::unitSeparator + QStringLiteral("false") +
-                AppleScriptReadingService::unitSeparator + source,
+            QString::number(id) + MailScripts::unitSeparator + QStringLiteral("false") +
+                MailScripts::unitSeparator + source,
             {}, pro, inbox, 8000);
         QCOMPARE(read.size(), 1);
         QCOMPARE(read.first().messageID, QStringLiteral("odd@x"));

@@ -43,7 +43,10 @@ struct FakeScript : HostScript
     std::optional<D> executeSubroutine(const QString& handler, const D& args,
                                        std::optional<QVariantMap>& info) override
     {
-        host->calls.append({handler, args.items()});
+        QList<D> items;
+        for (qsizetype i = 1; i <= args.numberOfItems(); ++i)
+            items.append(*args.atIndex(i));
+        host->calls.append({handler, items});
         return host->answer ? host->answer(handler, info) : std::optional<D>(D::boolean(true));
     }
 };

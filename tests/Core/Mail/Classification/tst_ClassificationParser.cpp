@@ -10,18 +10,6 @@ using namespace Corvelle;
 Q_DECLARE_METATYPE(MailClassification)
 
 namespace {
-// The error a row expects: its case and its payload.
-struct Expected
-{
-    ClassificationError::Case kind = ClassificationError::Case::notJSON;
-    QString text;
-    Expected() = default;
-    Expected(const ClassificationError& e) : kind(e.kind()), text(e.text()) {}
-};
-} // namespace
-Q_DECLARE_METATYPE(Expected)
-
-namespace {
 
 const QStringList kAllowed{QStringLiteral("Factures"), QStringLiteral("Réunions"), QStringLiteral("Clients"),
                            QStringLiteral("Reunions")};
@@ -135,10 +123,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("allowed");
-        QTest::addColumn<Expected>("error");
-        const Expected notJSON = ClassificationError::notJSON();
+        QTest::addColumn<ClassificationError>("error");
+        const ClassificationError notJSON = ClassificationError::notJSON();
         const auto field = [](const char* key) {
-            return Expected(ClassificationError::invalidField(QString::fromLatin1(key)));
+            return ClassificationError::invalidField(QString::fromLatin1(key));
         };
 
         QTest::addRow("prose only") << QStringLiteral("Je ne sais pas.") << kAllowed << notJSON;
@@ -160,14 +148,13 @@ private Q_SLOTS:
         const QString longName = QString(80, QLatin1Char('x'));
         QTest::addRow("unknown category of 80 characters")
             << answer({{QStringLiteral("category"), QString(QStringLiteral(" ") + longName)}}) << kAllowed
-            << Expected(ClassificationError::unknownCategory(QString(60, QLatin1Char('x'))));
+            << ClassificationError::unknownCategory(QString(60, QLatin1Char('x')));
         QTest::addRow("empty allowed list")
-            << answer() << QStringList()
-            << Expected(ClassificationError::unknownCategory(QStringLiteral("Factures")));
+            << answer() << QStringList() << ClassificationError::unknownCategory(QStringLiteral("Factures"));
         QTest::addRow("unknown category and bad priority report the category")
             << answer({{QStringLiteral("category"), QStringLiteral("Divers")},
                        {QStringLiteral("priority"), QStringLiteral("haute")}})
-            << kAllowed << Expected(ClassificationError::unknownCategory(QStringLiteral("Divers")));
+            << kAllowed << ClassificationError::unknownCategory(QStringLiteral("Divers"));
 
         QTest::addRow("priority with a leading space")
             << answer({{QStringLiteral("priority"), QStringLiteral(" high")}}) << kAllowed
@@ -197,12 +184,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(QStringList, allowed);
-        QFETCH(Expected, error);
-        const auto thrown =
-            Testing::errorOf<ClassificationError>([&] { ClassificationParser::parse(text, allowed); });
-        QVERIFY(thrown);
-        QCOMPARE(thrown->kind(), error.kind);
-        QCOMPARE(thrown->text(), error.text);
+        QFETCH(ClassificationError, error);
+        QCOMPARE(Testing::errorOf<ClassificationError>([&] { ClassificationParser::parse(text, allowed); }),
+                 error);
     }
 
     void parse_returnsTheFirstAllowedNameThatMatches()

@@ -49,6 +49,17 @@ OsascriptRunner fakeRunner()
     return OsascriptRunner(QStringLiteral(CORVELLE_FAKECHILD));
 }
 
+// The message of a script error numbered `code`, as the user reads it after that number; none for any
+// other error.
+std::optional<QString> scriptMessage(const MailError& error, int code)
+{
+    const QString head = MailError::script(code, QString()).description();
+    const QString shown = error.description();
+    if (!shown.startsWith(head))
+        return std::nullopt;
+    return shown.mid(head.size());
+}
+
 } // namespace
 
 class TestOsascriptRunner : public QObject
@@ -145,7 +156,7 @@ void TestOsascriptRunner::run()
     QCOMPARE(outcome.progress, progress);
     if (error.isEmpty()) {
         QVERIFY2(outcome.output.has_value(),
-                 qPrintable(outcome.mailError ? outcome.mailError->text() : QString()));
+                 qPrintable(outcome.mailError ? outcome.mailError->description() : QString()));
         QCOMPARE(*outcome.output, output);
         return;
     }
@@ -156,12 +167,12 @@ void TestOsascriptRunner::run()
     }
     QVERIFY(outcome.mailError.has_value());
     if (error == u"mail:script") {
-        QCOMPARE(outcome.mailError->kind(), MailError::Case::script);
-        QCOMPARE(outcome.mailError->code(), code);
-        if (message != u"*")
-            QCOMPARE(outcome.mailError->text(), message);
-        else
-            QVERIFY(!outcome.mailError->text().isEmpty());
+        if (message != u"*") {
+            QCOMPARE(*outcome.mailError, MailError::script(code, message));
+        } else {
+            const std::optional<QString> said = scriptMessage(*outcome.mailError, code);
+            QVERIFY2(said && !said->isEmpty(), qPrintable(outcome.mailError->description()));
+        }
     } else if (error == u"mail:mailNotRunning") {
         QCOMPARE(*outcome.mailError, MailError::mailNotRunning());
     } else if (error == u"mail:automationDenied") {
@@ -213,8 +224,9 @@ void TestOsascriptRunner::floodedErrorOutput_messageKeepsABoundedTail()
     const Outcome outcome = finish(start(fakeRunner(), script, {}, &seen, {}), &seen);
     QVERIFY(outcome.mailError.has_value());
     QCOMPARE(outcome.progress, progress);
-    QCOMPARE(outcome.mailError->code(), -1728);
-    const QString message = outcome.mailError->text();
+    const std::optional<QString> said = scriptMessage(*outcome.mailError, -1728);
+    QVERIFY2(said, qPrintable(outcome.mailError->description()));
+    const QString message = *said;
     QVERIFY2(message.size() <= 64 * 1024 + 1, qPrintable(QString::number(message.size())));
     QVERIFY2(message.size() >= 32 * 1024, qPrintable(QString::number(message.size())));
     QVERIFY(message.startsWith(u'…'));
@@ -289,8 +301,7 @@ void TestOsascriptRunner::missingExecutable_isScriptError()
                                          QStringLiteral("stdout x"), {}, &seen, {}),
                                    &seen);
     QVERIFY(outcome.mailError.has_value());
-    QCOMPARE(outcome.mailError->kind(), MailError::Case::script);
-    QCOMPARE(outcome.mailError->code(), -1);
+    QVERIFY2(scriptMessage(*outcome.mailError, -1), qPrintable(outcome.mailError->description()));
 }
 
 QTEST_GUILESS_MAIN(TestOsascriptRunner)

@@ -256,17 +256,17 @@ void TestReadingService::failures_data()
     QTest::addColumn<int>("error");
     QTest::addColumn<bool>("closeMail");
     QTest::addColumn<QString>("mailbox");
-    QTest::addColumn<int>("kind");
-    QTest::addColumn<int>("code");
+    // What the user reads first: the whole text, or a script error's number before its own message.
+    QTest::addColumn<QString>("shown");
 
-    const int script = int(MailError::Case::script);
     QTest::addRow("Mail not running")
-        << "" << 0 << true << "INBOX" << int(MailError::Case::mailNotRunning) << 0;
+        << "" << 0 << true << "INBOX" << MailError::mailNotRunning().description();
     QTest::addRow("automation refused") << "ReadIndex.applescript" << -1743 << false << "INBOX"
-                                        << int(MailError::Case::automationDenied) << 0;
-    QTest::addRow("time-out of the runs")
-        << "ReadRuns.applescript" << -1712 << false << "INBOX" << script << -1712;
-    QTest::addRow("missing folder") << "" << 0 << false << "Nulle part" << script << -1728;
+                                        << MailError::automationDenied().description();
+    QTest::addRow("time-out of the runs") << "ReadRuns.applescript" << -1712 << false << "INBOX"
+                                          << MailError::script(-1712, QString()).description();
+    QTest::addRow("missing folder") << "" << 0 << false << "Nulle part"
+                                    << MailError::script(-1728, QString()).description();
 }
 
 void TestReadingService::failures()
@@ -275,8 +275,7 @@ void TestReadingService::failures()
     QFETCH(int, error);
     QFETCH(bool, closeMail);
     QFETCH(QString, mailbox);
-    QFETCH(int, kind);
-    QFETCH(int, code);
+    QFETCH(QString, shown);
     Fixture::Store fixture;
     fixture.store().createFolder(account, inbox);
     fill(fixture, 6);
@@ -289,8 +288,7 @@ void TestReadingService::failures()
         Testing::await(read(5, 8000, &progress, {}, {}, mailbox));
         QFAIL("the read should fail");
     } catch (const MailError& e) {
-        QCOMPARE(int(e.kind()), kind);
-        QCOMPARE(e.code(), code);
+        QVERIFY2(e.description().startsWith(shown), qPrintable(e.description()));
     }
 }
 
