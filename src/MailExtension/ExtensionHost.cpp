@@ -88,16 +88,6 @@ QWidget* ComposeHost::openSession()
     return window;
 }
 
-QWidget* ComposeHost::window(qsizetype index) const
-{
-    return m_sessions.at(size_t(index))->window;
-}
-
-const MEComposeSessionHandler* ComposeHost::handler(qsizetype index) const
-{
-    return m_sessions.at(size_t(index))->handler.get();
-}
-
 void ComposeHost::end(Session* session)
 {
     const auto it = std::find_if(m_sessions.begin(), m_sessions.end(),

@@ -28,8 +28,6 @@ public:
     // then its view controller's view shown in the window. Returns the window.
     QWidget* openSession();
     qsizetype openSessionCount() const { return qsizetype(m_sessions.size()); }
-    QWidget* window(qsizetype index) const;
-    const MEComposeSessionHandler* handler(qsizetype index) const;
 
 Q_SIGNALS:
     // The window of a session closed and its handler heard "did end".

@@ -32,6 +32,27 @@ const LogEntry kClosed = compose("Session de composition fermée");
 const LogEntry kDecided{QStringLiteral("com.lumeroc.Corvelle"), QStringLiteral("MessageAction"),
                         QStringLiteral("decideAction invoqué (message entrant reçu par l'extension)")};
 
+// The extension as Mail reaches it, noting each compose handler it hands out.
+class HandingExtension final : public MEExtension
+{
+public:
+    MEMessageActionHandler& handlerForMessageActions() override
+    {
+        return m_extension.handlerForMessageActions();
+    }
+    std::unique_ptr<MEComposeSessionHandler> handler(const MEComposeSession& session) override
+    {
+        std::unique_ptr<MEComposeSessionHandler> handler = m_extension.handler(session);
+        handed.append(handler.get());
+        return handler;
+    }
+
+    QList<const MEComposeSessionHandler*> handed;
+
+private:
+    MailExtension m_extension;
+};
+
 QPushButton* openButton(QWidget* window)
 {
     return window->findChild<QPushButton*>(QStringLiteral("openAssistantButton"));
@@ -116,13 +137,14 @@ private Q_SLOTS:
 
     void twoComposeWindows_haveTheirOwnHandlerPanelAndLogLines()
     {
-        MailExtension extension;
+        HandingExtension extension;
         ComposeHost host(extension);
         QWidget* first = host.openSession();
         QWidget* second = host.openSession();
         QVERIFY(QTest::qWaitForWindowExposed(first) && QTest::qWaitForWindowExposed(second));
         QCOMPARE(host.openSessionCount(), 2);
-        QVERIFY(host.handler(0) != host.handler(1));
+        QCOMPARE(extension.handed.size(), 2);
+        QVERIFY(extension.handed.at(0) != extension.handed.at(1));
         QVERIFY(openButton(first) && openButton(second) && openButton(first) != openButton(second));
         QCOMPARE(m_log, (QList<LogEntry>{kOpened, kOpened}));
 
@@ -150,8 +172,9 @@ private Q_SLOTS:
         MailExtension extension;
         {
             ComposeHost host(extension);
-            QVERIFY(QTest::qWaitForWindowExposed(host.openSession()));
-            QVERIFY(host.window(0)->close());
+            QWidget* window = host.openSession();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            QVERIFY(window->close());
             // A window still open when Mail goes ends its session too.
             QVERIFY(QTest::qWaitForWindowExposed(host.openSession()));
         }
