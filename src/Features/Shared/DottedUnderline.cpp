@@ -98,11 +98,6 @@ void DottedUnderlineLabel::setElides(bool elides)
     update();
 }
 
-QString DottedUnderlineLabel::shownText() const
-{
-    return m_elides ? elidedAt(width() - textLeft()) : m_text;
-}
-
 QString DottedUnderlineLabel::elidedAt(qreal width) const
 {
     // One line: a line break would start a second one.

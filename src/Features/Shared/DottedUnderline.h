@@ -54,8 +54,6 @@ public:
     qreal lineSpacing() const { return m_lineSpacing; }
     void setLineSpacing(qreal extra);
     void setElides(bool elides);
-    // The text as drawn at the current width.
-    QString shownText() const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

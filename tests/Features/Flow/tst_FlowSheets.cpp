@@ -26,6 +26,7 @@
 #include "FlowFixtures.h"
 #include "support/LayoutFaults.h"
 #include "support/NamedChild.h"
+#include "support/ShownLook.h"
 #include "support/ViewRenders.h"
 
 #include <QCoroTimer>
@@ -72,6 +73,13 @@ QString labelText(QWidget* parent, const char* name)
     if (auto* label = parent->findChild<DS::DottedUnderlineLabel*>(QString::fromLatin1(name)))
         return label->isVisibleTo(parent) ? label->text() : QString();
     return QStringLiteral("<missing %1>").arg(QLatin1String(name));
+}
+
+// A plain underlined line of `text` in the status bar's summary look, to compare the summary with.
+DS::DottedUnderlineLabel* summaryLine(const QString& text)
+{
+    return new DS::DottedUnderlineLabel(text, DS::Font::meta(), DS::Palette::Token::textSecondary,
+                                        DS::Palette::Token::textSecondary);
 }
 
 // The review sheet's reply editor and its "Passer" button.
@@ -700,7 +708,11 @@ private Q_SLOTS:
             ViewRenders::save(&window, QStringLiteral("status-bar-summary-narrow"));
         }
         QCOMPARE(line->text(), QStringLiteral("3 non analysé(s) : priorités inconnues"));
-        QVERIFY2(line->shownText().endsWith(QChar(0x2026)), qPrintable(line->shownText()));
+        // It draws the text cut with "…" at its own edge.
+        const QString cut =
+            QFontMetricsF(DS::Font::meta()).elidedText(line->text(), Qt::ElideRight, line->width());
+        QVERIFY2(cut.endsWith(QChar(0x2026)), qPrintable(cut));
+        QVERIFY(Testing::drawsAs(line, summaryLine(cut)));
         // One line: no room for a second line of text and its dots.
         QVERIFY(line->height() < 2 * QFontMetrics(line->font()).lineSpacing());
         const int buttons =
@@ -708,7 +720,7 @@ private Q_SLOTS:
         QVERIFY(line->mapTo(bar, QPoint(line->width(), 0)).x() <= buttons);
 
         window.resize(700, 160);
-        QTRY_COMPARE(line->shownText(), line->text());
+        QTRY_VERIFY(Testing::drawsAs(line, summaryLine(line->text())));
         // One line: no room for a second line of text and its dots.
         QVERIFY(line->height() < 2 * QFontMetrics(line->font()).lineSpacing());
     }

@@ -10,6 +10,7 @@
 #include "RenderChecks.h"
 #include "support/LayoutFaults.h"
 #include "support/NamedChild.h"
+#include "support/ShownLook.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -489,9 +490,11 @@ private Q_SLOTS:
         Host host(label, appearance, 150);
         QVERIFY(host.ok());
         const QImage image = host.grab(QStringLiteral("dotted-elided"), appearance);
-        const QString shown = label->shownText();
-        QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
-        QVERIFY(QFontMetricsF(Font::meta()).horizontalAdvance(shown) <= label->width());
+        // It draws what a label of the text cut with "…" to its width draws.
+        const QString cut = QFontMetricsF(Font::meta()).elidedText(text, Qt::ElideRight, label->width());
+        QVERIFY2(cut.endsWith(QChar(0x2026)), qPrintable(cut));
+        QVERIFY(Testing::drawsAs(
+            label, new DottedUnderlineLabel(cut, Font::meta(), Token::textSecondary, Token::textSecondary)));
         const QColor dot = token(Token::textSecondary, appearance);
         const QColor background = token(Token::background, appearance);
         const auto ink = [&](int x, int y) {
@@ -505,7 +508,8 @@ private Q_SLOTS:
         QVERIFY(label->height() >= rows.first().y + 1);
 
         label->setFixedWidth(label->sizeHint().width());
-        QCOMPARE(label->shownText(), text);
+        QVERIFY(Testing::drawsAs(
+            label, new DottedUnderlineLabel(text, Font::meta(), Token::textSecondary, Token::textSecondary)));
     }
 };
 
