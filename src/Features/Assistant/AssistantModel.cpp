@@ -35,14 +35,6 @@ QList<qsizetype> graphemeEnds(const QString& text)
 
 } // namespace
 
-void AssistantTask::finish()
-{
-    if (m_finished)
-        return;
-    m_finished = true;
-    Q_EMIT finished();
-}
-
 AssistantModel::AssistantModel(Sleeper sleeper, QObject* parent)
     : QObject(parent), m_sleeper(sleeper ? std::move(sleeper) : Sleeper(sleepOnTimer))
 {
@@ -152,7 +144,6 @@ std::shared_ptr<AssistantTask> AssistantModel::begin(Activity activity)
 {
     // The operation starts before the activity shows: a receiver that cancels at once stops it.
     auto task = std::make_shared<AssistantTask>(m_operation.start());
-    m_lastStartedTask = task;
     setActivity(activity);
     return task;
 }

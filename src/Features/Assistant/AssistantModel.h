@@ -22,26 +22,18 @@
 namespace Corvelle {
 
 // One operation the assistant model started (a classification, a reply or a retouch): it is stopped
-// through the model (cancel(), a new operation, the model's end), and it says when its task has ended,
-// whatever the outcome. Main thread only.
-class AssistantTask final : public QObject
+// through the model (cancel(), a new operation, the model's end). Main thread only.
+class AssistantTask final
 {
-    Q_OBJECT
 public:
     explicit AssistantTask(OperationSlot::Ticket ticket) : m_ticket(std::move(ticket)) {}
 
-    bool isFinished() const { return m_finished; }
     std::stop_token token() const { return m_ticket.token(); }
-
-Q_SIGNALS:
-    void finished();
 
 private:
     friend class AssistantModel;
-    void finish();
 
     OperationSlot::Ticket m_ticket;
-    bool m_finished = false;
 };
 
 // The assistant page's state and operations on the one message selected in Mail: read it, classify
@@ -125,10 +117,6 @@ public:
     std::optional<QString> replyTargetIfDifferent() const;
     AssistantPresentation::Controls controls() const;
 
-    // --- the running operation
-    // The last operation started; kept after cancel() and after it ends.
-    const std::shared_ptr<AssistantTask>& lastStartedTask() const { return m_lastStartedTask; }
-
     // --- operations
     // Stops what runs, clears the page and reads the message selected in Mail.
     void readSelection(AssistantContext context);
@@ -182,7 +170,7 @@ private:
     static bool isCurrent(const std::shared_ptr<AssistantTask>& task) { return task->m_ticket.current(); }
     void close(const std::shared_ptr<AssistantTask>& task);
     // Ends an operation's task as its coroutine leaves, by whatever way: while the model exists it
-    // closes the operation (a stale one changes nothing), then the task says it has finished.
+    // closes the operation (a stale one changes nothing).
     class TaskEnd
     {
     public:
@@ -196,7 +184,6 @@ private:
         {
             if (m_task->m_ticket.slotAlive())
                 m_model->close(m_task);
-            m_task->finish();
         }
 
     private:
@@ -243,7 +230,6 @@ private:
     // The running operation; destroying the model stops it.
     OperationSlot m_operation;
     std::optional<QString> m_draftBeforeWriting;
-    std::shared_ptr<AssistantTask> m_lastStartedTask;
 
     Sleeper m_sleeper;
     Pasteboard m_pasteboard;

@@ -20,6 +20,7 @@
 #include <QJsonObject>
 #include <QTest>
 #include <QUuid>
+#include <algorithm>
 #include <coroutine>
 #include <memory>
 #include <variant>
@@ -88,6 +89,16 @@ public:
     qsizetype callCount() const { return m_calls->size(); }
     const AIRequest& request(qsizetype i) const { return callAt(i).request; }
     bool isWaiting(qsizetype i) const { return !callAt(i).ended; }
+    bool isAnyWaiting() const
+    {
+        return std::any_of(m_calls->cbegin(), m_calls->cend(), [](const auto& call) { return !call->ended; });
+    }
+    // Waits for call `i` to end: an answered or stopped call runs its operation on to its end at once,
+    // also one whose result the model drops.
+    bool waitForEnd(qsizetype i) const
+    {
+        return QTest::qWaitFor([&] { return !isWaiting(i); }, 5000);
+    }
 
     // Ends call `i` with `response`, from the event loop.
     void answer(qsizetype i, AIResponse response)

@@ -37,14 +37,11 @@ class TestAssistantModel : public QObject
     ScriptedMail& mail() { return *m_services->mail; }
     AssistantContext ctx() { return m_services->context(); }
 
-    // Waits for the last started task to end (also when its result was dropped).
+    // Waits until the model is idle and no call to the vendor is pending: the operations have ended.
     bool settle()
     {
-        const std::shared_ptr<AssistantTask> task = model().lastStartedTask();
-        if (!task || task->isFinished())
-            return true;
-        QSignalSpy spy(task.get(), &AssistantTask::finished);
-        return spy.wait(5000);
+        return QTest::qWaitFor(
+            [this] { return model().activity() == Activity::idle && !vendor().isAnyWaiting(); }, 5000);
     }
 
     // Reads the selection, then drafts `text` as the answer of a first reply.
@@ -87,7 +84,6 @@ private Q_SLOTS:
         QCOMPARE(model().draft(), QString());
         QCOMPARE(model().activity(), Activity::idle);
         QVERIFY(!model().notice());
-        QVERIFY(!model().lastStartedTask());
     }
 
     // --- reading the selection
@@ -186,14 +182,12 @@ private Q_SLOTS:
         model().generateReply(ctx());
         QCOMPARE(model().activity(), Activity::writing);
         QTRY_COMPARE(vendor().callCount(), 2); // the vendor is asked once the key is read
-        const std::shared_ptr<AssistantTask> first = model().lastStartedTask();
 
         model().readSelection(ctx());
         QCOMPARE(model().activity(), Activity::idle);
         QCOMPARE(model().draft(), QString());
         vendor().answer(1, response(QStringLiteral("Réponse arrivée trop tard")));
-        QSignalSpy finished(first.get(), &AssistantTask::finished);
-        QVERIFY(finished.wait(5000));
+        QVERIFY(vendor().waitForEnd(1));
         QCOMPARE(model().draft(), QString());
         QVERIFY(!model().lastUsage());
         QVERIFY(!model().notice());
@@ -316,14 +310,12 @@ private Q_SLOTS:
         vendor().ignoresStop = true;
         model().readSelection(ctx());
         model().classify(ctx());
-        const std::shared_ptr<AssistantTask> first = model().lastStartedTask();
         QTRY_COMPARE(vendor().callCount(), 1);
         model().readSelection(ctx());
         model().classify(ctx());
         QTRY_COMPARE(vendor().callCount(), 2);
         vendor().answer(0, response(classificationJson(QStringLiteral("Réunions"))));
-        QSignalSpy finished(first.get(), &AssistantTask::finished);
-        QVERIFY(finished.wait(5000));
+        QVERIFY(vendor().waitForEnd(0));
         QVERIFY(!model().classification());
         QCOMPARE(model().activity(), Activity::classifying);
         vendor().answer(1, response(classificationJson(QStringLiteral("Factures"))));
@@ -335,6 +327,7 @@ private Q_SLOTS:
     {
         model().readSelection(ctx());
         model().classify(ctx());
+        QTRY_COMPARE(vendor().callCount(), 1); // the vendor is asked once the key is read
         model().cancel();
         QCOMPARE(model().activity(), Activity::idle);
         QVERIFY(settle());
@@ -518,15 +511,13 @@ private Q_SLOTS:
         vendor().ignoresStop = true;
         readAndDraft(QStringLiteral("Version 1"));
         model().generateReply(ctx());
-        const std::shared_ptr<AssistantTask> first = model().lastStartedTask();
         QTRY_COMPARE(vendor().callCount(), 2);
         model().cancel();
         model().apply(ReplyTransform::shorten, ctx());
         QTRY_COMPARE(vendor().callCount(), 3);
 
         vendor().answer(1, response(QStringLiteral("Réponse annulée")));
-        QSignalSpy finished(first.get(), &AssistantTask::finished);
-        QVERIFY(finished.wait(5000));
+        QVERIFY(vendor().waitForEnd(1));
         QCOMPARE(model().draft(), QStringLiteral("Version 1"));
         QCOMPARE(model().activity(), Activity::writing);
 
@@ -588,9 +579,10 @@ private Q_SLOTS:
     void apply_ofABlankDraft_doesNothing()
     {
         model().setDraft(QStringLiteral(" \n "));
+        QSignalSpy activity(&model(), &AssistantModel::activityChanged);
         model().apply(ReplyTransform::shorten, ctx());
         QCOMPARE(vendor().callCount(), 0);
-        QVERIFY(!model().lastStartedTask());
+        QCOMPARE(activity.count(), 0); // no operation started
     }
 
     void destroyingTheModel_whileItWrites_isSafe()
@@ -598,12 +590,10 @@ private Q_SLOTS:
         vendor().ignoresStop = true;
         model().readSelection(ctx());
         model().generateReply(ctx());
-        const std::shared_ptr<AssistantTask> task = model().lastStartedTask();
         QTRY_COMPARE(vendor().callCount(), 1);
         m_model.reset();
         vendor().answer(0, response(QStringLiteral("Personne ne lira ceci")));
-        QSignalSpy finished(task.get(), &AssistantTask::finished);
-        QVERIFY(finished.wait(5000));
+        QVERIFY(vendor().waitForEnd(0));
     }
 
     // --- hand-over

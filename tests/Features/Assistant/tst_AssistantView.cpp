@@ -68,13 +68,12 @@ class TestAssistantView : public QObject
         return notices.isEmpty() ? nullptr : notices.last();
     }
 
+    // Waits until the model is idle and no call to the vendor is pending: the operations have ended.
     bool settle()
     {
-        const std::shared_ptr<AssistantTask> task = model().lastStartedTask();
-        if (!task || task->isFinished())
-            return true;
-        QSignalSpy spy(task.get(), &AssistantTask::finished);
-        return spy.wait(5000);
+        return QTest::qWaitFor(
+            [this] { return model().activity() == AssistantActivity::idle && !vendor().isAnyWaiting(); },
+            5000);
     }
 
     void classifyAs(const QString& json)
