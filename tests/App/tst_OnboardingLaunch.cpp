@@ -205,7 +205,7 @@ private Q_SLOTS:
         QTRY_COMPARE(held->started.load(), 1);
         QVERIFY(!held->ranOnTheMainThread);
         QVERIFY(!state->showsOnboarding());
-        QVERIFY(!state->mailReadModel().account());
+        QVERIFY(!state->mailReadModel().mailbox()); // the last folder is not resumed yet
 
         if (answer == Answer::atOnce)
             held->letThrough();
@@ -220,10 +220,13 @@ private Q_SLOTS:
         }
         if (onboarding) {
             QTRY_VERIFY_WITH_TIMEOUT(state->showsOnboarding(), 10000);
-            QVERIFY(!state->mailReadModel().account());
+            QVERIFY(!state->mailReadModel().mailbox());
+            QCOMPARE(state->mailReadModel().phase(), MailReadModel::Phase{});
         } else {
-            QTRY_COMPARE_WITH_TIMEOUT(state->mailReadModel().account(),
-                                      std::optional(QStringLiteral("Compte")), 10000);
+            // The last folder read ("Compte", "INBOX") is read again.
+            QTRY_COMPARE_WITH_TIMEOUT(state->mailReadModel().mailbox(),
+                                      std::optional(QStringLiteral("INBOX")), 10000);
+            QVERIFY(state->mailReadModel().phase().kind() != MailReadModel::Phase::Kind::idle);
             QVERIFY(!state->showsOnboarding());
         }
         QVERIFY(!held->ranOnTheMainThread);

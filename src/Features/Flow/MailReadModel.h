@@ -115,7 +115,6 @@ public:
 
     // The folder to read (account empty for the local folders) and how many of its newest messages;
     // written by the reading sheet. The limit is stored as given and clamped to 5...50 when read.
-    const std::optional<QString>& account() const { return m_account; }
     void setAccount(const std::optional<QString>& account);
     const std::optional<QString>& mailbox() const { return m_mailbox; }
     void setMailbox(const std::optional<QString>& mailbox);

@@ -42,15 +42,19 @@ Q_DECLARE_METATYPE(Corvelle::DS::Appearance)
 
 namespace {
 
-// A reading service the menu's reads never reach.
-class NoReader final : public MailReadingService
+// A reading service that records each read it is asked for ("read <account>|<folder> <limit>") and finds
+// the folder empty.
+class RecordingReader final : public MailReadingService
 {
 public:
-    QCoro::Task<QList<ReadMessage>> recentMessages(QString, QString, int, int, Progress,
+    QCoro::Task<QList<ReadMessage>> recentMessages(QString account, QString mailbox, int limit, int, Progress,
                                                    std::stop_token) override
     {
-        throw std::logic_error("not reached");
+        *calls << QStringLiteral("read %1|%2 %3").arg(account, mailbox).arg(limit);
+        co_return {};
     }
+
+    QStringList* calls = nullptr;
 };
 
 // The main window's chrome over demonstration data: sidebar on the left, toolbar above an empty
@@ -63,12 +67,12 @@ struct Chrome
     std::unique_ptr<NavigationModel> navigation;
     std::unique_ptr<SidebarModel> sidebarModel;
     QUndoStack undo;
-    // The folder-reading model the source menu drives; its reads take a flow whose reply review is
-    // open, so they are refused at once (the phase says a read was asked for) and read nothing.
+    // The folder-reading model the source menu drives; its reads go to a reading service that records
+    // them, into a flow of their own.
     MailReadModel readModel;
-    FlowModel reviewing{DemoMailbox::items()};
+    FlowModel readTarget{DemoMailbox::items()};
     QObject readOwner;
-    NoReader reader;
+    RecordingReader reader;
     QStringList readingCalls;
     std::unique_ptr<QWidget> window;
     SidebarView* sidebar = nullptr;
@@ -82,21 +86,12 @@ struct Chrome
         flow = std::make_unique<FlowModel>(DemoMailbox::items());
         navigation = std::make_unique<NavigationModel>(flow.get());
         navigation->start();
-        reviewing.replies()->setReviewing(true);
-        QObject::connect(&readModel, &MailReadModel::mailboxChanged, &readOwner, [this] {
-            readingCalls << QStringLiteral("folder %1|%2")
-                                .arg(readModel.account().value_or(QString()),
-                                     readModel.mailbox().value_or(QString()));
-        });
-        QObject::connect(&readModel, &MailReadModel::phaseChanged, &readOwner, [this] {
-            if (readModel.phase().kind() == MailReadModel::Phase::Kind::failed)
-                readingCalls << QStringLiteral("read");
-        });
+        reader.calls = &readingCalls;
         FolderReadingActions actions{&readModel,
                                      [this] {
                                          FlowContext context;
                                          context.owner = &readOwner;
-                                         context.flowModel = &reviewing;
+                                         context.flowModel = &readTarget;
                                          context.reader = &reader;
                                          return context;
                                      },
@@ -512,8 +507,7 @@ private Q_SLOTS:
         menu->actions().at(2)->trigger();
         QCOMPARE(chrome.readingCalls, QStringList{u"sheet"_qs});
         menu->actions().at(5)->trigger();
-        QCOMPARE(chrome.readingCalls.mid(1),
-                 (QStringList{u"folder |INBOX"_qs.replace(u"|INBOX"_qs, u"Agence|INBOX"_qs), u"read"_qs}));
+        QCOMPARE(chrome.readingCalls.mid(1), QStringList{u"read Agence|INBOX 30"_qs});
         menu->close();
 
         // The title follows the source.

@@ -40,41 +40,37 @@ QStringList titles(const QAbstractItemModel& model)
     return out;
 }
 
-// A reading service the menu's reads never reach.
-class NoReader final : public MailReadingService
+// A reading service that records each read it is asked for ("read <account>|<folder> <limit>") and finds
+// the folder empty.
+class RecordingReader final : public MailReadingService
 {
 public:
-    QCoro::Task<QList<ReadMessage>> recentMessages(QString, QString, int, int, Progress,
+    QCoro::Task<QList<ReadMessage>> recentMessages(QString account, QString mailbox, int limit, int, Progress,
                                                    std::stop_token) override
     {
-        throw std::logic_error("not reached");
+        *calls << QStringLiteral("read %1|%2 %3").arg(account, mailbox).arg(limit);
+        co_return {};
     }
+
+    QStringList* calls = nullptr;
 };
 
 // The application's folder-reading model as the menu drives it, recording what the menu asks of it:
-// the folder and limit it sets, the reads it starts and the sheet it opens. Its reads take a flow whose
-// reply review is open, so a read is refused at once (which shows it was asked for) and reads nothing.
+// the limit it sets, the reads it starts (through the reading service, into a flow of its own) and the
+// sheet it opens.
 struct FakeReading
 {
     MailReadModel model;
-    FlowModel reviewing{DemoMailbox::items()};
-    NoReader reader;
+    FlowModel target{DemoMailbox::items()};
+    RecordingReader reader;
     QObject owner;
     QStringList calls;
 
     FakeReading()
     {
-        reviewing.replies()->setReviewing(true);
-        QObject::connect(&model, &MailReadModel::mailboxChanged, &owner, [this] {
-            calls << QStringLiteral("folder %1|%2")
-                         .arg(model.account().value_or(QString()), model.mailbox().value_or(QString()));
-        });
+        reader.calls = &calls;
         QObject::connect(&model, &MailReadModel::limitChanged, &owner,
                          [this] { calls << QStringLiteral("limit %1").arg(model.limit()); });
-        QObject::connect(&model, &MailReadModel::phaseChanged, &owner, [this] {
-            if (model.phase().kind() == MailReadModel::Phase::Kind::failed)
-                calls << QStringLiteral("read");
-        });
     }
 
     FolderReadingActions actions()
@@ -83,7 +79,7 @@ struct FakeReading
                                     [this] {
                                         FlowContext context;
                                         context.owner = &owner;
-                                        context.flowModel = &reviewing;
+                                        context.flowModel = &target;
                                         context.reader = &reader;
                                         return context;
                                     },
@@ -519,10 +515,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("limit");
         QTest::addColumn<QStringList>("calls");
-        QTest::addRow("in range kept") << 30 << list({"folder |INBOX", "read"});
-        QTest::addRow("below") << 2 << list({"folder |INBOX", "limit 5", "read"});
-        QTest::addRow("above") << 80 << list({"folder |INBOX", "limit 50", "read"});
-        QTest::addRow("edge") << 50 << list({"folder |INBOX", "read"});
+        QTest::addRow("in range kept") << 30 << list({"read |INBOX 30"});
+        QTest::addRow("below") << 2 << list({"limit 5", "read |INBOX 5"});
+        QTest::addRow("above") << 80 << list({"limit 50", "read |INBOX 50"});
+        QTest::addRow("edge") << 50 << list({"read |INBOX 50"});
     }
     void sourceMenu_favoriteReadsWithTheLimitBroughtIntoRange()
     {
@@ -565,7 +561,7 @@ private Q_SLOTS:
         state = SourceMenu::currentState(flow, nullptr, reading.actions());
         SourceMenu::perform(SourceMenu::sections(state).at(0).entries.at(2), state, flow, nullptr,
                             reading.actions());
-        QCOMPARE(reading.calls, list({"folder Acc|INBOX", "read"}));
+        QCOMPARE(reading.calls, list({"read Acc|INBOX 30"}));
     }
 };
 

@@ -531,7 +531,6 @@ void TestMailReadModel::resumeLastFolder()
         QVERIFY(!state.model.phase().isReading());
         return;
     }
-    QCOMPARE(state.model.account(), std::optional<QString>(travail));
     QCOMPARE(state.model.mailbox(), std::optional<QString>(remembered));
     QCOMPARE(state.model.limit(), MailReadModel::maximumLimit);
     WAIT_FOR_END(state);

@@ -1,6 +1,7 @@
 #include "Core/Mail/Reading/StoreFixture.h"
 #include "Core/Persistence/PreferencesStore.h"
 #include "Features/Flow/FlowModel.h"
+#include "Features/Flow/FlowSources.h"
 #include "Features/Flow/FolderListModel.h"
 #include "Features/Flow/FolderListView.h"
 #include "Features/Flow/MailReadModel.h"
@@ -652,10 +653,11 @@ private Q_SLOTS:
         QSignalSpy accepted(sheet, &QDialog::accepted);
         QTest::mouseClick(readButton(sheet), Qt::LeftButton);
         QCOMPARE(accepted.count(), 1);
-        QCOMPARE(state.model.account(), std::optional<QString>(QString()));
         QCOMPARE(state.model.mailbox(), std::optional<QString>(QStringLiteral("Notes")));
         QCOMPARE(state.model.limit(), 30);
         QTRY_COMPARE_WITH_TIMEOUT(state.model.phase().kind(), MailReadModel::Phase::Kind::done, 60000);
+        // The local folders' "Notes" was read.
+        QCOMPARE(state.flow.sources()->source(), FlowSource::mail(QString(), QStringLiteral("Notes")));
         QCOMPARE(state.flow.items().size(), 1);
         delete sheet;
 
