@@ -340,8 +340,17 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_state->mailReadModel().phase().kind(), MailReadModel::Phase::Kind::done,
                                   60000);
         QCOMPARE(m_state->flowModel().items().size(), 8);
+        // The cached analyses apply once the cache has its key, which may come after the read.
+        const auto summaries = [&] {
+            QStringList shown;
+            for (const WorkItem& item : itemsOf(analysed))
+                shown << item.summary;
+            return shown;
+        };
+        QStringList expected;
         for (const WorkItem& item : itemsOf(analysed))
-            QCOMPARE(item.summary, QStringLiteral("Résumé de ") + item.subject);
+            expected << QStringLiteral("Résumé de ") + item.subject;
+        QTRY_COMPARE(summaries(), expected);
         QVERIFY(m_vendor->requests.isEmpty());
     }
 
