@@ -36,7 +36,6 @@ const QStringList& nonTextMarkers();
 } // namespace OpenAI
 
 inline constexpr int requestTimeoutSeconds = 60;
-inline constexpr int resourceTimeoutSeconds = 180;
 
 // Settings keys of the API root addresses, so a user can point a vendor at a compatible server.
 QString baseURLKey(AIProviderKind kind); // "ai.baseURL.openai" / "ai.baseURL.anthropic"
