@@ -37,28 +37,27 @@ void DesktopMotion::follow(QObject* owner, Apply apply)
     follower->notify();
 }
 
-DesktopMotion::DesktopMotion(QObject* owner, void* settings, Apply apply)
+DesktopMotion::DesktopMotion(QObject* owner, GSettings* settings, Apply apply)
     : QObject(owner), m_settings(settings), m_apply(std::move(apply))
 {
     const QByteArray signal = QByteArray("changed::") + animationsKey;
-    m_handler = g_signal_connect(G_SETTINGS(m_settings), signal.constData(),
-                                 G_CALLBACK(&DesktopMotion::changed), this);
+    m_handler = g_signal_connect(m_settings, signal.constData(), G_CALLBACK(&DesktopMotion::changed), this);
 }
 
 DesktopMotion::~DesktopMotion()
 {
-    g_signal_handler_disconnect(G_SETTINGS(m_settings), m_handler);
+    g_signal_handler_disconnect(m_settings, m_handler);
     g_object_unref(m_settings);
 }
 
-void DesktopMotion::changed(void*, char*, void* self)
+void DesktopMotion::changed(GSettings*, char*, DesktopMotion* self)
 {
-    static_cast<DesktopMotion*>(self)->notify();
+    self->notify();
 }
 
 void DesktopMotion::notify()
 {
-    m_apply(!g_settings_get_boolean(G_SETTINGS(m_settings), animationsKey));
+    m_apply(!g_settings_get_boolean(m_settings, animationsKey));
 }
 
 } // namespace Corvelle::Platform

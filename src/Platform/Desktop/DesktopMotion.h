@@ -3,6 +3,8 @@
 #include <QObject>
 #include <functional>
 
+using GSettings = struct _GSettings;
+
 namespace Corvelle::Platform {
 
 // The desktop's wish for less motion. GNOME and the GTK desktops keep it as the `enable-animations`
@@ -22,11 +24,11 @@ public:
     ~DesktopMotion() override;
 
 private:
-    DesktopMotion(QObject* owner, void* settings, Apply apply);
-    static void changed(void* settings, char* key, void* self);
+    DesktopMotion(QObject* owner, GSettings* settings, Apply apply);
+    static void changed(GSettings* settings, char* key, DesktopMotion* self);
     void notify();
 
-    void* m_settings; // GSettings*
+    GSettings* m_settings;
     unsigned long m_handler = 0;
     Apply m_apply;
 };
