@@ -37,8 +37,8 @@ inline QImage drawing(QWidget* widget)
 }
 
 // Whether `shown` draws what `reference` draws, pixel by pixel. The reference takes `shown`'s size and
-// waits, hidden, in `shown`'s window, so that both resolve their colours in that window's appearance.
-// The reference is deleted.
+// waits, hidden, in `shown`'s window, so that both draw with that window's font and palette. The
+// reference is deleted.
 inline bool drawsAs(QWidget* shown, QWidget* reference)
 {
     const std::unique_ptr<QWidget> owned(reference);

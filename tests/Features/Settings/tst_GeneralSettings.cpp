@@ -11,6 +11,7 @@
 #include "Features/Shared/Theme.h"
 #include "Features/Shared/TokenLabel.h"
 #include "support/NamedChild.h"
+#include "support/ShownLook.h"
 
 #include <QComboBox>
 #include <QSignalSpy>
@@ -84,15 +85,13 @@ const QStringList appearanceLabels{QStringLiteral("Automatique"), QStringLiteral
                                    QStringLiteral("Sombre")};
 
 // Whether `picker` shows the segments `labels` with `chosen` raised: the same pixels as a picker built
-// with them, hidden in the same window (both without the focus ring).
+// with them (both without the focus ring).
 bool showsChoice(DS::SegmentedPicker* picker, const QStringList& labels, int chosen)
 {
-    DS::SegmentedPicker reference(labels, picker->window());
-    reference.hide();
-    reference.choose(chosen);
-    reference.resize(reference.sizeHint());
+    auto* reference = new DS::SegmentedPicker(labels);
+    reference->choose(chosen);
     picker->clearFocus();
-    return picker->size() == reference.size() && picker->grab().toImage() == reference.grab().toImage();
+    return Testing::drawsAs(picker, reference);
 }
 
 } // namespace
