@@ -36,7 +36,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.fillRect(contentsRect(), DS::Palette::color(DS::Palette::Token::line, this));
+        painter.fillRect(contentsRect(), DS::Palette::color(DS::Palette::Token::line));
     }
 };
 

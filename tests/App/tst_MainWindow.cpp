@@ -439,7 +439,7 @@ private Q_SLOTS:
         // Over the lower half of the fade, the rows cut by the fold melt into the sidebar's colour: the
         // strongest ink of each pixel line is at most half of what it is without the fade, and none is
         // left on the last line.
-        const QColor backdrop = DS::Palette::color(DS::Palette::Token::sidebar, list);
+        const QColor backdrop = DS::Palette::color(DS::Palette::Token::sidebar);
         const auto ink = [&](const QImage& image, int y) {
             int strongest = 0;
             for (int x = 0; x < image.width(); ++x) {
@@ -756,7 +756,7 @@ private Q_SLOTS:
             withMenu.save(QString(name).replace(QStringLiteral(".png"), QStringLiteral("-source-menu.png"))));
         QCOMPARE(image.size() / image.devicePixelRatio(), defaultSize);
         // The content's corner is the window background of the appearance.
-        const QColor background = DS::Palette::color(DS::Palette::Token::background, f.window.get());
+        const QColor background = DS::Palette::color(DS::Palette::Token::background);
         const QRgb corner = image.pixel(image.width() - 4, image.height() - 4);
         QVERIFY2(qAbs(qRed(corner) - background.red()) <= 3 &&
                      qAbs(qGreen(corner) - background.green()) <= 3 &&

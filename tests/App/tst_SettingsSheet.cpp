@@ -355,11 +355,11 @@ private Q_SLOTS:
             };
             const qreal ratio = image.devicePixelRatio();
             const QRgb page = image.pixel((QPointF(240, 636) * ratio).toPoint());
-            const QColor panelColor = DS::Palette::color(DS::Palette::Token::panel, panel);
+            const QColor panelColor = DS::Palette::color(DS::Palette::Token::panel);
             QVERIFY2(near(page, panelColor),
                      qPrintable(QColor(page).name() + QLatin1Char(' ') + panelColor.name()));
             QVERIFY(near(image.pixel((QPointF(4, 636) * ratio).toPoint()),
-                         DS::Palette::color(DS::Palette::Token::background, panel)));
+                         DS::Palette::color(DS::Palette::Token::background)));
         };
         save(QStringLiteral("general"));
         // The sheet over the window it belongs to.
@@ -369,7 +369,7 @@ private Q_SLOTS:
         // The content beside the sheet is dimmed.
         QVERIFY(
             QColor(inWindow.pixel((QPointF(20, 400) * inWindow.devicePixelRatio()).toPoint())).lightness() <
-            DS::Palette::color(DS::Palette::Token::sidebar, panel).lightness() - 8);
+            DS::Palette::color(DS::Palette::Token::sidebar).lightness() - 8);
         QVERIFY(choose(panel, SettingsPane::about));
         save(QStringLiteral("about"));
         f.state->setShowsSettings(false);

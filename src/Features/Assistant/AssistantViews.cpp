@@ -87,9 +87,9 @@ void GrowingTextEdit::changeEvent(QEvent* event)
 void GrowingTextEdit::applyColors()
 {
     QPalette pal = palette();
-    const QColor text = DS::Palette::color(isEnabled() ? Token::text : Token::textSecondary, this);
+    const QColor text = DS::Palette::color(isEnabled() ? Token::text : Token::textSecondary);
     pal.setColor(QPalette::Text, text);
-    pal.setColor(QPalette::PlaceholderText, DS::Palette::color(Token::textTertiary, this));
+    pal.setColor(QPalette::PlaceholderText, DS::Palette::color(Token::textTertiary));
     pal.setColor(QPalette::Base, Qt::transparent);
     // Setting the palette sends another PaletteChange: only act when a colour really differs.
     if (pal != palette())
@@ -127,21 +127,21 @@ protected:
         const QRectF box(0.5, (height() - kBox) / 2.0 + 0.5, kBox - 1, kBox - 1);
         if (isChecked()) {
             p.setPen(Qt::NoPen);
-            p.setBrush(DS::Palette::color(Token::accent, this));
+            p.setBrush(DS::Palette::color(Token::accent));
             p.drawRoundedRect(box, 3, 3);
             DS::Icons::paint(p, box.adjusted(2, 2, -2, -2), QStringLiteral("checkmark"),
-                             DS::Palette::color(Token::onAccent, this));
+                             DS::Palette::color(Token::onAccent));
         } else {
-            p.setPen(QPen(DS::Palette::color(Token::lineStrong, this), 1));
-            p.setBrush(DS::Palette::color(Token::raised, this));
+            p.setPen(QPen(DS::Palette::color(Token::lineStrong), 1));
+            p.setBrush(DS::Palette::color(Token::raised));
             p.drawRoundedRect(box, 3, 3);
         }
         if (hasFocus() && DS::showsFocusRing(this)) {
-            p.setPen(QPen(DS::Palette::color(Token::accent, this), 1));
+            p.setPen(QPen(DS::Palette::color(Token::accent), 1));
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(box.adjusted(-2, -2, 2, 2), 4, 4);
         }
-        p.setPen(DS::Palette::color(Token::text, this));
+        p.setPen(DS::Palette::color(Token::text));
         p.setFont(font());
         p.drawText(QRectF(kBox + kGap, 0, width() - kBox - kGap, height()), Qt::AlignLeft | Qt::AlignVCenter,
                    DS::shownActionText(text()));

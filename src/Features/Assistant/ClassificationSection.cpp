@@ -41,7 +41,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(DS::Palette::color(m_token, this));
+        p.setBrush(DS::Palette::color(m_token));
         p.drawEllipse(QRectF(rect()));
     }
 

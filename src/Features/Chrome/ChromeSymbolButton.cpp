@@ -47,7 +47,7 @@ void ChromeSymbolButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor color = DS::Palette::color(currentToken(), this);
+    const QColor color = DS::Palette::color(currentToken());
     QRectF box(0, 0, m_symbolSize, m_symbolSize);
     box.moveCenter(QRectF(rect()).center());
     if (isDown())

@@ -84,8 +84,8 @@ void FlowSearchField::refreshColors()
 {
     QPalette palette = m_edit->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
-    palette.setColor(QPalette::Text, DS::Palette::color(Token::text, this));
-    palette.setColor(QPalette::PlaceholderText, DS::Palette::color(Token::textTertiary, this));
+    palette.setColor(QPalette::Text, DS::Palette::color(Token::text));
+    palette.setColor(QPalette::PlaceholderText, DS::Palette::color(Token::textTertiary));
     m_edit->setPalette(palette);
     update();
 }
@@ -96,7 +96,7 @@ void FlowSearchField::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), 8, 8);
-    painter.fillPath(path, DS::Palette::color(Token::raised, this));
+    painter.fillPath(path, DS::Palette::color(Token::raised));
 }
 
 // --- toolbar
@@ -167,8 +167,8 @@ QSize MainToolBar::sizeHint() const
 void MainToolBar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), DS::Palette::color(Token::background, this));
-    painter.fillRect(QRectF(0, height() - 1, width(), 1), DS::Palette::color(Token::line, this));
+    painter.fillRect(rect(), DS::Palette::color(Token::background));
+    painter.fillRect(QRectF(0, height() - 1, width(), 1), DS::Palette::color(Token::line));
 }
 
 } // namespace Corvelle

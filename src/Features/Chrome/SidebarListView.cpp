@@ -62,12 +62,11 @@ QFont headerFont()
 
 } // namespace
 
-void SidebarDelegate::paintHeader(QPainter& painter, const QRect& rect, const QString& title, bool inactive,
-                                  const QWidget* widget)
+void SidebarDelegate::paintHeader(QPainter& painter, const QRect& rect, const QString& title, bool inactive)
 {
     painter.save();
     painter.setFont(headerFont());
-    painter.setPen(DS::Palette::color(SidebarLook::secondaryText(inactive), widget));
+    painter.setPen(DS::Palette::color(SidebarLook::secondaryText(inactive)));
     const QRect text = rect.adjusted(SidebarLook::columnPadding + 8, headerTop,
                                      -(SidebarLook::columnPadding + 8), -headerBottom);
     painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
@@ -75,15 +74,14 @@ void SidebarDelegate::paintHeader(QPainter& painter, const QRect& rect, const QS
     painter.restore();
 }
 
-void SidebarDelegate::paintRow(QPainter& painter, const QRect& rect, const Row& row, bool inactive,
-                               const QWidget* widget)
+void SidebarDelegate::paintRow(QPainter& painter, const QRect& rect, const Row& row, bool inactive)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect).adjusted(SidebarLook::columnPadding, 0, -SidebarLook::columnPadding, 0);
     if (const std::optional<Token> fill = SidebarLook::rowFill(row.selected, row.hovered))
-        DS::paintRowFill(painter, box, 7, *fill, widget);
-    const QColor content = DS::Palette::color(SidebarLook::rowText(row.selected, inactive), widget);
+        DS::paintRowFill(painter, box, 7, *fill);
+    const QColor content = DS::Palette::color(SidebarLook::rowText(row.selected, inactive));
     qreal x = box.left() + 8;
     DS::Icons::paint(painter, QRectF(x + 3, box.center().y() - 7, 14, 14), row.symbol, content);
     x += 20 + 8;
@@ -93,7 +91,7 @@ void SidebarDelegate::paintRow(QPainter& painter, const QRect& rect, const Row& 
         painter.setFont(DS::Font::dmSans(11, QFont::Normal));
         const QString count = QLocale().toString(row.count);
         const qreal width = painter.fontMetrics().horizontalAdvance(count);
-        painter.setPen(DS::Palette::color(SidebarLook::secondaryText(inactive), widget));
+        painter.setPen(DS::Palette::color(SidebarLook::secondaryText(inactive)));
         painter.drawText(QRectF(right - width, box.top(), width, box.height()),
                          Qt::AlignRight | Qt::AlignVCenter, count);
         right -= width + 4;
@@ -107,7 +105,7 @@ void SidebarDelegate::paintRow(QPainter& painter, const QRect& rect, const Row& 
     if (row.dropHighlight) {
         QPainterPath ring;
         ring.addRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), 6, 6);
-        painter.strokePath(ring, QPen(DS::Palette::color(Token::accent, widget), 1.5));
+        painter.strokePath(ring, QPen(DS::Palette::color(Token::accent), 1.5));
     }
     if (row.focused)
         DS::paintFocusRing(painter, box, 7, DS::allCorners, content);
@@ -121,7 +119,7 @@ void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     const bool inactive = chromeIsInactive(widget);
     const auto kind = SidebarRows::Kind(index.data(SidebarRows::KindRole).toInt());
     if (kind == SidebarRows::Kind::header) {
-        paintHeader(*painter, option.rect, index.data().toString(), inactive, widget);
+        paintHeader(*painter, option.rect, index.data().toString(), inactive);
         return;
     }
     Row row;
@@ -133,7 +131,7 @@ void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     row.dropHighlight = index.data(SidebarRows::DropHighlightRole).toBool();
     row.focused = option.state.testFlag(QStyle::State_HasFocus) && widget && widget->hasFocus() &&
                   DS::showsFocusRing(widget);
-    paintRow(*painter, option.rect.adjusted(0, 0, 0, -SidebarLook::rowSpacing), row, inactive, widget);
+    paintRow(*painter, option.rect.adjusted(0, 0, 0, -SidebarLook::rowSpacing), row, inactive);
 }
 
 QSize SidebarDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -186,7 +184,7 @@ void SidebarListView::paintEvent(QPaintEvent* event)
     if (!showsMoreBelow())
         return;
     const int height = viewport()->height();
-    QColor clear = DS::Palette::color(m_backdrop, this);
+    QColor clear = DS::Palette::color(m_backdrop);
     const QColor opaque = clear;
     clear.setAlpha(0);
     QLinearGradient fade(0, height - SidebarLook::fadeHeight, 0, height);

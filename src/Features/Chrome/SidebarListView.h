@@ -42,8 +42,7 @@ public:
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
-    static void paintHeader(QPainter& painter, const QRect& rect, const QString& title, bool inactive,
-                            const QWidget* widget);
+    static void paintHeader(QPainter& painter, const QRect& rect, const QString& title, bool inactive);
     struct Row
     {
         QString title;
@@ -54,8 +53,7 @@ public:
         bool dropHighlight = false;
         bool focused = false;
     };
-    static void paintRow(QPainter& painter, const QRect& rect, const Row& row, bool inactive,
-                         const QWidget* widget);
+    static void paintRow(QPainter& painter, const QRect& rect, const Row& row, bool inactive);
 };
 
 // A list drawn like the sidebar (SidebarDelegate over the background, no selection, no scroll bars, tab

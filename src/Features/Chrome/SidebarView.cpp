@@ -59,14 +59,14 @@ void SidebarFooterView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), DS::Palette::color(Token::sidebar, this));
-    painter.fillRect(QRectF(0, 0, width(), 0.5), DS::Palette::color(Token::line, this));
+    painter.fillRect(rect(), DS::Palette::color(Token::sidebar));
+    painter.fillRect(QRectF(0, 0, width(), 0.5), DS::Palette::color(Token::line));
 
-    const QColor c = DS::Palette::color(SidebarLook::footerText(chromeIsInactive(this)), this);
+    const QColor c = DS::Palette::color(SidebarLook::footerText(chromeIsInactive(this)));
     const QString name = shownName();
     const QRectF avatar(16, (height() - 22) / 2.0, 22, 22);
-    painter.setBrush(DS::Palette::color(Token::raised, this));
-    painter.setPen(QPen(DS::Palette::color(Token::lineStrong, this), 0.5));
+    painter.setBrush(DS::Palette::color(Token::raised));
+    painter.setPen(QPen(DS::Palette::color(Token::lineStrong), 0.5));
     painter.drawEllipse(avatar.adjusted(0.25, 0.25, -0.25, -0.25));
     painter.setFont(DS::Font::dmSans(11, QFont::Medium));
     painter.setPen(c);
@@ -195,7 +195,7 @@ SidebarView::SidebarView(SidebarModel* model, QUndoStack* undoStack, QWidget* pa
 void SidebarView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), DS::Palette::color(Token::sidebar, this));
+    painter.fillRect(rect(), DS::Palette::color(Token::sidebar));
 }
 
 void SidebarView::moved(const QString& name, const FlowMoves::UndoToken& previous)

@@ -89,7 +89,7 @@ void SourceMenuButton::rebuildMenu()
     if (!m_flow)
         return;
     const SourceMenu::State state = currentState();
-    const QColor iconColor = DS::Palette::color(Token::text, this);
+    const QColor iconColor = DS::Palette::color(Token::text);
     for (const SourceMenu::Section& section : SourceMenu::sections(state)) {
         m_menu->addSection(section.title);
         for (const SourceMenu::Entry& entry : section.entries) {
@@ -133,16 +133,16 @@ void SourceMenuButton::paintEvent(QPaintEvent*)
     if (isDown())
         painter.setOpacity(0.6);
     painter.setFont(titleFont());
-    painter.setPen(DS::Palette::color(inactive ? Token::sidebarTextInactive : Token::text, this));
+    painter.setPen(DS::Palette::color(inactive ? Token::sidebarTextInactive : Token::text));
     const QString text = shownTitle();
     const int textWidth = qCeil(QFontMetricsF(painter.font()).horizontalAdvance(text));
     painter.drawText(QRect(padding, 0, textWidth, height()), Qt::AlignLeft | Qt::AlignVCenter, text);
     const QRectF chevron(padding + textWidth + spacing, (height() - chevronSize) / 2.0, chevronSize,
                          chevronSize);
     DS::Icons::paint(painter, chevron, QStringLiteral("chevron.down"),
-                     DS::Palette::color(Token::textSecondary, this));
+                     DS::Palette::color(Token::textSecondary));
     if (DS::showsFocusRing(this))
-        DS::paintFocusRing(painter, QRectF(rect()), 6, DS::allCorners, DS::Palette::color(Token::text, this));
+        DS::paintFocusRing(painter, QRectF(rect()), 6, DS::allCorners, DS::Palette::color(Token::text));
 }
 
 bool SourceMenuButton::event(QEvent* event)

@@ -38,7 +38,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), DS::Palette::raised(this));
+        painter.fillRect(rect(), DS::Palette::raised());
     }
 };
 

@@ -44,7 +44,6 @@ QSize CleanupRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
 void CleanupRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                const QModelIndex& index) const
 {
-    const QWidget* widget = option.widget;
     const bool selected = index.data(CleanupRowsModel::SelectedRole).toBool();
     const bool hovered = option.state.testFlag(QStyle::State_MouseOver);
     const bool enabled = option.state.testFlag(QStyle::State_Enabled);
@@ -57,14 +56,14 @@ void CleanupRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     bool clear = false;
     const DS::Palette::Token fill = fillToken(selected, hovered && enabled, &clear);
     if (!clear)
-        DS::paintRowFill(*painter, QRectF(r), 6, fill, widget);
+        DS::paintRowFill(*painter, QRectF(r), 6, fill);
 
     const QRect inner = r.adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
     int x = inner.left();
     const QRectF box(x, inner.center().y() - checkboxSize / 2.0 + 0.5, checkboxSize, checkboxSize);
     DS::Icons::paint(
         *painter, box, selected ? QStringLiteral("checkmark.square.fill") : QStringLiteral("square"),
-        DS::Palette::color(selected ? DS::Palette::Token::accent : DS::Palette::Token::textTertiary, widget));
+        DS::Palette::color(selected ? DS::Palette::Token::accent : DS::Palette::Token::textTertiary));
     x += checkboxSize + spacing;
 
     const int sizeLeft = inner.right() + 1 - columnWidth;
@@ -78,13 +77,13 @@ void CleanupRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const int textWidth = qMax(0, textRight - x);
 
     painter->setFont(body);
-    painter->setPen(DS::Palette::text(widget));
+    painter->setPen(DS::Palette::text());
     const QRect subjectRect(x, inner.top(), textWidth, bodyMetrics.height());
     painter->drawText(subjectRect, Qt::AlignLeft | Qt::AlignVCenter,
                       bodyMetrics.elidedText(index.data(CleanupRowsModel::SubjectRole).toString(),
                                              Qt::ElideRight, textWidth));
     painter->setFont(secondary);
-    painter->setPen(DS::Palette::textTertiary(widget));
+    painter->setPen(DS::Palette::textTertiary());
     const QRect senderRect(x, subjectRect.bottom() + 2, textWidth, secondaryMetrics.height());
     painter->drawText(senderRect, Qt::AlignLeft | Qt::AlignVCenter,
                       secondaryMetrics.elidedText(index.data(CleanupRowsModel::SenderRole).toString(),
@@ -93,7 +92,7 @@ void CleanupRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const QRect ageRect(ageLeft, inner.top(), columnWidth, inner.height());
     painter->drawText(ageRect, Qt::AlignRight | Qt::AlignVCenter,
                       index.data(CleanupRowsModel::AgeRole).toString());
-    painter->setPen(DS::Palette::textSecondary(widget));
+    painter->setPen(DS::Palette::textSecondary());
     const QRect sizeRect(sizeLeft, inner.top(), columnWidth, inner.height());
     painter->drawText(sizeRect, Qt::AlignRight | Qt::AlignVCenter,
                       index.data(CleanupRowsModel::SizeRole).toString());

@@ -54,7 +54,7 @@ void CleanupView::showEvent(QShowEvent* event)
 void CleanupView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), DS::Palette::background(this));
+    painter.fillRect(rect(), DS::Palette::background());
 }
 
 int CleanupView::noticeBottomMargin() const

@@ -38,7 +38,7 @@ void WordmarkView::paintEvent(QPaintEvent*)
         renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size())));
         // Keep the shape, drop the file's own colours.
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(QRectF(QPointF(0, 0), QSizeF(size())), DS::Palette::color(Token::text, this));
+        painter.fillRect(QRectF(QPointF(0, 0), QSizeF(size())), DS::Palette::color(Token::text));
     }
     QPainter painter(this);
     painter.drawImage(QPointF(0, 0), shape);

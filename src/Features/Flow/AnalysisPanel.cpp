@@ -91,9 +91,9 @@ protected:
     {
         QTextLayout layout;
         QTextCharFormat names;
-        names.setForeground(DS::Palette::text(this));
+        names.setForeground(DS::Palette::text());
         QTextCharFormat status;
-        status.setForeground(DS::Palette::color(m_tone, this));
+        status.setForeground(DS::Palette::color(m_tone));
         // Formats go in before the lines are laid out: setting them afterwards drops the lines.
         layout.setFormats(
             {{0, int(m_names.size()), names}, {int(m_names.size()), int(m_status.size()), status}});

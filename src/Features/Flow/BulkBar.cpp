@@ -171,8 +171,8 @@ void BulkBar::paintEvent(QPaintEvent*)
     const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath path;
     path.addRoundedRect(frame, 8, 8);
-    p.fillPath(path, DS::Palette::raised(this));
-    p.setPen(QPen(DS::Palette::line(this), 1));
+    p.fillPath(path, DS::Palette::raised());
+    p.setPen(QPen(DS::Palette::line(), 1));
     p.drawPath(path);
 }
 

@@ -46,7 +46,7 @@ void PaneDivider::setRange(double lower, double upper)
 void PaneDivider::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(QRect(width() / 2, 0, 1, height()), DS::Palette::line(this));
+    p.fillRect(QRect(width() / 2, 0, 1, height()), DS::Palette::line());
 }
 
 void PaneDivider::mousePressEvent(QMouseEvent* event)
@@ -237,7 +237,7 @@ void FlowWorkspaceView::resizeEvent(QResizeEvent*)
 void FlowWorkspaceView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), DS::Palette::background(this));
+    p.fillRect(rect(), DS::Palette::background());
 }
 
 } // namespace Corvelle

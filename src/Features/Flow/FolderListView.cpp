@@ -55,12 +55,12 @@ QRect starRect(const QRect& row)
 }
 
 // The choose half of a folder row: symbol, path, optionally the account, and the check when chosen.
-void paintChooseArea(QPainter& p, const QModelIndex& index, int width, int height, const QWidget* widget)
+void paintChooseArea(QPainter& p, const QModelIndex& index, int width, int height)
 {
     const bool selected = index.data(FolderListModel::SelectedRole).toBool();
-    const QColor content = selected ? DS::Palette::onAccent(widget) : DS::Palette::text(widget);
-    const QColor symbol = selected ? DS::Palette::onAccent(widget) : DS::Palette::textSecondary(widget);
-    const QColor account = selected ? DS::Palette::onAccent(widget) : DS::Palette::textTertiary(widget);
+    const QColor content = selected ? DS::Palette::onAccent() : DS::Palette::text();
+    const QColor symbol = selected ? DS::Palette::onAccent() : DS::Palette::textSecondary();
+    const QColor account = selected ? DS::Palette::onAccent() : DS::Palette::textTertiary();
     int x = 8;
     DS::Icons::paint(p, QRectF(x + 2, (height - 14) / 2.0, 14, 14),
                      index.data(FolderListModel::SymbolRole).toString(), symbol);
@@ -93,13 +93,13 @@ void paintChooseArea(QPainter& p, const QModelIndex& index, int width, int heigh
 }
 
 // The star half: filled for a favourite, in the row's content colour when chosen.
-void paintStar(QPainter& p, const QModelIndex& index, const QWidget* widget)
+void paintStar(QPainter& p, const QModelIndex& index)
 {
     const bool selected = index.data(FolderListModel::SelectedRole).toBool();
     const bool favorite = index.data(FolderListModel::FavoriteRole).toBool();
-    const QColor color = selected   ? DS::Palette::onAccent(widget)
-                         : favorite ? DS::Palette::text(widget)
-                                    : DS::Palette::textTertiary(widget);
+    const QColor color = selected   ? DS::Palette::onAccent()
+                         : favorite ? DS::Palette::text()
+                                    : DS::Palette::textTertiary();
     DS::Icons::paint(p, QRectF(6, 6, 14, 14), favorite ? QStringLiteral("star.fill") : QStringLiteral("star"),
                      color);
 }
@@ -132,7 +132,7 @@ public:
             painter->fillRect(row, widget->palette().brush(QPalette::Window));
             painter->setFont(DS::Font::caption());
             QPalette palette = widget->palette();
-            palette.setColor(QPalette::WindowText, DS::Palette::color(Token::textTertiary, widget));
+            palette.setColor(QPalette::WindowText, DS::Palette::color(Token::textTertiary));
             widget->style()->drawItemText(
                 painter, row.adjusted(folderHeaderInset, DS::Space::s, -folderHeaderInset, -DS::Space::xs),
                 Qt::AlignLeft | Qt::AlignVCenter | Qt::TextForceLeftToRight, palette, true,
@@ -142,22 +142,21 @@ public:
         }
         painter->setRenderHint(QPainter::Antialiasing);
         if (index.data(FolderListModel::SelectedRole).toBool())
-            DS::paintRowFill(*painter, QRectF(row), 6, Token::accent, widget);
+            DS::paintRowFill(*painter, QRectF(row), 6, Token::accent);
         const QRect star = starRect(row);
         painter->save();
         painter->translate(row.topLeft());
         painter->setClipRect(QRect(0, 0, row.width() - starSize, row.height()));
-        paintChooseArea(*painter, index, row.width() - starSize, row.height(), widget);
+        paintChooseArea(*painter, index, row.width() - starSize, row.height());
         painter->restore();
         painter->translate(star.topLeft());
-        paintStar(*painter, index, widget);
+        paintStar(*painter, index);
         if (index == m_view->currentIndex() && DS::showsFocusRing(m_view)) {
             // The ring stands where the keys act: around the row, or around its star alone.
             painter->translate(-star.topLeft());
             DS::paintFocusRing(*painter, QRectF(m_view->keysOnStar() ? star : row), 6, DS::allCorners,
-                               index.data(FolderListModel::SelectedRole).toBool()
-                                   ? DS::Palette::onAccent(widget)
-                                   : DS::Palette::text(widget));
+                               index.data(FolderListModel::SelectedRole).toBool() ? DS::Palette::onAccent()
+                                                                                  : DS::Palette::text());
         }
         painter->restore();
     }

@@ -268,7 +268,7 @@ void MailReadStatusBar::refresh()
 void MailReadStatusBar::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), DS::Palette::background(this));
+    p.fillRect(rect(), DS::Palette::background());
 }
 
 } // namespace Corvelle

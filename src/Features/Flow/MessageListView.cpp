@@ -66,17 +66,17 @@ protected:
         if (isChecked() || isDown()) {
             QPainterPath path;
             path.addRoundedRect(QRectF(rect()), 6, 6);
-            p.fillPath(path, DS::Palette::hover(this));
+            p.fillPath(path, DS::Palette::hover());
         }
         int x = 9;
         if (m_level) {
             p.setPen(Qt::NoPen);
-            p.setBrush(DS::Palette::color(DS::priorityToken(*m_level), this));
+            p.setBrush(DS::Palette::color(DS::priorityToken(*m_level)));
             p.drawRoundedRect(QRectF(x, (height() - 8) / 2.0, 8, 8), 2, 2);
             x += 8 + 5;
         }
         p.setFont(font());
-        p.setPen(isChecked() ? DS::Palette::text(this) : DS::Palette::textSecondary(this));
+        p.setPen(isChecked() ? DS::Palette::text() : DS::Palette::textSecondary());
         p.drawText(QRect(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                    text());
     }
@@ -309,7 +309,7 @@ void MessageRowsView::paintEvent(QPaintEvent* event)
 {
     {
         QPainter p(viewport());
-        p.fillRect(event->rect(), DS::Palette::background(this));
+        p.fillRect(event->rect(), DS::Palette::background());
     }
     QListView::paintEvent(event);
 }
@@ -611,7 +611,7 @@ void MessageListView::showEvent(QShowEvent* event)
 void MessageListView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), DS::Palette::background(this));
+    p.fillRect(rect(), DS::Palette::background());
 }
 
 } // namespace Corvelle

@@ -112,7 +112,6 @@ void MessageRow::paint(QPainter* p, const QStyleOptionViewItem& option, const QM
     if (!list || !m_flow)
         return;
     const WorkItem& item = list->itemAt(index.row());
-    const QWidget* widget = option.widget;
     const QRect r = option.rect;
     const bool focused = m_flow->filters()->focusedID() == item.id;
     const bool ticked = m_flow->filters()->selection().contains(item.id);
@@ -123,20 +122,20 @@ void MessageRow::paint(QPainter* p, const QStyleOptionViewItem& option, const QM
     bool clear = false;
     const DS::Palette::Token fill = fillToken(focused, ticked, hovered, &clear);
     if (!clear)
-        p->fillRect(r, DS::Palette::color(fill, widget));
+        p->fillRect(r, DS::Palette::color(fill));
     if (focused)
-        p->fillRect(QRect(r.left(), r.top(), 2, r.height()), DS::Palette::accent(widget));
-    p->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), DS::Palette::lineFaint(widget));
+        p->fillRect(QRect(r.left(), r.top(), 2, r.height()), DS::Palette::accent());
+    p->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), DS::Palette::lineFaint());
 
     // Tick box: the check symbol when ticked, else the priority mark without its label.
     const QRectF tick(tickRect(r));
     if (ticked) {
         const QRectF symbol(tick.center().x() - 6.5, tick.center().y() - 6.5, 13, 13);
-        DS::Icons::paint(*p, symbol, QStringLiteral("checkmark.square.fill"), DS::Palette::accent(widget));
+        DS::Icons::paint(*p, symbol, QStringLiteral("checkmark.square.fill"), DS::Palette::accent());
     } else {
         const QRectF mark(tick.center().x() - 4, tick.center().y() - 4, 8, 8);
         p->setPen(Qt::NoPen);
-        p->setBrush(DS::Palette::color(DS::priorityToken(item.priorityLevel()), widget));
+        p->setBrush(DS::Palette::color(DS::priorityToken(item.priorityLevel())));
         p->drawRoundedRect(mark, 2, 2);
     }
 
@@ -151,14 +150,14 @@ void MessageRow::paint(QPainter* p, const QStyleOptionViewItem& option, const QM
     const int strongHeight = lineHeight(DS::Font::strong());
     const int dateWidth = std::min(width, naturalWidth(date, DS::Font::meta()));
     drawLine(p, QRect(right - dateWidth, y, dateWidth, strongHeight), date, DS::Font::meta(),
-             DS::Palette::textTertiary(widget), Qt::AlignRight);
+             DS::Palette::textTertiary(), Qt::AlignRight);
     drawLine(p, QRect(left, y, std::max(0, width - dateWidth - minimumGap), strongHeight), item.senderName,
-             DS::Font::strong(), DS::Palette::text(widget));
+             DS::Font::strong(), DS::Palette::text());
     y += strongHeight + lineSpacing;
 
     // 2. subject
     const int bodyHeight = lineHeight(DS::Font::body());
-    drawLine(p, QRect(left, y, width, bodyHeight), item.subject, DS::Font::body(), DS::Palette::text(widget));
+    drawLine(p, QRect(left, y, width, bodyHeight), item.subject, DS::Font::body(), DS::Palette::text());
     y += bodyHeight + lineSpacing;
 
     // 3. summary ... state mark
@@ -177,16 +176,16 @@ void MessageRow::paint(QPainter* p, const QStyleOptionViewItem& option, const QM
     const QFontMetrics markMetrics(markFont);
     const int markWidth = std::min(width, naturalWidth(mark.text, markFont));
     const QRect markRect(right - markWidth, y, markWidth, thirdHeight);
-    drawLine(p, markRect, mark.text, markFont, DS::Palette::color(markToken, widget), Qt::AlignRight);
+    drawLine(p, markRect, mark.text, markFont, DS::Palette::color(markToken), Qt::AlignRight);
     if (mark.kind == Kind::notAnalysed) {
         const qreal baseline =
             markRect.top() + (markRect.height() - markMetrics.height()) / 2.0 + markMetrics.ascent();
-        p->setPen(DS::DottedUnderlineRenderer::pen(DS::Palette::textSecondary(widget)));
+        p->setPen(DS::DottedUnderlineRenderer::pen(DS::Palette::textSecondary()));
         p->drawLine(QLineF(markRect.left(), baseline + DS::DottedUnderlineRenderer::baselineOffset,
                            markRect.right(), baseline + DS::DottedUnderlineRenderer::baselineOffset));
     }
     drawLine(p, QRect(left, y, std::max(0, width - markWidth - minimumGap), thirdHeight), item.summary,
-             DS::Font::secondary(), DS::Palette::textTertiary(widget));
+             DS::Font::secondary(), DS::Palette::textTertiary());
     p->restore();
 }
 
@@ -241,11 +240,10 @@ QPixmap MessageRow::dragPreview(const QString& title, const QWidget* widget)
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillPath(DS::roundedPath(QRectF(0, 0, width, height), 6, DS::allCorners), DS::Palette::raised(widget));
-    drawLine(&p, QRect(8, 8, width - 16, strong.height()), title, DS::Font::strong(),
-             DS::Palette::text(widget));
+    p.fillPath(DS::roundedPath(QRectF(0, 0, width, height), 6, DS::allCorners), DS::Palette::raised());
+    drawLine(&p, QRect(8, 8, width - 16, strong.height()), title, DS::Font::strong(), DS::Palette::text());
     drawLine(&p, QRect(8, 8 + strong.height() + 2, width - 16, meta.height()), hint, DS::Font::meta(),
-             DS::Palette::textSecondary(widget));
+             DS::Palette::textSecondary());
     return pixmap;
 }
 

@@ -95,13 +95,13 @@ public:
         QTextCursor all(document());
         all.select(QTextCursor::Document);
         QTextCharFormat colour;
-        colour.setForeground(DS::Palette::text(this));
+        colour.setForeground(DS::Palette::text());
         all.setCharFormat(colour); // drops the previous highlight as well
         if (m_quote) {
             QTextCursor quote(document());
             quote.setPosition(int(m_quote->first));
             quote.setPosition(int(m_quote->first + m_quote->second), QTextCursor::KeepAnchor);
-            QColor fill = DS::Palette::medium(this);
+            QColor fill = DS::Palette::medium();
             fill.setAlphaF(fill.alphaF() * 0.22);
             QTextCharFormat highlight;
             highlight.setBackground(fill);
@@ -472,7 +472,7 @@ QScrollArea* ReaderPane::buildScroller(QWidget* content)
 void ReaderPane::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), DS::Palette::background(this));
+    p.fillRect(rect(), DS::Palette::background());
 }
 
 } // namespace Corvelle

@@ -66,14 +66,14 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         if (m_current) {
             p.setPen(Qt::NoPen);
-            p.setBrush(DS::Palette::selected(this));
+            p.setBrush(DS::Palette::selected());
             p.drawRoundedRect(QRectF(rect()), 6, 6);
         }
         const QRectF symbol(8, (height() - 14) / 2.0, 14, 14);
-        DS::Icons::paint(p, symbol, m_symbol, DS::Palette::color(statusToken(m_status), this));
+        DS::Icons::paint(p, symbol, m_symbol, DS::Palette::color(statusToken(m_status)));
         const QFont font = DS::Font::body();
         p.setFont(font);
-        p.setPen(DS::Palette::text(this));
+        p.setPen(DS::Palette::text());
         const QRect text(30, 0, width() - 38, height());
         p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                    QFontMetrics(font).elidedText(m_name, Qt::ElideRight, text.width()));

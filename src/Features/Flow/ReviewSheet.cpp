@@ -157,7 +157,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), DS::Palette::line(this));
+        painter.fillRect(rect(), DS::Palette::line());
     }
 };
 

@@ -63,9 +63,9 @@ void NumberBadge::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(DS::Palette::color(Token::accent, this));
+    painter.setBrush(DS::Palette::color(Token::accent));
     painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-    painter.setPen(DS::Palette::color(Token::onAccent, this));
+    painter.setPen(DS::Palette::color(Token::onAccent));
     painter.setFont(DS::Font::dmSans(10, QFont::Medium));
     painter.drawText(rect(), Qt::AlignCenter, QString::number(m_number));
 }

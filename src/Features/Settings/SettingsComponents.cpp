@@ -117,7 +117,7 @@ void SettingsRow::paintEvent(QPaintEvent* event)
 {
     QWidget::paintEvent(event);
     QPainter painter(this);
-    painter.fillRect(QRect(0, height() - 1, width(), 1), DS::Palette::line(this));
+    painter.fillRect(QRect(0, height() - 1, width(), 1), DS::Palette::line());
 }
 
 SettingsNote::SettingsNote(const QString& text, QWidget* parent) : QWidget(parent)

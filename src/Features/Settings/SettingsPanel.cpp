@@ -36,7 +36,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.fillRect(QRect(0, height() - 1, width(), 1), DS::Palette::color(Token::line, this));
+        painter.fillRect(QRect(0, height() - 1, width(), 1), DS::Palette::color(Token::line));
     }
 };
 
@@ -81,8 +81,8 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), DS::Palette::color(Token::background, this));
-        painter.fillRect(QRect(width() - 1, 0, 1, height()), DS::Palette::color(Token::line, this));
+        painter.fillRect(rect(), DS::Palette::color(Token::background));
+        painter.fillRect(QRect(width() - 1, 0, 1, height()), DS::Palette::color(Token::line));
     }
 };
 
@@ -201,7 +201,7 @@ void SettingsPanel::keyPressEvent(QKeyEvent* event)
 void SettingsPanel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), DS::Palette::color(Token::panel, this));
+    painter.fillRect(rect(), DS::Palette::color(Token::panel));
 }
 
 void SettingsPanel::showEvent(QShowEvent* event)

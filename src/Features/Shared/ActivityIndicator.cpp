@@ -48,10 +48,10 @@ void ActivityIndicator::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const qreal stroke = std::max(1.5, m_size / 8.0);
     const QRectF box = QRectF(rect()).adjusted(stroke, stroke, -stroke, -stroke);
-    QPen track(Palette::line(this), stroke);
+    QPen track(Palette::line(), stroke);
     p.setPen(track);
     p.drawEllipse(box);
-    QPen arc(Palette::textSecondary(this), stroke, Qt::SolidLine, Qt::RoundCap);
+    QPen arc(Palette::textSecondary(), stroke, Qt::SolidLine, Qt::RoundCap);
     p.setPen(arc);
     p.drawArc(box, int((90 - m_angle) * 16), -100 * 16);
 }

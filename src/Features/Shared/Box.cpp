@@ -33,9 +33,9 @@ void Box::paintEvent(QPaintEvent*)
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
     if (m_fill)
-        painter.fillPath(shape, Palette::color(*m_fill, this));
+        painter.fillPath(shape, Palette::color(*m_fill));
     if (m_border) {
-        painter.setPen(QPen(Palette::color(*m_border, this), 1));
+        painter.setPen(QPen(Palette::color(*m_border), 1));
         painter.drawPath(shape);
     }
 }

@@ -27,14 +27,14 @@ QSize DestructiveTextButton::sizeHint() const
 void DestructiveTextButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    QColor color = Palette::critical(this);
+    QColor color = Palette::critical();
     if (isDown())
         color.setAlphaF(0.6);
     painter.setPen(color);
     painter.setFont(font());
     painter.drawText(rect(), int(Qt::AlignLeft | Qt::AlignVCenter), text());
     if (hasFocus()) {
-        painter.setPen(QPen(Palette::critical(this), 1, Qt::DotLine));
+        painter.setPen(QPen(Palette::critical(), 1, Qt::DotLine));
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
     }
 }

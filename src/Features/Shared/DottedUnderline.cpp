@@ -171,10 +171,10 @@ void DottedUnderlineLabel::paintEvent(QPaintEvent*)
         const qreal s = symbolSize();
         const QTextLine first = layout.lineAt(0);
         const qreal baseline = first.y() + first.ascent();
-        Icons::paint(p, QRectF(0, baseline - s + 1, s, s), *m_symbol, Palette::color(m_symbolColor, this));
+        Icons::paint(p, QRectF(0, baseline - s + 1, s, s), *m_symbol, Palette::color(m_symbolColor));
     }
-    p.setPen(Palette::color(m_color, this));
-    DottedUnderlineRenderer{Palette::color(m_underline, this)}.draw(p, layout, QPointF(textLeft(), 0));
+    p.setPen(Palette::color(m_color));
+    DottedUnderlineRenderer{Palette::color(m_underline)}.draw(p, layout, QPointF(textLeft(), 0));
 }
 
 DottedUnderlineLabel* dsWarning(const QString& text, const std::optional<QString>& symbol, const QFont& font,

@@ -36,7 +36,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QList<QWidget*> children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(Palette::lineFaint(this));
+        painter.setBrush(Palette::lineFaint());
         for (QWidget* child : children) {
             if (!child->isVisible() || child->geometry().bottom() >= height() - 2)
                 continue;

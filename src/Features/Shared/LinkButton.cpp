@@ -87,7 +87,7 @@ protected:
     {
         // Opaque up to the mask's edge: without a compositor a pixel the rounded edge leaves clear shows
         // black.
-        QPainter(this).fillRect(rect(), Palette::color(Token::raised, this));
+        QPainter(this).fillRect(rect(), Palette::color(Token::raised));
         Box::paintEvent(event);
     }
     void resizeEvent(QResizeEvent* event) override
@@ -234,9 +234,9 @@ void LinkButton::paintEvent(QPaintEvent*)
     const bool keyboardFocus = showsFocusRing(this);
     shown.setUnderline(m_hovered || keyboardFocus);
     painter.setFont(shown);
-    QColor color = Palette::color(Token::accent, this);
+    QColor color = Palette::color(Token::accent);
     if (!isEnabled())
-        color = Palette::color(Token::textTertiary, this);
+        color = Palette::color(Token::textTertiary);
     else if (isDown())
         color.setAlphaF(color.alphaF() * 0.7);
     const QRect textRect = rect().adjusted(2, 2, -2, -2);
@@ -246,7 +246,7 @@ void LinkButton::paintEvent(QPaintEvent*)
         const QFontMetrics metrics(shown);
         const int baseline = textRect.top() + (textRect.height() - metrics.height()) / 2 + metrics.ascent();
         const qreal y = baseline + metrics.underlinePos() + 0.5;
-        painter.setPen(QPen(Palette::color(Token::lineStrong, this), 1));
+        painter.setPen(QPen(Palette::color(Token::lineStrong), 1));
         painter.drawLine(QPointF(textRect.left(), y),
                          QPointF(textRect.left() + metrics.horizontalAdvance(text()), y));
     }

@@ -68,11 +68,11 @@ void PriorityMark::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF square(0, (height() - markSide) / 2, markSide, markSide);
-    p.fillPath(roundedPath(square, 2, allCorners), Palette::color(priorityToken(m_level), this));
+    p.fillPath(roundedPath(square, 2, allCorners), Palette::color(priorityToken(m_level)));
     if (!m_showsLabel)
         return;
     p.setFont(Font::strong());
-    p.setPen(Palette::text(this));
+    p.setPen(Palette::text());
     p.drawText(QRectF(markSide + markSpacing, 0, width() - markSide - markSpacing, height()),
                Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, PriorityLevels::label(m_level));
 }
@@ -97,9 +97,9 @@ void SimulatedBadge::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillPath(roundedPath(QRectF(rect()), 4, allCorners), Palette::demoSoft(this));
+    p.fillPath(roundedPath(QRectF(rect()), 4, allCorners), Palette::demoSoft());
     p.setFont(Font::caption());
-    p.setPen(Palette::demo(this));
+    p.setPen(Palette::demo());
     p.drawText(QRectF(rect()).adjusted(5, 1, -5, -1), Qt::AlignCenter | Qt::TextSingleLine, m_title);
 }
 
@@ -113,7 +113,7 @@ DSDivider::DSDivider(QWidget* parent) : QWidget(parent)
 void DSDivider::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), Palette::line(this));
+    p.fillRect(rect(), Palette::line());
 }
 
 } // namespace Corvelle::DS

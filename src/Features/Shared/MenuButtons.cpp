@@ -92,7 +92,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         // The focus ring is the row's (DSSplitButton::paintEvent): it crosses into the other half.
-        const QColor content = Palette::color(pillContentToken(isEnabled()), this);
+        const QColor content = Palette::color(pillContentToken(isEnabled()));
         if (m_chevron) {
             Icons::paint(p,
                          QRectF((width() - chevronSize) / 2.0, (height() - chevronSize) / 2.0, chevronSize,
@@ -225,7 +225,7 @@ void DSSplitButton::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF piece(rect());
-    p.fillPath(roundedPath(piece, pillRadius, allCorners), Palette::lineStrong(this));
+    p.fillPath(roundedPath(piece, pillRadius, allCorners), Palette::lineStrong());
 
     const bool mainRinged = showsFocusRing(m_main);
     if (!mainRinged && !showsFocusRing(m_chevron))
@@ -243,7 +243,7 @@ void DSSplitButton::paintEvent(QPaintEvent*)
     const QRectF share = mainRinged
                              ? QRectF(piece.left(), piece.top(), meet + 2.5, piece.height())
                              : QRectF(meet - 2.5, piece.top(), piece.right() - meet + 2.5, piece.height());
-    paintFocusRing(p, share, pillRadius, allCorners, Palette::color(pillContentToken(isEnabled()), this));
+    paintFocusRing(p, share, pillRadius, allCorners, Palette::color(pillContentToken(isEnabled())));
 }
 
 } // namespace Corvelle::DS

@@ -45,11 +45,11 @@ QPainterPath panelPath(const QRectF& rect)
     return path;
 }
 
-// The popup's colours from the tokens of the appearance `popup` is drawn in, laid over `base`.
-QPalette popupColours(const QWidget* popup, QPalette colours)
+// A popup's colours from the tokens of the theme's appearance, laid over `colours`.
+QPalette popupColours(QPalette colours)
 {
-    const QColor panel = Palette::panel(popup);
-    QColor selected = Palette::selected(popup);
+    const QColor panel = Palette::panel();
+    QColor selected = Palette::selected();
     // An opaque highlight: the selected tint laid over the panel.
     const double a = selected.alphaF();
     selected = QColor(qRound(selected.red() * a + panel.red() * (1 - a)),
@@ -58,21 +58,21 @@ QPalette popupColours(const QWidget* popup, QPalette colours)
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         colours.setColor(group, QPalette::Window, panel);
         colours.setColor(group, QPalette::Base, panel);
-        colours.setColor(group, QPalette::WindowText, Palette::text(popup));
-        colours.setColor(group, QPalette::Text, Palette::text(popup));
-        colours.setColor(group, QPalette::ButtonText, Palette::text(popup));
+        colours.setColor(group, QPalette::WindowText, Palette::text());
+        colours.setColor(group, QPalette::Text, Palette::text());
+        colours.setColor(group, QPalette::ButtonText, Palette::text());
         colours.setColor(group, QPalette::Highlight, selected);
-        colours.setColor(group, QPalette::HighlightedText, Palette::text(popup));
+        colours.setColor(group, QPalette::HighlightedText, Palette::text());
     }
     colours.setColor(QPalette::Disabled, QPalette::Window, panel);
-    colours.setColor(QPalette::Disabled, QPalette::Text, Palette::textTertiary(popup));
-    colours.setColor(QPalette::Disabled, QPalette::WindowText, Palette::textTertiary(popup));
+    colours.setColor(QPalette::Disabled, QPalette::Text, Palette::textTertiary());
+    colours.setColor(QPalette::Disabled, QPalette::WindowText, Palette::textTertiary());
     return colours;
 }
 
 void applyColours(QWidget* popup)
 {
-    popup->setPalette(popupColours(popup, popup->palette()));
+    popup->setPalette(popupColours(popup->palette()));
 }
 
 // Where a menu of `size` asked at `wanted` (global) opens inside `window` (global rectangle).
@@ -109,7 +109,7 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         const QStyleOptionMenuItem item = menuItem(option, index);
-        painter->fillRect(option.rect, Palette::panel(option.widget));
+        painter->fillRect(option.rect, Palette::panel());
         style(option)->drawControl(QStyle::CE_MenuItem, &item, painter, option.widget);
     }
 
@@ -284,8 +284,8 @@ void MenuStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opti
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter->setBrush(element == PE_FrameMenu ? QBrush(Qt::NoBrush) : QBrush(Palette::panel(widget)));
-        painter->setPen(QPen(Palette::lineStrong(widget), 1));
+        painter->setBrush(element == PE_FrameMenu ? QBrush(Qt::NoBrush) : QBrush(Palette::panel()));
+        painter->setPen(QPen(Palette::lineStrong(), 1));
         painter->drawPath(panelPath(r));
         painter->restore();
         return;
@@ -323,7 +323,7 @@ void MenuStyle::drawControl(ControlElement element, const QStyleOption* option, 
         const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
         painter->save();
         painter->setFont(Font::caption());
-        painter->setPen(Palette::textTertiary(widget));
+        painter->setPen(Palette::textTertiary());
         const QRect text = option->rect.adjusted(headerPadding, 6, -headerPadding, 0);
         painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, item->text);
         painter->restore();
@@ -334,7 +334,7 @@ void MenuStyle::drawControl(ControlElement element, const QStyleOption* option, 
         // highlight is the accent): every item takes the popup's colours instead.
         if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
             QStyleOptionMenuItem coloured = *item;
-            coloured.palette = popupColours(widget, item->palette);
+            coloured.palette = popupColours(item->palette);
             QProxyStyle::drawControl(element, &coloured, painter, widget);
             return;
         }

@@ -34,8 +34,8 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r(rect());
-        p.fillPath(roundedPath(r, 8, allCorners), Palette::raised(this));
-        p.setPen(QPen(Palette::line(this), 1));
+        p.fillPath(roundedPath(r, 8, allCorners), Palette::raised());
+        p.setPen(QPen(Palette::line(), 1));
         p.setBrush(Qt::NoBrush);
         p.drawPath(roundedPath(r.adjusted(0.5, 0.5, -0.5, -0.5), 7.5, allCorners));
     }

@@ -81,7 +81,7 @@ QColor resolve(Token token, Appearance appearance)
     return c;
 }
 
-QColor color(Token token, const QWidget* /*widget*/)
+QColor color(Token token)
 {
     return resolve(token, Theme::instance().appearance());
 }

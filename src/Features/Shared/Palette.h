@@ -73,14 +73,13 @@ const TokenDefinition& definition(Token token);
 QColor resolve(Token token, Appearance appearance);
 
 // The token's colour in the theme's appearance (Theme::appearance()), the one every window is drawn in.
-// `widget` names the widget being painted; the colour does not depend on it.
-QColor color(Token token, const QWidget* widget = nullptr);
+QColor color(Token token);
 
 // Named accessors, one per token, resolving like color().
 #define CORVELLE_DS_TOKEN(name)                                                                              \
-    inline QColor name(const QWidget* widget = nullptr)                                                      \
+    inline QColor name()                                                                                     \
     {                                                                                                        \
-        return color(Token::name, widget);                                                                   \
+        return color(Token::name);                                                                           \
     }
 CORVELLE_DS_TOKEN(background)
 CORVELLE_DS_TOKEN(sidebar)

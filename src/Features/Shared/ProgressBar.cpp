@@ -37,14 +37,14 @@ void ProgressBar::paintEvent(QPaintEvent*)
     const qreal radius = track.height() / 2;
     QPainterPath trackPath;
     trackPath.addRoundedRect(track, radius, radius);
-    painter.fillPath(trackPath, Palette::line(this));
+    painter.fillPath(trackPath, Palette::line());
     if (m_value <= 0)
         return;
     QRectF filled = track;
     filled.setWidth(qMax(track.height(), track.width() * m_value));
     QPainterPath fillPath;
     fillPath.addRoundedRect(filled, radius, radius);
-    painter.fillPath(fillPath, Palette::accent(this));
+    painter.fillPath(fillPath, Palette::accent());
 }
 
 } // namespace Corvelle::DS

@@ -14,12 +14,11 @@ std::optional<Palette::Token> rowFill(bool selected, bool hovered, Palette::Toke
     return std::nullopt;
 }
 
-void paintRowFill(QPainter& painter, const QRectF& rect, qreal radius, Palette::Token token,
-                  const QWidget* widget)
+void paintRowFill(QPainter& painter, const QRectF& rect, qreal radius, Palette::Token token)
 {
     QPainterPath path;
     path.addRoundedRect(rect, radius, radius);
-    painter.fillPath(path, Palette::color(token, widget));
+    painter.fillPath(path, Palette::color(token));
 }
 
 } // namespace Corvelle::DS

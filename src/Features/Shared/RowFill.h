@@ -6,7 +6,6 @@
 #include <optional>
 
 class QPainter;
-class QWidget;
 
 namespace Corvelle::DS {
 
@@ -16,7 +15,6 @@ std::optional<Palette::Token> rowFill(bool selected, bool hovered, Palette::Toke
 
 // Paints a row's fill: `token`'s colour over `rect`, its corners rounded by `radius`. The painter's
 // render hints are the caller's (the lists paint antialiased).
-void paintRowFill(QPainter& painter, const QRectF& rect, qreal radius, Palette::Token token,
-                  const QWidget* widget);
+void paintRowFill(QPainter& painter, const QRectF& rect, qreal radius, Palette::Token token);
 
 } // namespace Corvelle::DS

@@ -61,24 +61,23 @@ void SegmentedPicker::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(Palette::color(Token::lineStrong, this), 1));
-    painter.setBrush(Palette::color(Token::hover, this));
+    painter.setPen(QPen(Palette::color(Token::lineStrong), 1));
+    painter.setBrush(Palette::color(Token::hover));
     painter.drawRoundedRect(frame, 6, 6);
     for (int i = 0; i < m_labels.size(); ++i) {
         const QRectF segment = segmentRect(i);
         if (i == m_current) {
-            painter.setPen(QPen(Palette::color(Token::lineStrong, this), 1));
-            painter.setBrush(Palette::color(Token::raised, this));
+            painter.setPen(QPen(Palette::color(Token::lineStrong), 1));
+            painter.setBrush(Palette::color(Token::raised));
             painter.drawRoundedRect(segment.adjusted(2, 2, -2, -2), 4, 4);
         } else if (i > 0 && i - 1 != m_current) {
-            painter.fillRect(QRectF(segment.left(), 6, 1, segmentHeight - 12),
-                             Palette::color(Token::line, this));
+            painter.fillRect(QRectF(segment.left(), 6, 1, segmentHeight - 12), Palette::color(Token::line));
         }
-        painter.setPen(Palette::color(i == m_current ? Token::text : Token::textSecondary, this));
+        painter.setPen(Palette::color(i == m_current ? Token::text : Token::textSecondary));
         painter.drawText(segment, Qt::AlignCenter, m_labels.at(i));
     }
     if (hasFocus() && showsFocusRing(this))
-        paintFocusRing(painter, frame, 6, allCorners, Palette::color(Token::text, this));
+        paintFocusRing(painter, frame, 6, allCorners, Palette::color(Token::text));
 }
 
 void SegmentedPicker::mousePressEvent(QMouseEvent* event)

@@ -40,7 +40,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(Palette::lineStrong(this), 1));
+        p.setPen(QPen(Palette::lineStrong(), 1));
         p.drawPath(roundedFramePath(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), SheetHost::radius - 0.5));
     }
 };
@@ -405,7 +405,7 @@ void SheetHost::paintEvent(QPaintEvent*)
     m_shadow->paint(p);
     // The frame's own fill, seen below a sheet shorter than its stable height.
     p.setPen(Qt::NoPen);
-    p.setBrush(m_sheet ? m_sheet->palette().color(QPalette::Window) : Palette::background(this));
+    p.setBrush(m_sheet ? m_sheet->palette().color(QPalette::Window) : Palette::background());
     p.drawPath(roundedFramePath(QRectF(m_frame), radius));
 }
 

@@ -130,7 +130,7 @@ void Stepper::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF pair = QRectF(m_decrease->geometry().united(m_increase->geometry()));
-    p.setPen(QPen(Palette::accent(this), 1.5));
+    p.setPen(QPen(Palette::accent(), 1.5));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(pair.adjusted(-1.5, -1.5, 1.5, 1.5), 7, 7);
 }

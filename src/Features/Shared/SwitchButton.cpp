@@ -24,17 +24,16 @@ void SwitchButton::paintEvent(QPaintEvent*)
     painter.setOpacity(isEnabled() ? 1.0 : 0.42);
     const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
     const qreal radius = track.height() / 2;
-    painter.setPen(isChecked() ? Qt::NoPen : QPen(Palette::color(Token::lineStrong, this), 1));
-    painter.setBrush(Palette::color(isChecked() ? Token::accent : Token::hover, this));
+    painter.setPen(isChecked() ? Qt::NoPen : QPen(Palette::color(Token::lineStrong), 1));
+    painter.setBrush(Palette::color(isChecked() ? Token::accent : Token::hover));
     painter.drawRoundedRect(track, radius, radius);
     const qreal knob = track.height() - 4;
     const qreal x = isChecked() ? track.right() - 2 - knob : track.left() + 2;
-    painter.setPen(QPen(Palette::color(Token::lineStrong, this), 0.5));
-    painter.setBrush(isChecked() ? Palette::color(Token::onAccent, this)
-                                 : Palette::color(Token::raised, this));
+    painter.setPen(QPen(Palette::color(Token::lineStrong), 0.5));
+    painter.setBrush(isChecked() ? Palette::color(Token::onAccent) : Palette::color(Token::raised));
     painter.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
     if (hasFocus() && showsFocusRing(this))
-        paintFocusRing(painter, track, radius, allCorners, Palette::color(Token::text, this));
+        paintFocusRing(painter, track, radius, allCorners, Palette::color(Token::text));
 }
 
 } // namespace Corvelle::DS

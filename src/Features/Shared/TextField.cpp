@@ -24,8 +24,8 @@ void TextField::applyColours()
     // The box is painted here; the line edit itself draws only text, cursor and selection on it.
     QPalette colours = palette();
     colours.setColor(QPalette::Base, Qt::transparent);
-    colours.setColor(QPalette::Text, Palette::text(this));
-    colours.setColor(QPalette::PlaceholderText, Palette::textTertiary(this));
+    colours.setColor(QPalette::Text, Palette::text());
+    colours.setColor(QPalette::PlaceholderText, Palette::textTertiary());
     setPalette(colours);
     update();
 }
@@ -47,8 +47,8 @@ void TextField::paintEvent(QPaintEvent* event)
         p.setRenderHint(QPainter::Antialiasing);
         if (!isEnabled())
             p.setOpacity(0.42);
-        p.setBrush(Palette::raised(this));
-        p.setPen(QPen(hasFocus() ? Palette::accent(this) : Palette::lineStrong(this), 1));
+        p.setBrush(Palette::raised());
+        p.setPen(QPen(hasFocus() ? Palette::accent() : Palette::lineStrong(), 1));
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5,
                           cornerRadius - 0.5);
     }

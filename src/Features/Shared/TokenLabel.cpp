@@ -157,7 +157,7 @@ void TokenLabel::refreshColor()
     if (m_refreshing)
         return;
     m_refreshing = true;
-    const QColor c = Palette::color(m_token, this);
+    const QColor c = Palette::color(m_token);
     QPalette p = palette();
     if (p.color(QPalette::WindowText) != c || p.color(QPalette::Text) != c) {
         for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
@@ -191,7 +191,7 @@ void SymbolView::setToken(Palette::Token token)
 void SymbolView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    Icons::paint(p, QRectF(rect()), m_name, Palette::color(m_token, this));
+    Icons::paint(p, QRectF(rect()), m_name, Palette::color(m_token));
 }
 
 } // namespace Corvelle::DS

@@ -99,7 +99,7 @@ QString listLineFault(QWidget* sheet)
     const auto* list = Testing::namedChild<QWidget>(sheet, u"proposalList"_qs);
     const QImage image = sheet->grab().toImage();
     const QRect area(list->mapTo(sheet, QPoint()), list->size());
-    const QRgb line = DS::Palette::line(sheet).rgb();
+    const QRgb line = DS::Palette::line().rgb();
     const int x = area.right() + 1;
     for (int y = area.top(); y <= area.bottom(); ++y) {
         if (image.pixel(x, y) != line)

@@ -199,7 +199,7 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("Recommandé")});
         QVERIFY(!Testing::namedChild<QComboBox>(s, u"modelPicker"_qs)->isEnabled());
         QTRY_COMPARE(statusLabel(s)->text(), QStringLiteral("Aucune clé"));
-        QCOMPARE(Testing::shownColour(statusLabel(s)), DS::Palette::color(Token::textSecondary, s));
+        QCOMPARE(Testing::shownColour(statusLabel(s)), DS::Palette::color(Token::textSecondary));
         QVERIFY(!statusSymbol(s)->isVisible());
         QVERIFY(billingLink(s)->isEnabled());
         QCOMPARE(billingLink(s)->text(), QStringLiteral("Ouvrir"));
@@ -339,7 +339,7 @@ private Q_SLOTS:
         QVERIFY(!activityIndicator(s)->isVisible());
         QVERIFY(statusSymbol(s)->isVisible());
         QVERIFY(Testing::showsSymbol(statusSymbol(s), QStringLiteral("checkmark.circle.fill"), Token::ready));
-        QCOMPARE(Testing::shownColour(statusLabel(s)), DS::Palette::color(Token::ready, s));
+        QCOMPARE(Testing::shownColour(statusLabel(s)), DS::Palette::color(Token::ready));
         QCOMPARE(p.items(Testing::namedChild<QComboBox>(s, u"modelPicker"_qs)),
                  texts({"Recommandé", "gpt-5.5", "gpt-5.6-luna"}));
 
@@ -349,7 +349,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(statusLabel(s)->text(), AIError::invalidKey().description(), 10000);
         QVERIFY(Testing::showsSymbol(statusSymbol(s), QStringLiteral("exclamationmark.triangle.fill"),
                                      Token::critical));
-        QCOMPARE(Testing::shownColour(statusLabel(s)), DS::Palette::color(Token::critical, s));
+        QCOMPARE(Testing::shownColour(statusLabel(s)), DS::Palette::color(Token::critical));
         QCOMPARE(Testing::namedChild<QComboBox>(s, u"modelPicker"_qs)->count(), 3);
 
         // Deletion asks first; cancelling keeps the key.

@@ -110,7 +110,7 @@ private Q_SLOTS:
                      QStringLiteral("Erreur du trousseau : aucun service de mots de passe ne fonctionne")),
                  qPrintable(shown));
         QCOMPARE(Testing::shownColour(statusLabel(&s.section)),
-                 DS::Palette::color(DS::Palette::Token::critical, &s.section));
+                 DS::Palette::color(DS::Palette::Token::critical));
         QVERIFY(Testing::showsSymbol(statusSymbol(&s.section),
                                      QStringLiteral("exclamationmark.triangle.fill"),
                                      DS::Palette::Token::critical));

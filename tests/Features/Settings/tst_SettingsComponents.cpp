@@ -66,7 +66,7 @@ private Q_SLOTS:
                     QCOMPARE(text->height(), text->heightForWidth(text->width()));
             }
             const QImage image = row->grab().toImage();
-            const QColor line = DS::Palette::line(row);
+            const QColor line = DS::Palette::line();
             const QRgb bottom = image.pixel(image.width() / 2, image.height() - 1);
             QVERIFY(qAbs(qRed(bottom) - line.red()) <= 20 && qAbs(qBlue(bottom) - line.blue()) <= 20);
         }

@@ -113,8 +113,8 @@ private Q_SLOTS:
             const qreal ratio = image.devicePixelRatio();
             return image.pixel(int(x * ratio), int(bar.height() / 2 * ratio));
         };
-        const QColor accent = Palette::color(Palette::Token::accent, &bar);
-        const QColor line = Palette::color(Palette::Token::line, &bar);
+        const QColor accent = Palette::color(Palette::Token::accent);
+        const QColor line = Palette::color(Palette::Token::line);
         QVERIFY2(DsRender::near(at(60), accent), qPrintable(DsRender::describe(at(60), accent)));
         QVERIFY2(DsRender::near(at(100), line), qPrintable(DsRender::describe(at(100), line)));
         bar.setValue(0.001); // a started fill shows as a pill as wide as the bar is high
@@ -193,7 +193,7 @@ private Q_SLOTS:
         {
             void paintEvent(QPaintEvent*) override
             {
-                QPainter(this).fillRect(rect(), Palette::color(Palette::Token::panel, this));
+                QPainter(this).fillRect(rect(), Palette::color(Palette::Token::panel));
             }
         } host;
         auto* hostLayout = new QVBoxLayout(&host);
@@ -241,8 +241,8 @@ private Q_SLOTS:
         QVERIFY(sections.last()->geometry().bottom() < 700);
         const QImage image = host.grab().toImage();
         const QRgb empty = image.pixel(image.width() / 2, 800);
-        QVERIFY2(DsRender::near(empty, Palette::color(Palette::Token::panel, &host)),
-                 qPrintable(DsRender::describe(empty, Palette::color(Palette::Token::panel, &host))));
+        QVERIFY2(DsRender::near(empty, Palette::color(Palette::Token::panel)),
+                 qPrintable(DsRender::describe(empty, Palette::color(Palette::Token::panel))));
         setAppearance(Appearance::light);
     }
 
@@ -308,7 +308,7 @@ private Q_SLOTS:
         const qreal ratio = image.devicePixelRatio();
         // The edge is the accent while the field has the focus (it takes it when shown), else lineStrong.
         const QColor edge =
-            Palette::color(field->hasFocus() ? Palette::Token::accent : Palette::Token::lineStrong, field);
+            Palette::color(field->hasFocus() ? Palette::Token::accent : Palette::Token::lineStrong);
         QVERIFY(!DsRender::near(image.pixel(0, 0), edge, 20));
         const QRgb top = image.pixel(int(field->width() / 2 * ratio), 0);
         QVERIFY2(DsRender::near(top, edge, 12), qPrintable(DsRender::describe(top, edge)));

@@ -69,7 +69,7 @@ protected:
                                                        rowFill(false, false, Palette::Token::accentSoft)};
         for (int i = 0; i < 4; ++i) {
             if (fills[i])
-                paintRowFill(painter, QRectF(i * 64, 0, 60, 26), 6, *fills[i], this);
+                paintRowFill(painter, QRectF(i * 64, 0, 60, 26), 6, *fills[i]);
         }
     }
 };
@@ -275,7 +275,7 @@ private Q_SLOTS:
         QVERIFY(plain.save(rendersFolder() + QStringLiteral("/gallery-") + suffix));
         // Drawn on the background of the appearance.
         QVERIFY(DsRender::near(plain.pixel(plain.width() - 3, plain.height() - 3),
-                               Palette::color(Palette::Token::background, &window)));
+                               Palette::color(Palette::Token::background)));
 
         // A menu with section headers, laid over the window where it opens.
         QMenu* menu = menuWithSections(&window);

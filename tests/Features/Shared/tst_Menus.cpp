@@ -84,13 +84,13 @@ private Q_SLOTS:
         item.text = QStringLiteral("English");
         item.rect = QRect(0, 0, 240, 24);
         QImage image(240, 24, QImage::Format_RGB32);
-        const QColor panel = Palette::panel(&combo);
+        const QColor panel = Palette::panel();
         image.fill(panel);
         {
             QPainter painter(&image);
             combo.style()->drawControl(QStyle::CE_MenuItem, &item, &painter, &combo);
         }
-        const QColor tint = Palette::selected(&combo);
+        const QColor tint = Palette::selected();
         const double a = tint.alphaF();
         const QColor expected(qRound(tint.red() * a + panel.red() * (1 - a)),
                               qRound(tint.green() * a + panel.green() * (1 - a)),
@@ -277,8 +277,8 @@ private Q_SLOTS:
         const qreal ratio = image.devicePixelRatio();
         const auto at = [&](int x, int y) { return image.pixelColor((QPointF(x, y) * ratio).toPoint()); };
         // The edge on the left side halfway down; the panel's fill just inside it.
-        const QColor edge = Palette::lineStrong(list);
-        const QColor panel = Palette::panel(list);
+        const QColor edge = Palette::lineStrong();
+        const QColor panel = Palette::panel();
         QVERIFY2(
             DsRender::near(at(0, list->height() / 2).rgb(), DsRender::over(edge, panel), 12),
             qPrintable(DsRender::describe(at(0, list->height() / 2).rgb(), DsRender::over(edge, panel))));

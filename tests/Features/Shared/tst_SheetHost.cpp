@@ -146,11 +146,11 @@ private Q_SLOTS:
         QVERIFY(image.save(DsRender::rendersFolder() + QStringLiteral("/sheet-host-") +
                            DsRender::appearanceName(appearance) + QStringLiteral(".png")));
         // Dimmed content beside the sheet.
-        const QColor background = DS::Palette::color(DS::Palette::Token::background, &w.window);
+        const QColor background = DS::Palette::color(DS::Palette::Token::background);
         QVERIFY(QColor(at(8, 300)).lightness() < background.lightness() - 20 ||
                 QColor(at(8, 300)).lightness() < 16);
         // The edge on the left side, halfway down, in the strong line colour.
-        const QColor edge = DS::Palette::color(DS::Palette::Token::lineStrong, &w.window);
+        const QColor edge = DS::Palette::color(DS::Palette::Token::lineStrong);
         QVERIFY2(DsRender::near(at(frame.left(), frame.center().y()), edge, 6),
                  qPrintable(DsRender::describe(at(frame.left(), frame.center().y()), edge)));
         DS::Theme::instance().setSetting(DS::AppearanceSetting::light);

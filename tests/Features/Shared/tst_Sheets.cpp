@@ -109,7 +109,7 @@ private Q_SLOTS:
         // The destructive action is filled in the critical colour.
         const QImage confirm = sheet->confirmButton()->grab().toImage();
         const QRgb fill = confirm.pixel(int(3 * confirm.devicePixelRatio()), confirm.height() / 2);
-        const QColor critical = Palette::color(Palette::Token::critical, sheet->confirmButton());
+        const QColor critical = Palette::color(Palette::Token::critical);
         QVERIFY2(DsRender::near(fill, critical), qPrintable(DsRender::describe(fill, critical)));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);

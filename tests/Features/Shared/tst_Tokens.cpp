@@ -127,12 +127,10 @@ private Q_SLOTS:
         QCOMPARE(Theme::resolve(setting, system), expected);
     }
 
-    // A switch installs the application palette, tells once, and every widget's tokens follow it.
+    // A switch installs the application palette, tells once, and the tokens follow it.
     void theme_switchAppliesPaletteAndSignals()
     {
         Theme& theme = Theme::instance();
-        QWidget window;
-        const auto* child = new QWidget(&window);
         theme.setSystemAppearance(Appearance::light);
         theme.setSetting(AppearanceSetting::light);
         QSignalSpy spy(&theme, &Theme::appearanceChanged);
@@ -141,13 +139,13 @@ private Q_SLOTS:
         QCOMPARE(spy.at(0).at(0).value<Appearance>(), Appearance::dark);
         QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(0x19, 0x19, 0x19));
         QCOMPARE(QApplication::palette().color(QPalette::WindowText), QColor(0xF5, 0xF5, 0xF5));
-        QCOMPARE(Palette::text(child), QColor(0xF5, 0xF5, 0xF5));
+        QCOMPARE(Palette::text(), QColor(0xF5, 0xF5, 0xF5));
         theme.setSetting(AppearanceSetting::dark); // same appearance: no signal
         QCOMPARE(spy.count(), 1);
         theme.setSetting(AppearanceSetting::automatic); // follows the light desktop
         QCOMPARE(spy.count(), 2);
         QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(0xFF, 0xFF, 0xFF));
-        QCOMPARE(Palette::text(child), QColor(0x19, 0x19, 0x19));
+        QCOMPARE(Palette::text(), QColor(0x19, 0x19, 0x19));
     }
 
     void font_faceFollowsWeight_data()
