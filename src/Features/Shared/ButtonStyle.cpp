@@ -137,4 +137,19 @@ QColor fillColor(const DSButtonLook& look, Appearance appearance)
     return c;
 }
 
+QColor blendFills(const QColor& from, const QColor& to, qreal progress)
+{
+    // Drawing a colour over a background is linear in its premultiplied components, so a mix of them
+    // drawn over any background is the same mix of the two ends drawn over it.
+    const float t = static_cast<float>(qBound<qreal>(0, progress, 1));
+    const float fromAlpha = from.alphaF();
+    const float toAlpha = to.alphaF();
+    const float alpha = fromAlpha + (toAlpha - fromAlpha) * t;
+    if (alpha <= 0)
+        return QColor(0, 0, 0, 0);
+    auto channel = [&](float a, float b) { return (a * fromAlpha * (1 - t) + b * toAlpha * t) / alpha; };
+    return QColor::fromRgbF(channel(from.redF(), to.redF()), channel(from.greenF(), to.greenF()),
+                            channel(from.blueF(), to.blueF()), alpha);
+}
+
 } // namespace Corvelle::DS

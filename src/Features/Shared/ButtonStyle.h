@@ -92,4 +92,10 @@ QPainterPath roundedPath(const QRectF& rect, qreal radius, int corners);
 // The fill colour a look paints in one appearance (transparent when clear).
 QColor fillColor(const DSButtonLook& look, Appearance appearance);
 
+// The fill a fraction `progress` (0..1) of the way from `from` to `to`, as a hover fades in or out. The
+// two are mixed premultiplied by their opacity, so that drawn over whatever lies behind the button every
+// step lies between the two ends as drawn: an opaque fill fading into a translucent one passes through
+// no half-transparent mix of their colours, and a clear end fades the other without darkening it.
+QColor blendFills(const QColor& from, const QColor& to, qreal progress);
+
 } // namespace Corvelle::DS

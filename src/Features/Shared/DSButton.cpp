@@ -15,16 +15,6 @@ namespace {
 constexpr qreal spacing = 6;
 constexpr qreal spinnerSize = 12;
 constexpr qreal indicatorSize = 9;
-
-QColor mix(const QColor& from, const QColor& to, qreal t)
-{
-    // A clear end keeps the other end's hue so the fade does not pass through black.
-    const QColor a = from.alpha() == 0 ? QColor(to.red(), to.green(), to.blue(), 0) : from;
-    const QColor b = to.alpha() == 0 ? QColor(from.red(), from.green(), from.blue(), 0) : to;
-    auto lerp = [t](float x, float y) { return x + (y - x) * static_cast<float>(t); };
-    return QColor::fromRgbF(lerp(a.redF(), b.redF()), lerp(a.greenF(), b.greenF()),
-                            lerp(a.blueF(), b.blueF()), lerp(a.alphaF(), b.alphaF()));
-}
 } // namespace
 
 bool showsFocusRing(const QWidget* widget)
@@ -207,7 +197,7 @@ void DSButton::paintEvent(QPaintEvent*)
         // Only hover changes are animated; pressing switches at once.
         const QColor rest = fillColor(m_style.look({state.enabled, false, false}), appearance);
         const QColor hovered = fillColor(m_style.look({state.enabled, true, false}), appearance);
-        fill = mix(rest, hovered, m_hoverProgress);
+        fill = blendFills(rest, hovered, m_hoverProgress);
     }
 
     // The disabled opacity applies to the button as a whole (content over fill, then faded), so a

@@ -3,6 +3,7 @@
 
 #include <QKeySequence>
 #include <QTest>
+#include <array>
 
 using namespace Corvelle::DS;
 using Palette::Token;
@@ -169,6 +170,68 @@ private Q_SLOTS:
         QCOMPARE(qRound(c.alphaF() * 100), 85);
         look.fill.reset();
         QCOMPARE(fillColor(look, Appearance::dark).alpha(), 0);
+    }
+
+    // A hover fades between the resting and the hovered fill. Half way, drawn over the surface behind
+    // the button, the fill is the mean of the two ends drawn there, channel by channel, so it lies
+    // between them: an opaque fill fading into a translucent one shows no lighter or darker blink.
+    void blendFills_halfWayLiesBetweenTheEndsAsDrawn_data()
+    {
+        QTest::addColumn<DSButtonStyle>("style");
+        QTest::addColumn<Appearance>("appearance");
+        QTest::addColumn<Token>("behind");
+        const QList<std::pair<const char*, DSButtonStyle>> styles{
+            {"primary", DSButtonStyle{DSButtonKind::primary}},
+            {"destructive primary",
+             DSButtonStyle{DSButtonKind::primary, false, false, DSSegment::whole, true}},
+            {"secondary", DSButtonStyle{DSButtonKind::secondary}},
+            {"ghost", DSButtonStyle{DSButtonKind::ghost}},
+            {"icon", DSButtonStyle{DSButtonKind::icon}},
+        };
+        for (const auto& [name, style] : styles) {
+            for (Appearance appearance : {Appearance::light, Appearance::dark}) {
+                const char* shade = appearance == Appearance::dark ? "dark" : "light";
+                for (const auto& [surface, behind] :
+                     {std::pair{"background", Token::background}, std::pair{"sidebar", Token::sidebar},
+                      std::pair{"panel", Token::panel}})
+                    QTest::addRow("%s, %s, on %s", name, shade, surface) << style << appearance << behind;
+            }
+        }
+    }
+
+    void blendFills_halfWayLiesBetweenTheEndsAsDrawn()
+    {
+        QFETCH(DSButtonStyle, style);
+        QFETCH(Appearance, appearance);
+        QFETCH(Token, behind);
+        const QColor rest = fillColor(style.look({true, false, false}), appearance);
+        const QColor hovered = fillColor(style.look({true, true, false}), appearance);
+        QVERIFY(rest != hovered);
+        const QColor surface = Palette::resolve(behind, appearance);
+        // Each channel of `fill` drawn over the opaque surface, unrounded.
+        const auto drawn = [&surface](const QColor& fill) {
+            const double a = fill.alphaF();
+            return std::array<double, 3>{fill.redF() * a + surface.redF() * (1 - a),
+                                         fill.greenF() * a + surface.greenF() * (1 - a),
+                                         fill.blueF() * a + surface.blueF() * (1 - a)};
+        };
+        const auto from = drawn(rest);
+        const auto to = drawn(hovered);
+        for (const auto& [at, ends] : {std::pair{0.0, from}, std::pair{1.0, to}}) {
+            const auto end = drawn(blendFills(rest, hovered, at));
+            for (int c = 0; c < 3; ++c)
+                QVERIFY(qAbs(end[c] - ends[c]) * 255 < 0.5);
+        }
+        const auto half = drawn(blendFills(rest, hovered, 0.5));
+        for (int c = 0; c < 3; ++c) {
+            const double mean = (from[c] + to[c]) / 2;
+            QVERIFY2(qAbs(half[c] - mean) * 255 < 0.5,
+                     qPrintable(QStringLiteral("channel %1: %2 half way between %3 and %4")
+                                    .arg(c)
+                                    .arg(half[c] * 255)
+                                    .arg(from[c] * 255)
+                                    .arg(to[c] * 255)));
+        }
     }
 
     // A user's "&" in an action or button text is shown as written and binds no mnemonic.

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QVariantAnimation>
 
 using namespace Corvelle;
 using namespace Corvelle::DS;
@@ -145,33 +146,57 @@ private Q_SLOTS:
         VERIFY_PIXEL(image, 14, 0, half);
     }
 
+    // With reduce motion the hovered fill shows at once. Otherwise it fades in: a frame of the fade, held
+    // a quarter of the way in, is the same share of the way between the two ends as drawn (no blink of
+    // a half-transparent mix), and the fade ends on the hovered fill.
     void button_hoverFadesUnlessReduceMotion_data()
     {
+        QTest::addColumn<DSButtonKind>("kind");
+        QTest::addColumn<Appearance>("appearance");
         QTest::addColumn<bool>("reduceMotion");
-        QTest::addRow("reduce motion switches at once") << true;
-        QTest::addRow("hover fades in") << false;
+        QTest::addRow("ghost, dark, reduce motion") << DSButtonKind::ghost << Appearance::dark << true;
+        QTest::addRow("ghost, dark") << DSButtonKind::ghost << Appearance::dark << false;
+        QTest::addRow("secondary, light, reduce motion")
+            << DSButtonKind::secondary << Appearance::light << true;
+        QTest::addRow("secondary, light") << DSButtonKind::secondary << Appearance::light << false;
+        QTest::addRow("secondary, dark") << DSButtonKind::secondary << Appearance::dark << false;
     }
 
     void button_hoverFadesUnlessReduceMotion()
     {
+        QFETCH(DSButtonKind, kind);
+        QFETCH(Appearance, appearance);
         QFETCH(bool, reduceMotion);
         Theme::instance().setReduceMotion(reduceMotion);
-        auto* button = new DSButton(QStringLiteral("Options"), DSButtonStyle{DSButtonKind::ghost});
-        Host host(button, Appearance::dark);
+        const DSButtonStyle style{kind};
+        auto* button = new DSButton(QStringLiteral("Options"), style);
+        Host host(button, appearance);
         QVERIFY(host.ok());
-        const QColor rest = token(Token::background, Appearance::dark);
-        const QColor hovered = onBackground(Token::hover, Appearance::dark);
+        const QColor background = token(Token::background, appearance);
+        const QColor rest = over(fillColor(style.look({}), appearance), background);
+        const QColor hovered = over(fillColor(style.look({true, true, false}), appearance), background);
+        const QString name =
+            QStringLiteral("button-%1-hover")
+                .arg(kind == DSButtonKind::ghost ? QStringLiteral("ghost") : QStringLiteral("secondary"));
+        VERIFY_PIXEL(host.grab(name + QStringLiteral("-rest"), appearance), 3, 14, rest);
         hover(button);
         if (reduceMotion) {
-            VERIFY_PIXEL(host.grab(QStringLiteral("button-ghost-hover"), Appearance::dark), 3, 14, hovered);
-        } else {
-            VERIFY_PIXEL(host.grab(QStringLiteral("button-ghost-hover-start"), Appearance::dark), 3, 14,
-                         rest);
-            QTRY_VERIFY_WITH_TIMEOUT(
-                near(host.grab(QStringLiteral("button-ghost-hover-end"), Appearance::dark).pixel(3, 14),
-                     hovered, 1),
-                2000);
+            VERIFY_PIXEL(host.grab(name, appearance), 3, 14, hovered);
+            return;
         }
+        auto* fade = button->findChild<QVariantAnimation*>();
+        QVERIFY(fade);
+        fade->pause();
+        const int at = fade->duration() / 4;
+        fade->setCurrentTime(at);
+        const qreal progress = fade->easingCurve().valueForProgress(qreal(at) / fade->duration());
+        QVERIFY(progress > 0.3 && progress < 0.7);
+        const auto between = [&](int from, int to) { return qRound(from + (to - from) * progress); };
+        const QColor frame(between(rest.red(), hovered.red()), between(rest.green(), hovered.green()),
+                           between(rest.blue(), hovered.blue()));
+        VERIFY_PIXEL(host.grab(name + QStringLiteral("-fading"), appearance), 3, 14, frame);
+        fade->resume();
+        QTRY_VERIFY_WITH_TIMEOUT(near(host.grab(name, appearance).pixel(3, 14), hovered, 1), 2000);
     }
 
     void button_keyboardFocusShowsRingInContentColour_data()
