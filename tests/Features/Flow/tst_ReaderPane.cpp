@@ -346,6 +346,53 @@ private Q_SLOTS:
         QTRY_VERIFY(!f.shown("correctionLine"));
     }
 
+    // Going from one message to another and back shows each one's own body, reply-to line and menus: the
+    // panel's priority picker holds one picker checked on the shown urgency, and its "Choisir" menu the
+    // shown message's candidates only, which act on that message.
+    void switchingMessages_showsEachOnesBodyReplyToAndMenus()
+    {
+        WorkItem a = analysed("a");
+        a.replyTo = QStringLiteral("secretariat@example.com");
+        a.dossier.candidates = {QStringLiteral("Nord"), QStringLiteral("Sud")};
+        WorkItem b = item(QStringLiteral("b"), Urgency::now);
+        b.dossier.candidates = {QStringLiteral("Est"), QStringLiteral("Ouest")};
+        Fixture f({a, b});
+        QVERIFY(f.ok);
+        for (const WorkItem* shown : {&a, &b, &a}) {
+            f.focus(shown->id);
+            const QString name = shown->id;
+            QCOMPARE(f.shownSubject(), std::optional(shown->subject));
+            QCOMPARE(Testing::namedChild<QTextEdit>(f.pane.get(), u"readerBody"_qs)->toPlainText(),
+                     shown->body);
+            auto* replyTo = f.shown<QLabel>("readerReplyTo");
+            QCOMPARE(replyTo ? std::optional(replyTo->text()) : std::nullopt,
+                     shown->replyTo.isEmpty()
+                         ? std::nullopt
+                         : std::optional(QStringLiteral("Réponse adressée à ") + shown->replyTo));
+
+            auto* modify = f.shown<DS::DSMenuButton>("modifyPriority");
+            QVERIFY2(modify, qPrintable(name));
+            QCOMPARE(menuTexts(modify->menu()), QStringList{QStringLiteral("Modifier la priorité")});
+            QStringList checked;
+            for (QAction* choice : modify->menu()->actions().first()->menu()->actions()) {
+                if (choice->isChecked())
+                    checked << choice->text();
+            }
+            QCOMPARE(checked, QStringList{FlowPresentation::urgencyChoiceTitle(shown->urgency)});
+
+            auto* choose = f.shown<DS::DSMenuButton>("chooseDossier");
+            QVERIFY2(choose, qPrintable(name));
+            QStringList candidates;
+            for (QAction* entry : choose->menu()->actions())
+                candidates << DS::shownActionText(entry->text());
+            QCOMPARE(candidates, shown->dossier.candidates);
+        }
+        // The last entry of "Choisir" confirms the shown message's last candidate, on that message.
+        f.shown<DS::DSMenuButton>("chooseDossier")->menu()->actions().last()->trigger();
+        QCOMPARE(f.flow.filters()->focused()->id, a.id);
+        QCOMPARE(f.flow.filters()->focused()->dossier.confirmed, std::optional(QStringLiteral("Sud")));
+    }
+
     // A change to the shown message (a correction here) updates the page in place: the same body and
     // header, the scroll position kept. Another message starts at the top.
     void changeToTheShownMessage_keepsThePageAndItsScroll()
