@@ -351,7 +351,9 @@ QList<MessageRecord> MailStore::messages(const QString& account, const QString& 
     for (const QString& dir : folderDirectories(*this, account, folder)) {
         MaildirIndex index(dir);
         index.load();
-        if (index.needsReconcile()) {
+        // An index holding an id the counter has not passed (a folder restored from a backup, which no
+        // change has read since) raises the counter here, before any change could give that id again.
+        if (index.needsReconcile() || counterReaches(metadataDir(), index.maxId())) {
             StoreLock lock(metadataDir());
             IdAllocator ids(m_root, metadataDir());
             const bool changed = loadAndReconcile(index, ids);

@@ -201,7 +201,8 @@ public:
     // container-only node).
     QString folderDirectory(const QString& account, const QString& folder) const;
     // The folder's messages in position order. Brings the index up to date first (see above); a file
-    // that needs an id when none is left (see maxMessageId) is not listed, the others are. A
+    // that needs an id when none is left (see maxMessageId) is not listed, the others are. An id the
+    // store's counter has not passed (a folder restored from a backup) raises the counter past it. A
     // Maildir++ folder spelled two ways on disk (".Caf&AOk-" and ".Café") lists the messages of its own
     // directory, then those of the other spellings, each directory keeping its own index.
     QList<MessageRecord> messages(const QString& account, const QString& folder) const;

@@ -11,6 +11,7 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace Corvelle::MailStandIn::StoreMetadata {
 
@@ -20,6 +21,20 @@ const QString selectionFile = QStringLiteral("selection.json");
 namespace {
 
 const QString idsFile = QStringLiteral("ids");
+
+// The next id the counter gives; nothing when the counter is missing or damaged (below 1, or past the
+// top like an index line past it, see maxMessageId).
+std::optional<qint64> readCounter(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 next = file.readAll().trimmed().toLongLong(&ok);
+    if (!ok || next < 1 || next > maxMessageId)
+        return std::nullopt;
+    return next;
+}
 
 } // namespace
 
@@ -106,12 +121,9 @@ StoreLock::StoreLock(const QString& metadataDir) : m_lock(metadataDir + QStringL
 IdAllocator::IdAllocator(const QString& root, const QString& metadataDir)
     : m_path(metadataDir + QStringLiteral("/") + idsFile)
 {
-    QFile file(m_path);
-    bool ok = false;
-    if (file.open(QIODevice::ReadOnly))
-        m_next = file.readAll().trimmed().toLongLong(&ok);
-    // A counter past the top is damaged like an index line past it (see maxMessageId).
-    if (!ok || m_next < 1 || m_next > maxMessageId) {
+    if (const std::optional<qint64> next = readCounter(m_path)) {
+        m_next = *next;
+    } else {
         m_next = highestIdInUse(root, metadataDir) + 1;
         m_dirty = true;
     }
@@ -144,6 +156,12 @@ void IdAllocator::commit()
     if (m_dirty)
         writeFileAtomically(m_path, QByteArray::number(m_next) + '\n');
     m_dirty = false;
+}
+
+bool counterReaches(const QString& metadataDir, qint64 id)
+{
+    const std::optional<qint64> next = readCounter(metadataDir + QStringLiteral("/") + idsFile);
+    return next && id >= *next;
 }
 
 // Loads a folder's index under the store's lock and brings it up to date, ids from `ids`.

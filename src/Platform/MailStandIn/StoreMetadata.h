@@ -31,8 +31,8 @@ private:
 
 // Hands out store-wide ids; the counter is written back before any index that uses them, so an
 // interrupted change can skip ids but never reuse one. Every new id is above every id in use: above the
-// indexes the change has loaded (raiseAbove), and, when the counter is missing or unreadable, above
-// every index of the store.
+// indexes the change has loaded (raiseAbove), above every id a listing has met (counterReaches), and,
+// when the counter is missing or unreadable, above every index of the store.
 class IdAllocator
 {
 public:
@@ -49,6 +49,12 @@ private:
     qint64 m_next = 1;
     bool m_dirty = false;
 };
+
+// Whether the store's counter has not passed `id`, an id in use, so that it could give it again: an index
+// the store's changes never read (a folder restored from a backup, or merged by hand) may hold ids the
+// counter has not reached. False for a missing or damaged counter, which is rebuilt above every id in
+// use before it gives one.
+bool counterReaches(const QString& metadataDir, qint64 id);
 
 // Loads a folder's index under the store's lock and brings it up to date, ids from `ids`. With no id
 // left, the files that would need one stay out of the index and the others are listed.

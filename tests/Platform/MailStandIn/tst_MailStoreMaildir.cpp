@@ -586,6 +586,59 @@ private Q_SLOTS:
         QCOMPARE(again.messages(acc, inbox), kept);
     }
 
+    // A folder restored from a backup (or merged by hand) whose index holds ids the counter has not
+    // reached, in a folder that no change reads: listing it raises the counter past them, so the next
+    // id the store gives, by a move, a trash or a delivery elsewhere, reaches no message of that folder.
+    void ids_metByAListingAreNeverGivenAgain_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addRow("move") << QStringLiteral("move");
+        QTest::addRow("trash") << QStringLiteral("trash");
+        QTest::addRow("delivery") << QStringLiteral("delivery");
+    }
+    void ids_metByAListingAreNeverGivenAgain()
+    {
+        QFETCH(QString, change);
+        const QString acc = QStringLiteral("Travail / Pro");
+        const QString inbox = QStringLiteral("INBOX");
+        const QString clients = QStringLiteral("Projets/2024/Clients");
+        const QString restored = QStringLiteral("Restauré");
+        const QList<qint64> added =
+            m_store->addMessages(acc, inbox, {newMessage("1@x", "one"), newMessage("2@x", "two")});
+        // The restored ids begin at the counter: the next id given would be the first of them.
+        const qint64 counter = added.last() + 1;
+        m_store->createFolder(acc, restored);
+        const QString restoredDir = m_store->folderDirectory(acc, restored);
+        writeFile(restoredDir + QStringLiteral("/cur/1600000001.R1.host:2,S"),
+                  message("r1@x", "restored one"));
+        writeFile(restoredDir + QStringLiteral("/cur/1600000000.R2.host:2,S"),
+                  message("r2@x", "restored two"));
+        writeFile(restoredDir + QStringLiteral("/.corvelle-index"),
+                  "corvelle-index 3\n" + QByteArray::number(counter) +
+                      "\t0\t1600000001\tr1@x\tcur/1600000001.R1.host:2,S\n" +
+                      QByteArray::number(counter + 5) +
+                      "\t0\t1600000000\tr2@x\tcur/1600000000.R2.host:2,S\n");
+
+        MailStore again(m_store->root());
+        QCOMPARE(ids(again.messages(acc, restored)), (QList<qint64>{counter, counter + 5}));
+        QList<qint64> given;
+        if (change == QLatin1String("move"))
+            given = again.moveMessages(acc, inbox, added, acc, clients);
+        else if (change == QLatin1String("trash"))
+            given = again.deleteMessages(acc, inbox, added);
+        else
+            given = again.addMessages(acc, clients, {newMessage("3@x", "three"), newMessage("4@x", "four")});
+        QCOMPARE(given.size(), 2);
+        for (const qint64 id : given)
+            QVERIFY2(id > counter + 5, qPrintable(QString::number(id)));
+        // Each restored id still reaches its own message.
+        const std::optional<MessageLocation> first = again.locate(counter);
+        const std::optional<MessageLocation> second = again.locate(counter + 5);
+        QVERIFY(first && second);
+        QCOMPARE(first->record.messageId, QStringLiteral("r1@x"));
+        QCOMPARE(second->record.messageId, QStringLiteral("r2@x"));
+    }
+
     // An index written by an earlier version kept another reading of the Message-ID: it is read again
     // from the files, as the application reads it, and the ids stay.
     void index_ofAnEarlierVersionReadsItsMessageIdsAgain()
