@@ -411,6 +411,48 @@ private Q_SLOTS:
         QCOMPARE(ids(store.messages(acc, QStringLiteral("INBOX"))), QList<qint64>{inbox.at(0).id});
     }
 
+    // A move that fails half way (the middle message's name cannot take its info in the destination's
+    // cur/) leaves that message at its own place in the folder, whatever the order of the ids asked:
+    // what moved before it stays moved, what comes after it stays where it was.
+    void move_thatFailsPutsTheMessageBackAtItsPlace_data()
+    {
+        QTest::addColumn<QList<int>>("asked"); // rows (0 = top) of the messages to move, in that order
+        QTest::addColumn<QList<int>>("left");  // rows left in the INBOX, in order
+        QTest::addRow("the failing one alone") << QList<int>{1} << QList<int>{0, 1, 2};
+        QTest::addRow("top to bottom") << QList<int>{0, 1, 2} << QList<int>{1, 2};
+        QTest::addRow("bottom to top") << QList<int>{2, 1, 0} << QList<int>{0, 1};
+    }
+    void move_thatFailsPutsTheMessageBackAtItsPlace()
+    {
+        QFETCH(QList<int>, asked);
+        QFETCH(QList<int>, left);
+        QTemporaryDir dir;
+        QByteArray longName = "1700000002.M2.";
+        longName += QByteArray(255 - longName.size(), 'x');
+        const QString inboxDir =
+            plainTree(dir, {{QStringLiteral("cur/1700000003.M1.host:2,S"), message("top@x", "top")},
+                            {QStringLiteral("cur/1700000001.M3.host:2,S"), message("bottom@x", "bottom")}});
+        writeRawName(inboxDir + QStringLiteral("/new"), longName, message("middle@x", "middle"));
+        makeMaildir(dir.path() + QStringLiteral("/perso/Archives"));
+        const QString acc = QStringLiteral("perso");
+        const QString inbox = QStringLiteral("INBOX");
+        MailStore store(dir.path());
+        const QList<MessageRecord> listed = store.messages(acc, inbox);
+        QCOMPARE(listed.size(), 3);
+        QCOMPARE(listed.at(1).messageId, QStringLiteral("middle@x"));
+        QList<qint64> askedIds;
+        for (const int row : asked)
+            askedIds.append(listed.at(row).id);
+
+        QVERIFY_THROWS_EXCEPTION(StoreError,
+                                 store.moveMessages(acc, inbox, askedIds, acc, QStringLiteral("Archives")));
+        QList<qint64> expected;
+        for (const int row : left)
+            expected.append(listed.at(row).id);
+        QCOMPARE(ids(MailStore(dir.path()).messages(acc, inbox)), expected);
+        QCOMPARE(store.messages(acc, QStringLiteral("Archives")).size(), 3 - left.size());
+    }
+
     void index_isTrustedOnlyWhenLinesAndFilesMatchOneToOne_data()
     {
         QTest::addColumn<QString>("damage");
@@ -637,6 +679,48 @@ private Q_SLOTS:
         QVERIFY(first && second);
         QCOMPARE(first->record.messageId, QStringLiteral("r1@x"));
         QCOMPARE(second->record.messageId, QStringLiteral("r2@x"));
+    }
+
+    // An id on two lines when no id is left for the second message: that message stays out of the
+    // listing (its file kept), as a file that arrived then would, never listed under id 0; every id
+    // listed reaches its own message, and the next listing says the same.
+    void ids_repeatedWhenNoneIsLeftListNoMessageUnderIdZero_data()
+    {
+        QTest::addColumn<QList<qint64>>("written"); // the ids written on the index's three lines
+        QTest::addColumn<QList<qint64>>("listed");
+        QTest::addRow("the last id repeated")
+            << QList<qint64>{maxMessageId, maxMessageId, 3} << QList<qint64>{maxMessageId, 3};
+        QTest::addRow("a low id repeated, the last one in use")
+            << QList<qint64>{maxMessageId, 2, 2} << QList<qint64>{maxMessageId, 2};
+    }
+    void ids_repeatedWhenNoneIsLeftListNoMessageUnderIdZero()
+    {
+        QFETCH(QList<qint64>, written);
+        QFETCH(QList<qint64>, listed);
+        const QString acc = QStringLiteral("Travail / Pro");
+        const QString inbox = QStringLiteral("INBOX");
+        m_store->addMessages(
+            acc, inbox, {newMessage("1@x", "one"), newMessage("2@x", "two"), newMessage("3@x", "three")});
+        const QString inboxDir = m_store->folderDirectory(acc, inbox);
+        QFile index(inboxDir + QStringLiteral("/.corvelle-index"));
+        QVERIFY(index.open(QIODevice::ReadOnly));
+        QList<QByteArray> lines = index.readAll().split('\n');
+        index.close();
+        QCOMPARE(lines.size(), 5); // the header, three lines, the end
+        for (qsizetype i = 0; i < written.size(); ++i)
+            lines[i + 1] =
+                QByteArray::number(written.at(i)) + lines.at(i + 1).mid(lines.at(i + 1).indexOf('\t'));
+        QVERIFY(index.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        index.write(lines.join('\n'));
+        index.close();
+
+        MailStore again(m_store->root());
+        const QList<MessageRecord> first = again.messages(acc, inbox);
+        QCOMPARE(ids(first), listed);
+        for (const MessageRecord& r : first)
+            QCOMPARE(again.locate(r.id)->record.messageId, r.messageId);
+        QCOMPARE(again.messages(acc, inbox), first);
+        QCOMPARE(QDir(inboxDir + QStringLiteral("/cur")).entryList(QDir::Files).size(), 3);
     }
 
     // An index written by an earlier version kept another reading of the Message-ID: it is read again
