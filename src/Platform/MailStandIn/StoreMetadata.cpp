@@ -22,8 +22,9 @@ namespace {
 
 const QString idsFile = QStringLiteral("ids");
 
-// The next id the counter gives; nothing when the counter is missing or damaged (below 1, or past the
-// top like an index line past it, see maxMessageId).
+// The next id the counter gives, maxMessageId + 1 once the last one was given (every id stays spent);
+// nothing when the counter is missing or damaged (below 1, or past that, like an index line past the
+// top, see maxMessageId).
 std::optional<qint64> readCounter(const QString& path)
 {
     QFile file(path);
@@ -31,7 +32,7 @@ std::optional<qint64> readCounter(const QString& path)
         return std::nullopt;
     bool ok = false;
     const qint64 next = file.readAll().trimmed().toLongLong(&ok);
-    if (!ok || next < 1 || next > maxMessageId)
+    if (!ok || next < 1 || next > maxMessageId + 1)
         return std::nullopt;
     return next;
 }

@@ -723,6 +723,39 @@ private Q_SLOTS:
         QCOMPARE(QDir(inboxDir + QStringLiteral("/cur")).entryList(QDir::Files).size(), 3);
     }
 
+    // Once the last id is given the counter stands past it, which is no damage: when the message that
+    // holds the last id is then deleted by another client, the ids stay spent and a delivery fails,
+    // where rebuilding the counter from the ids still in use would give the last id a second time.
+    void ids_allGivenStaySpentWhenTheLastMessageIsGone()
+    {
+        const QString acc = QStringLiteral("Travail / Pro");
+        const QString inbox = QStringLiteral("INBOX");
+        const QString clients = QStringLiteral("Projets/2024/Clients");
+        m_store->addMessage(acc, inbox, newMessage("1@x", "one"));
+        const QString indexPath = m_store->folderDirectory(acc, inbox) + QStringLiteral("/.corvelle-index");
+        QFile index(indexPath);
+        QVERIFY(index.open(QIODevice::ReadOnly));
+        QList<QByteArray> lines = index.readAll().split('\n');
+        index.close();
+        QCOMPARE(lines.size(), 3); // the header, one line, the end
+        lines[1] = QByteArray::number(maxMessageId - 1) + lines.at(1).mid(lines.at(1).indexOf('\t'));
+        QVERIFY(index.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        index.write(lines.join('\n'));
+        index.close();
+
+        MailStore again(m_store->root());
+        QCOMPARE(ids(again.messages(acc, inbox)), QList<qint64>{maxMessageId - 1});
+        QCOMPARE(again.addMessage(acc, clients, newMessage("2@x", "two")), maxMessageId);
+        const QList<MessageRecord> last = again.messages(acc, clients);
+        QCOMPARE(last.size(), 1);
+        QVERIFY(QFile::remove(last.first().directory + QLatin1Char('/') + last.first().file));
+        QVERIFY(again.messages(acc, clients).isEmpty());
+
+        const auto error =
+            Testing::errorOf<StoreError>([&] { again.addMessage(acc, clients, newMessage("3@x", "three")); });
+        QVERIFY(error && error->message().contains(QLatin1String("no message id left")));
+    }
+
     // An index written by an earlier version kept another reading of the Message-ID: it is read again
     // from the files, as the application reads it, and the ids stay.
     void index_ofAnEarlierVersionReadsItsMessageIdsAgain()
