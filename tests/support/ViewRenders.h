@@ -6,6 +6,7 @@
 #include "Features/Shared/MenuStyle.h"
 #include "Features/Shared/Theme.h"
 
+#include <QAbstractAnimation>
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -69,6 +70,17 @@ inline QImage save(QWidget* widget, const QString& name)
     for (int pass = 0; pass < 8; ++pass)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QCoreApplication::processEvents();
+    // A banner or a bar still sliding in is grabbed once in place; an endless animation (a turning
+    // activity indicator) is grabbed as it is.
+    const auto sliding = [window = widget->window()] {
+        for (const QAbstractAnimation* animation : window->findChildren<QAbstractAnimation*>()) {
+            if (animation->state() == QAbstractAnimation::Running && animation->loopCount() >= 0)
+                return true;
+        }
+        return false;
+    };
+    if (!QTest::qWaitFor([&] { return !sliding(); }, 5000))
+        qWarning("%s is grabbed while still sliding", qPrintable(name));
     const QImage image = widget->grab().toImage();
     image.save(folder() + QLatin1Char('/') + name + QLatin1Char('-') +
                appearanceName(Corvelle::DS::Theme::instance().appearance()) + QStringLiteral(".png"));

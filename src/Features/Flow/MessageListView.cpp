@@ -580,7 +580,7 @@ void MessageListView::updateBulkBar(bool animated)
         m_shadow->raise();
         m_bulk->raise();
     }
-    if (!animated || DS::Theme::instance().reduceMotion()) {
+    if (!animated) {
         placeBulkBar(bulkRect(wanted));
         if (!wanted) {
             m_bulk->hide();

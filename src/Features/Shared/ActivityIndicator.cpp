@@ -1,7 +1,6 @@
 #include "Features/Shared/ActivityIndicator.h"
 
 #include "Features/Shared/Palette.h"
-#include "Features/Shared/Theme.h"
 
 #include <QPainter>
 #include <QVariantAnimation>
@@ -18,7 +17,7 @@ ActivityIndicator::ActivityIndicator(int size, QWidget* parent) : QWidget(parent
 void ActivityIndicator::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (Theme::instance().reduceMotion() || m_spin)
+    if (m_spin)
         return;
     m_spin = new QVariantAnimation(this);
     m_spin->setStartValue(0.0);

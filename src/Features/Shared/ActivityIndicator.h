@@ -7,8 +7,8 @@ class QVariantAnimation;
 namespace Corvelle::DS {
 
 // A small indeterminate activity indicator, `size` px square: an arc in the secondary text colour turning
-// over a faint track in the line colour while it is shown; still when motion is reduced. Colours are
-// read when painting.
+// over a faint track in the line colour while it is shown, whatever the desktop's wish for less motion
+// (it tells that work is under way). Colours are read when painting.
 class ActivityIndicator : public QWidget
 {
     Q_OBJECT

@@ -1,7 +1,6 @@
 #include "Features/Shared/NoticeHost.h"
 
 #include "Features/Shared/Notices.h"
-#include "Features/Shared/Theme.h"
 
 #include <QEvent>
 #include <QPropertyAnimation>
@@ -63,7 +62,7 @@ void NoticeHost::clear()
         return;
     DSNotice* old = m_notice;
     m_notice = nullptr;
-    if (Theme::instance().reduceMotion() || !m_screen->isVisible()) {
+    if (!m_screen->isVisible()) {
         old->hide();
         old->deleteLater();
         return;
@@ -86,7 +85,7 @@ DSNotice* NoticeHost::show(const QString& text, bool isError, std::function<void
     m_notice->setGeometry(target);
     m_notice->show();
     m_notice->raise();
-    if (!Theme::instance().reduceMotion() && m_screen->isVisible()) {
+    if (m_screen->isVisible()) {
         auto* enter = new QPropertyAnimation(m_notice.data(), "pos", m_notice);
         enter->setDuration(kSlideDuration);
         enter->setEasingCurve(QEasingCurve::OutCubic);

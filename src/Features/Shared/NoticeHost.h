@@ -14,9 +14,9 @@ class DSNotice;
 
 // Floats one DSNotice over the bottom centre of a screen: as wide as the screen allows up to the
 // notice's own maximum, `bottomMargin` above the bottom edge, kept in place when the screen is resized.
-// A new notice comes up from the bottom edge; the one it replaces, or a cleared one, leaves downwards.
-// With reduced motion, or while the screen is hidden, nothing slides and the old notice is deleted
-// later, since it may be the one whose close button is being handled.
+// A new notice comes up from the bottom edge; the one it replaces, or a cleared one, leaves downwards,
+// whatever the desktop's wish for less motion. While the screen is hidden nothing slides and the old
+// notice is deleted later, since it may be the one whose close button is being handled.
 class NoticeHost : public QObject
 {
     Q_OBJECT

@@ -38,8 +38,10 @@ public:
     // platform palette whose window is darker than its text, captured before this theme replaced it.
     void setSystemAppearance(Appearance system);
 
-    // Hover transitions run at once when this is on: the desktop's wish for less motion, which the
-    // application applies at start and at each change (Startup::followDesktopMotion).
+    // The desktop's wish for less motion, which the application applies at start and at each change
+    // (Startup::followDesktopMotion). Two things follow it: a button's hover, which then changes at
+    // once, and the assistant's draft, then shown whole at once. Activity indicators keep turning and
+    // the bars and banners still slide.
     bool reduceMotion() const { return m_reduceMotion; }
     void setReduceMotion(bool on);
 

@@ -104,8 +104,6 @@ private Q_SLOTS:
     {
         // The application's own fonts, so that the renders look as the application does.
         DS::Font::registerFonts();
-        // The banner stands still where it belongs, so that the renders show it in place.
-        DS::Theme::instance().setReduceMotion(true);
     }
     void init()
     {

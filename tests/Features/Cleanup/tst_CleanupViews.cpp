@@ -608,12 +608,13 @@ private Q_SLOTS:
         QVERIFY(shownPage(view.get(), u"cleanupResults"_qs));
     }
 
-    // With reduced motion the banner goes at once, from inside its own close button's click.
+    // The banner sits above the results' action bar and goes from its own close button, sliding in and
+    // out also when the desktop asks for less motion.
     void screen_bannerSitsAboveTheActionBarAndCloses_data()
     {
         QTest::addColumn<bool>("reduceMotion");
-        QTest::addRow("animated") << false;
-        QTest::addRow("reduced motion") << true;
+        QTest::addRow("motion") << false;
+        QTest::addRow("reduce motion") << true;
     }
     void screen_bannerSitsAboveTheActionBarAndCloses()
     {
@@ -640,12 +641,12 @@ private Q_SLOTS:
     }
 
     // The run sets its closing banner while the phase is still "cleaning", then shows the results:
-    // the banner lands above the results' action bar, sliding in or not.
+    // the banner lands above the results' action bar, with or without the desktop's wish for less motion.
     void screen_bannerOfACompleteRunLandsAboveTheActionBar_data()
     {
         QTest::addColumn<bool>("reduceMotion");
-        QTest::addRow("animated") << false;
-        QTest::addRow("reduced motion") << true;
+        QTest::addRow("motion") << false;
+        QTest::addRow("reduce motion") << true;
     }
     void screen_bannerOfACompleteRunLandsAboveTheActionBar()
     {

@@ -75,7 +75,7 @@ class MessageListViewTest : public QObject
             return tick ? MessageRow::tickRect(r).center() : QPoint(r.center().x() + 60, r.center().y());
         }
         BulkBar* bulkBar() const { return Testing::namedChild<BulkBar>(list, u"bulkBar"_qs); }
-        // Shown means visible here: the tests run with reduced motion, so the bar never slides.
+        // The bar is visible from the start of its slide in to the end of its slide out.
         bool showsBulkBar() const { return bulkBar()->isVisible(); }
         // The bulk bar's layout on screen; both name their controls alike.
         QWidget* bulkLayout() const
@@ -161,7 +161,7 @@ private Q_SLOTS:
         QVERIFY(f.recorder.moves.isEmpty());
         f.key(Qt::Key_Escape);
         QVERIFY(f.flow.filters()->selection().isEmpty());
-        QVERIFY(!f.showsBulkBar());
+        QTRY_VERIFY(!f.showsBulkBar());
 
         f.flow.replies()->setBatchIntent(ReplyIntent::followUp);
         f.key(Qt::Key_R);
@@ -382,8 +382,27 @@ private Q_SLOTS:
         QCOMPARE(f.flow.filters()->selection(), (QSet<QString>{QStringLiteral("a")}));
         QTest::mouseClick(f.bulkControl<QWidget>("bulkUntick"), Qt::LeftButton);
         QVERIFY(f.flow.filters()->selection().isEmpty());
-        QVERIFY(!f.showsBulkBar());
         QCOMPARE(f.roomBelowRows(), 0);
+        QTRY_VERIFY(!f.showsBulkBar());
+    }
+
+    // The bar comes in from the list's bottom edge and leaves the same way, also when the desktop asks
+    // for less motion (these tests run with it on): it stands 12 px above the bottom edge once in.
+    void bulkBar_slidesInAndOutAlsoWithReduceMotion()
+    {
+        QVERIFY(DS::Theme::instance().reduceMotion());
+        Fixture f(sample());
+        QVERIFY(f.ok);
+        const int shownTop = f.list->height() - 12 - BulkBar::barHeight;
+        f.flow.filters()->setSelection({QStringLiteral("a")});
+        QVERIFY(f.showsBulkBar());
+        QCOMPARE(f.bulkBar()->y(), f.list->height());
+        QTRY_COMPARE(f.bulkBar()->y(), shownTop);
+        f.flow.filters()->setSelection({});
+        QVERIFY(f.showsBulkBar());
+        QTRY_VERIFY(f.bulkBar()->y() > shownTop);
+        QTRY_VERIFY(!f.showsBulkBar());
+        QCOMPARE(f.bulkBar()->y(), f.list->height());
     }
 
     void bulkBar_compactWhenNarrow()

@@ -1,6 +1,7 @@
 // The behaviour of the kit's controls: destructive looks, the progress bar, the stepper, the scrolling page,
 // wrapping and cut labels, the text field, the disclosure, the page stack and the page column. The scrolling
 // page is rendered in both appearances into $CORVELLE_BINARY_DIR/ds-renders/.
+#include "Features/Shared/ActivityIndicator.h"
 #include "Features/Shared/ButtonStyle.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/DestructiveTextButton.h"
@@ -393,6 +394,21 @@ private Q_SLOTS:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QVERIFY(stop->hasFocus());
         QVERIFY(showsFocusRing(stop));
+    }
+
+    // An activity indicator turns while it is shown, also when the desktop asks for less motion: what it
+    // draws keeps changing.
+    void activityIndicator_turnsAlsoWithReduceMotion()
+    {
+        Theme::instance().setReduceMotion(true);
+        const auto restore = qScopeGuard([] { Theme::instance().setReduceMotion(false); });
+        QWidget window;
+        auto* indicator = new ActivityIndicator(16, &window);
+        window.resize(40, 40);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QImage first = indicator->grab().toImage();
+        QTRY_VERIFY(indicator->grab().toImage() != first);
     }
 
     // A disclosure is open while checked: a click opens it and reports it, the chevron turns down.

@@ -36,13 +36,13 @@ private Q_SLOTS:
     }
 
     // The host keeps its notice centred, `bottomMargin` above the bottom edge, through resizes and
-    // margin changes, also while it is still coming up; a replaced or cleared notice goes, with reduced
-    // motion only later (it may be the one whose close button is being handled).
+    // margin changes, also while it is still coming up. A notice comes up from the bottom edge and a
+    // replaced or cleared one leaves downwards, also when the desktop asks for less motion.
     void noticeHost_placesReplacesAndClears_data()
     {
         QTest::addColumn<bool>("reduceMotion");
-        QTest::addRow("animated") << false;
-        QTest::addRow("reduced motion") << true;
+        QTest::addRow("motion") << false;
+        QTest::addRow("reduce motion") << true;
     }
 
     void noticeHost_placesReplacesAndClears()
@@ -61,27 +61,47 @@ private Q_SLOTS:
         QPointer<DSNotice> first = notices.show(QStringLiteral("Fait."), false, {}, QStringLiteral("n"));
         QCOMPARE(Testing::namedChild<DSNotice>(&screen, QStringLiteral("n")), first.data());
         QVERIFY(first->isVisible());
+        // It starts below the bottom edge.
+        QCOMPARE(first->y(), screen.height());
         notices.setBottomMargin(76);
         QTRY_COMPARE(bottomGap(first), 76);
         QCOMPARE(first->width(), DSNotice::maximumBoxWidth + 2 * DSNotice::sideMargin);
         QCOMPARE(first->x(), (screen.width() - first->width()) / 2);
+        // A notice still coming up goes on to its new place, which it reaches at the end of its slide.
         screen.resize(500, 700);
+        QTRY_COMPARE(first->geometry().left(), 0);
         QTRY_COMPARE(bottomGap(first), 76);
-        QCOMPARE(first->geometry().left(), 0);
         QCOMPARE(first->width(), 500);
 
         QPointer<DSNotice> second = notices.show(QStringLiteral("Erreur."), true, {}, QStringLiteral("n"));
         QVERIFY(second->isVisible());
+        QCOMPARE(second->y(), screen.height());
         QTRY_COMPARE(bottomGap(second), 76);
         QCOMPARE(second->width(), 500);
         QTRY_VERIFY(!first);
+        const int shownAt = second->y();
         notices.clear();
-        if (reduceMotion) {
-            QVERIFY(second);
-            QVERIFY(!second->isVisible());
-        }
+        // It leaves downwards before it goes.
+        QVERIFY(second && second->isVisible());
+        QTRY_VERIFY(!second || second->y() > shownAt);
         QTRY_VERIFY(!second);
         QVERIFY(screen.findChildren<QPropertyAnimation*>().isEmpty());
+    }
+
+    // On a screen that is not shown nothing slides: a notice is in place at once, and a cleared one is
+    // hidden at once and deleted later, since it may be the one whose close button is being handled.
+    void noticeHost_onAHiddenScreenNothingSlides()
+    {
+        QWidget screen;
+        screen.resize(1000, 600);
+        NoticeHost notices(&screen);
+        QPointer<DSNotice> notice = notices.show(QStringLiteral("Fait."), false, {}, QStringLiteral("n"));
+        QCOMPARE(notice->geometry().bottom() + 1, screen.height() - notices.bottomMargin());
+        QVERIFY(screen.findChildren<QPropertyAnimation*>().isEmpty());
+        notices.clear();
+        QVERIFY(notice);
+        QVERIFY(notice->isHidden());
+        QTRY_VERIFY(!notice);
     }
 
     // One order for every confirmation: "Annuler" then the action at the right; the destructive action
