@@ -40,6 +40,29 @@ using FlowPresentation::ReaderLayout;
 
 constexpr ReaderLayout layouts[] = {ReaderLayout::wide, ReaderLayout::short_, ReaderLayout::compact};
 
+// Qt adds a widget made inside a window that already stands at the end of the window's Tab chain. This
+// moves the controls of such a `part` to just before `next` in that chain, where they would stand had
+// `part` been made with the widgets around it; the other controls keep their order. The chain is a
+// ring, as QWidget::setTabOrder() takes it: with no control before `next`, the end is that place.
+void placeInTabChain(QWidget* part, QWidget* next)
+{
+    const auto takesFocus = [](const QWidget* w) { return w->focusPolicy() != Qt::NoFocus; };
+    const auto inPart = [part](const QWidget* w) { return w == part || part->isAncestorOf(w); };
+    QWidget* before = next->previousInFocusChain();
+    while (before != next && (inPart(before) || !takesFocus(before)))
+        before = before->previousInFocusChain();
+    QWidget* window = part->window();
+    QList<QWidget*> controls;
+    for (QWidget* w = window->nextInFocusChain(); w != window; w = w->nextInFocusChain()) {
+        if (inPart(w) && takesFocus(w))
+            controls << w;
+    }
+    for (QWidget* control : controls) {
+        QWidget::setTabOrder(before, control);
+        before = control;
+    }
+}
+
 } // namespace
 
 // The message body: selectable plain text, 4 px between lines, as tall as its text at the width given.
@@ -366,6 +389,8 @@ void ReaderPane::refresh()
 
 void ReaderPane::showItem(const WorkItem& item, ReplyIntent intent)
 {
+    if (!m_bar)
+        buildItemControls();
     m_bar->showItem(item, intent);
     m_subject->setText(item.subject);
     m_senderName->setText(item.senderName);
@@ -386,7 +411,8 @@ void ReaderPane::showItem(const WorkItem& item, ReplyIntent intent)
 
 // The page of a message, built once: the header (action bar, subject, sender line) over a line, then
 // the scrolling analysis block and body. showItem() puts an item's contents in it. The controls are
-// made in the order they show, which is the order Tab walks them.
+// made in the order they show, which is the order Tab walks them; the action bar and the analysis
+// block come with the first message (buildItemControls()).
 QWidget* ReaderPane::buildContent()
 {
     auto* content = new QWidget(this);
@@ -399,15 +425,14 @@ QWidget* ReaderPane::buildContent()
     return content;
 }
 
-// The action bar, the subject and the sender line.
+// The subject and the sender line, under the action bar once it is built.
 QWidget* ReaderPane::buildHeader(QWidget* content)
 {
     auto* header = new QWidget(content);
     auto* headerColumn = new QVBoxLayout(header);
     headerColumn->setContentsMargins(DS::Space::xxl, DS::Space::l, DS::Space::xxl, DS::Space::l);
     headerColumn->setSpacing(DS::Space::l);
-    m_bar = new ReaderActionBar(m_flow, m_actions, header);
-    headerColumn->addWidget(m_bar);
+    m_headerColumn = headerColumn;
     auto* titles = new QVBoxLayout;
     titles->setSpacing(DS::Space::s);
     m_subject = DS::label(QString(), Token::text, DS::Font::title(),
@@ -445,7 +470,7 @@ QWidget* ReaderPane::buildHeader(QWidget* content)
     return header;
 }
 
-// The scrolling part: the analysis block, a line and the body.
+// The scrolling part: the analysis block once it is built, a line and the body.
 QScrollArea* ReaderPane::buildScroller(QWidget* content)
 {
     m_scroll = new QScrollArea(content);
@@ -454,10 +479,7 @@ QScrollArea* ReaderPane::buildScroller(QWidget* content)
     auto* innerColumn = new QVBoxLayout(inner);
     innerColumn->setContentsMargins(DS::Space::xxl, 0, DS::Space::xxl, 0);
     innerColumn->setSpacing(0);
-    QPointer<FlowModel> flow(m_flow);
-    m_panel = new AnalysisPanel(
-        m_flow, [flow](QMenu* menu, const WorkItem& item) { fillPriorityMenu(menu, flow, item); }, inner);
-    innerColumn->addWidget(m_panel);
+    m_scrolledColumn = innerColumn;
     innerColumn->addWidget(new DS::DSDivider(inner));
     innerColumn->addSpacing(DS::Space::xl);
     m_body = new ReaderBody(inner);
@@ -467,6 +489,22 @@ QScrollArea* ReaderPane::buildScroller(QWidget* content)
     m_scroll->setWidget(inner);
     inner->setAutoFillBackground(false);
     return m_scroll;
+}
+
+// The action bar above the subject and the analysis block above the body, built for the first message
+// shown: most of what they cost is laying out texts that a start showing no message never draws.
+void ReaderPane::buildItemControls()
+{
+    m_bar = new ReaderActionBar(m_flow, m_actions, m_subject->parentWidget());
+    m_headerColumn->insertWidget(0, m_bar);
+    placeInTabChain(m_bar, m_subject);
+
+    QPointer<FlowModel> flow(m_flow);
+    m_panel = new AnalysisPanel(
+        m_flow, [flow](QMenu* menu, const WorkItem& item) { fillPriorityMenu(menu, flow, item); },
+        m_body->parentWidget());
+    m_scrolledColumn->insertWidget(0, m_panel);
+    placeInTabChain(m_panel, m_body);
 }
 
 void ReaderPane::paintEvent(QPaintEvent*)

@@ -11,6 +11,7 @@
 class QMenu;
 class QScrollArea;
 class QStackedLayout;
+class QVBoxLayout;
 
 namespace Corvelle {
 
@@ -69,9 +70,11 @@ private:
 
 // The right-hand pane of the flow: the focused work item's action bar, subject and sender line, then
 // its analysis block and body (the reason's quotation highlighted), or an empty state when nothing is
-// focused. Its page is built once; whenever the focus, the item or the reply type changes it shows a
-// fresh copy of the item in place, keeping the scroll position while the message stays the same.
-// Being built once, the page's controls stand in the window's Tab chain in the order they show.
+// focused. Its page is built once, the action bar and the analysis block with the first message shown
+// (a start that shows none spends nothing on them); whenever the focus, the item or the reply type
+// changes it shows a fresh copy of the item in place, keeping the scroll position while the message
+// stays the same. The page's controls stand in the window's Tab chain in the order they show, those
+// built late included.
 class ReaderPane : public QWidget
 {
     Q_OBJECT
@@ -93,6 +96,7 @@ private:
     QWidget* buildContent();
     QWidget* buildHeader(QWidget* content);
     QScrollArea* buildScroller(QWidget* content);
+    void buildItemControls();
     void showItem(const WorkItem& item, ReplyIntent intent);
 
     QPointer<FlowModel> m_flow;
@@ -102,6 +106,9 @@ private:
     QStackedLayout* m_stack = nullptr;
     QWidget* m_empty = nullptr;
     QWidget* m_content = nullptr;
+    QVBoxLayout* m_headerColumn = nullptr;
+    QVBoxLayout* m_scrolledColumn = nullptr;
+    // Built with the first message shown, kept after.
     ReaderActionBar* m_bar = nullptr;
     DS::TokenLabel* m_subject = nullptr;
     DS::TokenLabel* m_senderName = nullptr;

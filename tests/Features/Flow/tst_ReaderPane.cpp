@@ -141,6 +141,27 @@ private Q_SLOTS:
         QVERIFY(!f.shownSubject());
     }
 
+    // The action bar and the analysis panel are built with the first message shown, not before (a start
+    // shows none), and serve every message after.
+    void itemControls_builtWithTheFirstMessageAndKept()
+    {
+        Fixture f({analysed("a"), analysed("b")});
+        QVERIFY(f.ok);
+        for (const char* name : {"readerActions", "analysisPanel"})
+            QVERIFY2(!f.pane->findChild<QWidget*>(QString::fromUtf8(name)), name);
+        f.focus(QStringLiteral("a"));
+        auto* bar = Testing::namedChild<QWidget>(f.pane.get(), u"readerActions"_qs);
+        auto* panel = Testing::namedChild<QWidget>(f.pane.get(), u"analysisPanel"_qs);
+        f.flow.filters()->setFocusedID(std::nullopt);
+        QCoreApplication::processEvents();
+        QVERIFY(!f.shownSubject());
+        f.focus(QStringLiteral("b"));
+        QCOMPARE(f.shownSubject(), std::optional(QStringLiteral("Subject b")));
+        QCOMPARE(f.pane->findChildren<QWidget*>(u"readerActions"_qs), QList<QWidget*>{bar});
+        QCOMPARE(f.pane->findChildren<QWidget*>(u"analysisPanel"_qs), QList<QWidget*>{panel});
+        QVERIFY(bar->isVisible() && panel->isVisible());
+    }
+
     // A queue (or a filter) that shows nothing leaves the reader empty too, whatever was focused in the
     // queue before; going back brings the focused message back.
     void emptyList_showsTheEmptyState()
