@@ -7,9 +7,9 @@
 
 namespace Corvelle {
 
-// A refusal of the keychain, with the status of the failed call. The description says in French what
-// happened and what the user can do; the Secret Service's own text (English, technical) is kept only
-// for the log (systemMessage()).
+// A refusal of the keychain, with the status of the failed call. Equal when the statuses are equal.
+// The description says in French what happened and what the user can do; the Secret Service's own
+// text (English, technical) is kept only for the log (systemMessage()).
 class KeychainError final : public Error
 {
 public:
@@ -37,6 +37,8 @@ public:
     // keyring locked, request cancelled, no default collection that the service would create, no
     // answer in time, unlock prompt left unanswered); otherwise "code " and the status.
     QString cause() const;
+
+    bool operator==(const KeychainError& other) const { return m_status == other.m_status; }
 
 private:
     qint32 m_status;

@@ -181,6 +181,9 @@ private Q_SLOTS:
         const KeychainError error(status, message);
         QCOMPARE(error.description(), expected);
         QCOMPARE(error.systemMessage(), message);
+        // Errors are equal when their statuses are, whatever the service said.
+        QVERIFY(error == KeychainError(status));
+        QVERIFY(!(error == KeychainError(status + 1, message)));
     }
 
     void readAbsent_givesNoneAndDeletingItIsNoError()
