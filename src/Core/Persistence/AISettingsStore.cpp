@@ -88,6 +88,12 @@ void AISettingsStore::setWritingInstructions(const QString& instructions)
         Q_EMIT writingInstructionsChanged();
 }
 
+void AISettingsStore::setDefaultTone(ReplyTone tone)
+{
+    if (m_defaults.assign(m_defaultTone, tone, kTone, ReplyTones::id(tone)))
+        Q_EMIT defaultToneChanged();
+}
+
 void AISettingsStore::setTaskProviders(const TaskProviders& providers)
 {
     if (providers == m_taskProviders)

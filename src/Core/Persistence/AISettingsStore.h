@@ -15,9 +15,9 @@ namespace Corvelle {
 // model of each provider and of each task, the default reply tone and the standing writing
 // instructions. One instance per process, owned by the preferences store; main thread only.
 //
-// `defaultProvider` and `writingInstructions` write their key on every set, also of an equal value;
-// observers hear only of changes. The default tone is read at start and never written. The three maps
-// change through the operations below, which persist them.
+// `defaultProvider`, `writingInstructions` and `defaultTone` write their key on every set, also of an
+// equal value; observers hear only of changes. The three maps may be set directly (notified when
+// different) but only the operations below persist them.
 class AISettingsStore final : public QObject
 {
     Q_OBJECT
@@ -25,7 +25,8 @@ class AISettingsStore final : public QObject
                    defaultProviderChanged)
     Q_PROPERTY(QString writingInstructions READ writingInstructions WRITE setWritingInstructions NOTIFY
                    writingInstructionsChanged)
-    Q_PROPERTY(Corvelle::ReplyTone defaultTone READ defaultTone CONSTANT)
+    Q_PROPERTY(
+        Corvelle::ReplyTone defaultTone READ defaultTone WRITE setDefaultTone NOTIFY defaultToneChanged)
 
 public:
     // What a model is used for: the triage analysis and classification, or replies and retouches.
@@ -52,9 +53,15 @@ public:
     QString writingInstructions() const { return m_writingInstructions; }
     void setWritingInstructions(const QString& instructions);
     ReplyTone defaultTone() const { return m_defaultTone; }
+    void setDefaultTone(ReplyTone tone);
 
+    // Set directly, a map is announced when it differs and persisted not at all.
     const TaskProviders& taskProviders() const { return m_taskProviders; }
+    void setTaskProviders(const TaskProviders& providers);
     const SelectedModels& selectedModels() const { return m_selectedModels; }
+    void setSelectedModels(const SelectedModels& models);
+    const TaskModels& taskModels() const { return m_taskModels; }
+    void setTaskModels(const TaskModels& models);
 
     // The task's own provider, else the default one.
     AIProviderKind provider(Task task) const;
@@ -73,6 +80,7 @@ public:
     // None clears; each persists its key (removed for none).
     void setProvider(std::optional<AIProviderKind> provider, Task task);
     void setModel(std::optional<QString> model, AIProviderKind provider);
+    void setModel(std::optional<QString> model, Task task);
 
     // Makes `provider` the provider of everything with its recommended models.
     void applyRecommended(AIProviderKind provider);
@@ -80,18 +88,12 @@ public:
 Q_SIGNALS:
     void defaultProviderChanged();
     void writingInstructionsChanged();
+    void defaultToneChanged();
     void taskProvidersChanged();
     void selectedModelsChanged();
     void taskModelsChanged();
 
 private:
-    // Notified when different; the operations persist the keys.
-    void setTaskProviders(const TaskProviders& providers);
-    void setSelectedModels(const SelectedModels& models);
-    void setTaskModels(const TaskModels& models);
-    // The task's own model, which only applyRecommended() chooses; none clears.
-    void setModel(std::optional<QString> model, Task task);
-
     Defaults& m_defaults;
     AIProviderKind m_defaultProvider = AIProviderKind::anthropic;
     QString m_writingInstructions;

@@ -31,12 +31,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("tone");
         QTest::addColumn<int>("expectedProvider");
         QTest::addColumn<int>("expectedTone");
+        QTest::addColumn<QString>("rewrittenTone");
         QTest::addRow("openai") << QStringLiteral("openai") << QStringLiteral("brief")
-                                << int(AIProviderKind::openAI) << int(ReplyTone::brief);
+                                << int(AIProviderKind::openAI) << int(ReplyTone::brief)
+                                << QStringLiteral("brief");
         QTest::addRow("capitals") << QStringLiteral("OpenAI") << QStringLiteral("Brief")
-                                  << int(AIProviderKind::anthropic) << int(ReplyTone::professional);
+                                  << int(AIProviderKind::anthropic) << int(ReplyTone::professional)
+                                  << QStringLiteral("professional");
         QTest::addRow("empty") << QString() << QString() << int(AIProviderKind::anthropic)
-                               << int(ReplyTone::professional);
+                               << int(ReplyTone::professional) << QStringLiteral("professional");
     }
     void storedValues_areReadStrictly()
     {
@@ -44,6 +47,7 @@ private Q_SLOTS:
         QFETCH(QString, tone);
         QFETCH(int, expectedProvider);
         QFETCH(int, expectedTone);
+        QFETCH(QString, rewrittenTone);
         RecordingDefaults defaults;
         defaults.seed(QStringLiteral("ai.defaultProvider"), provider);
         defaults.seed(QStringLiteral("writing.tone"), tone);
@@ -59,6 +63,11 @@ private Q_SLOTS:
         QCOMPARE(store.selectedModels().value(AIProviderKind::anthropic, QStringLiteral("absent")),
                  QString());
         QCOMPARE(defaults.takeWrites(), QStringList());
+
+        // The next set of the tone rewrites its key, even with the tone read.
+        store.setDefaultTone(store.defaultTone());
+        QCOMPARE(defaults.takeWrites(), QStringList{QStringLiteral("set writing.tone")});
+        QCOMPARE(defaults.stringValue(QStringLiteral("writing.tone")), rewrittenTone);
     }
 
     void model_passesOverAModelOfTheOtherVendor()
@@ -115,18 +124,26 @@ private Q_SLOTS:
         RecordingDefaults defaults;
         AISettingsStore store(defaults);
         QSignalSpy instructions(&store, &AISettingsStore::writingInstructionsChanged);
+        QSignalSpy tone(&store, &AISettingsStore::defaultToneChanged);
         QSignalSpy provider(&store, &AISettingsStore::defaultProviderChanged);
         QSignalSpy taskModels(&store, &AISettingsStore::taskModelsChanged);
 
         store.setWritingInstructions(QString());
+        store.setDefaultTone(ReplyTone::professional);
         store.setDefaultProvider(AIProviderKind::anthropic);
-        QCOMPARE(defaults.takeWrites(), QStringList({QStringLiteral("set writing.instructions"),
-                                                     QStringLiteral("set ai.defaultProvider")}));
-        QCOMPARE(instructions.count() + provider.count(), 0);
+        QCOMPARE(defaults.takeWrites(),
+                 QStringList({QStringLiteral("set writing.instructions"), QStringLiteral("set writing.tone"),
+                              QStringLiteral("set ai.defaultProvider")}));
+        QCOMPARE(instructions.count() + tone.count() + provider.count(), 0);
 
         store.setWritingInstructions(QStringLiteral("Signe Paul."));
+        store.setDefaultTone(ReplyTone::formal);
         QCOMPARE(instructions.count(), 1);
-        QCOMPARE(defaults.takeWrites(), QStringList{QStringLiteral("set writing.instructions")});
+        QCOMPARE(tone.count(), 1);
+        QCOMPARE(defaults.takeWrites(), QStringList({QStringLiteral("set writing.instructions"),
+                                                     QStringLiteral("set writing.tone")}));
+        QCOMPARE(defaults.stringValue(QStringLiteral("writing.tone")), QStringLiteral("formal"));
+        QCOMPARE(AISettingsStore(defaults).defaultTone(), ReplyTone::formal);
 
         // Applied again, the same task models are written again but not announced.
         store.applyRecommended(AIProviderKind::openAI);
@@ -136,6 +153,58 @@ private Q_SLOTS:
         QCOMPARE(taskModels.count(), 2);
         QCOMPARE(provider.count(), 1);
         QVERIFY(defaults.takeWrites().contains(QStringLiteral("set ai.taskModel.writing")));
+    }
+
+    // Set directly, a map is announced when it changes, used at once and written nowhere.
+    void maps_setDirectly_areAnnouncedOnChangeAndNotPersisted()
+    {
+        RecordingDefaults defaults;
+        AISettingsStore store(defaults);
+        QSignalSpy providers(&store, &AISettingsStore::taskProvidersChanged);
+        QSignalSpy selected(&store, &AISettingsStore::selectedModelsChanged);
+        QSignalSpy taskModels(&store, &AISettingsStore::taskModelsChanged);
+        const AISettingsStore::TaskProviders writingByOpenAI{{Task::writing, AIProviderKind::openAI}};
+        const AISettingsStore::SelectedModels openAIModel{{AIProviderKind::openAI, QStringLiteral("gpt-x")}};
+        const AISettingsStore::TaskModels classificationModel{
+            {Task::classification, QStringLiteral("claude-y")}};
+        for (int pass = 0; pass < 2; ++pass) {
+            store.setTaskProviders(writingByOpenAI);
+            store.setSelectedModels(openAIModel);
+            store.setTaskModels(classificationModel);
+        }
+        QCOMPARE(providers.count(), 1);
+        QCOMPARE(selected.count(), 1);
+        QCOMPARE(taskModels.count(), 1);
+        QCOMPARE(store.taskProviders(), writingByOpenAI);
+        QCOMPARE(store.selectedModels(), openAIModel);
+        QCOMPARE(store.taskModels(), classificationModel);
+        QCOMPARE(store.model(Task::writing), QStringLiteral("gpt-x"));
+        QCOMPARE(store.model(Task::classification), QStringLiteral("claude-y"));
+
+        QCOMPARE(defaults.takeWrites(), QStringList());
+        AISettingsStore relaunched(defaults);
+        QCOMPARE(relaunched.model(Task::writing), QStringLiteral("claude-sonnet-5-5"));
+        QCOMPARE(relaunched.model(Task::classification), QStringLiteral("claude-haiku-5-5"));
+    }
+
+    // A task's own model is kept under its key; none removes the key and the task falls back.
+    void taskModel_isPersistedAndNoneRemovesIt()
+    {
+        RecordingDefaults defaults;
+        AISettingsStore store(defaults);
+        QSignalSpy changed(&store, &AISettingsStore::taskModelsChanged);
+        store.setModel(QStringLiteral("claude-opus-x"), Task::writing);
+        QCOMPARE(defaults.takeWrites(), QStringList{QStringLiteral("set ai.taskModel.writing")});
+        QCOMPARE(defaults.stringValue(QStringLiteral("ai.taskModel.writing")),
+                 QStringLiteral("claude-opus-x"));
+        QCOMPARE(store.model(Task::writing), QStringLiteral("claude-opus-x"));
+        QCOMPARE(AISettingsStore(defaults).model(Task::writing), QStringLiteral("claude-opus-x"));
+
+        store.setModel(std::nullopt, Task::writing);
+        QCOMPARE(defaults.takeWrites(), QStringList{QStringLiteral("remove ai.taskModel.writing")});
+        QVERIFY(!defaults.contains(QStringLiteral("ai.taskModel.writing")));
+        QCOMPARE(store.model(Task::writing), QStringLiteral("claude-sonnet-5-5"));
+        QCOMPARE(changed.count(), 2);
     }
 
     void tasks_identifiersAndNames()
