@@ -31,6 +31,14 @@ CategoryStore::CategoryStore(Defaults& defaults, QObject* parent) : QObject(pare
     m_destinations = m_defaults.stringMapValue(kDestinations).value_or(StringMap());
 }
 
+void CategoryStore::setCategories(const QList<MailCategory>& categories)
+{
+    if (categories == m_categories)
+        return;
+    m_categories = categories;
+    Q_EMIT categoriesChanged();
+}
+
 QList<MailCategory> CategoryStore::active() const
 {
     QList<MailCategory> result;
@@ -39,6 +47,14 @@ QList<MailCategory> CategoryStore::active() const
             result.append(category);
     }
     return result;
+}
+
+void CategoryStore::setDestinations(const StringMap& destinations)
+{
+    if (destinations == m_destinations)
+        return;
+    m_destinations = destinations;
+    Q_EMIT destinationsChanged();
 }
 
 std::optional<QString> CategoryStore::destination(const QString& category, const QString& account) const
@@ -57,10 +73,7 @@ void CategoryStore::setDestination(const std::optional<QString>& folder, const Q
         next.insert(destinationKey(category, account), *folder);
     else
         next.remove(destinationKey(category, account));
-    if (next != m_destinations) {
-        m_destinations = std::move(next);
-        Q_EMIT destinationsChanged();
-    }
+    setDestinations(next);
     m_defaults.setValue(kDestinations, QVariant::fromValue(m_destinations));
 }
 

@@ -3,6 +3,7 @@
 #include "RecordingDefaults.h"
 
 #include <QJsonDocument>
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace Corvelle;
@@ -158,6 +159,26 @@ private Q_SLOTS:
         QCOMPARE(defaults.takeWrites(), QStringList());
     }
 
+    // Switched off while the application runs, "Publicité" leaves the active list until the next launch.
+    void switchingOff_lastsOnlyForTheProcess()
+    {
+        RecordingDefaults defaults;
+        CategoryStore store(defaults);
+        QSignalSpy changed(&store, &CategoryStore::categoriesChanged);
+        QList<MailCategory> list = store.categories();
+        QCOMPARE(list.size(), kBuiltIn.size());
+        list[12].isActive = false;
+        store.setCategories(list);
+        store.setCategories(list);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(names(store.categories()), kBuiltIn);
+        QStringList expected = kBuiltIn;
+        expected.removeAt(12);
+        QCOMPARE(names(store.active()), expected);
+        QCOMPARE(defaults.takeWrites(), QStringList());
+        QCOMPARE(names(CategoryStore(defaults).active()), kBuiltIn);
+    }
+
     void destinations_areKeptPerAccountAndWrittenWhole()
     {
         RecordingDefaults defaults;
@@ -186,6 +207,25 @@ private Q_SLOTS:
                  QStringLiteral("Pro/Factures"));
     }
 
+    // Set directly, the map is used at once, announced when it changes and never written.
+    void destinations_setDirectly_areNotPersisted()
+    {
+        RecordingDefaults defaults;
+        CategoryStore store(defaults);
+        QSignalSpy changed(&store, &CategoryStore::destinationsChanged);
+        const StringMap map{{QStringLiteral("Travail\x1f"
+                                            "Factures"),
+                             QStringLiteral("Pro/Factures")}};
+        store.setDestinations(map);
+        store.setDestinations(map);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(store.destinations(), map);
+        QCOMPARE(store.destination(QStringLiteral("Factures"), QStringLiteral("Travail")),
+                 QStringLiteral("Pro/Factures"));
+        QCOMPARE(defaults.takeWrites(), QStringList());
+        QVERIFY(CategoryStore(defaults).destinations().isEmpty());
+    }
+
     void destinations_withANonTextValueAreDiscardedWhole()
     {
         RecordingDefaults defaults;
@@ -195,7 +235,9 @@ private Q_SLOTS:
                                                                           {QStringLiteral("\x1f"
                                                                                           "B"),
                                                                            3}});
-        QCOMPARE(CategoryStore(defaults).destination(QStringLiteral("A"), QString()), std::nullopt);
+        const CategoryStore store(defaults);
+        QVERIFY(store.destinations().isEmpty());
+        QCOMPARE(store.destination(QStringLiteral("A"), QString()), std::nullopt);
     }
 };
 
