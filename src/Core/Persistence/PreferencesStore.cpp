@@ -120,6 +120,15 @@ void PreferencesStore::setAppearance(AppAppearance appearance)
         Q_EMIT appearanceChanged();
 }
 
+void PreferencesStore::setFavoriteFolders(const QList<FolderChoice>& folders)
+{
+    const bool changed = folders != m_favoriteFolders;
+    m_favoriteFolders = folders;
+    saveFavorites();
+    if (changed)
+        Q_EMIT favoriteFoldersChanged();
+}
+
 void PreferencesStore::setOnboardingCompleted(bool completed)
 {
     if (m_defaults.assign(m_onboardingCompleted, completed, kOnboarding, completed))

@@ -38,8 +38,8 @@ class PreferencesStore final : public QObject
     Q_OBJECT
     Q_PROPERTY(
         Corvelle::AppAppearance appearance READ appearance WRITE setAppearance NOTIFY appearanceChanged)
-    Q_PROPERTY(
-        QList<Corvelle::FolderChoice> favoriteFolders READ favoriteFolders NOTIFY favoriteFoldersChanged)
+    Q_PROPERTY(QList<Corvelle::FolderChoice> favoriteFolders READ favoriteFolders WRITE setFavoriteFolders
+                   NOTIFY favoriteFoldersChanged)
     Q_PROPERTY(bool onboardingCompleted READ onboardingCompleted WRITE setOnboardingCompleted NOTIFY
                    onboardingCompletedChanged)
     Q_PROPERTY(double flowListWidth READ flowListWidth WRITE setFlowListWidth NOTIFY flowListWidthChanged)
@@ -67,6 +67,8 @@ public:
     AppAppearance appearance() const { return m_appearance; }
     void setAppearance(AppAppearance appearance);
     const QList<FolderChoice>& favoriteFolders() const { return m_favoriteFolders; }
+    // Saves the whole list.
+    void setFavoriteFolders(const QList<FolderChoice>& folders);
     bool onboardingCompleted() const { return m_onboardingCompleted; }
     void setOnboardingCompleted(bool completed);
     double flowListWidth() const { return m_flowListWidth; }

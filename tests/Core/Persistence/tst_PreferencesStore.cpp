@@ -144,16 +144,20 @@ private Q_SLOTS:
         QSignalSpy width(&store, &PreferencesStore::flowListWidthChanged);
         QSignalSpy limit(&store, &PreferencesStore::analysisDailyLimitChanged);
         QSignalSpy onboarding(&store, &PreferencesStore::onboardingCompletedChanged);
+        QSignalSpy favourites(&store, &PreferencesStore::favoriteFoldersChanged);
 
         store.setAppearance(AppAppearance::automatic);
         store.setFlowListWidth(420.0);
         store.setAnalysisDailyLimit(300);
         store.setOnboardingCompleted(false);
+        store.setFavoriteFolders({});
         QCOMPARE(defaults.takeWrites(),
                  QStringList({QStringLiteral("set appearance.v1"), QStringLiteral("set flow.listWidth"),
                               QStringLiteral("set analysis.dailyLimit.v1"),
-                              QStringLiteral("set onboarding.completed.v1")}));
-        QCOMPARE(appearance.count() + width.count() + limit.count() + onboarding.count(), 0);
+                              QStringLiteral("set onboarding.completed.v1"),
+                              QStringLiteral("set mail.favoriteFolders.v1")}));
+        QCOMPARE(appearance.count() + width.count() + limit.count() + onboarding.count() + favourites.count(),
+                 0);
 
         store.setAppearance(AppAppearance::dark);
         store.setFlowListWidth(12.0); // never bounded
@@ -164,6 +168,12 @@ private Q_SLOTS:
         QCOMPARE(defaults.stringValue(QStringLiteral("appearance.v1")), QStringLiteral("dark"));
         QCOMPARE(defaults.doubleValue(QStringLiteral("flow.listWidth")), 12.0);
         QCOMPARE(defaults.intValue(QStringLiteral("analysis.dailyLimit.v1")), 5000);
+
+        // The whole list is saved as given, a folder twice included.
+        const QList<FolderChoice> folders{kInbox, kLocal, kInbox};
+        store.setFavoriteFolders(folders);
+        QCOMPARE(favourites.count(), 1);
+        QCOMPARE(PreferencesStore(defaults).favoriteFolders(), folders);
     }
 
     void favourites_toggleAndRemove()
@@ -397,8 +407,7 @@ private Q_SLOTS:
             store.recordAnalyses(4, QDateTime(QDate(2026, 3, 15), QTime(12, 0)));
             store.rememberLastRead(kInbox, 25);
             store.saveFolders({{QStringLiteral("Travail"), {QStringLiteral("INBOX")}}});
-            // The tone is only ever read, as the settings file holds it.
-            defaults.setValue(QStringLiteral("writing.tone"), QStringLiteral("brief"));
+            store.ai()->setDefaultTone(ReplyTone::brief);
             store.ai()->setModel(QStringLiteral("gpt-5.5"), AIProviderKind::openAI);
             store.categories()->setDestination(QStringLiteral("Compta"), QStringLiteral("Factures"),
                                                QString());
