@@ -101,6 +101,32 @@ const QList<ReplyTransform>& allCases()
     return cases;
 }
 
+QString id(ReplyTransform transform)
+{
+    switch (transform) {
+    case ReplyTransform::shorten:
+        return QStringLiteral("shorten");
+    case ReplyTransform::expand:
+        return QStringLiteral("expand");
+    case ReplyTransform::fixSpelling:
+        return QStringLiteral("fixSpelling");
+    case ReplyTransform::moreProfessional:
+        return QStringLiteral("moreProfessional");
+    case ReplyTransform::warmer:
+        return QStringLiteral("warmer");
+    }
+    return {};
+}
+
+std::optional<ReplyTransform> fromId(const QString& value)
+{
+    for (ReplyTransform transform : allCases()) {
+        if (id(transform) == value)
+            return transform;
+    }
+    return std::nullopt;
+}
+
 QString displayName(ReplyTransform transform)
 {
     switch (transform) {

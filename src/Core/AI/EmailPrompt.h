@@ -54,6 +54,9 @@ QString styleLine(ReplyTone tone);
 
 namespace ReplyTransforms {
 const QList<ReplyTransform>& allCases();
+QString id(ReplyTransform transform);
+// Exactly one of the identifiers (case-sensitive, no trimming).
+std::optional<ReplyTransform> fromId(const QString& id);
 QString displayName(ReplyTransform transform);
 // The line written after "Consigne : ", always French.
 QString instruction(ReplyTransform transform);

@@ -164,7 +164,7 @@ QHBoxLayout* ReplySection::buildDraftActions()
     m_retouch->setObjectName(QStringLiteral("retouch"));
     for (ReplyTransform transform : ReplyTransforms::allCases()) {
         QAction* action = m_retouch->menu()->addAction(ReplyTransforms::displayName(transform));
-        action->setData(int(transform));
+        action->setData(ReplyTransforms::id(transform));
         connect(action, &QAction::triggered, this, [this, transform] {
             if (m_model)
                 m_model->apply(transform, m_context);

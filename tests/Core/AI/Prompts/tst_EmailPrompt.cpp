@@ -220,28 +220,33 @@ private Q_SLOTS:
     void transforms_systemTextPerAction_data()
     {
         QTest::addColumn<int>("transform");
+        QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("instruction");
-        QTest::addRow("shorten") << 0 << QStringLiteral("Raccourcir")
+        QTest::addRow("shorten") << 0 << QStringLiteral("shorten") << QStringLiteral("Raccourcir")
                                  << QStringLiteral("raccourcis nettement le texte en gardant l'essentiel.");
-        QTest::addRow("expand") << 1 << QStringLiteral("Développer")
+        QTest::addRow("expand") << 1 << QStringLiteral("expand") << QStringLiteral("Développer")
                                 << QStringLiteral(
                                        "développe le texte avec plus de détails, sans inventer de faits.");
         QTest::addRow("fixSpelling")
-            << 2 << QStringLiteral("Corriger")
+            << 2 << QStringLiteral("fixSpelling") << QStringLiteral("Corriger")
             << QStringLiteral(
                    "corrige l'orthographe, la grammaire et la ponctuation, sans changer le style.");
-        QTest::addRow("moreProfessional") << 3 << QStringLiteral("Plus professionnel")
-                                          << QStringLiteral("rends le ton plus professionnel.");
-        QTest::addRow("warmer") << 4 << QStringLiteral("Plus chaleureux")
+        QTest::addRow("moreProfessional")
+            << 3 << QStringLiteral("moreProfessional") << QStringLiteral("Plus professionnel")
+            << QStringLiteral("rends le ton plus professionnel.");
+        QTest::addRow("warmer") << 4 << QStringLiteral("warmer") << QStringLiteral("Plus chaleureux")
                                 << QStringLiteral("rends le ton plus chaleureux.");
     }
     void transforms_systemTextPerAction()
     {
         QFETCH(int, transform);
+        QFETCH(QString, id);
         QFETCH(QString, name);
         QFETCH(QString, instruction);
         const ReplyTransform t = ReplyTransforms::allCases().at(transform);
+        QCOMPARE(ReplyTransforms::id(t), id);
+        QCOMPARE(ReplyTransforms::fromId(id), t);
         QCOMPARE(ReplyTransforms::displayName(t), name);
         QCOMPARE(
             EmailPrompt::transformSystem(t),
@@ -255,6 +260,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addRow("capital") << QStringLiteral("Professional");
+        QTest::addRow("capital transform") << QStringLiteral("Shorten");
         QTest::addRow("empty") << QString();
         QTest::addRow("padded") << QStringLiteral("brief ");
     }
@@ -262,6 +268,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QVERIFY(!ReplyTones::fromId(text));
+        QVERIFY(!ReplyTransforms::fromId(text));
     }
 };
 
