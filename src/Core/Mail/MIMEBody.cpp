@@ -328,17 +328,15 @@ QString contentType(QStringView value)
     return trimSpacesAndTabs(value.first(end)).toString().toLower();
 }
 
-// The raw parts of a multipart body as views into it; `closed` tells whether the closing delimiter
-// ended the walk (otherwise the last part runs to the end of the body).
-// With `crLfPending`, a CR that ends a line followed by an LF is not part of the line (nor of a
-// part that ends on that line), as if every CR LF had been turned into LF first.
-QList<QStringView> multipartViews(QStringView text, QStringView boundary, bool* closed,
-                                  bool crLfPending = false)
+} // namespace
+
+QList<QStringView> splitMultipart(QStringView text, QStringView boundary, bool* closed, bool crLfPending)
 {
     const QString delimiter = QStringLiteral("--") + boundary;
     const QString closing = delimiter + QStringLiteral("--");
     QList<QStringView> parts;
-    *closed = false;
+    if (closed)
+        *closed = false;
 
     // A part is a run of whole lines, so it is kept as one slice of the body.
     bool collecting = false;
@@ -370,7 +368,8 @@ QList<QStringView> multipartViews(QStringView text, QStringView boundary, bool* 
             if (trimmed.startsWith(delimiter)) {
                 if (trimmed == closing) {
                     addPart();
-                    *closed = true;
+                    if (closed)
+                        *closed = true;
                     return parts;
                 }
                 if (trimmed == delimiter) {
@@ -391,6 +390,8 @@ QList<QStringView> multipartViews(QStringView text, QStringView boundary, bool* 
     addPart();
     return parts;
 }
+
+namespace {
 
 bool startsWithCI(QStringView text, QLatin1StringView lowerPrefix)
 {
@@ -417,7 +418,7 @@ std::optional<QString> readableOf(const EntityView& entity, int depth, const QSt
         const QStringView body =
             entity.crLfPending && !pending ? withLineFeeds(entity.body, bodyStorage) : entity.body;
         bool closed = false;
-        const QList<QStringView> raw = multipartViews(body, boundary, &closed, pending);
+        const QList<QStringView> raw = splitMultipart(body, boundary, &closed, pending);
         // A part's text keeps its own copy only when it still holds a CR LF; the list never
         // reallocates under the views, and a moved string keeps its characters where they are.
         // Parts are first read for their type only: most are never decoded, and a message may hold
@@ -586,11 +587,8 @@ Parameters parseParameters(const QString& value)
 // ---------------------------------------------------------------------------------------------
 // Tidying and the whole path
 
-namespace {
-
-// Tidies line ends, trailing white space and runs of blank lines and trims both ends, in the string
-// itself: every line it keeps lands at or before where it was read.
-QString cleaned(QString text)
+// In the string itself: every line it keeps lands at or before where it was read.
+QString clean(QString text)
 {
     withLineFeedsInPlace(text);
     const qsizetype size = text.size();
@@ -633,8 +631,6 @@ QString cleaned(QString text)
     return text;
 }
 
-} // namespace
-
 QString readableText(const QString& source, bool sourceWasCut)
 {
     const QStringView raw(source);
@@ -646,7 +642,7 @@ QString readableText(const QString& source, bool sourceWasCut)
         message.body = raw.sliced(after);
     message.crLfPending = true;
     message.bodyWasCut = sourceWasCut;
-    return cleaned(readableOf(message, 0, nullptr).value_or(QString()));
+    return clean(readableOf(message, 0, nullptr).value_or(QString()));
 }
 
 } // namespace Corvelle::MIMEBody

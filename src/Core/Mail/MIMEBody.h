@@ -28,6 +28,15 @@ struct Parameters
 HeaderMap headers(const QString& source);
 // A structured header value such as Content-Type.
 Parameters parseParameters(const QString& value);
+// The raw parts of a multipart body, as slices of it: the lines before the first delimiter (the
+// preamble) are dropped, the closing delimiter ends the walk, and without one the last part runs to
+// the end of the body (so a body that ends on a delimiter line ends with an empty part). Delimiter
+// lines are compared trimmed of spaces and tabs. `closed`, when given, says whether the closing
+// delimiter ended the walk. With `crLfPending`, the body's CR LF are still to be turned into LF: a CR
+// before an LF belongs neither to a delimiter line nor to the end of a part, and the parts keep the
+// others for their reader to turn.
+QList<QStringView> splitMultipart(QStringView body, QStringView boundary, bool* closed = nullptr,
+                                  bool crLfPending = false);
 // Bytes to text: the charset's encoding first, then UTF-8, then ISO Latin-1. Never fails.
 QString string(const QByteArray& bytes, const std::optional<QString>& charset);
 // Quoted-printable decoding of the text's UTF-8 bytes.
@@ -48,8 +57,10 @@ constexpr int hexDigitValue(char16_t c)
 }
 // Re-reads text whose UTF-8 bytes arrived one character per byte.
 QString repairUTF8(const QString& text);
-// HTML to plain text (white space is left for the tidying of `readableText`).
+// HTML to plain text (white space is left for `clean`).
 QString htmlToText(QString html);
+// Tidies line ends, trailing white space and runs of blank lines; trims both ends.
+QString clean(QString text);
 // Decodes the RFC 2047 encoded words of a header value.
 QString decodeHeaderValue(const QString& value);
 
@@ -58,10 +69,8 @@ QString decodeHeaderValue(const QString& value);
 // bytes of the complete groups before that point.
 QByteArray decodeBase64(QStringView text, bool* complete);
 
-// The readable, tidied text of a raw source (what the bulk reading keeps as a message's body): the
-// text part a reader would show (in a multipart, the preamble and the epilogue are no part, and a
-// missing closing delimiter still yields the last part), with its line ends, trailing white space and
-// runs of blank lines tidied and both ends trimmed.
+// The readable text of a raw source, through `clean` (what the bulk reading keeps as a message's
+// body): the text part a reader would show, a multipart's parts taken with `splitMultipart`.
 // `sourceWasCut` says the source was cut at the size cap: the part that runs to its end then loses a
 // character the cut split, wherever the cut fell.
 QString readableText(const QString& source, bool sourceWasCut = false);

@@ -42,7 +42,11 @@ private Q_SLOTS:
     void quotedPrintable();
     void htmlToText_data();
     void htmlToText();
+    void clean_data();
+    void clean();
     void parseParameters_keepsSeparatorsInsideQuotes();
+    void splitMultipart_data();
+    void splitMultipart();
     void string_data();
     void string();
     void repairUTF8_data();
@@ -213,6 +217,25 @@ void TestMIMEBody::htmlToText()
     QCOMPARE(MIMEBody::htmlToText(html), text);
 }
 
+void TestMIMEBody::clean_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("tidied");
+
+    QTest::addRow("leading blank lines, trailing spaces, CR LF and a run of blank lines")
+        << lf("\n\n  \r\nfirst line   \r\n\r\n\r\n\r\nsecond\t\n\n") << lf("first line\n\nsecond");
+    QTest::addRow("one blank line stays") << lf("a\n\nb") << lf("a\n\nb");
+    QTest::addRow("indentation inside is kept, the ends are trimmed") << lf("  a\n  b  ") << lf("a\n  b");
+    QTest::addRow("white space only") << lf(" \t\r\n \n\n") << QString();
+}
+
+void TestMIMEBody::clean()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, tidied);
+    QCOMPARE(MIMEBody::clean(text), tidied);
+}
+
 void TestMIMEBody::parseParameters_keepsSeparatorsInsideQuotes()
 {
     const Parameters p =
@@ -222,6 +245,44 @@ void TestMIMEBody::parseParameters_keepsSeparatorsInsideQuotes()
     QCOMPARE(p.params.value(QStringLiteral("charset")), QStringLiteral("utf-8"));
     QCOMPARE(p.params.value(QStringLiteral("x")), QString());
     QVERIFY(!p.params.contains(QStringLiteral("junk")));
+}
+
+void TestMIMEBody::splitMultipart_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<bool>("crLfPending");
+    QTest::addColumn<QStringList>("parts");
+    QTest::addColumn<bool>("closed");
+
+    QTest::addRow("preamble dropped, closing ends")
+        << lf("preamble\n--B\npart one\n--B\npart two\nline\n--B--\nepilogue") << false
+        << QStringList{lf("part one"), lf("part two\nline")} << true;
+    QTest::addRow("delimiter with trailing spaces")
+        << lf("--B  \na\n--B--") << false << QStringList{lf("a")} << true;
+    QTest::addRow("missing closing delimiter keeps the last part")
+        << lf("--B\na\n--B\nb") << false << QStringList{lf("a"), lf("b")} << false;
+    QTest::addRow("ending on a delimiter gives an empty part")
+        << lf("--B\na\n--B") << false << QStringList{lf("a"), QString()} << false;
+    QTest::addRow("no delimiter at all") << lf("just text") << false << QStringList{} << false;
+    QTest::addRow("longer boundary is not a delimiter")
+        << lf("--B\na\n--BX\nb\n--B--") << false << QStringList{lf("a\n--BX\nb")} << true;
+    // Line ends still to be turned: the delimiters are found, and a part keeps its inner CR LF.
+    QTest::addRow("CR LF pending") << lf("--B\r\na\r\nb\r\n--B--\r\n") << true << QStringList{lf("a\r\nb")}
+                                   << true;
+}
+
+void TestMIMEBody::splitMultipart()
+{
+    QFETCH(QString, body);
+    QFETCH(bool, crLfPending);
+    QFETCH(QStringList, parts);
+    QFETCH(bool, closed);
+    bool endedOnClosing = !closed; // the call must say it either way
+    QStringList found;
+    for (QStringView part : MIMEBody::splitMultipart(body, u"B", &endedOnClosing, crLfPending))
+        found.append(part.toString());
+    QCOMPARE(found, parts);
+    QCOMPARE(endedOnClosing, closed);
 }
 
 void TestMIMEBody::string_data()
