@@ -209,11 +209,6 @@ QString loweredSubject(const QString& subject)
     return lowered;
 }
 
-bool isPromotionFor(const QString& lowered, const AddressParts& sender)
-{
-    return promoSubjectIndex().occursIn(lowered) || senderScore(sender) >= 2;
-}
-
 bool isNotificationSender(const AddressParts& sender)
 {
     return notificationIndex().occursIn(sender.local);
@@ -477,6 +472,12 @@ QList<MailboxMessage> parse(const QString& output)
     return messages;
 }
 
+bool isPromotion(const MailboxMessage& message)
+{
+    return promoSubjectIndex().occursIn(loweredSubject(message.subject)) ||
+           senderScore(address(message.sender)) >= 2;
+}
+
 bool isProtected(const MailboxMessage& message)
 {
     return message.isFlagged || isProtectedSubject(message.subject);
@@ -503,11 +504,10 @@ QList<CleanupGroup> groups(const QList<MailboxMessage>& messages, const CleanupS
             duplicates.append(m);
         else
             seenKeys.insert(m.duplicateKey);
-        const AddressParts sender = address(m.sender);
-        if (isPromotionFor(loweredSubject(m.subject), sender)) {
+        if (isPromotion(m)) {
             promotions.append(m);
             promotionIds.insert(m.id);
-        } else if (isNotificationSender(sender)) {
+        } else if (isNotificationSender(address(m.sender))) {
             notificationCandidates.append(&m);
         }
         if (m.sizeBytes >= settings.heavyBytes)

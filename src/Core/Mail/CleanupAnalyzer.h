@@ -33,6 +33,11 @@ AddressParts address(const QString& text);
 // Decodes the scan program's output; throws CleanupError::unreadableScan on a malformed shape.
 QList<MailboxMessage> parse(const QString& output);
 
+// A promotion or newsletter: a subject holding one of the promotional fragments, or a sender whose
+// local part and domain score 2 or more (a strong token alone, or a weak token with a marketing
+// domain).
+bool isPromotion(const MailboxMessage& message);
+
 // Whether the message is never proposed: flagged, or a subject that looks sensitive. The clean-up
 // screen counts protected messages with it; groups() leaves exactly these out.
 bool isProtected(const MailboxMessage& message);

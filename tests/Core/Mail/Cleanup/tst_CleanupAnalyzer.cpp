@@ -268,7 +268,9 @@ private Q_SLOTS:
         QFETCH(QString, sender);
         QFETCH(QString, subject);
         QFETCH(bool, expected);
-        QCOMPARE(grouped({msg(1, sender, subject)}).contains(QStringLiteral("promotions")), expected);
+        const MailboxMessage message = msg(1, sender, subject);
+        QCOMPARE(CleanupAnalyzer::isPromotion(message), expected);
+        QCOMPARE(grouped({message}).contains(QStringLiteral("promotions")), expected);
     }
 
     void isProtected_data()
