@@ -107,7 +107,7 @@ void MailDiagnosticsModel::setMeasuring(bool measuring)
 
 void MailDiagnosticsModel::run(const QString& title, const Action& action)
 {
-    LogLine line;
+    LogLine line{QUuid::createUuid(), false, {}};
     try {
         line.text = title + QStringLiteral(" : ") + action();
         line.ok = true;

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QUuid>
 #include <functional>
 #include <optional>
 
@@ -32,6 +33,7 @@ class MailDiagnosticsModel final : public QObject
 public:
     struct LogLine
     {
+        QUuid id; // new for every entry
         bool ok = false;
         QString text; // the title, " : ", the action's text or the error's description
     };

@@ -49,6 +49,14 @@ private Q_SLOTS:
         QCOMPARE(m.topLine(model), QStringLiteral("Brouillon : rien à faire"));
         QCOMPARE(model.log()[1].text, QStringLiteral("Déplacement : rien à faire"));
         QVERIFY(model.log()[0].ok && model.log()[1].ok);
+
+        // Every entry has an id of its own, also the second of two equal presses.
+        model.move();
+        QCOMPARE(model.log().size(), 3);
+        QCOMPARE(model.log()[0].text, model.log()[2].text);
+        QVERIFY(!model.log()[0].id.isNull());
+        QVERIFY(model.log()[0].id != model.log()[1].id);
+        QVERIFY(model.log()[0].id != model.log()[2].id);
     }
 
     void loadAccounts_listsEveryAccountWithItsNestedFolders()
