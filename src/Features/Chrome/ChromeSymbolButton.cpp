@@ -2,7 +2,6 @@
 
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Icons.h"
-#include "Features/Shared/TabFocus.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -34,7 +33,7 @@ ChromeSymbolButton::ChromeSymbolButton(const QString& symbol, int symbolSize, QS
       m_inactiveToken(inactiveToken)
 {
     setFixedSize(frame);
-    DS::focusByTabOnly(this);
+    setFocusPolicy(Qt::TabFocus); // by Tab only, as a DS button
     setCursor(Qt::ArrowCursor);
 }
 

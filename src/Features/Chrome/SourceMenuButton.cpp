@@ -11,7 +11,6 @@
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Icons.h"
-#include "Features/Shared/TabFocus.h"
 
 #include <QEvent>
 #include <QMenu>
@@ -41,7 +40,7 @@ SourceMenuButton::SourceMenuButton(FlowModel* flow, PreferencesStore* preference
 {
     setObjectName(QStringLiteral("sourceMenuButton"));
     setToolTip(SourceMenu::toolTip());
-    DS::focusByTabOnly(this);
+    setFocusPolicy(Qt::TabFocus); // by Tab only, as a DS button
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("sourceMenu"));
     connect(this, &QAbstractButton::clicked, this, &SourceMenuButton::showMenu);

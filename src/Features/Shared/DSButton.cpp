@@ -1,7 +1,6 @@
 #include "Features/Shared/DSButton.h"
 
 #include "Features/Shared/Icons.h"
-#include "Features/Shared/TabFocus.h"
 #include "Features/Shared/Theme.h"
 
 #include <QFontMetricsF>
@@ -40,7 +39,10 @@ DSButton::DSButton(const QString& title, const DSButtonStyle& style, QWidget* pa
     setText(title);
     setFont(m_style.font());
     setAttribute(Qt::WA_Hover);
-    focusByTabOnly(this);
+    // Taken by Tab only, as on the desktop the application comes from: a click leaves the keys where
+    // they were (in the message list), since the page scrollers the buttons lie in take no click focus
+    // either (setUpPageScroller).
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::ArrowCursor);
 

@@ -2,7 +2,6 @@
 
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Palette.h"
-#include "Features/Shared/TabFocus.h"
 #include "Features/Shared/Theme.h"
 
 #include <QPainter>
@@ -14,7 +13,7 @@ DestructiveTextButton::DestructiveTextButton(const QString& title, QWidget* pare
     setText(title);
     setFont(Font::body());
     setCursor(Qt::PointingHandCursor);
-    focusByTabOnly(this);
+    setFocusPolicy(Qt::TabFocus); // by Tab only, as a DS button
     setAccessibleName(title);
     connect(&Theme::instance(), &Theme::appearanceChanged, this, qOverload<>(&QWidget::update));
 }

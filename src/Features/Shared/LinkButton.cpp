@@ -6,7 +6,6 @@
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Palette.h"
 #include "Features/Shared/Spacing.h"
-#include "Features/Shared/TabFocus.h"
 #include "Features/Shared/TokenLabel.h"
 
 #include <QClipboard>
@@ -136,7 +135,7 @@ LinkButton::LinkButton(const QString& title, const QUrl& url, QWidget* parent)
     setAccessibleName(title);
     setFont(Font::secondary());
     setCursor(Qt::PointingHandCursor);
-    focusByTabOnly(this);
+    setFocusPolicy(Qt::TabFocus); // by Tab only, as a DS button
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, &LinkButton::follow);

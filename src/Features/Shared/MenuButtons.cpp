@@ -5,7 +5,6 @@
 #include "Features/Shared/Localized.h"
 #include "Features/Shared/MenuStyle.h"
 #include "Features/Shared/SheetHost.h"
-#include "Features/Shared/TabFocus.h"
 #include "Features/Shared/Theme.h"
 
 #include <QApplication>
@@ -68,7 +67,7 @@ public:
     {
         setText(title);
         setFont(Font::body());
-        focusByTabOnly(this);
+        setFocusPolicy(Qt::TabFocus); // by Tab only, as a DS button
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
     // A symbol drawn before the title (none by default).

@@ -3,7 +3,6 @@
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Palette.h"
-#include "Features/Shared/TabFocus.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -22,7 +21,7 @@ SegmentedPicker::SegmentedPicker(const QStringList& labels, QWidget* parent)
     : QWidget(parent), m_labels(labels)
 {
     setFont(Font::body());
-    focusByTabOnly(this);
+    setFocusPolicy(Qt::TabFocus); // by Tab only, as a DS button
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 

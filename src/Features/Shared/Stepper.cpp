@@ -3,7 +3,6 @@
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Spacing.h"
-#include "Features/Shared/TabFocus.h"
 #include "Features/Shared/TokenLabel.h"
 
 #include <QHBoxLayout>
@@ -15,7 +14,7 @@ namespace Corvelle::DS {
 Stepper::Stepper(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("stepper"));
-    focusByTabOnly(this);
+    setFocusPolicy(Qt::TabFocus); // by Tab only, as a DS button
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(Space::s);

@@ -2,7 +2,6 @@
 
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Palette.h"
-#include "Features/Shared/TabFocus.h"
 
 #include <QPainter>
 
@@ -13,7 +12,7 @@ using Palette::Token;
 SwitchButton::SwitchButton(QWidget* parent) : QAbstractButton(parent)
 {
     setCheckable(true);
-    focusByTabOnly(this);
+    setFocusPolicy(Qt::TabFocus); // by Tab only, as a DS button
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 

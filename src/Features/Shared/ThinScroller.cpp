@@ -147,6 +147,10 @@ void setUpPageScroller(QScrollArea* scroller)
     scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroller->setVerticalScrollBar(new ThinScroller(Qt::Vertical, scroller));
     scroller->viewport()->setAutoFillBackground(false);
+    // Tab reaches it, a click does not: Qt gives a click on a control that takes the focus by Tab only
+    // to the nearest container behind it that takes a click's focus, which would take the keys from the
+    // message list.
+    scroller->setFocusPolicy(Qt::TabFocus);
 }
 
 } // namespace Corvelle::DS

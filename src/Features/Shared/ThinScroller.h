@@ -29,7 +29,8 @@ private:
 
 // Sets `scroller` up as the scroll view of a page (tool and page columns, settings panes): no frame, its
 // page stretched to its width, no horizontal bar, a ThinScroller shown while the page is taller than the
-// view, and a viewport that paints no background of its own.
+// view, a viewport that paints no background of its own, and the focus taken by Tab only: a click on the
+// page or on a control in it leaves the keys where they were.
 void setUpPageScroller(QScrollArea* scroller);
 
 } // namespace Corvelle::DS

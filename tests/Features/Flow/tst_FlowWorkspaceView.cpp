@@ -253,26 +253,39 @@ private Q_SLOTS:
         QTRY_VERIFY(!sheet);
     }
 
-    // The list is the flow's keyboard surface: a click on a button or a menu button of the reader or of
-    // the bulk bar, and a choice in its menu, leave the keys with it. The reader's analysis lies in a
-    // scroll area, which would take a click its buttons refuse.
+    // The list is the flow's keyboard surface: a click or a double click on a button, the pill or a menu
+    // button of the reader or of the bulk bar, and a choice in the menu a click opens, leave the keys
+    // with it (a double click on a menu button opens its menu and closes it again). The reader's
+    // analysis lies in a scroll area, which takes no click's focus either.
     void keysStayWithTheList_afterAClickOnAButton_data()
     {
         QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<bool>("doubleClick");
         QTest::addColumn<QStringList>("menuPath");
         QTest::addColumn<bool>("ticked");
-        QTest::addRow("reader's Modifier menu")
-            << u"modifyPriority"_qs
-            << QStringList{u"Modifier la priorité"_qs, FlowPresentation::urgencyChoiceTitle(Urgency::today)}
-            << false;
-        QTest::addRow("reader's done button") << u"readerDone"_qs << QStringList() << false;
-        QTest::addRow("bulk bar's untick button") << u"bulkUntick"_qs << QStringList() << true;
-        QTest::addRow("bulk bar's Classer menu")
-            << u"bulkState"_qs << QStringList{u"Mettre en attente"_qs} << true;
+        const QStringList modify{u"Modifier la priorité"_qs,
+                                 FlowPresentation::urgencyChoiceTitle(Urgency::today)};
+        for (bool twice : {false, true}) {
+            const char* click = twice ? "double click" : "click";
+            QTest::addRow("reader's Modifier menu, %s", click)
+                << u"modifyPriority"_qs << QString() << twice << (twice ? QStringList() : modify) << false;
+            QTest::addRow("reader's done button, %s", click)
+                << u"readerDone"_qs << QString() << twice << QStringList() << false;
+            QTest::addRow("reader's reply pill, %s", click)
+                << u"readerReply"_qs << u"splitMainButton"_qs << twice << QStringList() << false;
+            QTest::addRow("bulk bar's untick button, %s", click)
+                << u"bulkUntick"_qs << QString() << twice << QStringList() << true;
+            QTest::addRow("bulk bar's Classer menu, %s", click)
+                << u"bulkState"_qs << QString() << twice
+                << (twice ? QStringList() : QStringList{u"Mettre en attente"_qs}) << true;
+        }
     }
     void keysStayWithTheList_afterAClickOnAButton()
     {
         QFETCH(QString, button);
+        QFETCH(QString, part);
+        QFETCH(bool, doubleClick);
         QFETCH(QStringList, menuPath);
         QFETCH(bool, ticked);
         Fixture f(sample());
@@ -288,9 +301,13 @@ private Q_SLOTS:
         if (ticked)
             f.flow.filters()->setSelection({u"a"_qs, u"b"_qs});
 
-        QAbstractButton* clicked = nullptr;
-        QTRY_VERIFY((clicked = shownChild<QAbstractButton>(f.workspace.get(), button)));
-        QTest::mouseClick(clicked, Qt::LeftButton);
+        QWidget* control = nullptr;
+        QTRY_VERIFY((control = shownChild<QWidget>(f.workspace.get(), button)));
+        QWidget* clicked = part.isEmpty() ? control : Testing::namedChild<QWidget>(control, part);
+        if (doubleClick)
+            QTest::mouseDClick(clicked, Qt::LeftButton);
+        else
+            QTest::mouseClick(clicked, Qt::LeftButton);
         if (!menuPath.isEmpty())
             choose(static_cast<DS::DSMenuButton*>(clicked)->menu(), menuPath);
         QTRY_VERIFY(!QApplication::activePopupWidget());

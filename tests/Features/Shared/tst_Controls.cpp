@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -315,63 +316,91 @@ private Q_SLOTS:
         QVERIFY2(DsRender::near(top, edge, 12), qPrintable(DsRender::describe(top, edge)));
     }
 
-    // The controls one clicks rather than types in take the focus by Tab only: a click on one, even in a
-    // scroll area (which takes a click focus itself), leaves the keys where they were; Tab reaches it.
+    // The controls one clicks rather than types in take the focus by Tab only, and the kit's page
+    // scroller takes none from a click: a click or a double click on a control in a page, or on the
+    // page itself, leaves the keys where they were, also when it opens a menu; a text field keeps a
+    // click's focus; Tab reaches the control, which shows its focus ring.
     void clickedControls_leaveTheFocusWhereItWas_data()
     {
         // The control to place and the part of it to click.
         using Make = std::function<std::pair<QWidget*, QWidget*>()>;
         QTest::addColumn<Make>("make");
+        QTest::addColumn<bool>("doubleClick");
         const auto alone = [](QWidget* control) { return std::pair{control, control}; };
-        QTest::addRow("button") << Make([=] { return alone(new DSButton(QStringLiteral("Archiver"))); });
-        QTest::addRow("disclosure") << Make([=] { return alone(new Disclosure(QStringLiteral("Détails"))); });
-        QTest::addRow("split button") << Make([] {
-            auto* split = new DSSplitButton(QStringLiteral("Rédiger"), QStringLiteral("sparkles"), true,
-                                            false, QString());
-            return std::pair<QWidget*, QWidget*>{split,
-                                                 split->findChild<QAbstractButton*>(u"splitMainButton"_qs)};
-        });
-        QTest::addRow("pill") << Make([] {
-            auto* pill = new DSSplitButton(QStringLiteral("Répondre"), QStringLiteral("sparkles"), false,
-                                           true, QString());
-            return std::pair<QWidget*, QWidget*>{pill,
-                                                 pill->findChild<QAbstractButton*>(u"splitMainButton"_qs)};
-        });
-        QTest::addRow("switch") << Make([=] { return alone(new SwitchButton); });
-        QTest::addRow("segmented picker") << Make([=] {
-            return alone(new SegmentedPicker({QStringLiteral("Clair"), QStringLiteral("Sombre")}));
-        });
-        QTest::addRow("link") << Make([=] {
-            auto* link =
-                new LinkButton(QStringLiteral("Ouvrir"), QUrl(QStringLiteral("https://example.org")));
-            link->setOpener([](const QUrl&) { return true; });
-            return alone(link);
-        });
-        QTest::addRow("destructive text button")
-            << Make([=] { return alone(new DestructiveTextButton(QStringLiteral("Vider le cache"))); });
-        QTest::addRow("stepper") << Make([] {
-            auto* stepper = new Stepper;
-            stepper->setRange(0, 10);
-            return std::pair<QWidget*, QWidget*>{stepper, stepper->increaseButton()};
-        });
+        const QList<std::pair<const char*, Make>> controls{
+            {"button", [=] { return alone(new DSButton(QStringLiteral("Archiver"))); }},
+            {"disclosure", [=] { return alone(new Disclosure(QStringLiteral("Détails"))); }},
+            {"menu button",
+             [=] {
+                 auto* button = new DSMenuButton(QStringLiteral("Classer"), std::nullopt,
+                                                 DSButtonKind::secondary, false, false);
+                 button->menu()->addAction(QStringLiteral("Mettre en attente"));
+                 return alone(button);
+             }},
+            {"split button",
+             [] {
+                 auto* split = new DSSplitButton(QStringLiteral("Rédiger"), QStringLiteral("sparkles"), true,
+                                                 false, QString());
+                 return std::pair<QWidget*, QWidget*>{
+                     split, split->findChild<QAbstractButton*>(u"splitMainButton"_qs)};
+             }},
+            {"pill",
+             [] {
+                 auto* pill = new DSSplitButton(QStringLiteral("Répondre"), QStringLiteral("sparkles"), false,
+                                                true, QString());
+                 return std::pair<QWidget*, QWidget*>{
+                     pill, pill->findChild<QAbstractButton*>(u"splitMainButton"_qs)};
+             }},
+            {"pill's chevron",
+             [] {
+                 auto* pill = new DSSplitButton(QStringLiteral("Répondre"), QStringLiteral("sparkles"), false,
+                                                true, QStringLiteral("type de réponse"));
+                 pill->menu()->addAction(QStringLiteral("Accuser réception"));
+                 return std::pair<QWidget*, QWidget*>{pill, pill->menuButton()};
+             }},
+            {"switch", [=] { return alone(new SwitchButton); }},
+            {"segmented picker",
+             [=] {
+                 return alone(new SegmentedPicker({QStringLiteral("Clair"), QStringLiteral("Sombre")}));
+             }},
+            {"link",
+             [=] {
+                 auto* link =
+                     new LinkButton(QStringLiteral("Ouvrir"), QUrl(QStringLiteral("https://example.org")));
+                 link->setOpener([](const QUrl&) { return true; });
+                 return alone(link);
+             }},
+            {"destructive text button",
+             [=] { return alone(new DestructiveTextButton(QStringLiteral("Vider le cache"))); }},
+            {"stepper",
+             [] {
+                 auto* stepper = new Stepper;
+                 stepper->setRange(0, 10);
+                 return std::pair<QWidget*, QWidget*>{stepper, stepper->increaseButton()};
+             }},
+        };
+        for (const auto& [name, make] : controls) {
+            QTest::addRow("%s, click", name) << make << false;
+            QTest::addRow("%s, double click", name) << make << true;
+        }
     }
 
     void clickedControls_leaveTheFocusWhereItWas()
     {
         using Make = std::function<std::pair<QWidget*, QWidget*>()>;
         QFETCH(Make, make);
+        QFETCH(bool, doubleClick);
         QWidget window;
         auto* column = new QVBoxLayout(&window);
         auto* field = new QLineEdit(&window);
         column->addWidget(field);
         auto* scroll = new QScrollArea(&window);
-        QCOMPARE(scroll->focusPolicy(), Qt::StrongFocus);
+        setUpPageScroller(scroll);
         auto* content = new QWidget;
         auto* row = new QHBoxLayout(content);
         const auto [control, part] = make();
-        row->addWidget(control);
+        row->addWidget(control, 0, Qt::AlignLeft | Qt::AlignTop);
         scroll->setWidget(content);
-        scroll->setWidgetResizable(true);
         column->addWidget(scroll);
         window.resize(400, 200);
         window.show();
@@ -381,14 +410,24 @@ private Q_SLOTS:
         field->setFocus(Qt::MouseFocusReason);
         QTRY_VERIFY(field->hasFocus());
 
-        QTest::mouseClick(part, Qt::LeftButton);
+        if (doubleClick)
+            QTest::mouseDClick(part, Qt::LeftButton);
+        else
+            QTest::mouseClick(part, Qt::LeftButton);
+        if (QWidget* menu = QApplication::activePopupWidget())
+            menu->close();
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QTRY_COMPARE(QApplication::focusWidget(), field);
+        // Nor does a click on the page beside the control take the keys.
+        QTest::mouseClick(scroll->viewport(), Qt::LeftButton, {},
+                          QPoint(scroll->viewport()->width() - 5, scroll->viewport()->height() - 5));
         QCOMPARE(QApplication::focusWidget(), field);
-        // The field keeps a click's focus: a click elsewhere in the window and back on the field.
-        scroll->setFocus(Qt::MouseFocusReason);
+        // The field keeps a click's focus: the focus elsewhere in the window, then a click on the field.
+        QWidget* stop = part->focusPolicy() == Qt::NoFocus ? control : part;
+        stop->setFocus(Qt::TabFocusReason);
         QTest::mouseClick(field, Qt::LeftButton);
         QCOMPARE(QApplication::focusWidget(), field);
 
-        QWidget* stop = part->focusPolicy() == Qt::NoFocus ? control : part;
         QCOMPARE(stop->focusPolicy(), Qt::TabFocus);
         for (int step = 0; step < 6 && !stop->hasFocus(); ++step)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -464,6 +503,41 @@ private Q_SLOTS:
         QVERIFY(!wrapping->isVisible());
         QTRY_COMPARE(stack->height(), small->sizeHint().height());
         QVERIFY(second->hasFocus());
+    }
+
+    // Back to a page that comes earlier in the focus chain than the page left, whose first control is
+    // hidden: the focus goes to its first control that shows (a confirmation cancelled from the keyboard
+    // back to launch buttons, one of which is hidden), neither to the hidden one nor past the stack.
+    void pageStack_givesTheFocusToTheFirstShownControl()
+    {
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* stack = new PageStack;
+        column->addWidget(stack);
+        auto* launch = new QWidget;
+        auto* buttons = new QHBoxLayout(launch);
+        auto* hidden = new DSButton(QStringLiteral("Raccourci"));
+        auto* shown = new DSButton(QStringLiteral("Banc complet"));
+        buttons->addWidget(hidden);
+        buttons->addWidget(shown);
+        auto* confirmation = new QWidget;
+        auto* answers = new QHBoxLayout(confirmation);
+        auto* cancel = new DSButton(QStringLiteral("Annuler"));
+        answers->addWidget(cancel);
+        stack->addPage(launch);
+        stack->addPage(confirmation);
+        // A control after the stack, where the focus of a page that hides would go next.
+        column->addWidget(new DSButton(QStringLiteral("Vider le cache")));
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        stack->setCurrentPage(confirmation);
+        cancel->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(cancel->hasFocus());
+        hidden->hide();
+        stack->setCurrentPage(launch);
+        QCOMPARE(QApplication::focusWidget(), shown);
     }
 
     // A page column stacks its blocks from the top, at most its maximum width between side paddings of
