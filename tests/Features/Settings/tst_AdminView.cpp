@@ -17,6 +17,7 @@
 #include "support/NamedChild.h"
 #include "support/ViewRenders.h"
 
+#include <QApplication>
 #include <QCoroTimer>
 #include <QDir>
 #include <QLabel>
@@ -298,6 +299,29 @@ private Q_SLOTS:
         QTRY_VERIFY(shown.find<DS::DSButton>(QStringLiteral("benchFull")));
         QVERIFY(!shown.find<DS::DSButton>(QStringLiteral("benchSend")));
         QTest::qWait(20);
+        QVERIFY(h.server.received.isEmpty());
+    }
+
+    // From the keyboard, with no Anthropic key (the shortcut hidden): Space on the full bench shows the
+    // confirmation with the focus on "Annuler"; Space there goes back to the launch buttons with the
+    // focus on the full bench, the first one shown, and nothing is sent.
+    void launchAndCancel_fromTheKeyboard_keepsTheFocusOnTheShownButton()
+    {
+        Harness h(true, false);
+        Shown shown(h.ctx());
+        shown.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(shown.window.get()));
+        auto* full = shown.find<DS::DSButton>(QStringLiteral("benchFull"));
+        QVERIFY(full);
+        QVERIFY(!shown.find<DS::DSButton>(QStringLiteral("benchShortcut")));
+        full->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(full->hasFocus());
+        QTest::keyClick(full, Qt::Key_Space);
+        QTRY_VERIFY(shown.find<DS::DSButton>(QStringLiteral("benchSend")));
+        QTRY_COMPARE(QApplication::focusWidget(), shown.find<DS::DSButton>(QStringLiteral("benchCancel")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTRY_VERIFY(shown.find<DS::DSButton>(QStringLiteral("benchFull")));
+        QCOMPARE(QApplication::focusWidget(), full);
         QVERIFY(h.server.received.isEmpty());
     }
 
