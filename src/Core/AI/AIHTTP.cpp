@@ -32,16 +32,15 @@ std::optional<ErrorEnvelope> decodeEnvelope(const QByteArray& body)
     }
 }
 
-// The longest wait worth showing; a vendor asking for more (or for a negative wait) is not read.
-constexpr qint64 maxRetrySeconds = 24 * 60 * 60;
-
+// An optional sign and digits; a negative wait means nothing, and a number too large for 64 bits
+// gives none either. Any other wait is shown as the vendor wrote it, however long.
 std::optional<qint64> retrySeconds(const HTTPResponse& response)
 {
     const auto header = response.header("retry-after");
     if (!header)
         return std::nullopt;
     const auto seconds = Text::parseStrictInt(QString::fromLatin1(*header));
-    if (!seconds || *seconds < 0 || *seconds > maxRetrySeconds)
+    if (!seconds || *seconds < 0)
         return std::nullopt;
     return seconds;
 }

@@ -79,11 +79,15 @@ private Q_SLOTS:
                                       << QStringLiteral("Trop de requêtes. Réessayez dans 12 s.");
         QTest::addRow("429 retry 0") << 429 << QByteArray() << QByteArray("0") << noModel
                                      << QStringLiteral("Trop de requêtes. Réessayez dans 0 s.");
-        QTest::addRow("429 retry a day") << 429 << QByteArray() << QByteArray("86400") << noModel
-                                         << QStringLiteral("Trop de requêtes. Réessayez dans 86400 s.");
-        // Only a wait from none to a day is shown as the vendor wrote it.
+        // Every whole number of seconds that is not negative is shown as the vendor wrote it, however
+        // long; a negative one, or one too large to hold, gives no seconds.
+        for (const char* shown : {"86400", "86401", "+86401", "99999999999", "9223372036854775807"})
+            QTest::addRow("429 retry %s", shown)
+                << 429 << QByteArray() << QByteArray(shown) << noModel
+                << QStringLiteral("Trop de requêtes. Réessayez dans %1 s.")
+                       .arg(QString::fromLatin1(shown).remove(QLatin1Char('+')));
         for (const char* unshown :
-             {"-5", "86401", "99999999999", "9223372036854775807", "-9223372036854775808"})
+             {"-5", "-9223372036854775808", "9223372036854775808", "99999999999999999999999999"})
             QTest::addRow("429 retry %s", unshown)
                 << 429 << QByteArray() << QByteArray(unshown) << noModel
                 << QStringLiteral("Trop de requêtes. Réessayez dans un instant.");
