@@ -241,7 +241,23 @@ bool writeJson(QIODevice& device, const QSettings::SettingsMap& map)
         else if (const auto value = encode(it.value()))
             root.insert(it.key(), *value);
     }
-    return device.write(QJsonDocument(root).toJson(QJsonDocument::Indented)) >= 0;
+    // Never a file that the next read would refuse. Indented for whoever opens it; compact when the
+    // indented text would pass the bound (a compact file read near the bound grows by a fifth once
+    // indented). Past the bound even compact, nothing is written: QSettings then leaves the file as it
+    // was, every setting it held with it, and keeps the change in memory, written with a later change
+    // that fits.
+    const QJsonDocument document(root);
+    QByteArray bytes = document.toJson(QJsonDocument::Indented);
+    if (bytes.size() > SettingsDefaults::maxFileBytes)
+        bytes = document.toJson(QJsonDocument::Compact);
+    if (bytes.size() > SettingsDefaults::maxFileBytes) {
+        const auto* file = qobject_cast<const QFileDevice*>(&device);
+        qWarning().noquote() << "Settings file" << (file ? file->fileName() : QString()) << "would be"
+                             << bytes.size() << "bytes, more than the" << SettingsDefaults::maxFileBytes
+                             << "a launch reads; it is left as it was and the change kept in memory";
+        return false;
+    }
+    return device.write(bytes) == bytes.size();
 }
 
 enum class FileState

@@ -27,7 +27,10 @@ namespace Corvelle {
 // Only a regular file of at most maxFileBytes is read (the start would wait on anything else): a
 // larger file, a pipe or a device at the path is moved aside like a file that is not JSON; behind a
 // link it is left alone, neither read nor copied, and the values live in memory only. Every set and
-// remove is written to disk at once. Main thread only.
+// remove is written to disk at once, indented, or compact where the indented text would pass
+// maxFileBytes; a write that would pass it even compact is not made (logged): the file stays as it was
+// and the change lives in memory until a later write fits. The program never writes a file that it
+// would refuse to read. Main thread only.
 class SettingsDefaults final : public Defaults
 {
 public:

@@ -383,7 +383,71 @@ private Q_SLOTS:
         QCOMPARE(defaults.value(QStringLiteral("flag")), QVariant(QStringLiteral("before")));
     }
 
+    // A file the program read is one it writes back within the bound: a compact file just under it
+    // (which indented would pass it by a fifth) takes a change and opens again at the next launch with
+    // every value, nothing set aside.
+    void fileReadNearTheBound_isWrittenBackWithinIt()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("defaults.json"));
+        const QByteArray original = nearTheBound(SettingsDefaults::maxFileBytes - 100);
+        QCOMPARE(original.size(), SettingsDefaults::maxFileBytes - 100);
+        QVERIFY(QJsonDocument::fromJson(original).toJson(QJsonDocument::Indented).size() >
+                SettingsDefaults::maxFileBytes);
+        writeFile(path, original);
+        {
+            SettingsDefaults defaults(path);
+            QVERIFY(defaults.contains(QStringLiteral("pad.00000")));
+            defaults.setValue(QStringLiteral("flow.listWidth"), 420.0);
+        }
+        QVERIFY(QFileInfo(path).size() <= SettingsDefaults::maxFileBytes);
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral(".unreadable")));
+        const SettingsDefaults relaunched(path);
+        QCOMPARE(relaunched.doubleValue(QStringLiteral("flow.listWidth")), 420.0);
+        QJsonObject expected = QJsonDocument::fromJson(original).object();
+        expected.insert(QStringLiteral("flow.listWidth"), QJsonObject{{QStringLiteral("double"), 420}});
+        QCOMPARE(readObject(path), expected);
+    }
+
+    // A change that would take the file past the bound, even compact, is not written: the file keeps
+    // every setting it held, the change stays in memory, and a later change that fits writes it all.
+    void writePastTheBound_leavesTheFileAndKeepsTheChangeInMemory()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("defaults.json"));
+        const QByteArray original = nearTheBound(SettingsDefaults::maxFileBytes - 100);
+        writeFile(path, original);
+        SettingsDefaults defaults(path);
+        const QString large(200, QLatin1Char('x'));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("more than the 4194304")));
+        defaults.setValue(QStringLiteral("note"), large);
+        QCOMPARE(defaults.stringValue(QStringLiteral("note")), large);
+        QCOMPARE(readAll(path), original);
+
+        defaults.setValue(QStringLiteral("note"), QStringLiteral("short"));
+        QVERIFY(QFileInfo(path).size() <= SettingsDefaults::maxFileBytes);
+        const SettingsDefaults relaunched(path);
+        QCOMPARE(relaunched.stringValue(QStringLiteral("note")), QStringLiteral("short"));
+        QCOMPARE(relaunched.stringValue(QStringLiteral("pad.00000")),
+                 defaults.stringValue(QStringLiteral("pad.00000")));
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral(".unreadable")));
+    }
+
 private:
+    // A compact JSON object of `size` bytes, of many typed strings, as the program writes them.
+    static QByteArray nearTheBound(qint64 size)
+    {
+        QJsonObject root;
+        const QString text(80, QLatin1Char('v'));
+        for (int i = 0; i < 38000; ++i)
+            root.insert(QStringLiteral("pad.%1").arg(i, 5, 10, QLatin1Char('0')),
+                        QJsonObject{{QStringLiteral("string"), text}});
+        const qint64 missing = size - QJsonDocument(root).toJson(QJsonDocument::Compact).size();
+        root.insert(
+            QStringLiteral("pad.00000"),
+            QJsonObject{{QStringLiteral("string"), QString(text + QString(missing, QLatin1Char('w')))}});
+        return QJsonDocument(root).toJson(QJsonDocument::Compact);
+    }
     // A JSON object one byte over the bound, holding a value.
     static QByteArray oversizedSettings()
     {
