@@ -22,7 +22,10 @@ public:
     {
         if (failReads)
             throw KeyringFailure{};
-        return m_inner.read(account);
+        std::optional<QString> stored = m_inner.read(account);
+        if (stored && locked)
+            throw KeyringFailure{};
+        return stored;
     }
     void save(const QString& secret, const QString& account, std::stop_token = {}) override
     {
@@ -44,6 +47,9 @@ public:
     // Set by the test, read on the key-store worker's thread.
     std::atomic<bool> failReads{false};
     std::atomic<bool> failSaves{false};
+    // A locked keyring whose unlock prompt is dismissed: reading a stored secret fails, while an account
+    // holding nothing reads as none, as the keyring finds its items without unlocking them.
+    std::atomic<bool> locked{false};
 
 private:
     Corvelle::InMemorySecretStore m_inner;

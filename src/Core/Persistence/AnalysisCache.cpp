@@ -312,7 +312,7 @@ AnalysisCache::AnalysisCache(QString directory, std::shared_ptr<SecretWorker> ke
 
 bool AnalysisCache::Fetched::retryDue(const SecretWorker& worker) const
 {
-    return lookup && lookup->status == KeyStatus::readFailed && worker.answeredCalls() > answeredAtFailure;
+    return lookup && lookup->status == KeyStatus::readFailed && worker.openAnswers() > openAnswersAtFailure;
 }
 
 bool AnalysisCache::isReady() const
@@ -329,7 +329,7 @@ QCoro::Task<void> AnalysisCache::ready(bool forWriting)
 QCoro::Task<void> AnalysisCache::fetch(std::shared_ptr<Fetched> fetched, std::shared_ptr<SecretWorker> worker,
                                        bool create)
 {
-    // A read that failed is asked again once the store has answered someone since.
+    // A read that failed is asked again once the store has shown itself open since.
     if (fetched->retryDue(*worker))
         fetched->lookup.reset();
     if (!fetched->lookup) {
@@ -346,7 +346,7 @@ QCoro::Task<void> AnalysisCache::fetch(std::shared_ptr<Fetched> fetched, std::sh
         // Another fetch may have answered meanwhile: the first answer stands.
         if (!fetched->lookup) {
             fetched->lookup = lookup;
-            fetched->answeredAtFailure = worker->answeredCalls();
+            fetched->openAnswersAtFailure = worker->openAnswers();
         }
     }
     if (!create || fetched->lookup->status != KeyStatus::absent)

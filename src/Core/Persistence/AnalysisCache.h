@@ -33,8 +33,11 @@ namespace Corvelle {
 // nothing) never leads to a new key or a rewritten file: the cache then keeps what this process stores
 // in memory only and leaves the key and the file as they are. A file that cannot be read stays so for
 // the process. A key read that failed (a locked keyring, a prompt dismissed) is asked again at the next
-// use once the keyring has answered another call since (the user unlocked it to save or test a key):
-// the file is then read and what this process stored meanwhile joins it.
+// use only once the keyring has shown itself open since: a stored secret read, or a save, succeeded
+// (the user unlocked it to save or test a key). A read that found nothing shows nothing (a locked
+// keyring answers it too), so a prompt the user dismissed is not followed by another one nothing of
+// theirs asked for. Once the key comes the file is read and what this process stored meanwhile joins
+// it.
 class AnalysisCache
 {
 public:
@@ -64,7 +67,7 @@ public:
     static std::unique_ptr<AnalysisCache> makeDefault(std::shared_ptr<SecretWorker> keys);
 
     // Fetches the cache key off the window's thread, once (again after a failed read, once the store
-    // has answered another call since); with `forWriting`, also creates and saves a key when none is
+    // has shown itself open since); with `forWriting`, also creates and saves a key when none is
     // stored (the first write needs it). Callers await it before the calls below: until it has
     // answered, lookups and counts start it and find the cache empty, and a store keeps its entry in
     // memory only (nothing is replaced). The task holds nothing of the cache, which may go meanwhile.
@@ -116,8 +119,8 @@ private:
     struct Fetched
     {
         std::optional<KeyLookup> lookup;
-        // The store's answered calls when the read failed: it is asked again once they grew.
-        quint64 answeredAtFailure = 0;
+        // The store's answers showing it open when the read failed: it is asked again once they grew.
+        quint64 openAnswersAtFailure = 0;
         bool retryDue(const SecretWorker& worker) const;
     };
     static QCoro::Task<void> fetch(std::shared_ptr<Fetched> fetched, std::shared_ptr<SecretWorker> worker,

@@ -297,7 +297,8 @@ QCoro::Task<std::optional<QString>> SecretWorker::run(std::shared_ptr<SecretWork
     }
     if (call->error)
         std::rethrow_exception(call->error);
-    ++self->m_answeredCalls;
+    if (operation == Operation::save || (operation == Operation::read && call->value))
+        ++self->m_openAnswers;
     co_return call->value;
 }
 

@@ -49,10 +49,13 @@ public:
     QCoro::Task<void> save(QString secret, QString account);
     QCoro::Task<void> remove(QString account);
 
-    // How many calls the store has answered without failing so far (read, save or delete), counted on
-    // the window's thread as each call ends. A user of the store whose call failed (a locked keyring)
-    // asks again once this has grown: the store has answered someone since.
-    quint64 answeredCalls() const { return m_answeredCalls; }
+    // How many calls have shown the store open so far, counted on the window's thread as each call
+    // ends: a read that returned a stored secret, or a save that succeeded. A read that finds nothing
+    // shows nothing (a locked keyring finds its items without unlocking them), nor does a deletion (an
+    // absent item needs no unlocking) or a failure. A user of the store whose call failed (a locked
+    // keyring, an unlock prompt dismissed) asks again only once this has grown, so that a prompt the
+    // user dismissed is never followed by another one that nothing of theirs asked for.
+    quint64 openAnswers() const { return m_openAnswers; }
 
     // The application's end. Reads are of no use any more: every read waiting its turn fails at once
     // with KeychainError::userCanceled, the read under way is asked to stop, and so does every later
@@ -84,7 +87,7 @@ private:
     std::chrono::milliseconds m_timeLimit;
     // Shared with the thread, which lets go of it when it ends; none without a store.
     std::shared_ptr<Queue> m_queue;
-    quint64 m_answeredCalls = 0;
+    quint64 m_openAnswers = 0;
 };
 
 } // namespace Corvelle

@@ -247,23 +247,30 @@ private Q_SLOTS:
         QVERIFY(store->inner().read(QStringLiteral("apikey.openai")) == std::nullopt);
     }
 
-    // The memory store of the tests goes the keyring's way, on the worker's thread. Only the calls the
-    // store answered count as answered, a failed one does not.
-    void memoryStore_goesThroughTheThreadAndAnsweredCallsAreCounted()
+    // The memory store of the tests goes the keyring's way, on the worker's thread. Only the calls that
+    // show the store open count: a save, and a read that returned a stored secret; not a read that
+    // found nothing (a locked keyring answers it too), a deletion, or a failed call.
+    void memoryStore_goesThroughTheThreadAndCountsTheAnswersShowingItOpen()
     {
         auto store = std::make_shared<Testing::FlakySecretStore>();
         const auto worker = SecretWorker::make(store);
-        Run save, read, failed;
+        Run save, read, absent, removal, failed;
         drive(saved(worker->save(secret, QStringLiteral("a"))), &save);
         drive(worker->read(QStringLiteral("a")), &read);
         QTRY_VERIFY(save.done && read.done);
         QCOMPARE(read.value, std::optional<QString>(secret));
-        QCOMPARE(worker->answeredCalls(), 2u);
+        QCOMPARE(worker->openAnswers(), 2u);
+        drive(worker->read(QStringLiteral("b")), &absent);
+        drive(saved(worker->remove(QStringLiteral("a"))), &removal);
+        QTRY_VERIFY(absent.done && removal.done);
+        QVERIFY(!absent.keychainError && absent.otherError.isEmpty() && !absent.value);
+        QVERIFY(!removal.keychainError && removal.otherError.isEmpty());
+        QCOMPARE(worker->openAnswers(), 2u);
         store->failReads = true;
         drive(worker->read(QStringLiteral("a")), &failed);
         QTRY_VERIFY(failed.done);
         QVERIFY(!failed.otherError.isEmpty() || failed.keychainError);
-        QCOMPARE(worker->answeredCalls(), 2u);
+        QCOMPARE(worker->openAnswers(), 2u);
     }
 
     // --- over a real Secret Service, as the launch provides it

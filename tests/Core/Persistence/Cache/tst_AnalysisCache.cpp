@@ -448,9 +448,10 @@ private Q_SLOTS:
     }
 
     // A locked keyring that is unlocked later (the user saves or tests a key): the cache asks for its
-    // key again at its next use once the keyring has answered another call, not before, then reads the
-    // file and keeps what it held in memory meanwhile. A read that fails again changes nothing.
-    void keyringReadError_isAskedAgainOnceTheKeyringAnsweredAnotherCall()
+    // key again at its next use once the keyring has shown itself open (here a save), not before, then
+    // reads the file and keeps what it held in memory meanwhile. A read that fails again changes
+    // nothing.
+    void keyringReadError_isAskedAgainAfterASave()
     {
         makeCache()->store(sample(), QStringLiteral("paid"), at(1));
         const QByteArray fileBefore = readAll(file());
@@ -487,6 +488,60 @@ private Q_SLOTS:
         auto restarted = makeCache();
         QCOMPARE(restarted->count(), 3);
         QCOMPARE(restarted->analysis(QStringLiteral("later")), std::optional(minimal()));
+    }
+
+    // The keyring locked at launch and its unlock prompt dismissed: the cache's key read failed. Then
+    // Settings read the vendors' keys: the stored one fails (its prompt dismissed again) and the other,
+    // holding nothing, answers none without unlocking anything. Only a call that showed the keyring
+    // open (a stored secret read, or a save) has the cache ask again at its next use: after any other
+    // the cache asking again would bring up a third prompt that nothing of the user's asked for.
+    void keyringReadError_isAskedAgainOnlyOnceTheKeyringShowedItselfOpen_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<bool>("askedAgain");
+        QTest::addRow("a read that finds nothing") << QStringLiteral("absent") << false;
+        QTest::addRow("a read that fails") << QStringLiteral("failed") << false;
+        QTest::addRow("a deletion of nothing") << QStringLiteral("delete") << false;
+        QTest::addRow("a stored secret read, unlocked") << QStringLiteral("stored") << true;
+        QTest::addRow("a save, unlocked") << QStringLiteral("save") << true;
+    }
+    void keyringReadError_isAskedAgainOnlyOnceTheKeyringShowedItselfOpen()
+    {
+        QFETCH(QString, call);
+        QFETCH(bool, askedAgain);
+        makeCache()->store(sample(), QStringLiteral("paid"), at(1));
+        m_store->save(QStringLiteral("sk-ant-stored"), QStringLiteral("apikey.anthropic"));
+        m_store->locked = true;
+        auto cache = makeCache(false);
+        QVERIFY(cache->isReady());
+        QCOMPARE(cache->count(), 0);
+
+        const QString absent = QStringLiteral("apikey.openai");
+        if (call == QLatin1String("absent")) {
+            QCOMPARE(Testing::await(m_keys->read(absent)), std::nullopt);
+        } else if (call == QLatin1String("failed")) {
+            QVERIFY_THROWS_EXCEPTION(Testing::KeyringFailure,
+                                     Testing::await(m_keys->read(QStringLiteral("apikey.anthropic"))));
+        } else if (call == QLatin1String("delete")) {
+            Testing::await(m_keys->remove(absent));
+        } else {
+            m_store->locked = false; // the user unlocked it at this call's prompt
+            if (call == QLatin1String("stored"))
+                QVERIFY(Testing::await(m_keys->read(QStringLiteral("apikey.anthropic"))));
+            else
+                Testing::await(m_keys->save(QStringLiteral("sk-openai"), absent));
+        }
+
+        QCOMPARE(cache->isReady(), !askedAgain);
+        // The next use: a key read that is not due again starts nothing and leaves the cache as it was.
+        QCOMPARE(cache->analysis(QStringLiteral("paid")), std::nullopt);
+        QCOMPARE(cache->isReady(), !askedAgain);
+        if (askedAgain) {
+            QTRY_VERIFY(cache->isReady());
+            QCOMPARE(cache->analysis(QStringLiteral("paid")), std::optional(sample()));
+        } else {
+            QCOMPARE(cache->count(), 0);
+        }
     }
 
     void keyringReadError_withoutFile_createsNoKey()
