@@ -23,6 +23,13 @@ bool waitForRun(QSignalSpy& finished)
     return !finished.isEmpty() || finished.wait(kRunDeadlineMs);
 }
 
+// Whether the first setting of the run has taken at least `cases` cases.
+bool firstSettingHasTaken(const AdminModel& model, int cases)
+{
+    const QList<BenchResult> results = model.results();
+    return !results.isEmpty() && results.first().cases.size() >= cases;
+}
+
 FlowAnalysis analysis(const QString& summary)
 {
     FlowAnalysis a;
@@ -64,8 +71,10 @@ private Q_SLOTS:
         QFETCH(int, stage);
         Harness h(openAI, anthropic);
         AdminModel model(h.ctx());
-        settleKeyStore(*h.ai);
-        QTRY_COMPARE(model.candidates().size(), candidates);
+        // The page asks the cache for its key once it has taken the vendors' keys, and nothing else
+        // asks this fresh cache: the cache's answer says that the page has read its keys, none included.
+        QTRY_VERIFY(h.cache->isReady());
+        QCOMPARE(model.candidates().size(), candidates);
         QCOMPARE(model.offersShortcut(), shortcut);
         QCOMPARE(int(model.benchStage()), stage);
 
@@ -81,7 +90,7 @@ private Q_SLOTS:
         Harness empty(false, false);
         empty.secrets->save(QString(), QStringLiteral("apikey.anthropic"));
         AdminModel withEmpty(empty.ctx());
-        settleKeyStore(*empty.ai);
+        QTRY_VERIFY(empty.cache->isReady()); // asked once the page has taken the vendors' keys
         QVERIFY(withEmpty.offersShortcut());
         QCOMPARE(withEmpty.candidates().size(), 3);
 
@@ -89,7 +98,7 @@ private Q_SLOTS:
         Harness broken(true, true, flaky);
         flaky->failReads = true;
         AdminModel unreadable(broken.ctx());
-        settleKeyStore(*broken.ai);
+        QTRY_VERIFY(broken.cache->isReady()); // its read failed too: a failure is an answer
         QVERIFY(!unreadable.offersShortcut());
         QVERIFY(unreadable.candidates().isEmpty());
         QCOMPARE(unreadable.benchStage(), Stage::noKey);
@@ -125,7 +134,8 @@ private Q_SLOTS:
     {
         Harness h;
         AdminModel model(h.ctx());
-        settleKeyStore(*h.ai);
+        // The page offers a run only once it has read the keys.
+        QTRY_COMPARE(model.benchStage(), Stage::ready);
         QSignalSpy stages(&model, &AdminModel::benchStageChanged);
 
         model.proposeShortcut();
@@ -151,9 +161,10 @@ private Q_SLOTS:
                  AdminPresentation::dollars(ClassificationBench::estimatedCost(model.candidates())));
         model.dismissConfirmation();
 
-        QTest::qWait(20);
-        QVERIFY(h.server.received.isEmpty());
+        // A run starts at once when confirmed (its phase goes to running before confirm() returns):
+        // none started, so nothing was or will be sent.
         QCOMPARE(h.bench->phase(), ClassificationBench::Phase::idle());
+        QVERIFY(h.server.received.isEmpty());
     }
 
     // The full benchmark through the confirmation: 10 settings × 28 cases, as many calls as announced,
@@ -162,7 +173,8 @@ private Q_SLOTS:
     {
         Harness h;
         AdminModel model(h.ctx());
-        settleKeyStore(*h.ai);
+        // The page offers a run only once it has read the keys.
+        QTRY_COMPARE(model.benchStage(), Stage::ready);
         QList<Stage> stages;
         connect(&model, &AdminModel::benchStageChanged, this, [&] { stages.append(model.benchStage()); });
         QSignalSpy progress(&model, &AdminModel::progressChanged);
@@ -207,17 +219,17 @@ private Q_SLOTS:
         slow.delayMs = 25;
         h.answerBoth(slow, QStringLiteral("incident"), QStringLiteral("now"));
         AdminModel model(h.ctx());
-        settleKeyStore(*h.ai);
+        // The page offers a run only once it has read the keys.
+        QTRY_COMPARE(model.benchStage(), Stage::ready);
         QSignalSpy finished(h.bench, &ClassificationBench::runFinished);
 
         model.proposeFullBench();
         model.confirm();
-        QTRY_VERIFY_WITH_TIMEOUT(model.results()[0].cases.size() >= 3, kRunDeadlineMs);
+        QCOMPARE(model.benchStage(), Stage::running);
+        QTRY_VERIFY_WITH_TIMEOUT(firstSettingHasTaken(model, 3), kRunDeadlineMs);
         model.stop();
+        // The run ends once every setting has stopped: none sends anything after this.
         QVERIFY(waitForRun(finished));
-        // Calls aborted at the stop may still reach the server a moment later; a setting that went on
-        // would have sent a dozen more by then (each answer comes after 25 ms).
-        QTest::qWait(300);
         const qsizetype sentAtEnd = h.server.received.size();
 
         QCOMPARE(model.benchStage(), Stage::ready);
@@ -246,20 +258,25 @@ private Q_SLOTS:
         Harness h;
         QSignalSpy finished(h.bench, &ClassificationBench::runFinished);
         auto model = std::make_unique<AdminModel>(h.ctx());
-        settleKeyStore(*h.ai);
+        // The page offers a run only once it has read the keys.
+        QTRY_COMPARE(model->benchStage(), Stage::ready);
         model->proposeShortcut();
         model->confirm();
+        QCOMPARE(model->benchStage(), Stage::running);
         QTRY_VERIFY_WITH_TIMEOUT(!h.server.received.isEmpty(), kRunDeadlineMs);
         model.reset();
 
+        // The new page shows the run where it stands once it has read the keys: running while the
+        // bench runs, the buttons again once it has finished; never the dead page's confirmation.
         AdminModel again(h.ctx());
-        settleKeyStore(*h.ai);
-        QVERIFY(again.benchStage() == Stage::running || !finished.isEmpty());
-        QVERIFY(again.benchStage() != Stage::confirming);
+        QTRY_VERIFY(again.benchStage() != Stage::noKey);
+        QCOMPARE(again.benchStage(), h.bench->phase().isRunning() ? Stage::running : Stage::ready);
         QVERIFY(waitForRun(finished));
         QCOMPARE(again.benchStage(), Stage::ready);
         QCOMPARE(h.server.received.size(), 28);
-        QCOMPARE(again.results().first().total, 28);
+        const QList<BenchResult> results = again.results();
+        QCOMPARE(results.size(), 1);
+        QCOMPARE(results.first().total, 28);
     }
 
     void cache_countedWhenBuiltAndEmptiedAtOnce()
@@ -268,8 +285,8 @@ private Q_SLOTS:
         h.cache->store(analysis(QStringLiteral("Facture de mars")), QStringLiteral("hash-1"), at(1, 9));
         h.cache->store(analysis(QStringLiteral("Facture d'avril")), QStringLiteral("hash-2"), at(1, 9));
         AdminModel model(h.ctx());
-        settleKeyStore(*h.ai);
-        QCOMPARE(model.cachedAnalyses(), 2);
+        // Counted once the cache's key is read, after the vendors' keys.
+        QTRY_COMPARE(model.cachedAnalyses(), 2);
         QSignalSpy changed(&model, &AdminModel::cacheChanged);
 
         model.clearCache();
