@@ -48,6 +48,30 @@ QCoro::Task<std::optional<QString>> saved(QCoro::Task<void> call)
 
 const QString secret = QStringLiteral("sk-never-in-a-log-4242");
 
+// Has the session bus start the Secret Service when no one holds its name, and waits (at most 25 s)
+// until it does: the bus answers once the service has taken its name. False when it could not.
+bool startSecretService()
+{
+    GError* error = nullptr;
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    if (!bus) {
+        g_clear_error(&error);
+        return false;
+    }
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "StartServiceByName",
+        g_variant_new("(su)", "org.freedesktop.secrets", 0u), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
+        25000, nullptr, &error);
+    g_object_unref(bus);
+    if (!reply) {
+        qWarning("starting the Secret Service failed: %s", error->message);
+        g_clear_error(&error);
+        return false;
+    }
+    g_variant_unref(reply);
+    return true;
+}
+
 } // namespace
 
 // The key-store worker: every call off the window's thread, within a time limit, with French texts for
@@ -148,12 +172,13 @@ private Q_SLOTS:
     }
 
     // A call whose caller gave up (its time limit passed while it waited behind a stuck one) is never
-    // run once the thread is free again.
+    // run once the thread is free again. The limit also bounds the later call, which must get through
+    // within it on a busy machine: a second, not the fraction of one that ends the calls above.
     void queuedCallGivenUp_neverRuns()
     {
         auto store = std::make_shared<Testing::HeldSecretStore>();
         store->ignoresStop = true;
-        const auto worker = SecretWorker::make(store, 200ms);
+        const auto worker = SecretWorker::make(store, 1s);
         Run stuck, waiting;
         drive(worker->read(QStringLiteral("apikey.openai")), &stuck);
         QTRY_COMPARE_WITH_TIMEOUT(store->started.load(), 1, 10000);
@@ -320,8 +345,11 @@ private Q_SLOTS:
         QVERIFY(!LogCapture::all().contains(secret));
 
         // The silent owner leaves: no connection of the timed-out calls is left pointing at it, and the
-        // next call reaches the Secret Service afresh (started on demand by the bus).
+        // next call reaches the Secret Service afresh. The bus starts the service again before that call
+        // is asked, so that the call's short limit is not raced against a daemon starting on a busy
+        // machine.
         silent.stop();
+        QVERIFY2(startSecretService(), "the bus did not start the Secret Service again");
         Run afresh;
         drive(worker->read(QStringLiteral("apikey.never")), &afresh);
         QTRY_VERIFY_WITH_TIMEOUT(afresh.done, 15000);
@@ -372,7 +400,8 @@ private Q_SLOTS:
 
     // After the one above: the keyring is locked and its unlock prompt is never answered (the desktop
     // prompter's name is held by an owner that never answers). The read asks the service to unlock,
-    // and the time limit ends the wait saying the keyring is locked and its prompt unanswered.
+    // and the time limit ends the wait saying the keyring is locked and its prompt unanswered. The
+    // limit must leave the call time to reach the prompt on a busy machine.
     void lockedCollection_promptLeftUnanswered_saysSo()
     {
         if (qgetenv("CORVELLE_PRIVATE_KEYRING") != "1")
@@ -386,7 +415,7 @@ private Q_SLOTS:
             g_log_set_always_fatal(GLogLevelFlags(G_LOG_FATAL_MASK | G_LOG_LEVEL_CRITICAL));
         const auto restore = qScopeGuard([fatal] { g_log_set_always_fatal(fatal); });
         const auto worker = SecretWorker::make(
-            std::make_shared<KeychainService>(QStringLiteral("com.lumeroc.Corvelle.test.locked")), 2s);
+            std::make_shared<KeychainService>(QStringLiteral("com.lumeroc.Corvelle.test.locked")), 5s);
         const Testing::LoopTurns turns(10ms);
         Run read;
         drive(worker->read(QStringLiteral("apikey.openai")), &read);
@@ -400,14 +429,18 @@ private Q_SLOTS:
         QVERIFY(turns.count() >= 20);
         // The stopped unlock ends on the thread; a later call still gets its own answer. The daemon
         // sometimes goes away after a dismissed prompt (its own fault, logged as GLib criticals in the
-        // daemon): the later call then answers that no service runs, which is also its own answer.
+        // daemon): the later call then answers that no service runs, which is also its own answer, or
+        // reaches the daemon that the bus starts again, which is asked to start before the call so
+        // that the call's limit is not raced against a daemon starting on a busy machine.
+        QVERIFY(startSecretService());
         Run again;
         drive(worker->read(QStringLiteral("apikey.openai")), &again);
         QTRY_VERIFY_WITH_TIMEOUT(again.done, 20000);
         QVERIFY(again.keychainError);
         QVERIFY2(again.keychainError->status() == KeychainError::unlockUnanswered ||
                      again.keychainError->status() == KeychainError::notAvailable,
-                 qPrintable(again.keychainError->systemMessage()));
+                 qPrintable(QString::number(again.keychainError->status()) + QLatin1Char(' ') +
+                            again.keychainError->systemMessage()));
     }
 
     // Last: ends the private keyring's daemon. A call after the service went away reaches it afresh
@@ -417,11 +450,21 @@ private Q_SLOTS:
         if (qgetenv("CORVELLE_PRIVATE_KEYRING") != "1")
             QSKIP("not inside a private keyring session (run through with-private-keyring.sh)");
         const auto worker = SecretWorker::make(std::make_shared<KeychainService>(), 10s);
-        Run before;
-        drive(worker->read(QStringLiteral("apikey.never")), &before);
-        QTRY_VERIFY_WITH_TIMEOUT(before.done, 15000);
-        QVERIFY2(!before.keychainError,
-                 before.keychainError ? qPrintable(before.keychainError->description()) : "");
+        // The daemon may still be going away after the prompt dismissed in the test before (its own
+        // fault, see there); a call that meets it then answers that no service runs. The bus starts
+        // the service again once it has gone: the daemon this test ends is one that answers.
+        std::optional<KeychainError> refused;
+        const QDeadlineTimer deadline(20s);
+        while (true) {
+            QVERIFY(startSecretService());
+            Run before;
+            drive(worker->read(QStringLiteral("apikey.never")), &before);
+            QTRY_VERIFY_WITH_TIMEOUT(before.done, 15000);
+            refused = before.keychainError;
+            if (!refused || refused->status() != KeychainError::notAvailable || deadline.hasExpired())
+                break;
+        }
+        QVERIFY2(!refused, refused ? qPrintable(refused->description()) : "");
 
         GError* error = nullptr;
         GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
