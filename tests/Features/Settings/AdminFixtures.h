@@ -52,18 +52,16 @@ inline QByteArray openAIAnswer(const QString& text)
     return VendorAnswers::openAI(text, QStringLiteral("gpt-x"), {1000, 100});
 }
 
-// Waits until every key-store call asked so far through `ai`'s worker has been answered and its answer
-// applied: the worker answers in the order asked, and an answer resumes its caller before a later one
-// resumes its own. Three rounds cover a model's two key reads and the cache's key read after them.
-inline void settleKeyStore(const AIService& ai)
+// Whether the page shows what the stores hold: the launch buttons once it has read a vendor's key,
+// and `cached`, what the cache holds, once it has read the cache's key after the vendors' ones. With
+// no key stored and an empty cache the page shows the same before its reads and after.
+inline bool showsTheStores(const AdminModel& model, const AdminContext& ctx, int cached)
 {
-    for (int round = 0; round < 3; ++round) {
-        try {
-            Testing::await(ai.keyStore()->read(QStringLiteral("settle")));
-        } catch (const std::exception&) {
-            // A failing keyring answers too.
-        }
-    }
+    const std::shared_ptr<SecretStore>& keys = ctx.ai->keyStore()->store();
+    const bool anyKey =
+        keys->read(QStringLiteral("apikey.openai")) || keys->read(QStringLiteral("apikey.anthropic"));
+    return (!anyKey || model.benchStage() != AdminPresentation::BenchStage::noKey) &&
+           model.cachedAnalyses() == cached;
 }
 
 struct Harness

@@ -35,6 +35,13 @@ namespace {
 
 constexpr int kRunDeadlineMs = 60000;
 
+// Whether the first setting of the bench's run has taken at least `cases` cases.
+bool firstSettingHasTaken(const ClassificationBench& bench, int cases)
+{
+    const QList<BenchResult> results = bench.results();
+    return !results.isEmpty() && results.first().cases.size() >= cases;
+}
+
 const ReferenceCase* caseIn(const QString& content)
 {
     for (const ReferenceCase& c : ReferenceSet::cases()) {
@@ -116,7 +123,6 @@ struct Shown
     explicit Shown(AdminContext ctx, std::function<QDateTime()> clock = {})
         : model(std::make_unique<AdminModel>(ctx, std::move(clock)))
     {
-        settleKeyStore(*ctx.ai);
         window->setAutoFillBackground(true);
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
@@ -124,6 +130,9 @@ struct Shown
         layout->addWidget(page);
         window->resize(670, 592);
         window->show();
+        // The page reads the keys and the cache's key off the window's thread as it is built.
+        const int cached = ctx.cache->count();
+        QTRY_VERIFY(showsTheStores(*model, ctx, cached));
     }
 
     // Grows the window to the whole page, then writes <name>-<language>-<appearance>.png.
@@ -298,7 +307,8 @@ private Q_SLOTS:
         QTest::mouseClick(shown.find<DS::DSButton>(QStringLiteral("benchCancel")), Qt::LeftButton);
         QTRY_VERIFY(shown.find<DS::DSButton>(QStringLiteral("benchFull")));
         QVERIFY(!shown.find<DS::DSButton>(QStringLiteral("benchSend")));
-        QTest::qWait(20);
+        // A run starts at once when confirmed: none started, so nothing was or will be sent.
+        QCOMPARE(h.bench->phase(), ClassificationBench::Phase::idle());
         QVERIFY(h.server.received.isEmpty());
     }
 
@@ -437,7 +447,7 @@ private Q_SLOTS:
         const QList<AnalysisConfig> anthropic = ClassificationBench::candidates(
             [](AIProviderKind kind) { return kind == AIProviderKind::anthropic; });
         h.bench->run(*h.ai, anthropic);
-        QTRY_VERIFY_WITH_TIMEOUT(h.bench->results()[0].cases.size() >= 4, kRunDeadlineMs);
+        QTRY_VERIFY_WITH_TIMEOUT(firstSettingHasTaken(*h.bench, 4), kRunDeadlineMs);
         shown.render(QStringLiteral("running"), language);
         QVERIFY(finished.wait(kRunDeadlineMs));
         shown.render(QStringLiteral("results"), language);
@@ -448,7 +458,7 @@ private Q_SLOTS:
         // Slow enough answers that the run is still under way when "Arrêter" is clicked.
         *pauseMs = 40;
         h.bench->run(*h.ai, anthropic);
-        QTRY_VERIFY_WITH_TIMEOUT(h.bench->results()[0].cases.size() >= 5, kRunDeadlineMs);
+        QTRY_VERIFY_WITH_TIMEOUT(firstSettingHasTaken(*h.bench, 5), kRunDeadlineMs);
         QVERIFY(shown.find<DS::DSButton>(QStringLiteral("benchStop")));
         QTest::mouseClick(shown.find<DS::DSButton>(QStringLiteral("benchStop")), Qt::LeftButton);
         QVERIFY(finished.wait(kRunDeadlineMs));
