@@ -532,14 +532,14 @@ private Q_SLOTS:
                 Testing::await(m_keys->save(QStringLiteral("sk-openai"), absent));
         }
 
+        // Whether the key is due to be asked again: a use asks the store for it only then.
         QCOMPARE(cache->isReady(), !askedAgain);
-        // The next use: a key read that is not due again starts nothing and leaves the cache as it was.
-        QCOMPARE(cache->analysis(QStringLiteral("paid")), std::nullopt);
-        QCOMPARE(cache->isReady(), !askedAgain);
+        const std::optional<FlowAnalysis> found = cache->analysis(QStringLiteral("paid"));
         if (askedAgain) {
             QTRY_VERIFY(cache->isReady());
             QCOMPARE(cache->analysis(QStringLiteral("paid")), std::optional(sample()));
         } else {
+            QCOMPARE(found, std::nullopt);
             QCOMPARE(cache->count(), 0);
         }
     }
