@@ -2806,6 +2806,10 @@
         <translation>Cannot create the lock %1.</translation>
     </message>
     <message>
+        <source>%1 n&apos;est pas un fichier de verrou. Supprimez-le, puis relancez Brivane.</source>
+        <translation>%1 is not a lock file. Remove it, then start Brivane again.</translation>
+    </message>
+    <message>
         <source>Brivane est déjà ouvert mais ne répond pas. Quittez-le, puis réessayez.</source>
         <translation>Brivane is already open but does not respond. Quit it, then try again.</translation>
     </message>

@@ -275,21 +275,11 @@ SingleInstance::Claim SingleInstance::claim(const QStringList& urls, std::chrono
         // never becomes a second.
         const Location* running = runningElsewhere();
         if (!running) {
-            auto lock = std::make_unique<QLockFile>(m_location.lockPath);
-            // Only a lock whose process is gone is stale, however old it is; one that names no process
-            // of this machine (left empty by a crash) once it is a few seconds old.
-            lock->setStaleLockTime(std::chrono::milliseconds(0));
-            if (LockFiles::tryLock(*lock, std::chrono::milliseconds(0))) {
-                m_lock = std::move(lock);
-                // A socket file left here belongs to no live instance: the lock says so.
-                ::unlink(QFile::encodeName(m_location.socketPath).constData());
+            const LockFiles::Result taken = takeLock();
+            if (taken == LockFiles::Result::taken)
                 return Claim::primary;
-            }
-            if (lock->error() != QLockFile::LockFailedError) {
-                m_error = QCoreApplication::translate("SingleInstance", "Impossible de créer le verrou %1.")
-                              .arg(QDir::toNativeSeparators(m_location.lockPath));
+            if (taken != LockFiles::Result::held)
                 return Claim::failed;
-            }
             running = &m_location;
         }
         // Another instance runs: what it cannot take, or cannot be asked, is said at once.
@@ -331,14 +321,17 @@ const SingleInstance::Location* SingleInstance::runningElsewhere() const
             !QFileInfo::exists(place.lockPath))
             continue;
         QLockFile lock(place.lockPath);
-        lock.setStaleLockTime(std::chrono::milliseconds(0));
-        // Taken: no one runs there (a stale lock is removed on the way); given back at once.
-        if (LockFiles::tryLock(lock, std::chrono::milliseconds(0))) {
+        switch (LockFiles::tryLock(lock, std::chrono::milliseconds(0))) {
+        case LockFiles::Result::taken:
+            // No one runs there (a stale lock is removed on the way): given back at once.
             lock.unlock();
-            continue;
-        }
-        if (lock.error() == QLockFile::LockFailedError)
+            break;
+        case LockFiles::Result::held:
             return &place;
+        case LockFiles::Result::notALockFile:
+        case LockFiles::Result::failed:
+            break; // no instance can hold a lock there
+        }
     }
     return nullptr;
 }
@@ -451,13 +444,35 @@ bool SingleInstance::reclaim()
 {
     if (isPrimary())
         return listen();
+    m_error.clear();
+    return takeLock() == LockFiles::Result::taken && listen();
+}
+
+LockFiles::Result SingleInstance::takeLock()
+{
     auto lock = std::make_unique<QLockFile>(m_location.lockPath);
-    lock->setStaleLockTime(std::chrono::milliseconds(0));
-    if (!LockFiles::tryLock(*lock, std::chrono::milliseconds(0)))
-        return false;
-    m_lock = std::move(lock);
-    ::unlink(QFile::encodeName(m_location.socketPath).constData());
-    return listen();
+    QString offending;
+    const LockFiles::Result result = LockFiles::tryLock(*lock, std::chrono::milliseconds(0), &offending);
+    switch (result) {
+    case LockFiles::Result::taken:
+        m_lock = std::move(lock);
+        // A socket file left here belongs to no live instance: the lock says so.
+        ::unlink(QFile::encodeName(m_location.socketPath).constData());
+        break;
+    case LockFiles::Result::held:
+        break;
+    case LockFiles::Result::notALockFile:
+        m_error =
+            QCoreApplication::translate(
+                "SingleInstance", "%1 n'est pas un fichier de verrou. Supprimez-le, puis relancez Brivane.")
+                .arg(QDir::toNativeSeparators(offending));
+        break;
+    case LockFiles::Result::failed:
+        m_error = QCoreApplication::translate("SingleInstance", "Impossible de créer le verrou %1.")
+                      .arg(QDir::toNativeSeparators(m_location.lockPath));
+        break;
+    }
+    return result;
 }
 
 bool SingleInstance::dropOldestClient()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/Support/LockFiles.h"
+
 #include <QLockFile>
 #include <QObject>
 #include <QString>
@@ -16,9 +18,10 @@ namespace Corvelle {
 // One running Corvelle per user. The first instance holds a lock file and listens on a local socket,
 // both in the user's runtime folder (private to the user); a later `corvelle <url>` hands the raw text of
 // its URL arguments to that instance and exits 0, and a later `corvelle` without URL asks it to come to
-// the front. A lock left by a crashed instance is recognised (its process is gone, or, left empty by a
-// crash right after its creation, it names none and is a few seconds old) and taken over, together
-// with its socket file.
+// the front. The lock is the running instance's while it keeps the file's native lock; one that no
+// process keeps is taken over, together with its socket file, once it names a process that is gone or
+// has not changed for 5 seconds (LockFiles). A lock path that holds no lock file is refused at once:
+// claim() fails and names the path to remove.
 //
 // `claim()` runs before the application object exists (it blocks, with a deadline); `listen()` needs
 // the event loop. Main thread only.
@@ -82,7 +85,8 @@ public:
     bool listen();
     // Stops listening and gives up the lock, so that a new instance can take over (relaunch).
     void release();
-    // Takes the lock and listens again after release() (a relaunch whose new instance did not start).
+    // Takes the lock and listens again after release() (a relaunch whose new instance did not start);
+    // false, the lock left alone, when another holder has it meanwhile.
     bool reclaim();
 
     // Sends `urls` to the instance listening at `socketPath` and waits for its answer. Blocking; needs
@@ -103,6 +107,9 @@ private:
     void accept();
     void read(QLocalSocket* socket);
     bool dropOldestClient();
+    // Tries once to take this location's lock and keeps it when taken; a path that holds no lock file,
+    // or a lock file that cannot be created, is said in errorString().
+    LockFiles::Result takeLock();
     // The first place of `elsewhere` whose lock a live process holds.
     const Location* runningElsewhere() const;
     void stopListening();

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -473,29 +474,38 @@ private Q_SLOTS:
         QVERIFY(instance.claim({}, std::chrono::milliseconds(0)) == SingleInstance::Claim::primary);
     }
 
-    // A lock that names no live instance, here or where an earlier launch may have listened, is taken
-    // over once it has not changed for a few seconds: a crash right after creating it does not stop
-    // every later launch. A lock just written, or one naming a live process of this machine however
-    // old, is an instance that does not answer.
+    // A lock is the running instance's while a holder keeps the file's native lock. One that none keeps,
+    // here or where an earlier launch may have listened, is taken over once it has not changed for 5 s:
+    // left empty by a crash right after its creation, naming another host, or naming this very process
+    // (a relaunch in a fresh process-id namespace gets the crashed instance's id). A lock just written,
+    // or one a holder keeps however old, is an instance that does not answer.
     void lockNamingNoLiveInstance_isTakenOnceOld_data()
     {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<int>("ageSeconds");
         QTest::addColumn<bool>("elsewhere");
+        QTest::addColumn<bool>("held"); // a holder keeps the file's native lock
         QTest::addColumn<bool>("taken");
         for (const auto& [name, text] : Testing::unnamedLockTexts())
-            QTest::addRow("%s, a minute old", name) << text << 60 << false << true;
-        QTest::addRow("empty, a minute old, elsewhere") << QByteArray() << 60 << true << true;
-        QTest::addRow("empty, just written") << QByteArray() << 0 << false << false;
-        QTest::addRow("empty, just written, elsewhere") << QByteArray() << 0 << true << false;
-        QTest::addRow("a live process, an hour old")
-            << Testing::lockTextOfThisProcess() << 3600 << false << false;
+            QTest::addRow("%s, a minute old", name) << text << 60 << false << false << true;
+        QTest::addRow("empty, a minute old, elsewhere") << QByteArray() << 60 << true << false << true;
+        QTest::addRow("empty, just written") << QByteArray() << 0 << false << false << false;
+        QTest::addRow("empty, just written, elsewhere") << QByteArray() << 0 << true << false << false;
+        QTest::addRow("this process, a minute old")
+            << Testing::lockTextOfThisProcess() << 60 << false << false << true;
+        QTest::addRow("this process, a minute old, elsewhere")
+            << Testing::lockTextOfThisProcess() << 60 << true << false << true;
+        QTest::addRow("this process, an hour old, held")
+            << Testing::lockTextOfThisProcess() << 3600 << false << true << false;
+        QTest::addRow("this process, an hour old, held, elsewhere")
+            << Testing::lockTextOfThisProcess() << 3600 << true << true << false;
     }
     void lockNamingNoLiveInstance_isTakenOnceOld()
     {
         QFETCH(QByteArray, text);
         QFETCH(int, ageSeconds);
         QFETCH(bool, elsewhere);
+        QFETCH(bool, held);
         QFETCH(bool, taken);
         QTemporaryDir other;
         QVERIFY(other.isValid());
@@ -503,6 +513,9 @@ private Q_SLOTS:
         location.elsewhere = {{other.filePath(QStringLiteral("s")), other.filePath(QStringLiteral("l"))}};
         const QString lockPath = elsewhere ? location.elsewhere.front().lockPath : location.lockPath;
         QVERIFY(Testing::writeLockFile(lockPath, text, std::chrono::seconds(ageSeconds)));
+        QFile holder(lockPath);
+        if (held)
+            QVERIFY(holder.open(QIODevice::ReadOnly) && ::flock(holder.handle(), LOCK_EX | LOCK_NB) == 0);
 
         SingleInstance instance(location);
         const SingleInstance::Claim claim = instance.claim({}, std::chrono::milliseconds(300));
@@ -512,8 +525,49 @@ private Q_SLOTS:
         } else {
             QVERIFY(claim == SingleInstance::Claim::failed);
             QVERIFY(instance.errorString().contains(QStringLiteral("ne répond pas")));
-            QVERIFY(QFileInfo::exists(lockPath));
+            QFile left(lockPath);
+            QVERIFY(left.open(QIODevice::ReadOnly));
+            QCOMPARE(left.readAll(), text);
         }
+    }
+
+    // A lock path that holds no lock file fails the launch at once, with the path to remove, however
+    // long the launch would wait for a running instance (longer than the test's own time limit); the
+    // path is left as it is. Where an earlier launch may have listened, such a path is no running
+    // instance: the launch becomes the running one.
+    void lockPathHoldingNoLockFile_isRefusedAtOnce_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("elsewhere");
+        const auto kinds = Testing::notLockFiles();
+        for (int i = 0; i < kinds.size(); ++i) {
+            QTest::addRow("%s", kinds.at(i).first) << i << false;
+            QTest::addRow("%s, elsewhere", kinds.at(i).first) << i << true;
+        }
+    }
+    void lockPathHoldingNoLockFile_isRefusedAtOnce()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, elsewhere);
+        QTemporaryDir other;
+        QVERIFY(other.isValid());
+        SingleInstance::Location location = SingleInstance::defaultLocation();
+        location.elsewhere = {{other.filePath(QStringLiteral("s")), other.filePath(QStringLiteral("l"))}};
+        const QString lockPath = elsewhere ? location.elsewhere.front().lockPath : location.lockPath;
+        QVERIFY(Testing::notLockFiles().at(kind).second(lockPath));
+
+        SingleInstance instance(location);
+        const SingleInstance::Claim claim = instance.claim({}, std::chrono::minutes(10));
+        if (elsewhere) {
+            QVERIFY2(claim == SingleInstance::Claim::primary, qPrintable(instance.errorString()));
+        } else {
+            QVERIFY(claim == SingleInstance::Claim::failed);
+            QCOMPARE(instance.errorString(),
+                     QStringLiteral("%1 n'est pas un fichier de verrou. Supprimez-le, puis relancez Brivane.")
+                         .arg(lockPath));
+            QVERIFY(!instance.isPrimary());
+        }
+        QVERIFY(QFileInfo(lockPath).isSymLink() || QFileInfo::exists(lockPath));
     }
 
     // The waiting-client cap at its limit: 32 connections that say nothing are all kept; the 33rd

@@ -3,11 +3,14 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <QSysInfo>
 #include <chrono>
+#include <functional>
+#include <sys/stat.h>
 #include <utility>
 
 // Lock files as other processes leave them, for the tests of the locks shared between processes.
@@ -22,7 +25,8 @@ inline QList<std::pair<const char*, QByteArray>> unnamedLockTexts()
             {"another host", QByteArray("4194305\nCorvelle\nanother-host.invalid\n")}};
 }
 
-// A lock held by this very process: a live process of this machine.
+// A lock naming this very process: a live process of this machine, as a relaunch finds the lock of
+// a crashed instance that had the same process id.
 inline QByteArray lockTextOfThisProcess()
 {
     return QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
@@ -30,7 +34,20 @@ inline QByteArray lockTextOfThisProcess()
            QSysInfo::machineHostName().toUtf8() + '\n';
 }
 
-// Writes `text` as the lock file at `path`, last modified `age` ago.
+// A lock naming this process as written before the machine's last boot: the same host and machine, a
+// boot id of its own.
+inline QByteArray lockTextOfAnotherBoot()
+{
+    return lockTextOfThisProcess() + QSysInfo::machineUniqueId() + "\nanother-boot\n";
+}
+
+// A lock naming a process of this machine that is gone: no process has an id above 2^22.
+inline QByteArray lockTextOfAGoneProcess()
+{
+    return "4194305\nCorvelle\n" + QSysInfo::machineHostName().toUtf8() + '\n';
+}
+
+// Writes `text` as the lock file at `path`, last modified `age` ago (ahead, when negative).
 inline bool writeLockFile(const QString& path, const QByteArray& text, std::chrono::seconds age)
 {
     QFile file(path);
@@ -38,6 +55,24 @@ inline bool writeLockFile(const QString& path, const QByteArray& text, std::chro
            file.flush() &&
            file.setFileTime(QDateTime::currentDateTime().addSecs(-age.count()),
                             QFileDevice::FileModificationTime);
+}
+
+// What may stand at a lock path without being a lock file, each made at a path by its function: reading
+// one would block, never end, or take gigabytes, and none can be created over.
+inline QList<std::pair<const char*, std::function<bool(const QString&)>>> notLockFiles()
+{
+    return {{"a FIFO",
+             [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }},
+            {"a link to the zero device",
+             [](const QString& path) { return QFile::link(QStringLiteral("/dev/zero"), path); }},
+            {"a 2 GB file",
+             [](const QString& path) {
+                 QFile file(path); // sparse: nothing is written
+                 return file.open(QIODevice::WriteOnly) && file.resize(qint64(2) << 30);
+             }},
+            {"a folder", [](const QString& path) { return QDir().mkdir(path); }},
+            {"a dangling link",
+             [](const QString& path) { return QFile::link(path + QStringLiteral(".missing"), path); }}};
 }
 
 } // namespace Testing

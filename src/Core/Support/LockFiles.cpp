@@ -8,6 +8,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -17,8 +18,23 @@ namespace Corvelle::LockFiles {
 
 namespace {
 
-// Whether the lock's text names a process of this machine, as QLockFile judges the host: the host
-// name (none counts as ours), overridden by the machine id when both sides know one.
+// The first path QLockFile would read that holds no lock file: the lock's own, then, while each one
+// exists, the removal lock QLockFile takes beside it before it removes a stale one ("<path>.rmlock",
+// itself a lock with a removal lock of its own). Empty when there is none.
+QString notALockFile(const QString& path)
+{
+    for (QString candidate = path;; candidate += QStringLiteral(".rmlock")) {
+        struct stat info = {};
+        // Missing (created afresh, never read), or out of reach (QLockFile says so when it creates it).
+        if (::lstat(QFile::encodeName(candidate).constData(), &info) != 0)
+            return {};
+        if (!S_ISREG(info.st_mode) || info.st_size > maxLockSize)
+            return candidate;
+    }
+}
+
+// Whether the lock's text names a process of this machine, as QLockFile judges the host: the host name
+// (none counts as ours), overridden by the machine id when both sides know one.
 bool namesProcessOfThisMachine(const QByteArray& text)
 {
     const QList<QByteArray> lines = text.split('\n');
@@ -39,9 +55,11 @@ bool namesProcessOfThisMachine(const QByteArray& text)
     return sameHost;
 }
 
-} // namespace
-
-bool removeUnnamedStale(const QString& path, std::chrono::milliseconds grace)
+// Removes the lock file at `path` on a file system without native locks, where QLockFile never does:
+// when it names no process of this machine and was last modified more than `staleTime` ago (or as far
+// in the future). A lock naming such a process is left whatever its age: without a native lock nothing
+// tells a live holder from a dead one. True when it was removed.
+bool removeWithoutNativeLocks(const QString& path)
 {
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -49,41 +67,52 @@ bool removeUnnamedStale(const QString& path, std::chrono::milliseconds grace)
         return false;
     bool removed = false;
     struct stat opened = {};
-    char text[4096];
+    char text[maxLockSize];
     const ssize_t size = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)
                              ? ::pread(fd, text, sizeof text, 0)
                              : ssize_t(-1);
     const qint64 modifiedMs = qint64(opened.st_mtim.tv_sec) * 1000 + opened.st_mtim.tv_nsec / 1000000;
     const qint64 ageMs = QDateTime::currentMSecsSinceEpoch() - modifiedMs;
-    if (size >= 0 && !namesProcessOfThisMachine(QByteArray(text, size)) && std::abs(ageMs) > grace.count()) {
-        // A holder keeps the file's native lock while it holds it (QLockFile takes one right after
-        // creating the file): such a file is never removed. Without native locks on this file
-        // system, the age alone decides.
-        const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-        // Removed only while it is still the file opened here: another process may have removed it
-        // and taken the lock meanwhile.
+    // The native lock is tried last, on an old file only: a holder that has just created its file takes
+    // the native lock right after, and a try here must not make its own fail.
+    if (size >= 0 && std::abs(ageMs) > staleTime.count() &&
+        !namesProcessOfThisMachine(QByteArray(text, size)) && ::flock(fd, LOCK_EX | LOCK_NB) != 0 &&
+        errno != EWOULDBLOCK) {
+        // Removed only while it is still the file opened here: another process may have removed it and
+        // taken the lock meanwhile.
         struct stat current = {};
-        removed = !held && ::lstat(name.constData(), &current) == 0 && current.st_dev == opened.st_dev &&
+        removed = ::lstat(name.constData(), &current) == 0 && current.st_dev == opened.st_dev &&
                   current.st_ino == opened.st_ino && ::unlink(name.constData()) == 0;
     }
     ::close(fd);
     return removed;
 }
 
-bool tryLock(QLockFile& lock, std::chrono::milliseconds timeout)
+} // namespace
+
+Result tryLock(QLockFile& lock, std::chrono::milliseconds wait, QString* offending)
 {
-    const QDeadlineTimer deadline(timeout);
+    lock.setStaleLockTime(staleTime);
+    const QDeadlineTimer deadline(wait);
+    // QLockFile's own wait doubles its pauses up to 6.4 s: a holder that lets go would be noticed that
+    // late. These pauses stay short enough to go on within about a second of the release.
     std::chrono::milliseconds pause(25);
     for (;;) {
+        // Checked before each try: what holds the path may change while the lock is waited for.
+        if (const QString path = notALockFile(lock.fileName()); !path.isEmpty()) {
+            if (offending)
+                *offending = path;
+            return Result::notALockFile;
+        }
         if (lock.tryLock(0))
-            return true;
+            return Result::taken;
         if (lock.error() != QLockFile::LockFailedError)
-            return false;
-        if (removeUnnamedStale(lock.fileName()))
+            return Result::failed;
+        if (removeWithoutNativeLocks(lock.fileName()))
             continue;
         const auto left = std::chrono::milliseconds(deadline.remainingTime());
         if (left <= std::chrono::milliseconds(0))
-            return false;
+            return Result::held;
         QThread::msleep(ulong(std::min(pause, left).count()));
         pause = std::min(pause * 2, std::chrono::milliseconds(1000));
     }

@@ -18,9 +18,10 @@
 //   <root>/.corvelle/faults.json     fault control, read only when CORVELLE_STANDIN_FAULTS=1
 //   <root>/.corvelle/lock            lock file held while the store changes or an index is rebuilt; a
 //                                    caller waits for it at most MailStore::lockWaitMs(), then fails
-//                                    with StoreError (timedOut). Taken over when its process is gone,
-//                                    or when it names none of this machine and is a few seconds old
-//                                    (LockFiles)
+//                                    with StoreError (timedOut). Held while its holder keeps the
+//                                    file's native lock; taken over when none does and it names a
+//                                    process that is gone or it has not changed for 5 seconds. A path
+//                                    that holds no lock file is refused at once (LockFiles)
 //   <root>/<account dir>/<folder>/<subfolder>/{cur,new,tmp}/<RFC 822 files>
 //   <root>/<account dir>/<folder>/.corvelle-index   one line per message, in position order
 //

@@ -105,18 +105,25 @@ qint64 highestIdInUse(const QString& root, const QString& metadataDir)
 StoreLock::StoreLock(const QString& metadataDir) : m_lock(metadataDir + QStringLiteral("/lock"))
 {
     QDir().mkpath(metadataDir);
-    // Only a lock whose holder is gone is stale: a holder that is merely stopped (or slow) for a while
-    // would otherwise lose the lock by its age and later write beside the new holder. A lock that names
-    // no holder (left empty by a crash right after its creation) is stale after a few seconds.
-    m_lock.setStaleLockTime(0);
-    // Such a holder (or a hung file system) never lets go: waiting for it without end would hang every
-    // other store call. Giving up before anything is written leaves nothing half done.
-    if (!LockFiles::tryLock(m_lock, std::chrono::milliseconds(MailStore::lockWaitMs()))) {
-        if (m_lock.error() == QLockFile::LockFailedError)
-            throw StoreError(StoreError::Kind::timedOut,
-                             QStringLiteral("the mail store is held by another program"));
-        throw StoreError(StoreError::Kind::io, QStringLiteral("cannot lock the mail store"));
+    // A holder keeps the lock for as long as it runs, however long it is stopped or slow: it keeps the
+    // file's native lock (LockFiles). Such a holder, or one on a hung file system, may never let go, and
+    // waiting for it without end would hang every other store call. Giving up before anything is written
+    // leaves nothing half done.
+    QString offending;
+    switch (LockFiles::tryLock(m_lock, std::chrono::milliseconds(MailStore::lockWaitMs()), &offending)) {
+    case LockFiles::Result::taken:
+        return;
+    case LockFiles::Result::held:
+        throw StoreError(StoreError::Kind::timedOut,
+                         QStringLiteral("the mail store is held by another program"));
+    case LockFiles::Result::notALockFile:
+        throw StoreError(StoreError::Kind::io,
+                         QStringLiteral("the mail store cannot be locked: %1 is not a lock file; remove it")
+                             .arg(QDir::toNativeSeparators(offending)));
+    case LockFiles::Result::failed:
+        break;
     }
+    throw StoreError(StoreError::Kind::io, QStringLiteral("cannot lock the mail store"));
 }
 
 IdAllocator::IdAllocator(const QString& root, const QString& metadataDir)

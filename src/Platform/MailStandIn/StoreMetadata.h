@@ -19,7 +19,9 @@ QJsonObject readJsonObject(const QString& path);
 // Replaces the file in one step; a StoreError when it cannot.
 void writeFileAtomically(const QString& path, const QByteArray& bytes);
 
-// Holds the store's lock file for the life of the object.
+// Holds the store's lock file for the life of the object. Throws StoreError: timedOut when another
+// holder keeps it past MailStore::lockWaitMs(), io when it cannot be created or its path holds no lock
+// file.
 class StoreLock
 {
 public:

@@ -13,7 +13,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <atomic>
 #include <sys/file.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace MailStoreTests;
@@ -182,10 +185,12 @@ private Q_SLOTS:
         QCOMPARE(ids(m_store->messages(acc, QStringLiteral("Corbeille"))), QList<qint64>{trashed.at(0)});
     }
 
-    // The store's lock when no live holder can be named: taken over once it has not changed for a few
-    // seconds, so a crash right after creating it does not stop every later change. A lock just written,
-    // or one naming a live process of this machine however old, is waited for and never taken.
-    void lock_namingNoLiveHolderIsTakenOnceOld_data()
+    // The store's lock is held while a holder keeps the file's native lock. One that none keeps is taken
+    // over once it has not changed for 5 s: left empty by a crash right after its creation, holding
+    // anything else, naming another host, or naming this very process (a writer relaunched with the
+    // process id of the one that crashed). A lock just written, or one a holder keeps however old, is
+    // waited for and never taken.
+    void lock_isTakenWhenNoHolderKeepsIt_data()
     {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<int>("ageSeconds");
@@ -194,11 +199,13 @@ private Q_SLOTS:
         for (const auto& [name, text] : Testing::unnamedLockTexts())
             QTest::addRow("%s, a minute old", name) << text << 60 << false << true;
         QTest::addRow("empty, just written") << QByteArray() << 0 << false << false;
-        QTest::addRow("empty, a minute old, still held") << QByteArray() << 60 << true << false;
-        QTest::addRow("a live process, an hour old")
-            << Testing::lockTextOfThisProcess() << 3600 << false << false;
+        QTest::addRow("empty, a minute old, held") << QByteArray() << 60 << true << false;
+        QTest::addRow("this process, a minute old")
+            << Testing::lockTextOfThisProcess() << 60 << false << true;
+        QTest::addRow("this process, an hour old, held")
+            << Testing::lockTextOfThisProcess() << 3600 << true << false;
     }
-    void lock_namingNoLiveHolderIsTakenOnceOld()
+    void lock_isTakenWhenNoHolderKeepsIt()
     {
         QFETCH(QByteArray, text);
         QFETCH(int, ageSeconds);
@@ -226,6 +233,38 @@ private Q_SLOTS:
             QVERIFY(left.open(QIODevice::ReadOnly));
             QCOMPARE(left.readAll(), text);
         }
+    }
+
+    // A lock path that holds no lock file fails a change at once, however long the wait for the lock
+    // (longer than the test's own time limit), with a message naming the path to remove; nothing is
+    // written and the path is left as it is.
+    void lock_pathHoldingNoLockFileFailsAtOnce_data()
+    {
+        QTest::addColumn<int>("kind");
+        const auto kinds = Testing::notLockFiles();
+        for (int i = 0; i < kinds.size(); ++i)
+            QTest::addRow("%s", kinds.at(i).first) << i;
+    }
+    void lock_pathHoldingNoLockFileFailsAtOnce()
+    {
+        QFETCH(int, kind);
+        MailStore::setLockWaitMs(10 * 60 * 1000);
+        const auto restore = qScopeGuard([] { MailStore::setLockWaitMs(20000); });
+        const QString acc = QStringLiteral("Travail / Pro");
+        const QString lock = m_store->metadataDir() + QStringLiteral("/lock");
+        QVERIFY(Testing::notLockFiles().at(kind).second(lock));
+
+        const auto error = Testing::errorOf<StoreError>(
+            [&] { m_store->addMessage(acc, QStringLiteral("INBOX"), newMessage("1@x", "one")); });
+        QVERIFY(error);
+        QCOMPARE(error->kind(), StoreError::Kind::io);
+        QCOMPARE(
+            error->message(),
+            QStringLiteral("the mail store cannot be locked: %1 is not a lock file; remove it").arg(lock));
+        QVERIFY(QFileInfo(lock).isSymLink() || QFileInfo::exists(lock));
+        // Removed as it says, the store works again, and nothing was written.
+        QVERIFY(QFileInfo(lock).isDir() ? QDir(lock).removeRecursively() : QFile::remove(lock));
+        QVERIFY(m_store->messages(acc, QStringLiteral("INBOX")).isEmpty());
     }
 
     void metadata_keepsMissingDateAndFlag()

@@ -585,15 +585,21 @@ private Q_SLOTS:
         MailStore::setLockWaitMs(50);
         const auto restore = qScopeGuard([] { MailStore::setLockWaitMs(20000); });
         const QList<MessageRecord> before = m_store->messages(pro, inbox);
-        // The holder: another program, stuck in the middle of a change for an hour.
+        // The holder: another program, stuck in the middle of a change for an hour. It keeps the lock
+        // file's native lock, as QLockFile does, for as long as it runs.
+        QFile lockFile(m_store->metadataDir() + QStringLiteral("/lock"));
         QProcess holder;
-        holder.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+        holder.start(QStringLiteral("sh"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("exec 9<>\"$0\" && flock -n 9 && echo held && exec sleep 60"),
+                      lockFile.fileName()});
         QVERIFY(holder.waitForStarted());
         const auto stopHolder = qScopeGuard([&holder] {
             holder.kill();
             holder.waitForFinished();
         });
-        QFile lockFile(m_store->metadataDir() + QStringLiteral("/lock"));
+        QByteArray said; // once it holds the native lock
+        QTRY_VERIFY((said += holder.readAllStandardOutput()).contains("held\n"));
         QVERIFY(lockFile.open(QIODevice::WriteOnly));
         lockFile.write(QByteArray::number(holder.processId()) + "\nsleep\n" +
                        QSysInfo::machineHostName().toUtf8() + '\n');
