@@ -570,6 +570,48 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(lockPath).isSymLink() || QFileInfo::exists(lockPath));
     }
 
+    // After a relaunch whose new instance did not start, the instance takes its lock back and listens
+    // again, unless another holder took the lock meanwhile: that lock is left to it, however old its
+    // file.
+    void reclaim_takesTheLockBackUnlessAnotherHolderHasIt_data()
+    {
+        QTest::addColumn<bool>("takenMeanwhile");
+        QTest::addRow("no one took it") << false;
+        QTest::addRow("another holder has it, an hour old") << true;
+    }
+    void reclaim_takesTheLockBackUnlessAnotherHolderHasIt()
+    {
+        QFETCH(bool, takenMeanwhile);
+        SingleInstance instance(SingleInstance::defaultLocation());
+        QVERIFY(instance.claim({}) == SingleInstance::Claim::primary);
+        QVERIFY(instance.listen());
+        instance.release();
+        QVERIFY(!instance.isPrimary());
+        const QString lockPath = SingleInstance::defaultLocation().lockPath;
+        QLockFile other(lockPath);
+        QByteArray othersText;
+        if (takenMeanwhile) {
+            QVERIFY(other.tryLock());
+            QFile file(lockPath);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            othersText = file.readAll();
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                     QFileDevice::FileModificationTime));
+        }
+
+        QCOMPARE(instance.reclaim(), !takenMeanwhile);
+        QCOMPARE(instance.isPrimary(), !takenMeanwhile);
+        if (takenMeanwhile) {
+            QVERIFY(other.isLocked());
+            QFile left(lockPath);
+            QVERIFY(left.open(QIODevice::ReadOnly));
+            QCOMPARE(left.readAll(), othersText);
+            QVERIFY(!QFileInfo::exists(SingleInstance::defaultLocation().socketPath));
+        } else {
+            hearsALaunch(instance);
+        }
+    }
+
     // The waiting-client cap at its limit: 32 connections that say nothing are all kept; the 33rd
     // drops the oldest one only.
     void waitingClients_beyondTheCap_dropTheOldestOnly()

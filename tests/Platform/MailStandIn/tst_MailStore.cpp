@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -265,6 +266,40 @@ private Q_SLOTS:
         // Removed as it says, the store works again, and nothing was written.
         QVERIFY(QFileInfo(lock).isDir() ? QDir(lock).removeRecursively() : QFile::remove(lock));
         QVERIFY(m_store->messages(acc, QStringLiteral("INBOX")).isEmpty());
+    }
+
+    // A change waiting for the store's lock tries again after pauses of 25 ms that double up to 1 s, so
+    // it goes on within about a second of the holder letting go, however long it has waited. The holder
+    // here lets go after 3.3 s, when a wait whose pauses kept doubling (6.4 s for QLockFile's own) would
+    // still sleep for seconds.
+    void lockWait_goesOnWithinASecondOfTheRelease()
+    {
+        using Clock = std::chrono::steady_clock;
+        QLockFile holder(m_store->metadataDir() + QStringLiteral("/lock"));
+        QVERIFY(holder.tryLock());
+        std::atomic<bool> waiting{false};
+        std::atomic<Clock::rep> addedAt{0};
+        QString failure;
+        std::thread writer([&] {
+            MailStore store(m_store->root());
+            waiting = true;
+            try {
+                store.addMessage(QStringLiteral("Travail / Pro"), QStringLiteral("INBOX"),
+                                 newMessage("1@x", "one"));
+            } catch (const StoreError& e) {
+                failure = e.message();
+            }
+            addedAt = Clock::now().time_since_epoch().count();
+        });
+        const auto join = qScopeGuard([&writer] { writer.join(); });
+        QTRY_VERIFY(waiting.load());
+        QThread::msleep(3300); // the holder's change
+        holder.unlock();
+        const Clock::time_point releasedAt = Clock::now();
+        QTRY_VERIFY_WITH_TIMEOUT(addedAt.load() != 0, 30000);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        // About 1.2 s at most on a quiet machine; the margin is for a loaded one.
+        QVERIFY(Clock::time_point(Clock::duration(addedAt.load())) - releasedAt < std::chrono::seconds(2));
     }
 
     void metadata_keepsMissingDateAndFlag()
