@@ -642,7 +642,17 @@ private Q_SLOTS:
     }
     void defaultStore_makesAnExistingOpenDataFolderOwnerOnly()
     {
-        QStandardPaths::setTestModeEnabled(true);
+        // A data home of this run's own: runs side by side never share it.
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QByteArray savedHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
+        const auto restoreHome = qScopeGuard([savedHome] {
+            if (savedHome.isNull())
+                qunsetenv("XDG_DATA_HOME");
+            else
+                qputenv("XDG_DATA_HOME", savedHome);
+        });
         const QString data = Corvelle::DataFolder::path();
         QVERIFY(data.startsWith(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)));
         QDir(data).removeRecursively();
@@ -658,8 +668,6 @@ private Q_SLOTS:
         QVERIFY(!(perms & (QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
                            QFileDevice::ExeOther)));
         QVERIFY(store.exists());
-        QDir(data).removeRecursively();
-        QStandardPaths::setTestModeEnabled(false);
     }
 };
 
