@@ -121,6 +121,16 @@ private:
         return label;
     }
 
+    // What the bus and the keyring daemon it started have written (with-private-keyring.sh's bare
+    // mode), from the byte `from` on.
+    static QByteArray keyringLog(qint64 from = 0)
+    {
+        QFile file(qEnvironmentVariable("CORVELLE_KEYRING_LOG"));
+        if (!file.open(QIODevice::ReadOnly) || !file.seek(from))
+            return {};
+        return file.readAll();
+    }
+
 #define REQUIRE_KEYRING()                                                                                    \
     if (!m_available)                                                                                        \
     QSKIP(qPrintable(m_why))
@@ -368,12 +378,31 @@ private Q_SLOTS:
 
     // The first key of a new account: the service's own prompt makes the default collection (the user
     // chooses its password), and the key goes there. The next save and read need no prompt.
+    //
+    // gnome-keyring's daemon and gcr 3's prompter derive the key that carries the typed password each
+    // in its own way when their shared value begins with a zero byte (one exchange in 256): the daemon
+    // cannot read the password, says "Cannot import an invalid key" and dismisses the prompt although
+    // the user answered it. The user is told that the request was cancelled and to try again, and the
+    // next prompt makes the collection; this test does the same then, and only then.
     void bareDesktop_firstKey_createsTheDefaultCollection()
     {
         REQUIRE_BARE_DESKTOP();
         KeychainService store;
+        const qint64 logged = keyringLog().size();
         m_prompter.answerPassword("new-keyring-password");
-        store.save(QStringLiteral("sk-ant-first"), QStringLiteral("apikey.anthropic"));
+        try {
+            store.save(QStringLiteral("sk-ant-first"), QStringLiteral("apikey.anthropic"));
+        } catch (const KeychainError& failure) {
+            const QByteArray log = keyringLog(logged);
+            QVERIFY2(failure.status() == KeychainError::userCanceled &&
+                         log.contains("couldn't create new collection: Cannot import an invalid key"),
+                     qPrintable(failure.description() + QStringLiteral("\nkeyring daemon: ") +
+                                QString::fromUtf8(log)));
+            QVERIFY(!m_prompter.expecting());
+            QCOMPARE(defaultCollectionLabel(), QString());
+            m_prompter.answerPassword("new-keyring-password");
+            store.save(QStringLiteral("sk-ant-first"), QStringLiteral("apikey.anthropic"));
+        }
         QVERIFY(!m_prompter.expecting());
         QCOMPARE(defaultCollectionLabel(), QStringLiteral("Default keyring"));
         QCOMPARE(labelOf(KeychainService::defaultServiceName(), QStringLiteral("apikey.anthropic")),

@@ -6,7 +6,9 @@
 # With CORVELLE_KEYRING_MODE=silent no keyring daemon starts: the command sees
 # CORVELLE_SILENT_SECRET_SERVICE=1 and takes the Secret Service's name itself, to never answer.
 # With CORVELLE_KEYRING_MODE=bare the session is a new account's on a bare desktop: no keyring yet, and
-# the daemon started by the bus on the first call; the command sees CORVELLE_BARE_KEYRING=1.
+# the daemon started by the bus on the first call; the command sees CORVELLE_BARE_KEYRING=1, and
+# CORVELLE_KEYRING_LOG names the file where the bus and the daemon it started write (shown after the
+# command's own output), so that a test can tell what the daemon said.
 set -u
 
 if [ "$#" -eq 0 ]; then
@@ -23,15 +25,18 @@ if ! command -v dbus-run-session >/dev/null 2>&1 || ! command -v gnome-keyring-d
 fi
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/corvelle-keyring.XXXXXX") || exit 1
-trap 'rm -rf "$tmp"' EXIT
+log=
+trap '[ -n "$log" ] && cat "$log" >&2; rm -rf "$tmp"' EXIT
 trap 'exit 143' TERM
 trap 'exit 130' INT
 mkdir -p "$tmp/home" "$tmp/data" "$tmp/config" "$tmp/cache" "$tmp/run"
 chmod 700 "$tmp/run"
 # Everything the daemon writes goes below the temporary folder (also when running as root in CI).
-HOME="$tmp/home" XDG_DATA_HOME="$tmp/data" XDG_CONFIG_HOME="$tmp/config" XDG_CACHE_HOME="$tmp/cache" \
-XDG_RUNTIME_DIR="$tmp/run" \
-dbus-run-session -- sh -c '
+export HOME="$tmp/home" XDG_DATA_HOME="$tmp/data" XDG_CONFIG_HOME="$tmp/config" XDG_CACHE_HOME="$tmp/cache" \
+    XDG_RUNTIME_DIR="$tmp/run"
+session='
+    # The command writes to the stderr this script was given; the bus keeps the one it started with.
+    exec 2>&3 3>&-
     if [ "${CORVELLE_KEYRING_MODE:-}" = silent ]; then
         CORVELLE_SILENT_SECRET_SERVICE=1 exec "$@"
     fi
@@ -44,5 +49,11 @@ dbus-run-session -- sh -c '
         gnome-keyring-daemon --unlock --components=secrets >"$XDG_RUNTIME_DIR/keyring.env" 2>"$XDG_RUNTIME_DIR/keyring.log" ||
         echo "with-private-keyring: gnome-keyring-daemon did not start" >&2
     CORVELLE_PRIVATE_KEYRING=1 "$@"
-' with-private-keyring "$@"
+'
+if [ "${CORVELLE_KEYRING_MODE:-}" = bare ]; then
+    log="$tmp/keyring.log"
+    CORVELLE_KEYRING_LOG="$log" dbus-run-session -- sh -c "$session" with-private-keyring "$@" 3>&2 2>"$log"
+    exit $?
+fi
+dbus-run-session -- sh -c "$session" with-private-keyring "$@" 3>&2
 exit $?
