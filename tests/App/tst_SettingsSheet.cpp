@@ -41,11 +41,7 @@ namespace {
 // The settings sheet open over `window`; a sheet closed is hidden until it goes.
 QDialog* settingsSheet(const QWidget* window)
 {
-    for (QDialog* sheet : window->findChildren<QDialog*>(u"settingsSheet"_qs)) {
-        if (sheet->isVisible())
-            return sheet;
-    }
-    return nullptr;
+    return Testing::shownChild<QDialog>(window, u"settingsSheet"_qs);
 }
 
 // The frame drawn around a hosted sheet, in the host's coordinates.
@@ -218,13 +214,13 @@ private Q_SLOTS:
         QVERIFY(choose(panel, SettingsPane::about));
         auto* credits = qobject_cast<CreditsView*>(shownPage(panel));
         QVERIFY(credits);
-        auto* legal = credits->findChild<QLabel*>(QStringLiteral("legalLine"));
+        auto* legal = Testing::namedChild<QLabel>(credits, u"legalLine"_qs);
         QVERIFY(legal->text().endsWith(AppInfo::versionLabel()));
         QVERIFY(legal->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
-        QCOMPARE(credits->findChild<QWidget*>(QStringLiteral("partnerWordmark"))->accessibleName(),
+        QCOMPARE(Testing::namedChild<QWidget>(credits, u"partnerWordmark"_qs)->accessibleName(),
                  QStringLiteral("TORMELIN"));
         QSignalSpy onboarding(f.state.get(), &AppState::showsOnboardingChanged);
-        auto* again = credits->findChild<DS::DSButton*>(QStringLiteral("showPresentationButton"));
+        auto* again = Testing::namedChild<DS::DSButton>(credits, u"showPresentationButton"_qs);
         QCOMPARE(again->text(), QStringLiteral("Revoir la présentation"));
         QTest::mouseClick(again, Qt::LeftButton);
         QVERIFY(f.state->showsOnboarding());
@@ -243,15 +239,18 @@ private Q_SLOTS:
         QVERIFY(panel);
         // A trash run under way (the root view installed its own blocker when it was shown).
         AppDelegate::setTerminationBlocker([] { return true; });
-        auto* row = shownPage(panel)->findChild<SettingsRow*>(QStringLiteral("relaunchRow"));
+        auto* row = Testing::namedChild<SettingsRow>(shownPage(panel), u"relaunchRow"_qs);
         QVERIFY(row->isVisible());
         QSignalSpy refused(&f.delegate, &AppDelegate::terminationRefused);
-        QTest::mouseClick(shownPage(panel)->findChild<QWidget*>(QStringLiteral("relaunchButton")),
+        QTest::mouseClick(Testing::namedChild<QWidget>(shownPage(panel), u"relaunchButton"_qs),
                           Qt::LeftButton);
         QVERIFY(f.started.isEmpty());
         QCOMPARE(refused.size(), 1);
         QCOMPARE(f.alerts, QStringList{AppDelegate::alertMessage()});
         QCOMPARE(f.terminations, 0);
+        // Rows show a note under one name (the version row has one); the relaunch row has none.
+        QCOMPARE(rowNote(Testing::namedChild<SettingsRow>(shownPage(panel), u"versionRow"_qs)),
+                 AppInfo::versionLabel());
         QVERIFY(rowNote(row).isEmpty());
     }
 
@@ -264,8 +263,8 @@ private Q_SLOTS:
         QVERIFY(f.showActive());
         SettingsPanel* panel = f.openSettings();
         QVERIFY(panel);
-        auto* row = shownPage(panel)->findChild<SettingsRow*>(QStringLiteral("relaunchRow"));
-        QTest::mouseClick(shownPage(panel)->findChild<QWidget*>(QStringLiteral("relaunchButton")),
+        auto* row = Testing::namedChild<SettingsRow>(shownPage(panel), u"relaunchRow"_qs);
+        QTest::mouseClick(Testing::namedChild<QWidget>(shownPage(panel), u"relaunchButton"_qs),
                           Qt::LeftButton);
         QCOMPARE(f.started.size(), 1);
         QCOMPARE(f.terminations, 0);
@@ -275,7 +274,7 @@ private Q_SLOTS:
 
         // Once the new instance starts, this one quits.
         f.startSucceeds = true;
-        QTest::mouseClick(shownPage(panel)->findChild<QWidget*>(QStringLiteral("relaunchButton")),
+        QTest::mouseClick(Testing::namedChild<QWidget>(shownPage(panel), u"relaunchButton"_qs),
                           Qt::LeftButton);
         QCOMPARE(f.started, QStringList(2, QCoreApplication::applicationFilePath()));
         QCOMPARE(f.terminations, 1);
@@ -310,7 +309,7 @@ private Q_SLOTS:
         QVERIFY(frameRect(host).contains(close));
         QVERIFY(shownPage(panel)->width() > 0);
         QVERIFY(shownPage(panel)->geometry().right() < panel->width());
-        auto* frame = host->findChild<QScrollArea*>(QStringLiteral("sheetFrame"));
+        auto* frame = Testing::namedChild<QScrollArea>(host, u"sheetFrame"_qs);
         QVERIFY(frame);
         // Nothing scrolls sideways (the frame shows or hides its bars once its ranges have settled).
         QTRY_VERIFY(!frame->horizontalScrollBar()->isVisible());

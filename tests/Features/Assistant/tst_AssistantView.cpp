@@ -64,8 +64,7 @@ class TestAssistantView : public QObject
     // The page's banner: the newest of its notices, since one replaced or cleared leaves by sliding away.
     DS::DSNotice* shownNotice()
     {
-        const QList<DS::DSNotice*> notices = m_view->findChildren<DS::DSNotice*>(u"assistantNotice"_qs);
-        return notices.isEmpty() ? nullptr : notices.last();
+        return Testing::newestChild<DS::DSNotice>(m_view.get(), u"assistantNotice"_qs);
     }
 
     // Waits until the model is idle and no call to the vendor is pending: the operations have ended.
@@ -217,12 +216,16 @@ private Q_SLOTS:
         QVERIFY(
             !Testing::namedChild<DS::TokenLabel>(&classification(), u"classificationHint"_qs)->isVisible());
         QVERIFY(!Testing::namedChild<QWidget>(&classification(), u"classificationResult"_qs)->isVisible());
-        vendor().answer(0, response(classificationJson(QStringLiteral("Factures"), true, QString())));
+        vendor().answer(0, response(classificationJson(QStringLiteral("Factures"))));
         QVERIFY(settle());
 
         QVERIFY(Testing::namedChild<QAbstractButton>(&classification(), u"reanalyse"_qs)->isVisible());
         QVERIFY(Testing::namedChild<QWidget>(&classification(), u"classificationResult"_qs)->isVisible());
-        QVERIFY(!classification().findChild<QWidget*>(u"resultAction"_qs));
+        QCOMPARE(Testing::namedChild<DS::TokenLabel>(&classification(), u"resultAction"_qs)->text(),
+                 QStringLiteral("Répondre au client"));
+        // An action required with nothing to suggest has no row.
+        classifyAs(classificationJson(QStringLiteral("Factures"), true, QString()));
+        QVERIFY(Testing::absent(&classification(), u"resultAction"_qs));
         auto* confidence = Testing::namedChild<DS::TokenLabel>(&classification(), u"resultConfidence"_qs);
         QCOMPARE(confidence->text(), QStringLiteral("82 % — estimation du modèle, non calibrée"));
         QComboBox* picker = Testing::namedChild<QComboBox>(&classification(), u"folderPicker"_qs);

@@ -121,16 +121,15 @@ private:
     {
         QTest::mouseClick(Testing::namedChild<DS::DSButton>(m_view.get(), u"trashButton"_qs), Qt::LeftButton);
         CleanupConfirmDialog* confirmation = nullptr;
-        QTRY_VERIFY(
-            (confirmation = m_view->window()->findChild<CleanupConfirmDialog*>(u"cleanupConfirmDialog"_qs)));
+        QTRY_VERIFY((confirmation = Testing::newestChild<CleanupConfirmDialog>(m_view->window(),
+                                                                               u"cleanupConfirmDialog"_qs)));
         QTest::mouseClick(confirmation->confirmButton(), Qt::LeftButton);
     }
 
     // The screen's banner: the newest of its notices, since one replaced or cleared leaves by sliding away.
     DS::DSNotice* shownNotice() const
     {
-        const QList<DS::DSNotice*> notices = m_view->findChildren<DS::DSNotice*>(u"cleanupNotice"_qs);
-        return notices.isEmpty() ? nullptr : notices.last();
+        return Testing::newestChild<DS::DSNotice>(m_view.get(), u"cleanupNotice"_qs);
     }
 
     QString banner() const

@@ -60,21 +60,19 @@ CleanupGroup groupOf(CleanupKind kind, int count)
 
 QString text(const QWidget* parent, const char* name)
 {
-    const auto* label = parent->findChild<DS::TokenLabel*>(QString::fromLatin1(name));
-    return label ? label->text() : QStringLiteral("<missing %1>").arg(QString::fromLatin1(name));
+    return Testing::namedChild<DS::TokenLabel>(parent, QString::fromLatin1(name))->text();
 }
 
 // The screen's banner: the newest of its notices, since one replaced or cleared leaves by sliding away.
 DS::DSNotice* shownNotice(const QWidget* screen)
 {
-    const QList<DS::DSNotice*> notices = screen->findChildren<DS::DSNotice*>(u"cleanupNotice"_qs);
-    return notices.isEmpty() ? nullptr : notices.last();
+    return Testing::newestChild<DS::DSNotice>(screen, u"cleanupNotice"_qs);
 }
 
 // The trash confirmation open over the screen's window, if any.
 CleanupConfirmDialog* confirmation(const QWidget* screen)
 {
-    return screen->window()->findChild<CleanupConfirmDialog*>(u"cleanupConfirmDialog"_qs);
+    return Testing::newestChild<CleanupConfirmDialog>(screen->window(), u"cleanupConfirmDialog"_qs);
 }
 
 // The rows shown by a group section's list.

@@ -68,11 +68,12 @@ bool hasDefaultButton(QWidget* sheet)
 
 QString labelText(QWidget* parent, const char* name)
 {
-    if (auto* label = parent->findChild<DS::TokenLabel*>(QString::fromLatin1(name)))
-        return label->isVisibleTo(parent) ? label->text() : QString();
-    if (auto* label = parent->findChild<DS::DottedUnderlineLabel*>(QString::fromLatin1(name)))
-        return label->isVisibleTo(parent) ? label->text() : QString();
-    return QStringLiteral("<missing %1>").arg(QLatin1String(name));
+    const auto* shown = Testing::shownChild<QWidget>(parent, QString::fromLatin1(name));
+    if (const auto* label = qobject_cast<const DS::TokenLabel*>(shown))
+        return label->text();
+    if (const auto* label = qobject_cast<const DS::DottedUnderlineLabel*>(shown))
+        return label->text();
+    return shown ? QStringLiteral("<not a label: %1>").arg(QLatin1String(name)) : QString();
 }
 
 // A plain underlined line of `text` in the status bar's summary look, to compare the summary with.
@@ -190,25 +191,25 @@ private Q_SLOTS:
         auto* sheet = new ReviewSheet(&flow, &host.window);
         QVERIFY(host.open(sheet));
         QVERIFY(!hasDefaultButton(sheet));
-        QVERIFY(sheet->findChild<QWidget*>(QStringLiteral("simulatedBadge"))->isVisibleTo(sheet));
+        QVERIFY(Testing::namedChild<QWidget>(sheet, u"simulatedBadge"_qs)->isVisibleTo(sheet));
         QCOMPARE(labelText(sheet, "countReady"), QStringLiteral("0 prêt(s)"));
         QCOMPARE(labelText(sheet, "countRemaining"), QStringLiteral("2 à revoir"));
         QCOMPARE(labelText(sheet, "countFailed"), QString()); // hidden at zero
         QCOMPARE(labelText(sheet, "countExcluded"), QString());
         QCOMPARE(labelText(sheet, "batchState"), QStringLiteral("Lot non terminé"));
-        QCOMPARE(sheet->findChildren<QAbstractButton*>(QStringLiteral("proposalRow")).size(), 2);
+        QCOMPARE(Testing::namedChildren<QAbstractButton>(sheet, u"proposalRow"_qs).size(), 2);
 
         // Return in the editor types a line; in the sheet it clicks nothing. Typing leaves the rows as
         // they are.
-        const QPointer<QWidget> rows = sheet->findChild<QWidget*>(QStringLiteral("proposalRows"));
+        const QPointer<QWidget> rows = Testing::namedChild<QWidget>(sheet, u"proposalRows"_qs);
         const QList<QAbstractButton*> rowButtons =
-            rows->findChildren<QAbstractButton*>(QStringLiteral("proposalRow"));
+            Testing::namedChildren<QAbstractButton>(rows, u"proposalRow"_qs);
         replyEditor(sheet)->setFocus();
         replyEditor(sheet)->moveCursor(QTextCursor::End);
         const QString before = flow.replies()->currentProposal()->text;
         QTest::keyClick(replyEditor(sheet), Qt::Key_Return);
         QCOMPARE(flow.replies()->currentProposal()->text, before + QLatin1Char('\n'));
-        QCOMPARE(sheet->findChildren<QWidget*>(QStringLiteral("proposalRows")), QList<QWidget*>{rows.data()});
+        QCOMPARE(Testing::namedChildren<QWidget>(sheet, u"proposalRows"_qs), QList<QWidget*>{rows.data()});
         QCOMPARE(flow.replies()->reviewSummary().validated, 0);
         QTest::keyClick(sheet, Qt::Key_Return);
         QCOMPARE(flow.replies()->reviewSummary().validated, 0);
@@ -225,7 +226,7 @@ private Q_SLOTS:
         QCOMPARE(flow.replies()->reviewSummary().validated, 1);
         QCOMPARE(labelText(sheet, "countReady"), QStringLiteral("1 prêt(s)"));
         // A state changed: the same rows show it (the validated one, and the current one moved on).
-        QCOMPARE(rows->findChildren<QAbstractButton*>(QStringLiteral("proposalRow")), rowButtons);
+        QCOMPARE(Testing::namedChildren<QAbstractButton>(rows, u"proposalRow"_qs), rowButtons);
         QVERIFY(rowButtons.at(0)->accessibleName().endsWith(FlowPresentation::statusLabel(Kind::validated)));
         QCOMPARE(flow.replies()->reviewIndex(), 1);
         // The validated one, shown again: disabled editor and buttons.
@@ -258,9 +259,9 @@ private Q_SLOTS:
         SheetHost host;
         auto* sheet = new ReviewSheet(&flow, &host.window);
         QVERIFY(host.open(sheet));
-        QVERIFY(!sheet->findChild<QWidget*>(QStringLiteral("simulatedBadge"))->isVisibleTo(sheet));
+        QVERIFY(!Testing::namedChild<QWidget>(sheet, u"simulatedBadge"_qs)->isVisibleTo(sheet));
         QCOMPARE(labelText(sheet, "countExcluded"), QStringLiteral("1 écarté(s)"));
-        QCOMPARE(sheet->findChildren<QWidget*>(QStringLiteral("exclusion")).size(), 1);
+        QCOMPARE(Testing::namedChildren<QWidget>(sheet, u"exclusion"_qs).size(), 1);
         QVERIFY(!replyEditor(sheet)->isVisible());
         QVERIFY(!Testing::namedChild<DS::DSButton>(sheet, u"validateProposal"_qs)->isVisible());
 
@@ -333,10 +334,10 @@ private Q_SLOTS:
         SheetHost host;
         auto* sheet = new ReviewSheet(&flow, &host.window);
         QVERIFY(host.open(sheet));
-        auto* disclosure = sheet->findChild<QAbstractButton*>(QStringLiteral("originalDisclosure"));
+        auto* disclosure = Testing::namedChild<QAbstractButton>(sheet, u"originalDisclosure"_qs);
         QTest::mouseClick(disclosure, Qt::LeftButton);
-        auto* original = sheet->findChild<QLabel*>(QStringLiteral("originalBody"));
-        auto* scroll = sheet->findChild<QScrollArea*>(QStringLiteral("originalScroll"));
+        auto* original = Testing::namedChild<QLabel>(sheet, u"originalBody"_qs);
+        auto* scroll = Testing::namedChild<QScrollArea>(sheet, u"originalScroll"_qs);
         QVERIFY(original && scroll);
         QTRY_VERIFY(original->isVisible());
         // The text keeps its whole height; the scroll area shows part of it and reaches the rest.
@@ -448,7 +449,7 @@ private Q_SLOTS:
         SheetHost host;
         auto* sheet = new ReviewSheet(&flow, &host.window);
         QVERIFY(host.open(sheet));
-        QVERIFY(sheet->findChild<QWidget*>(QStringLiteral("reviewEmptyWithNote"))->isVisible());
+        QVERIFY(Testing::namedChild<QWidget>(sheet, u"reviewEmptyWithNote"_qs)->isVisible());
         QVERIFY(labelText(sheet, "reviewTitle").endsWith(ReplyIntents::label(ReplyIntent::followUp)));
         for (DS::Appearance appearance : {DS::Appearance::light, DS::Appearance::dark}) {
             ViewRenders::setAppearance(appearance);
@@ -466,9 +467,9 @@ private Q_SLOTS:
         SheetHost host;
         auto* sheet = new ReviewSheet(&flow, &host.window);
         QVERIFY(host.open(sheet));
-        auto* rows = sheet->findChild<QWidget*>(QStringLiteral("proposalRows"));
+        auto* rows = Testing::namedChild<QWidget>(sheet, u"proposalRows"_qs);
         const auto count = [rows](const char* name) {
-            return rows->findChildren<QWidget*>(QString::fromLatin1(name)).size();
+            return Testing::namedChildren<QWidget>(rows, QString::fromLatin1(name)).size();
         };
         QCOMPARE(count("proposalRow"), 2);
         QCOMPARE(count("exclusion"), 1);
@@ -546,7 +547,7 @@ private Q_SLOTS:
         QCOMPARE(labelText(sheet, "consentMessages"), QStringLiteral("2 messages non analysés"));
         QCOMPARE(labelText(sheet, "consentProvider"), QStringLiteral("OpenAI"));
         QCOMPARE(labelText(sheet, "consentData"), AnalysisModel::dataSentLabel());
-        QVERIFY(sheet->findChild<QWidget*>(QStringLiteral("noteLimit")));
+        QVERIFY(Testing::namedChild<QWidget>(sheet, u"noteLimit"_qs));
         QCOMPARE(Testing::namedChild<DS::DSButton>(sheet, u"consentStart"_qs)->text(),
                  QStringLiteral("Analyser 2 messages"));
         for (DS::Appearance appearance : {DS::Appearance::light, DS::Appearance::dark}) {
@@ -570,7 +571,7 @@ private Q_SLOTS:
         QTRY_VERIFY(host.window.findChildren<AnalysisConsentSheet*>().size() == 1);
         sheet = host.window.findChild<AnalysisConsentSheet*>();
         QCOMPARE(labelText(sheet, "consentTitle"), QStringLiteral("Analyser 1 message avec l'IA"));
-        QVERIFY(!sheet->findChild<QWidget*>(QStringLiteral("noteLimit")));
+        QVERIFY(Testing::absent(sheet, u"noteLimit"_qs));
         // The request cleared elsewhere closes it.
         QPointer<AnalysisConsentSheet> watched(sheet);
         analysis.setRequest(std::nullopt);

@@ -120,7 +120,7 @@ private Q_SLOTS:
         f.flow.filters()->setPriorityFilter(PriorityLevel::critical);
         f.flow.filters()->setPriorityFilter(std::nullopt);
         QCOMPARE(resets.count(), 0);
-        QCOMPARE(f.list->findChild<DS::TokenLabel*>(QStringLiteral("listCount"))->text(),
+        QCOMPARE(Testing::namedChild<DS::TokenLabel>(f.list, u"listCount"_qs)->text(),
                  QString::number(before - 1));
     }
 
@@ -418,31 +418,32 @@ private Q_SLOTS:
     {
         Fixture f(sample());
         QVERIFY(f.ok);
-        auto* clear = f.list->findChild<QAbstractButton*>(QStringLiteral("clearFilters"));
+        auto* clear = Testing::namedChild<QAbstractButton>(f.list, u"clearFilters"_qs);
         QVERIFY(!clear->isVisible());
         // The priority filter alone keeps it hidden.
         f.flow.filters()->setPriorityFilter(PriorityLevel::medium);
         QVERIFY(!clear->isVisible());
-        QCOMPARE(f.list->findChild<QAbstractButton*>(QStringLiteral("segment-1"))->isChecked(), true);
+        QCOMPARE(Testing::namedChild<QAbstractButton>(f.list, u"segment-1"_qs)->isChecked(), true);
         f.flow.filters()->setSearchText(QStringLiteral("nothing matches this"));
         QVERIFY(clear->isVisible());
-        auto* empty = f.list->findChild<DS::DSEmptyState*>(QStringLiteral("emptyState"));
-        QVERIFY(empty && empty->isVisible());
+        auto* empty = Testing::namedChild<DS::DSEmptyState>(f.list, u"emptyState"_qs);
+        QVERIFY(empty->isVisible());
         QCOMPARE(Testing::namedChild<DS::TokenLabel>(empty, u"emptyStateTitle"_qs)->text(),
                  QStringLiteral("Aucun message ne correspond"));
+        QCOMPARE(Testing::namedChild<DS::TokenLabel>(empty, u"emptyStateMessage"_qs)->text(),
+                 QStringLiteral("Modifiez la recherche ou effacez les filtres."));
         // The medium segment stays with its count of 0 as the current filter.
-        QCOMPARE(f.list->findChild<QAbstractButton*>(QStringLiteral("segment-1"))->text(),
+        QCOMPARE(Testing::namedChild<QAbstractButton>(f.list, u"segment-1"_qs)->text(),
                  QStringLiteral("Moyenne 0"));
         QTest::mouseClick(clear, Qt::LeftButton);
         QVERIFY(f.flow.filters()->searchText().isEmpty());
         QCOMPARE(f.flow.filters()->priorityFilter(), std::optional(PriorityLevel::medium));
-        QTest::mouseClick(f.list->findChild<QAbstractButton*>(QStringLiteral("segment-all")), Qt::LeftButton);
+        QTest::mouseClick(Testing::namedChild<QAbstractButton>(f.list, u"segment-all"_qs), Qt::LeftButton);
         QVERIFY(!f.flow.filters()->priorityFilter());
 
         f.flow.filters()->setQueue(WorkQueue::waiting);
-        empty = f.list->findChild<DS::DSEmptyState*>(QStringLiteral("emptyState"));
-        QTRY_VERIFY(empty && empty->isVisible() &&
-                    !empty->findChild<DS::TokenLabel*>(u"emptyStateMessage"_qs));
+        empty = Testing::namedChild<DS::DSEmptyState>(f.list, u"emptyState"_qs);
+        QTRY_VERIFY(empty->isVisible() && Testing::absent(empty, u"emptyStateMessage"_qs));
         QCOMPARE(Testing::namedChild<DS::TokenLabel>(empty, u"emptyStateTitle"_qs)->text(),
                  QStringLiteral("Rien dans cette file"));
     }

@@ -109,13 +109,12 @@ struct Sheet
     }
     template <typename T> T* find(const char* name) const
     {
-        return sheet->findChild<T*>(QString::fromLatin1(name));
+        return Testing::namedChild<T>(sheet.get(), QString::fromLatin1(name));
     }
     DS::DSButton* button(const char* name) const { return find<DS::DSButton>(name); }
     bool visible(const char* name) const
     {
-        QWidget* w = find<QWidget>(name);
-        return w && w->isVisible();
+        return Testing::shownChild<QWidget>(sheet.get(), QString::fromLatin1(name)) != nullptr;
     }
     void click(const char* name)
     {
@@ -217,7 +216,7 @@ private Q_SLOTS:
         QVERIFY(!f.visible("continueButton"));
         f.click("allowButton");
         QVERIFY(f.visible("mailStatus"));
-        QCOMPARE(f.find<QWidget>("mailStatus")->findChild<DS::TokenLabel*>(QStringLiteral("text"))->text(),
+        QCOMPARE(Testing::namedChild<DS::TokenLabel>(f.find<QWidget>("mailStatus"), u"text"_qs)->text(),
                  QStringLiteral("Accès autorisé · 3 comptes trouvés"));
         QVERIFY(!f.visible("laterButton"));
         QVERIFY(!f.visible("allowButton"));
@@ -356,7 +355,7 @@ private Q_SLOTS:
             held->releaseAll();
             QTRY_VERIFY_WITH_TIMEOUT(f.visible("testStatus") && f.button("saveAndTestButton")->isEnabled(),
                                      10000);
-            QVERIFY(!f.find<DS::BusyRow>("testStatus"));
+            QVERIFY(Testing::absent<DS::BusyRow>(f.sheet.get(), u"testStatus"_qs));
             check(f, QStringLiteral("onboarding-ai-refused"));
             held->holding = false;
             *status = 200;
@@ -384,7 +383,7 @@ private Q_SLOTS:
         const int room = 520 - 2 * DS::SheetHost::windowMargin;
         QVERIFY2(f.sheet->height() > room, qPrintable(QString::number(f.sheet->height())));
         QCOMPARE(frameRect(host).height(), room);
-        auto* frame = host->findChild<QScrollArea*>(QStringLiteral("sheetFrame"));
+        auto* frame = Testing::namedChild<QScrollArea>(host, u"sheetFrame"_qs);
         QVERIFY(frame);
         QCOMPARE(frame->verticalScrollBar()->maximum(), f.sheet->height() - room);
         const QStringList faults = LayoutFaults::of(f.sheet.get());

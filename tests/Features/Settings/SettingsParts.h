@@ -33,11 +33,12 @@ inline Corvelle::DS::LinkButton* billingLink(const QWidget* section)
 }
 
 // The texts of the settings components (SettingsComponents.h), read from the labels that show them. A
-// note that is missing or hidden reads empty.
+// note that is missing or hidden reads empty (a component makes its note once it has one); a test that
+// reads one empty reads one that is there too.
 inline QString shownNote(const QWidget* component, const QString& name)
 {
-    const auto* note = component->findChild<QLabel*>(name, Qt::FindDirectChildrenOnly);
-    return note && !note->isHidden() ? note->text() : QString();
+    const auto* note = Testing::shownChild<QLabel>(component, name, Qt::FindDirectChildrenOnly);
+    return note ? note->text() : QString();
 }
 inline QString pageTitle(const QWidget* page)
 {

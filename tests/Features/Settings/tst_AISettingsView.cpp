@@ -436,7 +436,7 @@ private Q_SLOTS:
         Testing::namedChild<SettingsPage>(p.view, u"settingsPage"_qs)->ensureWidgetVisible(link);
         QCoreApplication::processEvents();
         QTest::mouseClick(link, Qt::LeftButton);
-        auto* notice = link->findChild<QWidget*>(u"linkFailureNotice"_qs);
+        auto* notice = Testing::namedChild<QWidget>(link, u"linkFailureNotice"_qs);
         QVERIFY(notice);
         QVERIFY(notice->isVisible());
         const QRect page(p.window->mapToGlobal(QPoint(0, 0)), p.window->size());

@@ -67,10 +67,7 @@ struct PageFixture
 
     template <typename T> T* find(const QString& name) const
     {
-        T* result = view->findChild<T*>(name);
-        if (!result)
-            qWarning("no child %s", qPrintable(name));
-        return result;
+        return Testing::namedChild<T>(view.get(), name);
     }
     QWidget* relaunchRow() const { return find<QWidget>(QStringLiteral("relaunchRow")); }
     bool show()
@@ -306,9 +303,9 @@ private Q_SLOTS:
         QVERIFY(f.find<SettingsNote>(QStringLiteral("noFavoritesNote")));
         f.preferences->toggleFavorite({QStringLiteral("Travail"), QStringLiteral("INBOX/Clients")});
         f.preferences->toggleFavorite({QString(), QStringLiteral("Archives")});
-        QTRY_COMPARE(f.view->findChildren<SettingsRow*>(QStringLiteral("favoriteRow")).size(), 2);
-        QTRY_VERIFY(!f.view->findChild<SettingsNote*>(QStringLiteral("noFavoritesNote")));
-        const QList<SettingsRow*> rows = f.view->findChildren<SettingsRow*>(QStringLiteral("favoriteRow"));
+        QTRY_COMPARE(Testing::namedChildren<SettingsRow>(f.view.get(), u"favoriteRow"_qs).size(), 2);
+        QTRY_VERIFY(Testing::absent(f.view.get(), u"noFavoritesNote"_qs));
+        const QList<SettingsRow*> rows = Testing::namedChildren<SettingsRow>(f.view.get(), u"favoriteRow"_qs);
         QCOMPARE(rowTitle(rows.at(0)), QStringLiteral("INBOX/Clients"));
         QCOMPARE(rowNote(rows.at(0)), QStringLiteral("Travail"));
         QCOMPARE(rowTitle(rows.at(1)), QStringLiteral("Archives"));
@@ -321,12 +318,12 @@ private Q_SLOTS:
                           Qt::LeftButton);
         QCOMPARE(f.preferences->favoriteFolders(),
                  (QList<FolderChoice>{{QString(), QStringLiteral("Archives")}}));
-        QTRY_COMPARE(f.view->findChildren<SettingsRow*>(QStringLiteral("favoriteRow")).size(), 1);
+        QTRY_COMPARE(Testing::namedChildren<SettingsRow>(f.view.get(), u"favoriteRow"_qs).size(), 1);
         QTest::mouseClick(Testing::namedChild<QAbstractButton>(f.view.get(), u"removeFavoriteButton"_qs),
                           Qt::LeftButton);
         QVERIFY(f.preferences->favoriteFolders().isEmpty());
-        QTRY_VERIFY(f.view->findChild<SettingsNote*>(QStringLiteral("noFavoritesNote")));
-        QTRY_VERIFY(f.view->findChildren<SettingsRow*>(QStringLiteral("favoriteRow")).isEmpty());
+        QTRY_COMPARE(Testing::namedChildren<SettingsNote>(f.view.get(), u"noFavoritesNote"_qs).size(), 1);
+        QTRY_VERIFY(Testing::absent(f.view.get(), u"favoriteRow"_qs));
     }
 
     // "Relancer Brivane": a refused relaunch (the quit guard's alert said why) leaves the row as it

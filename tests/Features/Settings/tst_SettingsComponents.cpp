@@ -80,6 +80,8 @@ private Q_SLOTS:
         QVERIFY(page.widget()->isAncestorOf(content));
         SettingsGroupTitle group(QStringLiteral("Groupe"));
         QCOMPARE(SettingsParts::groupTitle(&group), QStringLiteral("Groupe"));
+        SettingsGroupTitle notedGroup(QStringLiteral("Groupe"), QStringLiteral("Une note"));
+        QCOMPARE(SettingsParts::groupNote(&notedGroup), QStringLiteral("Une note"));
         QVERIFY(SettingsParts::groupNote(&group).isEmpty());
         SettingsNote note(QStringLiteral("Texte"));
         QCOMPARE(SettingsParts::noteText(&note), QStringLiteral("Texte"));

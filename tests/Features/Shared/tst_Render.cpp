@@ -134,7 +134,12 @@ private Q_SLOTS:
         Host host(empty, appearance);
         QVERIFY(host.ok());
         host.grab(QStringLiteral("empty-state"), appearance);
-        QCOMPARE(empty->findChild<TokenLabel*>(u"emptyStateMessage"_qs) != nullptr, withMessage);
+        // Without a message there is no label for one, under the name a message's label has.
+        const DSEmptyState messaged(QStringLiteral("tray"), QStringLiteral("Titre"),
+                                    QStringLiteral("Message"));
+        QCOMPARE(Testing::namedChild<TokenLabel>(&messaged, u"emptyStateMessage"_qs)->text(),
+                 QStringLiteral("Message"));
+        QCOMPARE(Testing::absent<TokenLabel>(empty, u"emptyStateMessage"_qs), !withMessage);
         QCOMPARE(Testing::namedChild<SymbolView>(empty, u"emptyStateSymbol"_qs)->geometry().center().x(),
                  200 - 1);
         const auto* title = Testing::namedChild<TokenLabel>(empty, u"emptyStateTitle"_qs);

@@ -84,7 +84,7 @@ template <typename Ink> QList<DotRow> dotRows(const QImage& image, const Ink& in
 // The notice a link shows after a failure to open, while it is open (a popup owned by the link).
 QWidget* failureNotice(const LinkButton* link)
 {
-    return link->findChild<QWidget*>(QStringLiteral("linkFailureNotice"));
+    return Testing::newestChild<QWidget>(link, u"linkFailureNotice"_qs);
 }
 
 } // namespace
@@ -182,12 +182,12 @@ private Q_SLOTS:
         QWidget* notice = failureNotice(link);
         QVERIFY(notice);
         QTRY_VERIFY(notice->isVisible());
-        QCOMPARE(notice->findChild<TokenLabel*>(QStringLiteral("text"))->text(),
+        QCOMPARE(Testing::namedChild<TokenLabel>(notice, u"text"_qs)->text(),
                  QStringLiteral("Aucun navigateur n'a pu ouvrir %1.").arg(url.toDisplayString()));
         notice->grab().save(rendersFolder() + QStringLiteral("/link-failure-notice-") +
                             appearanceName(appearance) + QStringLiteral(".png"));
         QGuiApplication::clipboard()->clear();
-        notice->findChild<DSButton*>(QStringLiteral("copyAddressButton"))->click();
+        Testing::namedChild<DSButton>(notice, u"copyAddressButton"_qs)->click();
         QCOMPARE(QGuiApplication::clipboard()->text(), url.toString());
         QTRY_VERIFY(!failureNotice(link));
     }
@@ -302,6 +302,12 @@ private Q_SLOTS:
         QFile written(asked);
         QVERIFY(written.open(QIODevice::ReadOnly));
         QCOMPARE(written.readAll(), url.toEncoded());
+        if (!saysSo) {
+            // The notice looked for above is the one an opening that fails shows.
+            link->setOpener([](const QUrl&) { return false; });
+            link->click();
+            QVERIFY(failureNotice(link));
+        }
     }
 
     // The notice goes under the link from its leading edge, a margin inside the link's panel: moved in
@@ -375,7 +381,7 @@ private Q_SLOTS:
                                 .arg(inside.height())));
         QCOMPARE(notice->geometry().top(), link->mapToGlobal(QPoint(0, link->height())).y() + 4);
         // Every line of the text shows whole.
-        auto* text = notice->findChild<QLabel*>(QStringLiteral("text"));
+        auto* text = Testing::namedChild<QLabel>(notice, u"text"_qs);
         QVERIFY(text->height() >= text->heightForWidth(text->width()));
         // Rounded without a compositor too: the corner pixel is outside its shape.
         QVERIFY(!notice->mask().isEmpty());
