@@ -6,6 +6,7 @@
 #include "Features/Settings/AdminView.h"
 #include "Features/Shared/DSButton.h"
 #include "support/AwaitTask.h"
+#include "support/NamedChild.h"
 
 #include <QTest>
 
@@ -36,8 +37,8 @@ private Q_SLOTS:
         QCOMPARE(model->cachedAnalyses(), 0);
         QCOMPARE(model->phase(), state->bench().phase());
         // The page is not shown: the shortcut is offered when nothing hides it.
-        QVERIFY(!admin->findChild<DS::DSButton*>(QStringLiteral("benchShortcut"))->isHidden());
-        QCOMPARE(admin->findChild<DS::DSButton*>(QStringLiteral("benchFull"))->text(),
+        QVERIFY(!Testing::namedChild<DS::DSButton>(admin, u"benchShortcut"_qs)->isHidden());
+        QCOMPARE(Testing::namedChild<DS::DSButton>(admin, u"benchFull"_qs)->text(),
                  QStringLiteral("Banc complet (3 réglages)…"));
     }
 };

@@ -144,8 +144,7 @@ private Q_SLOTS:
         root.resize(1200, 760);
         root.show();
         QVERIFY(QTest::qWaitForWindowExposed(&root));
-        auto* workspace = root.findChild<FlowWorkspaceView*>(QStringLiteral("flowScreen"));
-        QVERIFY(workspace);
+        auto* workspace = Testing::namedChild<FlowWorkspaceView>(&root, u"flowScreen"_qs);
         auto* bar = root.findChild<MailReadStatusBar*>();
         QVERIFY(bar);
         QVERIFY(!bar->isVisible()); // the demonstration
@@ -186,7 +185,7 @@ private Q_SLOTS:
         auto* consent = waitFor<AnalysisConsentSheet>(&root);
         QVERIFY(consent);
         QCOMPARE(state.analysisModel().request()->ids.size(), 3);
-        QCOMPARE(consent->findChild<DS::TokenLabel*>(QStringLiteral("consentData"))->text(),
+        QCOMPARE(Testing::namedChild<DS::TokenLabel>(consent, u"consentData"_qs)->text(),
                  AnalysisModel::dataSentLabel());
         QVERIFY(vendor.received.isEmpty()); // nothing leaves before consent
         QTest::mouseClick(Testing::namedChild<DS::DSButton>(consent, u"consentStart"_qs), Qt::LeftButton);
@@ -269,8 +268,8 @@ private Q_SLOTS:
         QCOMPARE(flow.replies()->reviewSummary().validated, 1);
         QTest::mouseClick(Testing::namedChild<DS::DSButton>(review, u"validateProposal"_qs), Qt::LeftButton);
         QCOMPARE(flow.replies()->reviewSummary().validated, 2);
-        QVERIFY(review->findChild<DS::TokenLabel*>(QStringLiteral("batchState"))->text() ==
-                QStringLiteral("Lot terminé"));
+        QCOMPARE(Testing::namedChild<DS::TokenLabel>(review, u"batchState"_qs)->text(),
+                 QStringLiteral("Lot terminé"));
         const QList<MailStandIn::MessageRecord> drafts = mail.store().messages(kAccount, kDrafts);
         QCOMPARE(drafts.size(), 2);
         bool edited = false;

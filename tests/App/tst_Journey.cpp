@@ -541,13 +541,11 @@ private Q_SLOTS:
         QCOMPARE(m_twin->windowTitle(), QStringLiteral("Nettoyage"));
         QVERIFY(waitForTitle(m_twin->windowTitle()));
 
-        auto* twinCleanup = m_twin->findChild<QWidget*>(QStringLiteral("cleanupScreen"));
-        QVERIFY(twinCleanup);
+        auto* twinCleanup = Testing::namedChild<QWidget>(m_twin.get(), u"cleanupScreen"_qs);
         QCOMPARE(Testing::namedChild<QStackedWidget>(m_twin->rootView(), u"rootDetail"_qs)->currentWidget(),
                  twinCleanup);
-        auto* twinScan = twinCleanup->findChild<QWidget*>(QStringLiteral("scanButton"));
-        auto* twinAccount = twinCleanup->findChild<QWidget*>(QStringLiteral("accountPicker"));
-        QVERIFY(twinScan && twinAccount);
+        auto* twinScan = Testing::namedChild<QWidget>(twinCleanup, u"scanButton"_qs);
+        auto* twinAccount = Testing::namedChild<QWidget>(twinCleanup, u"accountPicker"_qs);
         QTRY_VERIFY_WITH_TIMEOUT(twinAccount->isVisible() && twinScan->isEnabled(), kLongWait);
         const QRect place = placeIn(m_twin.get(), twinCleanup);
         const QList<QImage> cleanup = twinLooks(m_twin.get(), twinCleanup);

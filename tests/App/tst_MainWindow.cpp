@@ -94,11 +94,7 @@ QAction* commandAction(const MainWindow* window, Id id)
 // The sheet named `name` open over `window`; a sheet closed is hidden until it goes.
 QDialog* openSheet(const QWidget* window, const QString& name)
 {
-    for (QDialog* sheet : window->findChildren<QDialog*>(name)) {
-        if (sheet->isVisible())
-            return sheet;
-    }
-    return nullptr;
+    return Testing::shownChild<QDialog>(window, name);
 }
 
 MainWindow::Options options(bool closingKeepsRunning, RootView::TrashRunProbe trashRunning)

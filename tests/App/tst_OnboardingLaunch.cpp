@@ -59,11 +59,7 @@ struct Launch
     // The onboarding sheet open over the window; a sheet closed is hidden until it goes.
     OnboardingView* sheet() const
     {
-        for (auto* sheet : window->findChildren<OnboardingView*>(u"onboardingSheet"_qs)) {
-            if (sheet->isVisible())
-                return sheet;
-        }
-        return nullptr;
+        return Testing::shownChild<OnboardingView>(window.get(), u"onboardingSheet"_qs);
     }
 };
 
@@ -131,11 +127,11 @@ private Q_SLOTS:
             QPointer<OnboardingView> sheet = first.sheet();
             QVERIFY(sheet && sheet->isVisible());
             QCOMPARE(sheet->windowModality(), Qt::WindowModal);
-            QVERIFY(sheet->findChild<QWidget*>(QStringLiteral("mailStep")));
+            QVERIFY(Testing::namedChild<QWidget>(sheet, u"mailStep"_qs));
             if (escape) {
                 QTest::keyClick(sheet.data(), Qt::Key_Escape);
             } else {
-                auto* skip = sheet->findChild<DS::DSButton*>(QStringLiteral("skipButton"));
+                auto* skip = Testing::namedChild<DS::DSButton>(sheet, u"skipButton"_qs);
                 QCOMPARE(skip->text(), QStringLiteral("Passer la présentation"));
                 QTest::mouseClick(skip, Qt::LeftButton);
             }
@@ -246,13 +242,13 @@ private Q_SLOTS:
         // On through the mail step's "later" and the AI step's "continue without a key" to the last step.
         stepButton(first, "mailStep", "laterButton")->click();
         stepButton(first, "aiStep", "continueButton")->click();
-        first->findChild<DS::DSButton*>(QStringLiteral("startButton"))->click();
+        Testing::namedChild<DS::DSButton>(first, u"startButton"_qs)->click();
         QVERIFY(!launch.state->showsOnboarding());
         launch.state->setShowsOnboarding(true);
         OnboardingView* again = launch.sheet();
         QVERIFY(again && again != first);
-        QVERIFY(again->findChild<QWidget*>(QStringLiteral("mailStep")));
-        QCOMPARE(again->findChild<DS::TokenLabel*>(QStringLiteral("stepCounter"))->text(),
+        QVERIFY(Testing::namedChild<QWidget>(again, u"mailStep"_qs));
+        QCOMPARE(Testing::namedChild<DS::TokenLabel>(again, u"stepCounter"_qs)->text(),
                  QStringLiteral("Étape 1 sur 3"));
         again->reject();
         QVERIFY(launch.state->preferences().onboardingCompleted());

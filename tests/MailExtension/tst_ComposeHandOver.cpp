@@ -7,6 +7,7 @@
 #include "MailExtension/ExtensionHost.h"
 #include "MailExtension/ExtensionLog.h"
 #include "MailExtension/MailExtension.h"
+#include "support/NamedChild.h"
 
 #include <QPushButton>
 #include <QStandardPaths>
@@ -163,7 +164,7 @@ private Q_SLOTS:
         CorvelleExtension::ComposeHost mail(extension);
         QWidget* compose = mail.openSession();
         QVERIFY(QTest::qWaitForWindowExposed(compose));
-        QTest::mouseClick(compose->findChild<QPushButton*>(QStringLiteral("openAssistantButton")),
+        QTest::mouseClick(::Testing::namedChild<QPushButton>(compose, u"openAssistantButton"_qs),
                           Qt::LeftButton);
 
         QTRY_VERIFY_WITH_TIMEOUT(app.showsAssistant(), 15000);

@@ -3,6 +3,7 @@
 #include "MailExtension/ExtensionLog.h"
 #include "MailExtension/MailExtension.h"
 #include "MailExtension/MessageActionHandler.h"
+#include "support/NamedChild.h"
 // The extension is a program of its own, with its own look: not the application's.
 #define VIEW_RENDERS_OWN_LOOK
 #include "support/ViewRenders.h"
@@ -55,7 +56,7 @@ private:
 
 QPushButton* openButton(QWidget* window)
 {
-    return window->findChild<QPushButton*>(QStringLiteral("openAssistantButton"));
+    return Testing::namedChild<QPushButton>(window, u"openAssistantButton"_qs);
 }
 
 // The palettes a light and a dark desktop give the extension.

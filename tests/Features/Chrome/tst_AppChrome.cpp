@@ -402,7 +402,8 @@ private Q_SLOTS:
         QCOMPARE(drawnFor(u"Marie"_qs), shown);
         QVERIFY(drawnFor(u"DUPONT"_qs) != shown);
         QSignalSpy settings(chrome.sidebar, &SidebarView::settingsRequested);
-        ChromeSymbolButton* gear = chrome.sidebar->findChild<ChromeSymbolButton*>(u"settingsButton"_qs);
+        ChromeSymbolButton* gear =
+            Testing::namedChild<ChromeSymbolButton>(chrome.sidebar, u"settingsButton"_qs);
         QVERIFY(gear);
         QCOMPARE(gear->accessibleName(), u"Paramètres"_qs);
         QTest::mouseClick(gear, Qt::LeftButton);

@@ -55,7 +55,7 @@ struct Fixture
         return WorkState::toDecide;
     }
     // The time-slot prompt open over the workspace, if any.
-    QDialog* slotPrompt() const { return workspace->findChild<QDialog*>(u"slotPrompt"_qs); }
+    QDialog* slotPrompt() const { return Testing::newestChild<QDialog>(workspace.get(), u"slotPrompt"_qs); }
     QLineEdit* slotsField() const { return Testing::namedChild<QLineEdit>(slotPrompt(), u"slotsField"_qs); }
     MessageListView* list() const
     {
@@ -80,14 +80,7 @@ struct Fixture
 };
 
 // The shown one of the controls named `name` (the reader keeps a row of each layout, hidden but one).
-template <typename T> T* shownChild(const QWidget* parent, const QString& name)
-{
-    for (T* child : parent->findChildren<T*>(name)) {
-        if (child->isVisible())
-            return child;
-    }
-    return nullptr;
-}
+using Testing::shownChild;
 
 // Chooses the entries of `path` one menu after the other, with the pointer, as a user does.
 void choose(QMenu* menu, const QStringList& path)
@@ -245,7 +238,7 @@ private Q_SLOTS:
         f.flow.filters()->setSelection({QStringLiteral("a"), QStringLiteral("b")});
         f.actions().requestReply(ReplyIntent::acknowledge, std::nullopt);
         QVERIFY(f.flow.replies()->isReviewing());
-        QPointer<QDialog> sheet = f.workspace->findChild<QDialog*>(u"reviewSheet"_qs);
+        QPointer<QDialog> sheet = Testing::namedChild<QDialog>(f.workspace.get(), u"reviewSheet"_qs);
         QVERIFY(sheet);
         QTRY_VERIFY(sheet->isVisible());
         sheet->reject();

@@ -303,8 +303,8 @@ private Q_SLOTS:
         QVERIFY(clickFolder(sheet, perso, inboxNFD));
         QTRY_VERIFY(chosen(sheet).has_value());
         QCOMPARE(*chosen(sheet), (FolderChoice{perso, inboxNFD}));
-        QVERIFY(sheet->findChild<QWidget*>(QStringLiteral("inboxWarning"))->isVisible());
-        QCOMPARE(sheet->findChild<DS::TokenLabel*>(QStringLiteral("choiceText"))->text(),
+        QVERIFY(Testing::namedChild<QWidget>(sheet, u"inboxWarning"_qs)->isVisible());
+        QCOMPARE(Testing::namedChild<DS::TokenLabel>(sheet, u"choiceText"_qs)->text(),
                  perso + QStringLiteral(" › ") + inboxNFD);
         QVERIFY(readButton(sheet)->isEnabled());
         for (DS::Appearance appearance : {DS::Appearance::light, DS::Appearance::dark}) {
@@ -312,7 +312,7 @@ private Q_SLOTS:
             ViewRenders::save(sheet, QStringLiteral("read-sheet-inbox-chosen"));
         }
         QVERIFY(clickFolder(sheet, QString(), QStringLiteral("Notes")));
-        QTRY_VERIFY(!sheet->findChild<QWidget*>(QStringLiteral("inboxWarning"))->isVisible());
+        QTRY_VERIFY(!Testing::namedChild<QWidget>(sheet, u"inboxWarning"_qs)->isVisible());
 
         // The stepper stays within 5…50 by 5.
         for (int i = 0; i < 10; ++i)
@@ -331,14 +331,14 @@ private Q_SLOTS:
         QCOMPARE(headerTitles(sheet), (QStringList{perso}));
         QCOMPARE(folderRowCount(sheet), 2);
         searchField(sheet)->setText(QStringLiteral("  "));
-        QVERIFY(sheet->findChild<QWidget*>(QStringLiteral("clearSearch"))->isVisible());
+        QVERIFY(Testing::namedChild<QWidget>(sheet, u"clearSearch"_qs)->isVisible());
         QCOMPARE(headerTitles(sheet).size(), 4);
         QTest::keyClick(searchField(sheet), Qt::Key_Return);
         QVERIFY(sheet->isVisible());
         QCOMPARE(state.model.phase().kind(), MailReadModel::Phase::Kind::idle);
         searchField(sheet)->setText(QStringLiteral("rien de tel"));
-        QVERIFY(sheet->findChild<QWidget*>(QStringLiteral("noFolderMatches"))->isVisible());
-        QTest::mouseClick(sheet->findChild<QAbstractButton*>(QStringLiteral("clearSearch")), Qt::LeftButton);
+        QVERIFY(Testing::namedChild<QWidget>(sheet, u"noFolderMatches"_qs)->isVisible());
+        QTest::mouseClick(Testing::namedChild<QAbstractButton>(sheet, u"clearSearch"_qs), Qt::LeftButton);
         QCOMPARE(searchField(sheet)->text(), QString());
 
         // A star stores the favourite at once.
@@ -403,7 +403,7 @@ private Q_SLOTS:
         const QRect read = placed(readButton(sheet));
 
         QVERIFY(clickFolder(sheet, perso, inboxNFD));
-        QTRY_VERIFY(sheet->findChild<QWidget*>(QStringLiteral("inboxWarning"))->isVisible());
+        QTRY_VERIFY(Testing::namedChild<QWidget>(sheet, u"inboxWarning"_qs)->isVisible());
         QApplication::processEvents();
         QCOMPARE(frameRect(host), frame);
         QCOMPARE(placed(readButton(sheet)), read);
@@ -595,8 +595,8 @@ private Q_SLOTS:
         MailReadSheet* sheet = opened.sheet;
         QVERIFY(QTest::qWaitForWindowExposed(sheet));
         QTRY_VERIFY_WITH_TIMEOUT(state.model.accountsError().has_value(), 60000);
-        QTRY_VERIFY(sheet->findChild<QWidget*>(QStringLiteral("accountsError"))->isVisible());
-        auto* retry = sheet->findChild<QAbstractButton*>(QStringLiteral("retryAccounts"));
+        QTRY_VERIFY(Testing::namedChild<QWidget>(sheet, u"accountsError"_qs)->isVisible());
+        auto* retry = Testing::namedChild<QAbstractButton>(sheet, u"retryAccounts"_qs);
         QVERIFY(retry);
         QVERIFY(!readButton(sheet)->isEnabled());
         for (DS::Appearance appearance : {DS::Appearance::light, DS::Appearance::dark}) {

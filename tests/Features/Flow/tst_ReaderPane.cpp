@@ -57,8 +57,7 @@ struct Fixture
     }
     QString textOf(const char* name) const
     {
-        auto* label = pane->findChild<QLabel*>(QString::fromUtf8(name));
-        return label ? label->text() : QStringLiteral("<none>");
+        return Testing::namedChild<QLabel>(pane.get(), QString::fromUtf8(name))->text();
     }
     // The subject on the page; none while the empty state shows.
     std::optional<QString> shownSubject() const
@@ -71,11 +70,7 @@ struct Fixture
     // what an item lacks is hidden rather than missing.
     template <typename T = QWidget> T* shown(const char* name) const
     {
-        for (T* part : pane->findChildren<T*>(QString::fromUtf8(name))) {
-            if (part->isVisible())
-                return part;
-        }
-        return nullptr;
+        return Testing::shownChild<T>(pane.get(), QString::fromUtf8(name));
     }
     // The action bar on the page, none for the empty state.
     QWidget* actionBar() const { return shown("readerActions"); }
@@ -89,11 +84,10 @@ struct Fixture
         }
         return nullptr;
     }
-    // A control of the layout shown, null when that layout shows none.
+    // A control of the layout shown, null when that layout shows none (the others, hidden, may).
     template <typename T> T* action(const char* name) const
     {
-        T* control = actionLayout()->findChild<T*>(QString::fromUtf8(name));
-        return control && control->isVisible() ? control : nullptr;
+        return Testing::shownChild<T>(actionBar(), QString::fromUtf8(name));
     }
     QMenu* moreMenu() const
     {
@@ -132,7 +126,7 @@ private Q_SLOTS:
         Fixture f({analysed("a")});
         QVERIFY(f.ok);
         QVERIFY(!f.actionBar());
-        QVERIFY(f.pane->findChild<QWidget*>(QStringLiteral("readerEmpty"))->isVisible());
+        QVERIFY(Testing::namedChild<QWidget>(f.pane.get(), u"readerEmpty"_qs)->isVisible());
         f.focus(QStringLiteral("a"));
         QVERIFY(f.actionBar());
         f.flow.moves()->move({QStringLiteral("a")}, WorkState::done);
@@ -171,7 +165,7 @@ private Q_SLOTS:
         Fixture f({analysed("a"), done});
         QVERIFY(f.ok);
         f.focus(QStringLiteral("a"));
-        auto* empty = f.pane->findChild<QWidget*>(QStringLiteral("readerEmpty"));
+        auto* empty = Testing::namedChild<QWidget>(f.pane.get(), u"readerEmpty"_qs);
         f.flow.moves()->move({QStringLiteral("d")}, WorkState::toDecide);
         f.flow.filters()->setQueue(WorkQueue::done);
         QCoreApplication::processEvents();
@@ -426,7 +420,7 @@ private Q_SLOTS:
         f.pane->resize(900, 400);
         f.focus(QStringLiteral("a"));
         QTextEdit* body = Testing::namedChild<QTextEdit>(f.pane.get(), u"readerBody"_qs);
-        auto* subject = f.pane->findChild<QLabel*>(QStringLiteral("readerSubject"));
+        auto* subject = Testing::namedChild<QLabel>(f.pane.get(), u"readerSubject"_qs);
         auto* scroll = qobject_cast<QScrollArea*>(body->parentWidget()->parentWidget()->parentWidget());
         QVERIFY(scroll);
         QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 200);
@@ -436,7 +430,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QVERIFY(f.shown("correctionLine"));
         QCOMPARE(Testing::namedChild<QTextEdit>(f.pane.get(), u"readerBody"_qs), body);
-        QCOMPARE(f.pane->findChild<QLabel*>(QStringLiteral("readerSubject")), subject);
+        QCOMPARE(Testing::namedChild<QLabel>(f.pane.get(), u"readerSubject"_qs), subject);
         QCOMPARE(scroll->verticalScrollBar()->value(), 200);
 
         f.focus(QStringLiteral("b"));
@@ -457,14 +451,14 @@ private Q_SLOTS:
         Fixture f({w}, 300);
         QVERIFY(f.ok);
         f.focus(QStringLiteral("a"));
-        auto* panel = f.pane->findChild<QWidget*>(QStringLiteral("analysisPanel"));
-        auto* confirm = f.pane->findChild<QWidget*>(QStringLiteral("confirmDossier"));
+        auto* panel = Testing::namedChild<QWidget>(f.pane.get(), u"analysisPanel"_qs);
+        auto* confirm = Testing::namedChild<QWidget>(f.pane.get(), u"confirmDossier"_qs);
         QVERIFY(panel && confirm);
         QTRY_VERIFY(confirm->isVisible());
         const int actionLeft = confirm->mapTo(panel, QPoint(0, 0)).x();
         ViewRenders::save(f.pane.get(), QStringLiteral("reader-narrow-dossier"));
         QVERIFY2(panel->width() <= f.pane->width(), qPrintable(QString::number(panel->width())));
-        auto* dossier = f.pane->findChild<QWidget*>(QStringLiteral("dossierStatus"));
+        auto* dossier = Testing::namedChild<QWidget>(f.pane.get(), u"dossierStatus"_qs);
         QVERIFY(dossier->mapTo(panel, QPoint(dossier->width(), 0)).x() <= actionLeft);
         QVERIFY(dossier->height() >= dossier->heightForWidth(dossier->width()));
         for (QLabel* label : panel->findChildren<QLabel*>()) {

@@ -358,9 +358,9 @@ private Q_SLOTS:
         QPointer<QDialog> dialog = p.deleteDialog();
         QVERIFY(dialog && dialog->isVisible());
         QCOMPARE(dialog->windowModality(), Qt::WindowModal);
-        QCOMPARE(dialog->findChild<DS::TokenLabel*>(QStringLiteral("deleteTitle"))->text(),
+        QCOMPARE(Testing::namedChild<DS::TokenLabel>(dialog, u"deleteTitle"_qs)->text(),
                  QStringLiteral("Supprimer la clé OpenAI ?"));
-        QCOMPARE(dialog->findChild<DS::TokenLabel*>(QStringLiteral("deleteMessage"))->text(),
+        QCOMPARE(Testing::namedChild<DS::TokenLabel>(dialog, u"deleteMessage"_qs)->text(),
                  QStringLiteral("La clé sera retirée du trousseau. Elle ne pourra pas être récupérée ici."));
         // The application's confirmation, drawn in the window, its action marked destructive.
         auto* confirmation = qobject_cast<DS::ConfirmationSheet*>(dialog.data());
@@ -369,7 +369,7 @@ private Q_SLOTS:
         destructive.isDestructive = true;
         QVERIFY(Testing::drawsAsButton(confirmation->confirmButton(), destructive));
         QVERIFY(s->model()->confirmDelete());
-        dialog->findChild<DS::DSButton*>(QStringLiteral("cancelDeleteButton"))->click();
+        Testing::namedChild<DS::DSButton>(dialog, u"cancelDeleteButton"_qs)->click();
         QTRY_VERIFY(dialog.isNull());
         QVERIFY(!s->model()->confirmDelete());
         QVERIFY(p.vendor.secrets->read(openAIAccount));
@@ -385,7 +385,7 @@ private Q_SLOTS:
 
         Testing::namedChild<DS::DSButton>(s, u"deleteButton"_qs)->click();
         dialog = p.deleteDialog();
-        dialog->findChild<DS::DSButton*>(QStringLiteral("confirmDeleteButton"))->click();
+        Testing::namedChild<DS::DSButton>(dialog, u"confirmDeleteButton"_qs)->click();
         QTRY_VERIFY(dialog.isNull());
         QTRY_COMPARE(statusLabel(s)->text(), QStringLiteral("Aucune clé"));
         QCOMPARE(p.vendor.secrets->read(openAIAccount), std::nullopt);

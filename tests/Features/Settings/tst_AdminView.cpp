@@ -146,15 +146,11 @@ struct Shown
 
     // A control of the page by name, null while the page does not show it (each stage of the bench is
     // built once and hidden while another shows).
-    template <typename T> T* find(const QString& name) const
-    {
-        T* control = page->findChild<T*>(name);
-        return control && control->isVisible() ? control : nullptr;
-    }
+    template <typename T> T* find(const QString& name) const { return Testing::shownChild<T>(page, name); }
     // The result blocks shown, top to bottom.
     QList<BenchResultView*> resultViews() const
     {
-        return page->findChildren<BenchResultView*>(u"benchResult"_qs);
+        return Testing::namedChildren<BenchResultView>(page, u"benchResult"_qs);
     }
 };
 
@@ -167,7 +163,7 @@ QStringList shownLines(const BenchResultView* block)
         if (!l->isHidden())
             lines.append(l->text());
     }
-    for (QWidget* row : block->findChildren<QWidget*>(u"benchCase"_qs, Qt::FindDirectChildrenOnly)) {
+    for (QWidget* row : Testing::namedChildren<QWidget>(block, u"benchCase"_qs, Qt::FindDirectChildrenOnly)) {
         QStringList parts;
         for (QLabel* l : row->findChildren<QLabel*>())
             parts.append(l->text());

@@ -3,6 +3,7 @@
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/TokenLabel.h"
+#include "support/NamedChild.h"
 #include "support/ViewRenders.h"
 
 #include <QCheckBox>
@@ -28,7 +29,7 @@ struct Pane
     }
     DS::DSButton* button(const char* name) const
     {
-        return view->findChild<DS::DSButton*>(QString::fromLatin1(name));
+        return Testing::namedChild<DS::DSButton>(view.get(), QString::fromLatin1(name));
     }
     void click(const char* name)
     {
@@ -36,7 +37,7 @@ struct Pane
         QVERIFY2(b && b->isEnabled(), name);
         QTest::mouseClick(b, Qt::LeftButton);
     }
-    QComboBox* picker() const { return view->findChild<QComboBox*>(QStringLiteral("destinationPicker")); }
+    QComboBox* picker() const { return Testing::namedChild<QComboBox>(view.get(), u"destinationPicker"_qs); }
     QStringList pickerItems() const
     {
         QStringList items;
@@ -47,8 +48,8 @@ struct Pane
     QStringList values(const char* section) const
     {
         QStringList result;
-        const auto labels = view->findChild<QWidget*>(QString::fromLatin1(section))
-                                ->findChildren<DS::TokenLabel*>(QStringLiteral("value"));
+        const auto labels = Testing::namedChildren<DS::TokenLabel>(
+            Testing::namedChild<QWidget>(view.get(), QString::fromLatin1(section)), u"value"_qs);
         for (const DS::TokenLabel* label : labels)
             result.append(label->text());
         return result;
@@ -56,7 +57,7 @@ struct Pane
     QStringList journal() const
     {
         QStringList lines;
-        QWidget* section = view->findChild<QWidget*>(QStringLiteral("journalSection"));
+        QWidget* section = Testing::namedChild<QWidget>(view.get(), u"journalSection"_qs);
         if (!section->isVisible())
             return lines;
         // The rows in their on-screen order, newest first.
@@ -88,9 +89,9 @@ private Q_SLOTS:
         QVERIFY(!p.button("moveButton")->isEnabled());
         QVERIFY(!p.button("draftButton")->isEnabled());
         QVERIFY(p.journal().isEmpty());
-        QVERIFY(!p.view->findChild<QWidget*>(QStringLiteral("benchmarkText"))->isVisible());
+        QVERIFY(!Testing::namedChild<QWidget>(p.view.get(), u"benchmarkText"_qs)->isVisible());
         QCOMPARE(
-            p.view->findChild<QPlainTextEdit*>(QStringLiteral("replyEditor"))->toPlainText(),
+            Testing::namedChild<QPlainTextEdit>(p.view.get(), u"replyEditor"_qs)->toPlainText(),
             QStringLiteral("Bonjour,\n\nCeci est un brouillon de test créé par Brivane.\n\nCordialement,"));
     }
 
@@ -140,10 +141,10 @@ private Q_SLOTS:
                               60));
         store.setSelection({{id}, {}});
         QVERIFY(p.show());
-        auto* editor = p.view->findChild<QPlainTextEdit*>(QStringLiteral("replyEditor"));
+        auto* editor = Testing::namedChild<QPlainTextEdit>(p.view.get(), u"replyEditor"_qs);
         editor->setPlainText(QStringLiteral("Test"));
         QCOMPARE(p.model.replyText(), QStringLiteral("Test"));
-        p.view->findChild<QCheckBox*>(QStringLiteral("replyAllToggle"))->setChecked(true);
+        Testing::namedChild<QCheckBox>(p.view.get(), u"replyAllToggle"_qs)->setChecked(true);
         p.click("readButton");
         p.click("draftButton");
         const QString drafts = store.draftsFolder(kWork);
@@ -169,7 +170,7 @@ private Q_SLOTS:
         QCOMPARE(p.journal().size(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(measure->isEnabled(), 30000);
         QCOMPARE(measure->text(), QStringLiteral("Mesurer (ancienne et nouvelle méthode)"));
-        auto* result = p.view->findChild<DS::TokenLabel*>(QStringLiteral("benchmarkText"));
+        auto* result = Testing::namedChild<DS::TokenLabel>(p.view.get(), u"benchmarkText"_qs);
         QVERIFY(result->isVisible());
         QCOMPARE(result->text().count(QLatin1Char('\n')), 3);
     }

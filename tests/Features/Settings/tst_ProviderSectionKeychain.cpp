@@ -90,7 +90,7 @@ private Q_SLOTS:
         Testing::namedChild<DS::DSButton>(&s.section, u"deleteButton"_qs)->click();
         QPointer<QDialog> dialog = Testing::namedChild<QDialog>(&s.section, u"deleteKeyDialog"_qs);
         QVERIFY(dialog);
-        dialog->findChild<DS::DSButton*>(QStringLiteral("confirmDeleteButton"))->click();
+        Testing::namedChild<DS::DSButton>(dialog, u"confirmDeleteButton"_qs)->click();
         QTRY_COMPARE_WITH_TIMEOUT(statusLabel(&s.section)->text(), QStringLiteral("Aucune clé"), 10000);
         QCOMPARE(s.keychain->read(QStringLiteral("apikey.openai")), std::nullopt);
     }
@@ -145,7 +145,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&section));
         // Appearing asks the key store; the row shows the activity, not "Aucune clé".
         QVERIFY(section.model()->showsActivity());
-        QVERIFY(section.findChild<QWidget*>(QStringLiteral("activityIndicator"))->isVisible());
+        QVERIFY(Testing::namedChild<QWidget>(&section, u"activityIndicator"_qs)->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(!section.model()->showsActivity(), 15000);
         QVERIFY(
             statusLabel(&section)->text().startsWith(QStringLiteral("Erreur du trousseau : pas de réponse")));

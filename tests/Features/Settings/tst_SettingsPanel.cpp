@@ -267,7 +267,7 @@ private Q_SLOTS:
         PanelFixture f(true);
         QVERIFY(f.show());
         QCOMPARE(f.panel->size(), QSize(900, 640));
-        QCOMPARE(f.panel->findChild<QWidget*>(QStringLiteral("settingsPaneColumn"))->width(), 230);
+        QCOMPARE(Testing::namedChild<QWidget>(f.panel.get(), u"settingsPaneColumn"_qs)->width(), 230);
         const QAbstractItemModel* model = f.panel->paneList()->model();
         const auto top = [&](SettingsPane pane) {
             return f.panel->paneList()->visualRect(model->index(rowOf(*f.model, pane), 0)).top();

@@ -24,6 +24,7 @@
 #include "Features/Shared/TokenLabel.h"
 #include "Features/Shared/ToolColumn.h"
 #include "RenderSupport.h"
+#include "support/NamedChild.h"
 #include "support/ShownLook.h"
 
 #include <QApplication>
@@ -342,14 +343,14 @@ private Q_SLOTS:
                  auto* split = new DSSplitButton(QStringLiteral("Rédiger"), QStringLiteral("sparkles"), true,
                                                  false, QString());
                  return std::pair<QWidget*, QWidget*>{
-                     split, split->findChild<QAbstractButton*>(u"splitMainButton"_qs)};
+                     split, Testing::namedChild<QAbstractButton>(split, u"splitMainButton"_qs)};
              }},
             {"pill",
              [] {
                  auto* pill = new DSSplitButton(QStringLiteral("Répondre"), QStringLiteral("sparkles"), false,
                                                 true, QString());
                  return std::pair<QWidget*, QWidget*>{
-                     pill, pill->findChild<QAbstractButton*>(u"splitMainButton"_qs)};
+                     pill, Testing::namedChild<QAbstractButton>(pill, u"splitMainButton"_qs)};
              }},
             {"pill's chevron",
              [] {
