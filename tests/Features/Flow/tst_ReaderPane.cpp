@@ -142,7 +142,7 @@ private Q_SLOTS:
         Fixture f({analysed("a"), analysed("b")});
         QVERIFY(f.ok);
         for (const char* name : {"readerActions", "analysisPanel"})
-            QVERIFY2(!f.pane->findChild<QWidget*>(QString::fromUtf8(name)), name);
+            QVERIFY2(Testing::absent<QWidget>(f.pane.get(), QString::fromUtf8(name)), name);
         f.focus(QStringLiteral("a"));
         auto* bar = Testing::namedChild<QWidget>(f.pane.get(), u"readerActions"_qs);
         auto* panel = Testing::namedChild<QWidget>(f.pane.get(), u"analysisPanel"_qs);
@@ -151,8 +151,8 @@ private Q_SLOTS:
         QVERIFY(!f.shownSubject());
         f.focus(QStringLiteral("b"));
         QCOMPARE(f.shownSubject(), std::optional(QStringLiteral("Subject b")));
-        QCOMPARE(f.pane->findChildren<QWidget*>(u"readerActions"_qs), QList<QWidget*>{bar});
-        QCOMPARE(f.pane->findChildren<QWidget*>(u"analysisPanel"_qs), QList<QWidget*>{panel});
+        QCOMPARE(Testing::namedChildren<QWidget>(f.pane.get(), u"readerActions"_qs), QList<QWidget*>{bar});
+        QCOMPARE(Testing::namedChildren<QWidget>(f.pane.get(), u"analysisPanel"_qs), QList<QWidget*>{panel});
         QVERIFY(bar->isVisible() && panel->isVisible());
     }
 
