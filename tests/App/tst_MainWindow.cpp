@@ -538,7 +538,9 @@ private Q_SLOTS:
             Fixture f;
             QVERIFY(!f.state->showsOnboarding());
             QVERIFY(f.showActive());
-            QVERIFY(f.state->showsOnboarding());
+            // The key store answers from its worker thread: a busy machine may bring the answer only
+            // after the window is active, and the sheet opens when it comes.
+            QTRY_VERIFY(f.state->showsOnboarding());
         }
         {
             Fixture f;
