@@ -1,0 +1,284 @@
+#include "MailStoreTestSupport.h"
+#include "Platform/MailStandIn/MailStore.h"
+#include "Platform/MailStandIn/MaildirIndex.h"
+#include "support/ErrorOf.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+
+using namespace MailStoreTests;
+
+// The store's message ids: store-wide, never given twice, and what a listing does with an index whose
+// ids the counter does not account for.
+class TestMailStoreIds : public MailStoreTestCase
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { makeStore(); }
+
+    void ids_stayAboveEveryIdInUseWhenTheCounterIsMissing()
+    {
+        const QString acc = QStringLiteral("Travail / Pro");
+        const QList<qint64> first = m_store->addMessages(
+            acc, QStringLiteral("INBOX"), {newMessage("1@x", "one"), newMessage("2@x", "two")});
+        const qint64 deep =
+            m_store->addMessage(acc, QStringLiteral("Projets/2024/Clients"), newMessage("3@x", "three"));
+        Selection s;
+        s.application = {deep + 40}; // a selection that outlived its message
+        m_store->setSelection(s);
+        QVERIFY(QFile::remove(m_store->metadataDir() + QStringLiteral("/ids")));
+
+        MailStore again(m_store->root());
+        const qint64 next = again.addMessage(acc, QStringLiteral("INBOX"), newMessage("4@x", "four"));
+        QVERIFY2(next > deep + 40, qPrintable(QString::number(next)));
+        QVERIFY(first.at(0) < next && first.at(1) < next);
+        QVERIFY(again.addMessage(acc, QStringLiteral("INBOX"), newMessage("5@x", "five")) > next);
+
+        // A counter behind the ids of the folder it changes (a restored backup) is raised past them.
+        QFile counter(m_store->metadataDir() + QStringLiteral("/ids"));
+        QVERIFY(counter.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        counter.write("2\n");
+        counter.close();
+        const qint64 after = again.addMessage(acc, QStringLiteral("INBOX"), newMessage("6@x", "six"));
+        QVERIFY(after > next + 1);
+    }
+
+    // A damaged index line holding an id past any the store gives: the line is dropped and its file
+    // indexed again under a fresh id, so the counter never wraps and every id stays unique store-wide,
+    // trashed and new messages included.
+    void ids_pastAnyTheStoreGivesMarkTheIndexDamaged_data()
+    {
+        QTest::addColumn<QByteArray>("id");
+        QTest::addRow("largest 64-bit") << QByteArray("9223372036854775807");
+        QTest::addRow("past 32 bits") << QByteArray("2147483648");
+    }
+    void ids_pastAnyTheStoreGivesMarkTheIndexDamaged()
+    {
+        QFETCH(QByteArray, id);
+        const QString acc = QStringLiteral("Travail / Pro");
+        const QString inbox = QStringLiteral("INBOX");
+        m_store->addMessages(acc, inbox, {newMessage("1@x", "one"), newMessage("2@x", "two")});
+        const QString indexPath = m_store->folderDirectory(acc, inbox) + QStringLiteral("/.corvelle-index");
+        QFile file(indexPath);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QList<QByteArray> lines = file.readAll().split('\n');
+        file.close();
+        lines[1] = id + lines[1].mid(lines[1].indexOf('\t'));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(lines.join('\n'));
+        file.close();
+
+        MailStore again(m_store->root());
+        const QList<MessageRecord> listed = again.messages(acc, inbox);
+        QCOMPARE(listed.size(), 2);
+        for (const MessageRecord& r : listed)
+            QVERIFY2(r.id > 0 && r.id <= maxMessageId, qPrintable(QString::number(r.id)));
+        const qint64 fresh = again.addMessage(acc, inbox, newMessage("3@x", "three"));
+        const QList<qint64> trashed = again.deleteMessages(acc, inbox, {listed.first().id});
+        QCOMPARE(trashed.size(), 1);
+        QList<qint64> all;
+        for (const FolderRecord& f : again.folders(acc)) {
+            if (!f.isContainer)
+                all += ids(again.messages(acc, f.path));
+        }
+        QVERIFY(all.contains(fresh) && all.contains(trashed.first()));
+        QCOMPARE(QSet<qint64>(all.cbegin(), all.cend()).size(), all.size());
+        for (const qint64 each : all)
+            QVERIFY2(each > 0 && each <= maxMessageId, qPrintable(QString::number(each)));
+    }
+
+    // An index line holding one of the last ids the store gives (damaged or edited by hand): the ids
+    // left are given, then a move, a trash or a delivery that needs one fails before any file moves or
+    // is written, and every folder still lists the messages it has ids for, a file that arrived behind
+    // the store's back (which would need an id) aside.
+    void ids_atTheEndFailBeforeAnyFileMoves_data()
+    {
+        QTest::addColumn<qint64>("top");
+        QTest::addColumn<int>("left"); // ids the store can still give
+        QTest::addRow("one below the last") << maxMessageId - 1 << 1;
+        QTest::addRow("the last") << maxMessageId << 0;
+    }
+    void ids_atTheEndFailBeforeAnyFileMoves()
+    {
+        QFETCH(qint64, top);
+        QFETCH(int, left);
+        const QString acc = QStringLiteral("Travail / Pro");
+        const QString inbox = QStringLiteral("INBOX");
+        const QString clients = QStringLiteral("Projets/2024/Clients");
+        m_store->addMessages(
+            acc, inbox, {newMessage("1@x", "one"), newMessage("2@x", "two"), newMessage("3@x", "three")});
+        const QString inboxDir = m_store->folderDirectory(acc, inbox);
+        QFile index(inboxDir + QStringLiteral("/.corvelle-index"));
+        QVERIFY(index.open(QIODevice::ReadOnly));
+        QList<QByteArray> lines = index.readAll().split('\n');
+        index.close();
+        lines[1] = QByteArray::number(top) + lines[1].mid(lines[1].indexOf('\t'));
+        QVERIFY(index.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        index.write(lines.join('\n'));
+        index.close();
+
+        MailStore again(m_store->root());
+        const auto filesIn = [](const QString& dir) {
+            return QDir(dir + QStringLiteral("/cur")).entryList(QDir::Files).size();
+        };
+        QList<MessageRecord> listed = again.messages(acc, inbox);
+        QCOMPARE(listed.size(), 3);
+        QCOMPARE(listed.first().id, top);
+        for (int i = 0; i < left; ++i)
+            QCOMPARE(again.moveMessage(acc, inbox, listed.at(i).id, acc, clients), top + 1 + i);
+        const QList<MessageRecord> kept = again.messages(acc, inbox);
+        QCOMPARE(ids(kept), ids(listed.mid(left)));
+
+        const auto moveError = Testing::errorOf<StoreError>(
+            [&] { again.moveMessages(acc, inbox, {kept.first().id}, acc, clients); });
+        QVERIFY(moveError && moveError->message().contains(QLatin1String("no message id left")));
+        const auto trashError =
+            Testing::errorOf<StoreError>([&] { again.deleteMessages(acc, inbox, ids(kept)); });
+        QVERIFY(trashError && trashError->message().contains(QLatin1String("no message id left")));
+        QVERIFY_THROWS_EXCEPTION(StoreError, again.addMessage(acc, inbox, newMessage("4@x", "four")));
+        QCOMPARE(again.messages(acc, inbox), kept);
+        QCOMPARE(filesIn(inboxDir), kept.size());
+        QCOMPARE(again.messages(acc, clients).size(), left);
+        QCOMPARE(filesIn(again.folderDirectory(acc, clients)), left);
+        QVERIFY(again.messages(acc, QStringLiteral("Corbeille")).isEmpty());
+
+        writeFile(inboxDir + QStringLiteral("/cur/1700000001.arrived.host:2,S"), message("5@x", "five"));
+        QCOMPARE(again.messages(acc, inbox), kept);
+    }
+
+    // A folder restored from a backup (or merged by hand) whose index holds ids the counter has not
+    // reached, in a folder that no change reads: listing it raises the counter past them, so the next
+    // id the store gives, by a move, a trash or a delivery elsewhere, reaches no message of that folder.
+    void ids_metByAListingAreNeverGivenAgain_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addRow("move") << QStringLiteral("move");
+        QTest::addRow("trash") << QStringLiteral("trash");
+        QTest::addRow("delivery") << QStringLiteral("delivery");
+    }
+    void ids_metByAListingAreNeverGivenAgain()
+    {
+        QFETCH(QString, change);
+        const QString acc = QStringLiteral("Travail / Pro");
+        const QString inbox = QStringLiteral("INBOX");
+        const QString clients = QStringLiteral("Projets/2024/Clients");
+        const QString restored = QStringLiteral("Restauré");
+        const QList<qint64> added =
+            m_store->addMessages(acc, inbox, {newMessage("1@x", "one"), newMessage("2@x", "two")});
+        // The restored ids begin at the counter: the next id given would be the first of them.
+        const qint64 counter = added.last() + 1;
+        m_store->createFolder(acc, restored);
+        const QString restoredDir = m_store->folderDirectory(acc, restored);
+        writeFile(restoredDir + QStringLiteral("/cur/1600000001.R1.host:2,S"),
+                  message("r1@x", "restored one"));
+        writeFile(restoredDir + QStringLiteral("/cur/1600000000.R2.host:2,S"),
+                  message("r2@x", "restored two"));
+        writeFile(restoredDir + QStringLiteral("/.corvelle-index"),
+                  "corvelle-index 3\n" + QByteArray::number(counter) +
+                      "\t0\t1600000001\tr1@x\tcur/1600000001.R1.host:2,S\n" +
+                      QByteArray::number(counter + 5) +
+                      "\t0\t1600000000\tr2@x\tcur/1600000000.R2.host:2,S\n");
+
+        MailStore again(m_store->root());
+        QCOMPARE(ids(again.messages(acc, restored)), (QList<qint64>{counter, counter + 5}));
+        QList<qint64> given;
+        if (change == QLatin1String("move"))
+            given = again.moveMessages(acc, inbox, added, acc, clients);
+        else if (change == QLatin1String("trash"))
+            given = again.deleteMessages(acc, inbox, added);
+        else
+            given = again.addMessages(acc, clients, {newMessage("3@x", "three"), newMessage("4@x", "four")});
+        QCOMPARE(given.size(), 2);
+        for (const qint64 id : given)
+            QVERIFY2(id > counter + 5, qPrintable(QString::number(id)));
+        // Each restored id still reaches its own message.
+        const std::optional<MessageLocation> first = again.locate(counter);
+        const std::optional<MessageLocation> second = again.locate(counter + 5);
+        QVERIFY(first && second);
+        QCOMPARE(first->record.messageId, QStringLiteral("r1@x"));
+        QCOMPARE(second->record.messageId, QStringLiteral("r2@x"));
+    }
+
+    // An id on two lines when no id is left for the second message: that message stays out of the
+    // listing (its file kept), as a file that arrived then would, never listed under id 0; every id
+    // listed reaches its own message, and the next listing says the same.
+    void ids_repeatedWhenNoneIsLeftListNoMessageUnderIdZero_data()
+    {
+        QTest::addColumn<QList<qint64>>("written"); // the ids written on the index's three lines
+        QTest::addColumn<QList<qint64>>("listed");
+        QTest::addRow("the last id repeated")
+            << QList<qint64>{maxMessageId, maxMessageId, 3} << QList<qint64>{maxMessageId, 3};
+        QTest::addRow("a low id repeated, the last one in use")
+            << QList<qint64>{maxMessageId, 2, 2} << QList<qint64>{maxMessageId, 2};
+    }
+    void ids_repeatedWhenNoneIsLeftListNoMessageUnderIdZero()
+    {
+        QFETCH(QList<qint64>, written);
+        QFETCH(QList<qint64>, listed);
+        const QString acc = QStringLiteral("Travail / Pro");
+        const QString inbox = QStringLiteral("INBOX");
+        m_store->addMessages(
+            acc, inbox, {newMessage("1@x", "one"), newMessage("2@x", "two"), newMessage("3@x", "three")});
+        const QString inboxDir = m_store->folderDirectory(acc, inbox);
+        QFile index(inboxDir + QStringLiteral("/.corvelle-index"));
+        QVERIFY(index.open(QIODevice::ReadOnly));
+        QList<QByteArray> lines = index.readAll().split('\n');
+        index.close();
+        QCOMPARE(lines.size(), 5); // the header, three lines, the end
+        for (qsizetype i = 0; i < written.size(); ++i)
+            lines[i + 1] =
+                QByteArray::number(written.at(i)) + lines.at(i + 1).mid(lines.at(i + 1).indexOf('\t'));
+        QVERIFY(index.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        index.write(lines.join('\n'));
+        index.close();
+
+        MailStore again(m_store->root());
+        const QList<MessageRecord> first = again.messages(acc, inbox);
+        QCOMPARE(ids(first), listed);
+        for (const MessageRecord& r : first)
+            QCOMPARE(again.locate(r.id)->record.messageId, r.messageId);
+        QCOMPARE(again.messages(acc, inbox), first);
+        QCOMPARE(QDir(inboxDir + QStringLiteral("/cur")).entryList(QDir::Files).size(), 3);
+    }
+
+    // Once the last id is given the counter stands past it, which is no damage: when the message that
+    // holds the last id is then deleted by another client, the ids stay spent and a delivery fails,
+    // where rebuilding the counter from the ids still in use would give the last id a second time.
+    void ids_allGivenStaySpentWhenTheLastMessageIsGone()
+    {
+        const QString acc = QStringLiteral("Travail / Pro");
+        const QString inbox = QStringLiteral("INBOX");
+        const QString clients = QStringLiteral("Projets/2024/Clients");
+        m_store->addMessage(acc, inbox, newMessage("1@x", "one"));
+        const QString indexPath = m_store->folderDirectory(acc, inbox) + QStringLiteral("/.corvelle-index");
+        QFile index(indexPath);
+        QVERIFY(index.open(QIODevice::ReadOnly));
+        QList<QByteArray> lines = index.readAll().split('\n');
+        index.close();
+        QCOMPARE(lines.size(), 3); // the header, one line, the end
+        lines[1] = QByteArray::number(maxMessageId - 1) + lines.at(1).mid(lines.at(1).indexOf('\t'));
+        QVERIFY(index.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        index.write(lines.join('\n'));
+        index.close();
+
+        MailStore again(m_store->root());
+        QCOMPARE(ids(again.messages(acc, inbox)), QList<qint64>{maxMessageId - 1});
+        QCOMPARE(again.addMessage(acc, clients, newMessage("2@x", "two")), maxMessageId);
+        const QList<MessageRecord> last = again.messages(acc, clients);
+        QCOMPARE(last.size(), 1);
+        QVERIFY(QFile::remove(last.first().directory + QLatin1Char('/') + last.first().file));
+        QVERIFY(again.messages(acc, clients).isEmpty());
+
+        const auto error =
+            Testing::errorOf<StoreError>([&] { again.addMessage(acc, clients, newMessage("3@x", "three")); });
+        QVERIFY(error && error->message().contains(QLatin1String("no message id left")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMailStoreIds)
+#include "tst_MailStoreIds.moc"
