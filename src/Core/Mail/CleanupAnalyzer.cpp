@@ -209,6 +209,11 @@ QString loweredSubject(const QString& subject)
     return lowered;
 }
 
+bool isPromotionFor(const QString& lowered, const AddressParts& sender)
+{
+    return promoSubjectIndex().occursIn(lowered) || senderScore(sender) >= 2;
+}
+
 bool isNotificationSender(const AddressParts& sender)
 {
     return notificationIndex().occursIn(sender.local);
@@ -474,8 +479,7 @@ QList<MailboxMessage> parse(const QString& output)
 
 bool isPromotion(const MailboxMessage& message)
 {
-    return promoSubjectIndex().occursIn(loweredSubject(message.subject)) ||
-           senderScore(address(message.sender)) >= 2;
+    return isPromotionFor(loweredSubject(message.subject), address(message.sender));
 }
 
 bool isProtected(const MailboxMessage& message)
@@ -504,10 +508,12 @@ QList<CleanupGroup> groups(const QList<MailboxMessage>& messages, const CleanupS
             duplicates.append(m);
         else
             seenKeys.insert(m.duplicateKey);
-        if (isPromotion(m)) {
+        // The sender's parts serve both questions: read once per message on this path.
+        const AddressParts sender = address(m.sender);
+        if (isPromotionFor(loweredSubject(m.subject), sender)) {
             promotions.append(m);
             promotionIds.insert(m.id);
-        } else if (isNotificationSender(address(m.sender))) {
+        } else if (isNotificationSender(sender)) {
             notificationCandidates.append(&m);
         }
         if (m.sizeBytes >= settings.heavyBytes)
