@@ -2,16 +2,17 @@
 
 #include "Core/Persistence/DataFolder.h"
 #include "Core/Persistence/PreferencesStore.h"
+#include "Core/Support/FileSaves.h"
 #include "Core/Support/Json.h"
 #include "Core/Support/Text.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -544,23 +545,18 @@ void AnalysisCache::save()
         return;
     if (!sealEntries(m_sealed, m_fetched->lookup->key))
         return;
-    // A link or anything else put there since the file was read is not the cache's own either: the
-    // atomic write would follow a link and replace the file it leads to.
-    struct stat info = {};
-    if (::lstat(QFile::encodeName(m_filePath).constData(), &info) == 0 && !S_ISREG(info.st_mode)) {
-        m_fileUnreadable = true;
-        return;
-    }
-
     // Also tightens a folder someone else created first (the local mail store shares it).
     DataFolder::makeOwnerOnly(QFileInfo(m_filePath).absolutePath());
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly))
+    // A link or anything else put there since the file was read is not the cache's own either: it is
+    // never written through. A write that fails (a full disk) leaves the last file whole; what this
+    // process holds stays in memory and goes with the next save.
+    const std::optional<FileSaves::Failure> failure = FileSaves::save(
+        m_filePath, m_sealed, {FileSaves::Links::refuse, QFileDevice::ReadOwner | QFileDevice::WriteOwner});
+    if (!failure)
         return;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(m_sealed) != m_sealed.size())
-        return; // QSaveFile discards the temporary file and leaves the old one in place
-    file.commit();
+    if (failure->kind == FileSaves::Failure::Kind::notRegular)
+        m_fileUnreadable = true;
+    qWarning().noquote() << "Analysis cache not saved:" << failure->describe();
 }
 
 } // namespace Corvelle

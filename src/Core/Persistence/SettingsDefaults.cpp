@@ -1,5 +1,6 @@
 #include "Core/Persistence/SettingsDefaults.h"
 
+#include "Core/Support/FileSaves.h"
 #include "Core/Support/Json.h"
 
 #include <QDebug>
@@ -257,7 +258,15 @@ bool writeJson(QIODevice& device, const QSettings::SettingsMap& map)
                              << "a launch reads; it is left as it was and the change kept in memory";
         return false;
     }
-    return device.write(bytes) == bytes.size();
+    // A false answer keeps QSettings from committing: the file stays as it was, every setting it held
+    // with it, and the change waits in memory for a later write, as above.
+    QString reason;
+    if (FileSaves::writeFully(device, bytes, &reason))
+        return true;
+    const auto* file = qobject_cast<const QFileDevice*>(&device);
+    qWarning().noquote() << "Settings file" << (file ? file->fileName() : QString()) << "cannot be written ("
+                         << reason << "); it is left as it was and the change kept in memory";
+    return false;
 }
 
 enum class FileState
@@ -287,24 +296,14 @@ QString freeAsideName(const QString& filePath)
 std::optional<QByteArray> readRegularFile(const QString& filePath,
                                           qint64 limit = SettingsDefaults::maxFileBytes)
 {
-    const int fd = ::open(QFile::encodeName(filePath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    // A link is the user's own choice here: followed, to a regular file only.
+    const FileSaves::ReadResult read = FileSaves::readRegular(filePath, limit, FileSaves::Links::follow);
+    if (read.ok())
+        return read.bytes;
+    if (read.status == FileSaves::ReadResult::Status::missing ||
+        read.failure.kind == FileSaves::Failure::Kind::system)
         return QByteArray();
-    struct stat info = {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > limit) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    // The file may have grown since fstat: one byte over the limit says so.
-    QByteArray bytes = file.read(limit + 1);
-    if (bytes.size() > limit)
-        return std::nullopt;
-    return bytes;
+    return std::nullopt;
 }
 
 // A file that is not a JSON object would be replaced by the next write with only the values this

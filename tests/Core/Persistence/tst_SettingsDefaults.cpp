@@ -1,5 +1,6 @@
 #include "Core/Persistence/PreferencesStore.h"
 #include "Core/Persistence/SettingsDefaults.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -431,6 +432,36 @@ private Q_SLOTS:
         QCOMPARE(relaunched.stringValue(QStringLiteral("pad.00000")),
                  defaults.stringValue(QStringLiteral("pad.00000")));
         QVERIFY(!QFileInfo::exists(path + QStringLiteral(".unreadable")));
+    }
+
+    // A write that runs out of room leaves the file as it was, every setting with it (before, the
+    // cut-short file replaced it and the next launch found every setting at its default), says why on
+    // the log, and keeps the change for the next write once there is room again.
+    void writeOnAFullDisk_leavesTheFileAndKeepsTheChangeInMemory()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("defaults.json"));
+        SettingsDefaults defaults(path);
+        defaults.setValue(QStringLiteral("onboarding.done.v1"), true);
+        for (int i = 0; i < 100; ++i)
+            defaults.setValue(QStringLiteral("pad.%1").arg(i), QString(80, QLatin1Char('p')));
+        const QByteArray original = readAll(path);
+        QVERIFY(original.size() > 10000);
+        {
+            const FileSizeLimit limit(4096);
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral("cannot be written \\(.*too large.*\\)")));
+            defaults.setValue(QStringLiteral("flow.listWidth"), 420.0);
+        }
+        QCOMPARE(readAll(path), original);
+        QCOMPARE(defaults.doubleValue(QStringLiteral("flow.listWidth")), 420.0);
+        QCOMPARE(SettingsDefaults(path).boolValue(QStringLiteral("onboarding.done.v1")), true);
+
+        defaults.setValue(QStringLiteral("later"), QStringLiteral("fits"));
+        const SettingsDefaults relaunched(path);
+        QCOMPARE(relaunched.doubleValue(QStringLiteral("flow.listWidth")), 420.0);
+        QCOMPARE(relaunched.stringValue(QStringLiteral("later")), QStringLiteral("fits"));
+        QCOMPARE(relaunched.boolValue(QStringLiteral("onboarding.done.v1")), true);
     }
 
 private:

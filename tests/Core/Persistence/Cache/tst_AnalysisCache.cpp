@@ -3,6 +3,7 @@
 #include "Core/Support/Errors.h"
 #include "Core/Support/Json.h"
 #include "support/AwaitTask.h"
+#include "support/FileSizeLimit.h"
 #include "support/FlakySecretStore.h"
 #include "support/HeldSecretStore.h"
 
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <openssl/evp.h>
@@ -662,6 +664,33 @@ private Q_SLOTS:
         cache->store(sample(), QStringLiteral("h"), at(1));
         QVERIFY(cache->analysis(QStringLiteral("h")));
         QVERIFY(!QFile::exists(file()));
+    }
+
+    // A save that runs out of room leaves the last file whole (a cut-short file would not open, and
+    // every analysis in it would be lost), says so on the log, and the next save that fits writes all.
+    void saveOnAFullDisk_keepsTheLastFileAndMemory()
+    {
+        auto cache = makeCache();
+        for (int i = 0; i < 40; ++i)
+            cache->store(sample(QStringLiteral("Résumé %1").arg(i)), QStringLiteral("h%1").arg(i), at(i));
+        const QByteArray before = readAll(file());
+        QVERIFY(before.size() > 4096);
+        {
+            const FileSizeLimit limit(4096);
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral("^Analysis cache not saved: .*")));
+            cache->store(sample(), QStringLiteral("while full"), at(100));
+        }
+        QCOMPARE(readAll(file()), before);
+        QVERIFY(cache->analysis(QStringLiteral("while full")));
+        QCOMPARE(QDir(folder()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QFileInfo(file()).fileName()});
+
+        cache->store(sample(), QStringLiteral("after"), at(101));
+        auto restarted = makeCache();
+        QVERIFY(restarted->analysis(QStringLiteral("while full")));
+        QVERIFY(restarted->analysis(QStringLiteral("after")));
+        QCOMPARE(restarted->count(), 42);
     }
 
     void removeAll_emptiesCacheAndFile()
