@@ -154,16 +154,22 @@ private Q_SLOTS:
     // A folder restored from a backup (or merged by hand) whose index holds ids the counter has not
     // reached, in a folder that no change reads: listing it raises the counter past them, so the next
     // id the store gives, by a move, a trash or a delivery elsewhere, reaches no message of that folder.
+    // Its highest id may be past the next id the counter would give, or be that very id.
     void ids_metByAListingAreNeverGivenAgain_data()
     {
         QTest::addColumn<QString>("change");
-        QTest::addRow("move") << QStringLiteral("move");
-        QTest::addRow("trash") << QStringLiteral("trash");
-        QTest::addRow("delivery") << QStringLiteral("delivery");
+        QTest::addColumn<bool>("highestIsNext");
+        for (const bool highestIsNext : {false, true}) {
+            const char* highest = highestIsNext ? "highest is the next id" : "highest past the next id";
+            QTest::addRow("move, %s", highest) << QStringLiteral("move") << highestIsNext;
+            QTest::addRow("trash, %s", highest) << QStringLiteral("trash") << highestIsNext;
+            QTest::addRow("delivery, %s", highest) << QStringLiteral("delivery") << highestIsNext;
+        }
     }
     void ids_metByAListingAreNeverGivenAgain()
     {
         QFETCH(QString, change);
+        QFETCH(bool, highestIsNext);
         const QString acc = QStringLiteral("Travail / Pro");
         const QString inbox = QStringLiteral("INBOX");
         const QString clients = QStringLiteral("Projets/2024/Clients");
@@ -183,6 +189,9 @@ private Q_SLOTS:
                       "\t0\t1600000001\tr1@x\tcur/1600000001.R1.host:2,S\n" +
                       QByteArray::number(counter + 5) +
                       "\t0\t1600000000\tr2@x\tcur/1600000000.R2.host:2,S\n");
+        if (highestIsNext)
+            writeFile(m_store->metadataDir() + QStringLiteral("/ids"),
+                      QByteArray::number(counter + 5) + '\n');
 
         MailStore again(m_store->root());
         QCOMPARE(ids(again.messages(acc, restored)), (QList<qint64>{counter, counter + 5}));
