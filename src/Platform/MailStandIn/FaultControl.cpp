@@ -1,10 +1,11 @@
 #include "Platform/MailStandIn/FaultControl.h"
 
+#include "Platform/MailStandIn/StoreMetadata.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 namespace Corvelle::MailStandIn {
 
@@ -33,11 +34,7 @@ QJsonObject load(const QString& storeRoot)
 void write(const QString& storeRoot, const QJsonObject& faults)
 {
     QDir().mkpath(QFileInfo(path(storeRoot)).path());
-    QSaveFile file(path(storeRoot));
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(QJsonDocument(faults).toJson());
-        file.commit();
-    }
+    StoreMetadata::writeFileAtomically(path(storeRoot), QJsonDocument(faults).toJson());
 }
 
 int moveCheckIntervalMs(const QJsonObject& faults)

@@ -28,7 +28,7 @@ bool enabled();
 QString path(const QString& storeRoot);
 // The whole control file; empty when faults are disabled, the file is missing or unreadable.
 QJsonObject load(const QString& storeRoot);
-// Writes the control file (tests and tools).
+// Writes the control file (tests and tools); throws StoreError when it cannot, as the store's own files.
 void write(const QString& storeRoot, const QJsonObject& faults);
 // The move check's polling interval in milliseconds.
 int moveCheckIntervalMs(const QJsonObject& faults);

@@ -2,11 +2,11 @@
 
 #include "Platform/MailStandIn/MaildirFiles.h"
 #include "Platform/MailStandIn/MessageText.h"
+#include "Platform/MailStandIn/StoreMetadata.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <algorithm>
 
@@ -316,9 +316,8 @@ void MaildirIndex::save() const
                sanitizeField(e.messageId).toUtf8() + '\t' + escapeName(MaildirFiles::encodeName(e.file)) +
                '\n';
     }
-    QSaveFile file(m_dir + QLatin1Char('/') + indexName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit())
-        throw StoreError(StoreError::Kind::io, QStringLiteral("cannot write the folder index in ") + m_dir);
+    StoreMetadata::writeFileAtomically(m_dir + QLatin1Char('/') + indexName, out,
+                                       QStringLiteral("cannot write the folder index in ") + m_dir);
 }
 
 MessageRecord MaildirIndex::toRecord(const Entry& e, int position) const

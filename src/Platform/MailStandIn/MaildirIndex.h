@@ -52,6 +52,8 @@ public:
     bool reconcile(const std::function<qint64()>& nextId);
     // The highest id the loaded index uses (0 when none).
     qint64 maxId() const;
+    // Replaces the index file (StoreMetadata::writeFileAtomically); throws StoreError when it cannot,
+    // the old file left as it was.
     void save() const;
 
     // Records with positions filled in.

@@ -1,5 +1,6 @@
 #include "Platform/MailStandIn/StoreMetadata.h"
 
+#include "Core/Support/FileSaves.h"
 #include "Core/Support/LockFiles.h"
 #include "Platform/MailStandIn/MailStore.h"
 
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <algorithm>
 #include <functional>
 #include <optional>
@@ -47,11 +47,18 @@ QJsonObject readJsonObject(const QString& path)
     return QJsonDocument::fromJson(file.readAll()).object();
 }
 
-void writeFileAtomically(const QString& path, const QByteArray& bytes)
+void writeFileAtomically(const QString& path, const QByteArray& bytes, const QString& failure)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw StoreError(StoreError::Kind::io, QStringLiteral("cannot write ") + path);
+    const std::optional<FileSaves::Failure> failed =
+        FileSaves::save(path, bytes, {FileSaves::Links::refuse, std::nullopt});
+    if (!failed)
+        return;
+    if (failed->kind == FileSaves::Failure::Kind::notRegular)
+        throw StoreError(StoreError::Kind::io, QDir::toNativeSeparators(path) +
+                                                   QStringLiteral(" is not a regular file; remove it"));
+    throw StoreError(StoreError::Kind::io,
+                     (failure.isEmpty() ? QStringLiteral("cannot write ") + path : failure) +
+                         QStringLiteral(": ") + failed->reason);
 }
 
 namespace {

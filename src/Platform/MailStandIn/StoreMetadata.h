@@ -16,8 +16,13 @@ extern const QString selectionFile;
 
 // The JSON object a file holds; empty when it cannot be read.
 QJsonObject readJsonObject(const QString& path);
-// Replaces the file in one step; a StoreError when it cannot.
-void writeFileAtomically(const QString& path, const QByteArray& bytes);
+// Replaces one of the store's own files (a folder index, the counter, the JSON files) in one step,
+// through FileSaves::save: every byte reaches the new file before it replaces the old one, and a path
+// that holds a link, a pipe, a device or a folder is never written through. On failure the old file
+// stays as it was and StoreError (io) says why: "<path> is not a regular file; remove it", or
+// `failure` (by default "cannot write <path>") followed by the system's own text ("cannot write
+// /s/.corvelle/ids: No space left on device").
+void writeFileAtomically(const QString& path, const QByteArray& bytes, const QString& failure = {});
 
 // Holds the store's lock file for the life of the object. Throws StoreError: timedOut when another
 // holder keeps it past MailStore::lockWaitMs(), io when it cannot be created or its path holds no lock
