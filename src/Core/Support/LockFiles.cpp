@@ -3,12 +3,14 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QSysInfo>
 #include <QThread>
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -88,9 +90,43 @@ bool removeWithoutNativeLocks(const QString& path)
     return removed;
 }
 
+// Why a lock file cannot be made at `path`: QLockFile only says that it failed. A file of no name is
+// made in the lock's folder and given as many bytes as a lock holds at most, so it meets what the lock
+// file met (a folder that may not be written, a read-only or full file system, a file-size limit) and
+// nothing is left behind. The system's text for the step that fails; empty when every step succeeds.
+QString creationFailure(const QString& path)
+{
+    const auto systemText = [] { return QString::fromLocal8Bit(std::strerror(errno)); };
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        // A file system without unnamed files: a named one, removed at once.
+        const QByteArray probe = QFile::encodeName(path) + ".why";
+        fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            ::unlink(probe.constData());
+    }
+    if (fd < 0)
+        return systemText();
+    const QByteArray bytes(maxLockSize, '\n');
+    QString reason;
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0) {
+            reason = systemText();
+            break;
+        }
+        done += written;
+    }
+    ::close(fd);
+    return reason;
+}
+
 } // namespace
 
-Result tryLock(QLockFile& lock, std::chrono::milliseconds wait, QString* offending)
+Result tryLock(QLockFile& lock, std::chrono::milliseconds wait, QString* offending, QString* reason)
 {
     lock.setStaleLockTime(staleTime);
     const QDeadlineTimer deadline(wait);
@@ -106,8 +142,11 @@ Result tryLock(QLockFile& lock, std::chrono::milliseconds wait, QString* offendi
         }
         if (lock.tryLock(0))
             return Result::taken;
-        if (lock.error() != QLockFile::LockFailedError)
+        if (lock.error() != QLockFile::LockFailedError) {
+            if (reason)
+                *reason = creationFailure(lock.fileName());
             return Result::failed;
+        }
         if (removeWithoutNativeLocks(lock.fileName()))
             continue;
         const auto left = std::chrono::milliseconds(deadline.remainingTime());

@@ -32,13 +32,15 @@ enum class Result
     taken,
     held,         // another holder kept it for the whole wait
     notALockFile, // the path holds something else: it is never read, and never waited for
-    failed        // the lock file cannot be created: see the lock's error()
+    failed        // the lock file cannot be created: see the lock's error(), and `reason` below
 };
 
 // Takes `lock`, its stale time set to `staleTime`: tries at once, then again after pauses of 25 ms that
 // double up to 1 s, until `wait` has passed. With `notALockFile`, `*offending` (when given) is the path
 // that holds no lock file: the lock's own, or the one QLockFile locks beside it while it removes a stale
-// lock.
-Result tryLock(QLockFile& lock, std::chrono::milliseconds wait, QString* offending = nullptr);
+// lock. With `failed`, `*reason` (when given) is the system's own text for why the file cannot be made
+// there ("Read-only file system", "No space left on device"), empty when that can no longer be told.
+Result tryLock(QLockFile& lock, std::chrono::milliseconds wait, QString* offending = nullptr,
+               QString* reason = nullptr);
 
 } // namespace Corvelle::LockFiles

@@ -15,7 +15,10 @@
 #include <QSet>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <functional>
+#include <sys/stat.h>
 #include <vector>
 
 namespace Corvelle::MailStandIn {
@@ -206,30 +209,52 @@ QString accountDirectory(const MailStore& store, const QString& name)
     return dir;
 }
 
+// Why `dir` cannot be made (QDir only says that it cannot): the system's text for the first folder of
+// the path that a second try cannot make.
+QString whyNoDirectory(const QString& dir)
+{
+    const QStringList parts = QDir::cleanPath(QFileInfo(dir).absoluteFilePath()).split(QLatin1Char('/'));
+    QString at;
+    for (const QString& part : parts) {
+        if (part.isEmpty())
+            continue;
+        at += QLatin1Char('/') + part;
+        if (::mkdir(QFile::encodeName(at).constData(), 0777) != 0 && errno != EEXIST)
+            return QString::fromLocal8Bit(std::strerror(errno));
+    }
+    return QStringLiteral("cannot be created");
+}
+
 // A Maildir++ folder is one directory beside the others, marked by an empty "maildirfolder" file as
 // Maildir++ delivery agents expect; its parents need no directory of their own. Nothing is created
 // through a symbolic link.
 void createMaildirPlusPlusFolder(const QString& dir, const QString& path)
 {
-    auto refuse = [&path] {
-        throw StoreError(StoreError::Kind::io, QStringLiteral("cannot create folder ") + path);
+    auto refuse = [&path](const QString& reason) {
+        throw StoreError(StoreError::Kind::io,
+                         QStringLiteral("cannot create folder ") + path + QStringLiteral(": ") + reason);
     };
+    const QString linked = QStringLiteral("refusing a symbolic link");
     if (StorePaths::isMaildir(dir) && !QFileInfo(dir).isSymLink())
         return;
     const QFileInfo target(dir);
-    if (target.isSymLink() || (!target.isDir() && !QDir().mkdir(dir)))
-        refuse();
+    if (target.isSymLink())
+        refuse(linked);
+    if (!target.isDir() && !QDir().mkdir(dir))
+        refuse(whyNoDirectory(dir));
     for (const char* sub : {"cur", "new", "tmp"}) {
         const QString subDir = dir + QLatin1Char('/') + QLatin1String(sub);
         const QFileInfo info(subDir);
-        if (info.isSymLink() || (!info.isDir() && !QDir().mkdir(subDir)))
-            refuse();
+        if (info.isSymLink())
+            refuse(linked);
+        if (!info.isDir() && !QDir().mkdir(subDir))
+            refuse(whyNoDirectory(subDir));
     }
     const QString marker = dir + QStringLiteral("/maildirfolder");
     if (!QFileInfo(marker).isSymLink() && !QFileInfo::exists(marker)) {
         QFile file(marker);
         if (!file.open(QIODevice::WriteOnly))
-            refuse();
+            refuse(file.errorString());
     }
 }
 
@@ -291,14 +316,19 @@ void MailStore::createFolder(const QString& account, const QString& path)
         if (next.isEmpty()) {
             next = at + QLatin1Char('/') + c;
             // A symbolic link is never listed as a folder; creating "through" it would write elsewhere.
-            if (QFileInfo(next).isSymLink() || !QDir().mkpath(next))
+            if (QFileInfo(next).isSymLink())
                 throw StoreError(StoreError::Kind::io, QStringLiteral("cannot create folder ") + path);
+            if (!QDir().mkpath(next))
+                throw StoreError(StoreError::Kind::io, QStringLiteral("cannot create folder ") + path +
+                                                           QStringLiteral(": ") + whyNoDirectory(next));
         }
         at = next;
     }
     for (const char* sub : {"cur", "new", "tmp"}) {
-        if (!QDir().mkpath(at + QLatin1Char('/') + QLatin1String(sub)))
-            throw StoreError(StoreError::Kind::io, QStringLiteral("cannot create folder ") + path);
+        const QString subDir = at + QLatin1Char('/') + QLatin1String(sub);
+        if (!QDir().mkpath(subDir))
+            throw StoreError(StoreError::Kind::io, QStringLiteral("cannot create folder ") + path +
+                                                       QStringLiteral(": ") + whyNoDirectory(subDir));
     }
 }
 
@@ -417,6 +447,32 @@ std::optional<MessageLocation> MailStore::locate(qint64 id) const
     return std::nullopt;
 }
 
+namespace {
+
+// "1 message", "12 messages".
+QString messageCount(qsizetype count)
+{
+    return count == 1 ? QStringLiteral("1 message") : QStringLiteral("%1 messages").arg(count);
+}
+
+// What a change that stopped half way did, then why it stopped: its message starts with what was done
+// ("3 of 5 messages added to INBOX"), so that nothing done is reported as failed. `indexFailure` is why
+// the folder's index could not be written after the messages arrived: their files are in the folder and
+// its next listing gives them their ids; the index on disk is the one before the change, so every
+// message listed before keeps its id. `failure` is why the rest stayed where they were.
+[[noreturn]] void throwPartly(const QString& done, const QString& indexFailure, const QString& failure)
+{
+    QString text = done;
+    if (!indexFailure.isEmpty())
+        text += QStringLiteral(", but ") + indexFailure +
+                QStringLiteral("; they get their ids at the next listing");
+    if (!failure.isEmpty())
+        text += QStringLiteral("; the others were not: ") + failure;
+    throw StoreError(StoreError::Kind::io, text);
+}
+
+} // namespace
+
 QList<qint64> MailStore::addMessages(const QString& account, const QString& folder,
                                      const QList<NewMessage>& messages, bool atTop)
 {
@@ -429,19 +485,41 @@ QList<qint64> MailStore::addMessages(const QString& account, const QString& fold
     QList<qint64> out;
     for (qsizetype i = 0; i < messages.size(); ++i)
         out.append(ids.next());
+    // A message that cannot be written (a full disk) stops the batch; those written before it stay and
+    // are indexed, and the failure says how many they are.
     QList<MessageRecord> added;
-    for (qsizetype i = 0; i < messages.size(); ++i)
-        added.append(index.deliver(out.at(i), messages.at(i)));
-    ids.commit();
-    if (atTop) {
-        // The first message given ends on top.
-        for (qsizetype i = added.size() - 1; i >= 0; --i)
-            index.prepend(added.at(i));
-    } else {
-        for (const MessageRecord& r : added)
-            index.append(r);
+    QString failure;
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        try {
+            added.append(index.deliver(out.at(i), messages.at(i)));
+        } catch (const StoreError& e) {
+            if (added.isEmpty())
+                throw;
+            failure = e.message();
+            break;
+        }
     }
-    index.save();
+    const QString done = added.size() == messages.size()
+                             ? messageCount(added.size()) + QStringLiteral(" added to ") + folder
+                             : QStringLiteral("%1 of %2 added to %3")
+                                   .arg(QString::number(added.size()), messageCount(messages.size()), folder);
+    try {
+        // The counter before the index: an index never holds an id the counter could give again.
+        ids.commit();
+        if (atTop) {
+            // The first message given ends on top.
+            for (qsizetype i = added.size() - 1; i >= 0; --i)
+                index.prepend(added.at(i));
+        } else {
+            for (const MessageRecord& r : added)
+                index.append(r);
+        }
+        index.save();
+    } catch (const StoreError& e) {
+        throwPartly(done, e.message(), failure);
+    }
+    if (!failure.isEmpty())
+        throwPartly(done, {}, failure);
     return out;
 }
 
@@ -509,27 +587,44 @@ QList<qint64> MailStore::moveMessages(const QString& account, const QString& fol
         sourceChanged[qsizetype(from)] = true;
         MessageRecord moved = record;
         moved.id = newId;
-        moved.file = MaildirIndex::transfer(fromDirs.at(qsizetype(from)), record.file, to);
+        QString reason;
+        moved.file = MaildirIndex::transfer(fromDirs.at(qsizetype(from)), record.file, to, &reason);
         moved.directory = to;
         if (moved.file.isEmpty()) {
             sources[from].restore(record);
             failure = QStringLiteral("cannot move message ") + QString::number(id) + QStringLiteral(" to ") +
-                      toFolder;
+                      toFolder + QStringLiteral(": ") + reason;
             break;
         }
         arrived.append(moved);
         out.append(moved.id);
     }
-    allocator.commit();
-    for (const MessageRecord& r : arrived)
-        destination.prepend(r);
-    // The destination first: after an interruption a message is at worst indexed twice, and the next
-    // listing of the source drops the entry whose file is gone.
-    destination.save();
-    saveSources();
+    // Nothing moved: the failure is the whole answer.
+    if (arrived.isEmpty() && !failure.isEmpty())
+        throw StoreError(StoreError::Kind::io, failure);
+    const QString done = messageCount(arrived.size()) + QStringLiteral(" moved to ") + toFolder;
+    try {
+        allocator.commit();
+        for (const MessageRecord& r : arrived)
+            destination.prepend(r);
+        // The destination first: after an interruption a message is at worst indexed twice, and the next
+        // listing of the source drops the entry whose file is gone.
+        destination.save();
+    } catch (const StoreError& e) {
+        // The files moved and stay moved (moving them back could fail the same way): the old indexes
+        // stay on disk, the source's next listing drops the lines whose files left, the destination's
+        // gives the arrivals fresh ids, and every other message keeps its own.
+        throwPartly(done, e.message(), failure);
+    }
+    try {
+        saveSources();
+    } catch (const StoreError&) {
+        // The move is done and recorded where the messages are: a source index that still names their
+        // files loses those lines at its next listing, like lines of files a synchroniser took away.
+    }
     // What moved before a failure stays moved and indexed; the failure itself is never a skip.
     if (!failure.isEmpty())
-        throw StoreError(StoreError::Kind::io, failure);
+        throwPartly(done, {}, failure);
     return out;
 }
 

@@ -158,8 +158,10 @@ bool rename(const QString& fromDir, const QString& fromFile, const QString& toDi
         return false;
     // A file system without the no-replace rename: check the name is free first.
     struct stat info;
-    if (::lstat(to.constData(), &info) == 0)
+    if (::lstat(to.constData(), &info) == 0) {
+        errno = EEXIST;
         return false;
+    }
     return ::rename(from.constData(), to.constData()) == 0;
 }
 

@@ -29,7 +29,7 @@ QByteArray nativePath(const QString& folderDir, const QString& relativeFile);
 QStringList listFiles(const QString& dir);
 // Opens a message file read-only without following a symbolic link.
 bool open(QFile& file, const QString& folderDir, const QString& relativeFile);
-// Renames within the store; fails when the target exists.
+// Renames within the store; fails when the target exists. On failure errno tells why.
 bool rename(const QString& fromDir, const QString& fromFile, const QString& toDir, const QString& toFile);
 bool exists(const QString& folderDir, const QString& relativeFile);
 // Last modification, in seconds since the epoch.

@@ -1,5 +1,6 @@
 #include "Platform/MailStandIn/MaildirIndex.h"
 
+#include "Core/Support/FileSaves.h"
 #include "Platform/MailStandIn/MaildirFiles.h"
 #include "Platform/MailStandIn/MessageText.h"
 #include "Platform/MailStandIn/StoreMetadata.h"
@@ -9,6 +10,8 @@
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace Corvelle::MailStandIn {
 
@@ -430,15 +433,34 @@ MessageRecord MaildirIndex::deliver(qint64 id, const NewMessage& message)
                              : flags.isEmpty()
                                  ? QStringLiteral("new/") + unique
                                  : QStringLiteral("new/") + MaildirFiles::withFlags(unique, flags);
-    const QString tmp = m_dir + QStringLiteral("/tmp/") + unique;
+    // Every byte reaches the file, and the file the disk, before it is renamed into the folder: a message
+    // cut short by a full disk never lands there, and nothing of it stays in tmp/. The name holds the
+    // store-wide id, so whatever is already there is a leftover of this store (or a link put in its
+    // way): it is removed, never written through.
+    const QString tmpFile = QStringLiteral("tmp/") + unique;
+    const QString tmp = m_dir + QLatin1Char('/') + tmpFile;
+    QFile::remove(tmp);
+    QString reason;
     {
         QFile file(tmp);
-        if (!file.open(QIODevice::WriteOnly) || file.write(message.raw) != message.raw.size())
-            throw StoreError(StoreError::Kind::io, QStringLiteral("cannot write a message in ") + m_dir);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            reason = file.errorString();
+        else if (FileSaves::writeFully(file, message.raw, &reason)) {
+            file.close();
+            if (file.error() != QFileDevice::NoError)
+                reason = file.errorString();
+        }
     }
-    if (!QFile::rename(tmp, m_dir + QLatin1Char('/') + relative)) {
+    if (!reason.isEmpty()) {
         QFile::remove(tmp);
-        throw StoreError(StoreError::Kind::io, QStringLiteral("cannot deliver a message in ") + m_dir);
+        throw StoreError(StoreError::Kind::io, QStringLiteral("cannot write a message in ") + m_dir +
+                                                   QStringLiteral(": ") + reason);
+    }
+    if (!MaildirFiles::rename(m_dir, tmpFile, m_dir, relative)) {
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(tmp);
+        throw StoreError(StoreError::Kind::io, QStringLiteral("cannot deliver a message in ") + m_dir +
+                                                   QStringLiteral(": ") + reason);
     }
     m_diskFiles.append(relative);
     MessageRecord r;
@@ -466,11 +488,18 @@ bool MaildirIndex::open(QFile& file, const QString& folderDir, const QString& re
     return isMessageFile(relativeFile) && MaildirFiles::open(file, folderDir, relativeFile);
 }
 
-QString MaildirIndex::transfer(const QString& fromDir, const QString& relativeFile, const QString& toDir)
+QString MaildirIndex::transfer(const QString& fromDir, const QString& relativeFile, const QString& toDir,
+                               QString* reason)
 {
-    if (!isMessageFile(relativeFile) || hasLinkedMaildirDirectory(fromDir) ||
-        hasLinkedMaildirDirectory(toDir))
-        return {};
+    const auto failed = [reason](const QString& why) {
+        if (reason)
+            *reason = why;
+        return QString();
+    };
+    if (!isMessageFile(relativeFile))
+        return failed(QStringLiteral("not a message file: ") + relativeFile);
+    if (hasLinkedMaildirDirectory(fromDir) || hasLinkedMaildirDirectory(toDir))
+        return failed(QStringLiteral("refusing a symbolic link"));
     // A message leaving new/ has been seen by the store; its info (flags set in new/ included) is kept
     // in the standard form, never doubled.
     const QString name = baseName(relativeFile);
@@ -490,10 +519,8 @@ QString MaildirIndex::transfer(const QString& fromDir, const QString& relativeFi
         distinct = unique + QStringLiteral(".") + QString::number(n);
     }
     const QString relative = QStringLiteral("cur/") + distinct + info;
-    if (MaildirFiles::exists(toDir, relative))
-        return {};
     if (!MaildirFiles::rename(fromDir, relativeFile, toDir, relative))
-        return {};
+        return failed(QString::fromLocal8Bit(std::strerror(errno)));
     return relative;
 }
 

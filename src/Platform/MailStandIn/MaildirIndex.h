@@ -69,7 +69,9 @@ public:
     bool setFlagged(qint64 id, bool flagged);
 
     // Writes the message through tmp/ into cur/ (or new/ when unseen) with its flags in the name;
-    // returns its record. Throws StoreError when one of those directories is a symbolic link.
+    // returns its record. Every byte is written and synced before the file enters the folder. Throws
+    // StoreError when one of those directories is a symbolic link, or when the file cannot be written
+    // or renamed (the system's text ending the message); nothing of it is left in the folder then.
     MessageRecord deliver(qint64 id, const NewMessage& message);
 
     // Whether an index entry names a file of cur/ or new/ (nothing else is ever opened).
@@ -78,8 +80,9 @@ public:
     static bool open(QFile& file, const QString& folderDir, const QString& relativeFile);
     // Renames a message file into another folder's cur/, its flags kept in the standard "2," info;
     // returns its new relative name, empty on failure (also when either folder's Maildir directories
-    // are symbolic links).
-    static QString transfer(const QString& fromDir, const QString& relativeFile, const QString& toDir);
+    // are symbolic links), with `*reason` (when given) saying why: the system's text when the rename fails.
+    static QString transfer(const QString& fromDir, const QString& relativeFile, const QString& toDir,
+                            QString* reason = nullptr);
 
 private:
     struct Entry

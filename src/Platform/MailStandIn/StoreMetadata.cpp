@@ -10,8 +10,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <optional>
+#include <sys/stat.h>
 
 namespace Corvelle::MailStandIn::StoreMetadata {
 
@@ -111,13 +114,21 @@ qint64 highestIdInUse(const QString& root, const QString& metadataDir)
 
 StoreLock::StoreLock(const QString& metadataDir) : m_lock(metadataDir + QStringLiteral("/lock"))
 {
-    QDir().mkpath(metadataDir);
+    // The lock's folder is made by the first change of a plain Maildir tree; when it cannot be, the
+    // system says why (a read-only tree, a full disk) at a second try.
+    if (!QDir().mkpath(metadataDir) && ::mkdir(QFile::encodeName(metadataDir).constData(), 0777) != 0 &&
+        errno != EEXIST)
+        throw StoreError(StoreError::Kind::io, QStringLiteral("cannot lock the mail store: %1: %2")
+                                                   .arg(QDir::toNativeSeparators(metadataDir),
+                                                        QString::fromLocal8Bit(std::strerror(errno))));
     // A holder keeps the lock for as long as it runs, however long it is stopped or slow: it keeps the
     // file's native lock (LockFiles). Such a holder, or one on a hung file system, may never let go, and
     // waiting for it without end would hang every other store call. Giving up before anything is written
     // leaves nothing half done.
     QString offending;
-    switch (LockFiles::tryLock(m_lock, std::chrono::milliseconds(MailStore::lockWaitMs()), &offending)) {
+    QString reason;
+    switch (
+        LockFiles::tryLock(m_lock, std::chrono::milliseconds(MailStore::lockWaitMs()), &offending, &reason)) {
     case LockFiles::Result::taken:
         return;
     case LockFiles::Result::held:
@@ -130,7 +141,10 @@ StoreLock::StoreLock(const QString& metadataDir) : m_lock(metadataDir + QStringL
     case LockFiles::Result::failed:
         break;
     }
-    throw StoreError(StoreError::Kind::io, QStringLiteral("cannot lock the mail store"));
+    // Why, as the system tells it: a read-only or full disk makes every change fail here.
+    throw StoreError(StoreError::Kind::io, reason.isEmpty()
+                                               ? QStringLiteral("cannot lock the mail store")
+                                               : QStringLiteral("cannot lock the mail store: ") + reason);
 }
 
 IdAllocator::IdAllocator(const QString& root, const QString& metadataDir)
