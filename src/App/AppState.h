@@ -66,7 +66,11 @@ public:
     // --- services (set once, never replaced)
     const AIService& ai() const { return m_ai; }
     MailIntegrationService& mail() const { return *m_mail; }
+    // The classification and reply services, each over its own copy of `ai`.
+    const MailClassificationService& classifier() const { return m_classifier; }
+    const ReplyService& replies() const { return m_replies; }
     MailCleanupService& cleanup() const { return *m_cleanup; }
+    MailReadingService& reader() const { return *m_reader; }
     PreferencesStore& preferences() const { return *m_preferences; }
 
     // --- models (owned)
@@ -76,6 +80,8 @@ public:
     MailReadModel& mailReadModel() const { return *m_mailReadModel; }
     AnalysisModel& analysisModel() const { return *m_analysisModel; }
     ClassificationBench& bench() const { return *m_bench; }
+    // The draft service the flow model's two reply hooks reach.
+    DraftService& drafts() const { return *m_drafts; }
     AnalysisCache& analysisCache() const { return *m_analysisCache; }
     AppUpdater& updater() const { return *m_updater; }
 

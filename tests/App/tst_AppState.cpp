@@ -1,4 +1,5 @@
 #include "AppStateHarness.h"
+#include "Features/Flow/DraftService.h"
 #include "support/ErrorOf.h"
 
 #include <QTest>
@@ -33,7 +34,8 @@ private Q_SLOTS:
         QVERIFY(ctx.isAlive());
         QCOMPARE(ctx.flowModel, &m_state->flowModel());
         QCOMPARE(ctx.mail, &m_state->mail());
-        QVERIFY(ctx.reader);
+        QCOMPARE(ctx.reader, &m_state->reader());
+        QCOMPARE(ctx.replies, &m_state->replies());
         QCOMPARE(ctx.preferences, &m_state->preferences());
         QCOMPARE(ctx.analysisCache, &m_state->analysisCache());
         QCOMPARE(ctx.cleanup, &m_state->cleanup());
@@ -56,6 +58,7 @@ private Q_SLOTS:
         QCOMPARE(assistantCtx.mail, &m_state->mail());
         QCOMPARE(assistantCtx.preferences, &m_state->preferences());
         QCOMPARE(assistantCtx.replies, ctx.replies);
+        QCOMPARE(assistantCtx.classifier, &m_state->classifier());
         saveKey();
         MailMessageSnapshot message;
         message.subject = QStringLiteral("Devis cuisine");
@@ -87,6 +90,14 @@ private Q_SLOTS:
         flow.replies()->setReviewing(false);
         QCOMPARE(validatedReplyWithoutMessageID(flow),
                  ReplyProposal::Status::failed(MailError::script(-1, kMissingMessageID).description()));
+        // The same service, reached straight.
+        ReplyProposal proposal;
+        proposal.id = realMessageWithoutID().id;
+        proposal.text = QStringLiteral("Bien reçu.");
+        const std::optional<MailError> error = Testing::errorOf<MailError>(
+            [&] { m_state->drafts().create(m_state->flowContext(), proposal, realMessageWithoutID()); });
+        QVERIFY(error);
+        QCOMPARE(error->description(), MailError::script(-1, kMissingMessageID).description());
     }
 
     void makeState_buildsBothVendorsOverTheTestDefaults()

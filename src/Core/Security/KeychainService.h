@@ -69,6 +69,9 @@ public:
 
     explicit KeychainService(QString service = defaultServiceName());
 
+    // The service name every item of this store carries.
+    const QString& service() const { return m_service; }
+
     // None when the account holds nothing, or holds bytes that are not UTF-8 text.
     std::optional<QString> read(const QString& account, std::stop_token stop = {}) override;
     void save(const QString& secret, const QString& account, std::stop_token stop = {}) override;

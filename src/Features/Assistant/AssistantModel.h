@@ -114,6 +114,8 @@ public:
     const std::optional<QString>& lastUsage() const { return m_lastUsage; }
 
     // --- derived
+    // The draft may go to the clipboard or to Mail (what controls() shows as the export buttons).
+    bool canExportDraft() const;
     std::optional<QString> replyTargetIfDifferent() const;
     AssistantPresentation::Controls controls() const;
 
@@ -154,8 +156,6 @@ Q_SIGNALS:
 private:
     void setIsGmailAccount(bool isGmail);
     void setLastUsage(const std::optional<QString>& usage);
-    // The draft may go to the clipboard or to Mail (what controls() shows as the export buttons).
-    bool canExportDraft() const;
 
     // What a writing operation asks of the model.
     enum class Writing

@@ -37,11 +37,12 @@ MailReadModel::Phase MailReadModel::Phase::reading(int progress)
     return phase;
 }
 
-MailReadModel::Phase MailReadModel::Phase::done(QDateTime at)
+MailReadModel::Phase MailReadModel::Phase::done(QDateTime at, int count)
 {
     Phase phase;
     phase.m_kind = Kind::done;
     phase.m_at = std::move(at);
+    phase.m_count = count;
     return phase;
 }
 
@@ -184,7 +185,7 @@ QCoro::Task<void> MailReadModel::runRead(FlowContext context, QString account, Q
     applyCachedAnalysesWhenReady(context);
     if (context.preferences)
         context.preferences->rememberLastRead(FolderChoice{account, mailbox}, limit);
-    setPhase(Phase::done(QDateTime::currentDateTime()));
+    setPhase(Phase::done(QDateTime::currentDateTime(), int(messages.size())));
 }
 
 void MailReadModel::loadAccounts(FlowContext context)

@@ -47,14 +47,14 @@ public:
         {
             idle,      // nothing read yet in this process
             reading,   // a read is under way; progress() is the service's percentage
-            done,      // the last read succeeded: at()
+            done,      // the last read succeeded: at(), count()
             failed,    // the last read failed or was refused: message()
             cancelled, // the user stopped the last read
         };
 
         Phase() = default; // idle
         static Phase reading(int progress);
-        static Phase done(QDateTime at);
+        static Phase done(QDateTime at, int count);
         static Phase failed(QString message);
         static Phase cancelled();
 
@@ -62,6 +62,8 @@ public:
         bool isReading() const { return m_kind == Kind::reading; }
         int progress() const { return m_progress; }
         const QDateTime& at() const { return m_at; }
+        // How many messages the reading service returned.
+        int count() const { return m_count; }
         const QString& message() const { return m_message; }
 
         bool operator==(const Phase&) const = default;
@@ -70,6 +72,7 @@ public:
         Kind m_kind = Kind::idle;
         int m_progress = 0;
         QDateTime m_at;
+        int m_count = 0;
         QString m_message;
     };
 
@@ -115,11 +118,14 @@ public:
 
     // The folder to read (account empty for the local folders) and how many of its newest messages;
     // written by the reading sheet. The limit is stored as given and clamped to 5...50 when read.
+    const std::optional<QString>& account() const { return m_account; }
     void setAccount(const std::optional<QString>& account);
     const std::optional<QString>& mailbox() const { return m_mailbox; }
     void setMailbox(const std::optional<QString>& mailbox);
     int limit() const { return m_limit; }
     void setLimit(int limit);
+    // The read's generation: 0 at first, moved on by each start of a read and by each cancel.
+    quint64 generation() const { return m_read.generation(); }
 
     // --- operations
     // Reads the chosen folder. Does nothing while a read runs or without a chosen folder; fails at

@@ -47,7 +47,8 @@ public:
     void setDestination(const std::optional<QString>& destination);
     const QString& replyText() const { return m_replyText; }
     void setReplyText(const QString& text);
-    // Whether the draft replies to all (read by createDraft()).
+    // Whether the draft replies to all (read by createDraft()); false at first.
+    bool replyAll() const { return m_replyAll; }
     void setReplyAll(bool replyAll);
     const QList<LogLine>& log() const { return m_log; }
     const std::optional<QString>& benchmark() const { return m_benchmark; }

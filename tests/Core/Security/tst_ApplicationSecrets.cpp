@@ -26,9 +26,10 @@ private Q_SLOTS:
         qunsetenv("XCTestConfigurationFilePath");
         const auto store = makeApplicationSecretStore(); // built only, never called
         qputenv("XCTestConfigurationFilePath", marker);
-        QVERIFY(dynamic_cast<KeychainService*>(store.get()));
+        const auto* keychain = dynamic_cast<KeychainService*>(store.get());
+        QVERIFY(keychain);
         // Built with the default service name, under which the keys live.
-        QCOMPARE(KeychainService::defaultServiceName(), QStringLiteral("com.lumeroc.Corvelle.apikeys"));
+        QCOMPARE(keychain->service(), QStringLiteral("com.lumeroc.Corvelle.apikeys"));
     }
 };
 

@@ -196,6 +196,14 @@ private Q_SLOTS:
         QVERIFY(!(error == KeychainError(status + 1, message)));
     }
 
+    // The service name is the one given, the application's by default; no keyring is asked for it.
+    void service_isTheNameGiven()
+    {
+        QCOMPARE(KeychainService().service(), QStringLiteral("com.lumeroc.Corvelle.apikeys"));
+        QCOMPARE(KeychainService(QStringLiteral("com.example.other")).service(),
+                 QStringLiteral("com.example.other"));
+    }
+
     void readAbsent_givesNoneAndDeletingItIsNoError()
     {
         REQUIRE_KEYRING();

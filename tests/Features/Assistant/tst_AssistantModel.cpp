@@ -604,6 +604,7 @@ private Q_SLOTS:
         model().setPasteboard([&clipboard](const QString& text) { clipboard.append(text); });
         readAndDraft(QStringLiteral("Bonjour [Prénom], rendez-vous le [date]."));
         QVERIFY(!model().controls().exportEnabled);
+        QVERIFY(!model().canExportDraft());
         model().copyDraft();
         model().createDraftInMail(ctx());
         QVERIFY(clipboard.isEmpty());
@@ -612,6 +613,7 @@ private Q_SLOTS:
 
         model().setBracketsAcknowledged(true);
         QVERIFY(model().controls().exportEnabled);
+        QVERIFY(model().canExportDraft());
         model().setReplyAll(true);
         model().copyDraft();
         QCOMPARE(clipboard, QStringList{model().draft()});

@@ -75,7 +75,7 @@ private Q_SLOTS:
             << MailReadModel::Phase::cancelled() << FlowSource::demo() << C::nothing;
         QTest::addRow("cancelled on mail") << MailReadModel::Phase::cancelled() << mail << C::summary;
         QTest::addRow("done on mail")
-            << MailReadModel::Phase::done(QDateTime::currentDateTime()) << mail << C::summary;
+            << MailReadModel::Phase::done(QDateTime::currentDateTime(), 12) << mail << C::summary;
     }
     void statusContent_followsPhaseThenSource()
     {
@@ -88,7 +88,7 @@ private Q_SLOTS:
     void readTexts()
     {
         QCOMPARE(P::readingText(QStringLiteral("INBOX"), 40), QStringLiteral("Lecture de « INBOX »… 40 %"));
-        QCOMPARE(P::doneTime(MailReadModel::Phase::done(at(3, 9, 5))), QStringLiteral(" · lus à 9 h 05"));
+        QCOMPARE(P::doneTime(MailReadModel::Phase::done(at(3, 9, 5), 12)), QStringLiteral(" · lus à 9 h 05"));
         QCOMPARE(P::doneTime(MailReadModel::Phase::cancelled()), QString());
         QCOMPARE(P::folderLine(QStringLiteral("Clients/2026"), 12, QStringLiteral(" · lus à 9 h 05")),
                  QStringLiteral("Clients/2026 · 12 messages · lus à 9 h 05"));

@@ -122,6 +122,7 @@ void TestMailReadModel::read_reportsProgressMergesAndRemembersTheFolder()
     const Phase done = state.model.phase();
     QCOMPARE(done.kind(), Phase::Kind::done);
     QVERIFY(done.at() >= before && done.at() <= after);
+    QCOMPARE(done.count(), 10);
 
     QCOMPARE(state.flow.sources()->source(), FlowSource::mail(travail, inbox));
     QCOMPARE(state.flow.items().size(), 10);
@@ -148,6 +149,7 @@ void TestMailReadModel::read_clampsTheLimit()
     state.model.read(state.context());
     WAIT_FOR_END(state);
     QCOMPARE(state.flow.items().size(), read);
+    QCOMPARE(state.model.phase().count(), read);
     QCOMPARE(state.model.limit(), limit);
     QCOMPARE(state.preferences.lastReadFolder()->limit, read);
 }
@@ -222,14 +224,17 @@ void TestMailReadModel::read_withoutFolderOrWhileReading_doesNothing()
     State state;
 
     state.model.setAccount(travail); // no folder
+    QCOMPARE(state.model.account(), std::optional<QString>(travail));
     state.model.read(state.context());
     QCOMPARE(state.model.phase(), Phase{});
+    QCOMPARE(state.model.generation(), 0u);
 
     state.choose(inbox, 5);
     state.model.read(state.context());
     state.model.read(state.context());
     WAIT_FOR_END(state);
     QCOMPARE(state.reader.calls->started, 1);
+    QCOMPARE(state.model.generation(), 1u);
     QCOMPARE(state.model.phase().kind(), Phase::Kind::done);
 }
 
@@ -260,6 +265,7 @@ void TestMailReadModel::read_refusedWhileTheReviewIsOpen()
     QCOMPARE(state.model.phase(),
              Phase::failed(QStringLiteral("Fermez la revue des réponses avant de relire le dossier.")));
     QCOMPARE(state.reader.calls->started, openedDuringTheRead ? 1 : 0);
+    QCOMPARE(state.model.generation(), openedDuringTheRead ? 1u : 0u);
     QVERIFY(state.flow.sources()->source().isDemo());
     QCOMPARE(state.flow.items(), demo);
     QVERIFY(!state.preferences.lastReadFolder());
@@ -300,13 +306,16 @@ void TestMailReadModel::cancel_showsCancelledAndNoError()
 
     state.model.cancel(); // nothing to cancel
     QCOMPARE(state.model.phase(), Phase{});
+    QCOMPARE(state.model.generation(), 0u);
 
     QList<Phase> phases;
     connect(&state.model, &MailReadModel::phaseChanged, this, [&] { phases.append(state.model.phase()); });
     state.model.read(state.context());
     QTRY_COMPARE_WITH_TIMEOUT(state.reader.calls->started, 1, deadline);
+    QCOMPARE(state.model.generation(), 1u);
     state.model.cancel();
     QCOMPARE(state.model.phase(), Phase::cancelled());
+    QCOMPARE(state.model.generation(), 2u);
 
     // The hung child is ended; what comes back changes nothing.
     QTRY_COMPARE_WITH_TIMEOUT(state.reader.calls->finished, 1, deadline);
@@ -318,6 +327,7 @@ void TestMailReadModel::cancel_showsCancelledAndNoError()
     // A later read starts afresh.
     mail.behave();
     state.model.read(state.context());
+    QCOMPARE(state.model.generation(), 3u);
     WAIT_FOR_END(state);
     QCOMPARE(state.model.phase().kind(), Phase::Kind::done);
 }
@@ -436,6 +446,7 @@ void TestMailReadModel::reread_readsTheShownFolderNotTheLastChosen()
     mail.behave();
 
     state.model.reread(state.context());
+    QCOMPARE(state.model.account(), std::optional<QString>(travail));
     QCOMPARE(state.model.mailbox(), std::optional<QString>(inbox));
     QCOMPARE(state.model.limit(), 10);
     WAIT_FOR_END(state);

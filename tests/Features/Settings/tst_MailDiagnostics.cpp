@@ -154,6 +154,12 @@ private Q_SLOTS:
         MailDiagnosticsModel model(m.mail, m.cleanup);
         model.readSelection();
         model.setReplyText(QString());
+        // A reply to the sender alone unless asked.
+        QVERIFY(!model.replyAll());
+        model.setReplyAll(true);
+        QVERIFY(model.replyAll());
+        model.setReplyAll(false);
+        QVERIFY(!model.replyAll());
         model.createDraft();
         QCOMPARE(m.topLine(model),
                  QStringLiteral("Brouillon : réponse ouverte dans Mail avec le texte et une "

@@ -145,6 +145,7 @@ private Q_SLOTS:
         editor->setPlainText(QStringLiteral("Test"));
         QCOMPARE(p.model.replyText(), QStringLiteral("Test"));
         Testing::namedChild<QCheckBox>(p.view.get(), u"replyAllToggle"_qs)->setChecked(true);
+        QVERIFY(p.model.replyAll());
         p.click("readButton");
         p.click("draftButton");
         const QString drafts = store.draftsFolder(kWork);
