@@ -18,6 +18,7 @@
 #include "Features/Flow/FlowReplies.h"
 #include "Features/Flow/FlowSources.h"
 #include "Features/Flow/MailReadModel.h"
+#include "Features/Flow/MessageListView.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Palette.h"
 #include "Features/Shared/Theme.h"
@@ -255,6 +256,86 @@ private Q_SLOTS:
         QCOMPARE(value, 0);
         QTest::keyClick(f.window->rootView(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(value, 1);
+    }
+
+    // The message list keeps the keys through a visit to the menu bar: a menu of the bar closed with
+    // Escape, or Alt pressed and released alone, puts the bar in no keyboard mode of its own, so the
+    // next J moves the list at once. Every key goes to the window, which hands it to whoever holds the
+    // keys, as a keyboard's would.
+    void menuBar_leavesTheKeysToTheList_data()
+    {
+        QTest::addColumn<QString>("menu"); // the bar's menu opened by a click, or none: Alt alone
+        QTest::addRow("Brivane closed with Escape") << QStringLiteral("Brivane");
+        QTest::addRow("Édition closed with Escape") << QStringLiteral("Édition");
+        QTest::addRow("Flux closed with Escape") << QStringLiteral("Flux");
+        QTest::addRow("Alt pressed and released alone") << QString();
+    }
+    void menuBar_leavesTheKeysToTheList()
+    {
+        QFETCH(QString, menu);
+        Fixture f;
+        f.state->preferences().setOnboardingCompleted(true);
+        QVERIFY(f.showActive());
+        QWindow* window = f.window->windowHandle();
+        auto* rows = Testing::namedChild<MessageRowsView>(f.window.get(), u"messageRows"_qs);
+        const QList<WorkItem> shown = f.flow.filters()->filteredItems(true);
+        QVERIFY(shown.size() >= 4);
+        const auto focusedRow = [&] {
+            const std::optional<QString> id = f.flow.filters()->focusedID();
+            for (int row = 0; id && row < shown.size(); ++row) {
+                if (shown.at(row).id == *id)
+                    return row;
+            }
+            return -1;
+        };
+
+        // A click on the first row, then J: the list has the keys.
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
+                          rows->visualRect(rows->model()->index(0, 0)).center());
+        QTRY_VERIFY(rows->hasFocus());
+        QCOMPARE(focusedRow(), 0);
+        QTest::keyClick(window, Qt::Key_J);
+        QCOMPARE(focusedRow(), 1);
+
+        QMenuBar* bar = f.window->menuBar();
+        if (menu.isEmpty()) {
+            QTest::keyPress(window, Qt::Key_Alt);
+            QTest::keyRelease(window, Qt::Key_Alt);
+        } else {
+            QAction* title = nullptr;
+            for (QAction* action : bar->actions()) {
+                if (action->text() == menu)
+                    title = action;
+            }
+            QVERIFY(title && title->menu());
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
+            QTRY_VERIFY(title->menu()->isVisible());
+            // While one is open the arrows still walk the bar's menus.
+            QTest::keyClick(window, Qt::Key_Right);
+            QTRY_VERIFY(!title->menu()->isVisible());
+            QVERIFY(bar->activeAction() && bar->activeAction() != title);
+            QTest::keyClick(window, Qt::Key_Left);
+            QTRY_VERIFY(title->menu()->isVisible());
+            QTest::keyClick(window, Qt::Key_Escape);
+            QTRY_VERIFY(!title->menu()->isVisible());
+        }
+
+        // One J moves the list, and so does K; the keys never went to the bar, which shows no title
+        // chosen.
+        QTest::keyClick(window, Qt::Key_J);
+        QCOMPARE(focusedRow(), 2);
+        QTest::keyClick(window, Qt::Key_K);
+        QCOMPARE(focusedRow(), 1);
+        QTRY_VERIFY(rows->hasFocus());
+        QCOMPARE(bar->activeAction(), nullptr);
+        // The commands of the bar keep their keys: the window's own undo, and a shortcut of a menu.
+        auto* undo = f.window->findChild<QUndoStack*>();
+        QTest::keyClick(window, Qt::Key_E);
+        QCOMPARE(undo->count(), 1);
+        QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(undo->index(), 0);
+        QTest::keyClick(window, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(f.state->showsReadSheet());
     }
 
     void backToDemo_followsTheSourceAndTheReview()

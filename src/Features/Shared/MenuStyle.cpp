@@ -313,6 +313,11 @@ int MenuStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidg
     // field and the text beside it.
     if (hint == SH_ComboBox_Popup)
         return 0;
+    // The menu bar never takes the keys: Alt alone, or Escape out of one of its menus, leaves them
+    // where they were (in the message list, which moves with J and K). Its menus open with a click,
+    // and their commands are reached by their shortcuts.
+    if (hint == SH_MenuBar_AltKeyNavigation)
+        return 0;
     return QProxyStyle::styleHint(hint, option, widget, returnData);
 }
 
