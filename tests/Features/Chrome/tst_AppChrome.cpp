@@ -459,6 +459,42 @@ private Q_SLOTS:
         QVERIFY(chrome.navigation->sidebarShown());
     }
 
+    // The toolbar's sidebar button, the sidebar's gear and the mailbox menu button act on a click
+    // without taking the keys from where they were; Tab reaches each of them.
+    void chromeButtons_takeFocusByTabOnly_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addRow("sidebar button") << u"sidebarToggle"_qs;
+        QTest::addRow("gear") << u"settingsButton"_qs;
+        QTest::addRow("mailbox menu") << u"sourceMenuButton"_qs;
+    }
+    void chromeButtons_takeFocusByTabOnly()
+    {
+        QFETCH(QString, name);
+        Chrome chrome;
+        QVERIFY(chrome.show());
+        auto* button = Testing::namedChild<QAbstractButton>(chrome.window.get(), name);
+        QListView* list = chrome.list();
+
+        list->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(list->hasFocus());
+        for (int step = 0; step < 20 && !button->hasFocus(); ++step)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(button->hasFocus());
+
+        // A press is where a click would take the focus: the list keeps it.
+        list->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(list->hasFocus());
+        QSignalSpy clicked(button, &QAbstractButton::clicked);
+        QTest::mousePress(button, Qt::LeftButton);
+        QVERIFY(!button->hasFocus());
+        QVERIFY(list->hasFocus());
+        QTest::mouseRelease(button, Qt::LeftButton);
+        QCOMPARE(clicked.size(), 1);
+        if (auto* menu = button->findChild<QMenu*>())
+            menu->close();
+    }
+
     void toolbar_searchFieldIsBoundToTheFlow()
     {
         Chrome chrome;

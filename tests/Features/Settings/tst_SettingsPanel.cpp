@@ -10,6 +10,7 @@
 #include "support/NamedChild.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
@@ -307,6 +308,28 @@ private Q_SLOTS:
         QCOMPARE(f.model->pane(), SettingsPane::general);
         QCOMPARE(f.built.value(SettingsPane::general), 2);
         QCOMPARE(f.built.value(SettingsPane::ai), 1);
+    }
+
+    // The close button acts on a click and leaves the keys in the pane list; Tab reaches it.
+    void closeButton_takesFocusByTabOnly()
+    {
+        PanelFixture f;
+        QVERIFY(f.show());
+        QSignalSpy closing(f.panel.get(), &SettingsPanel::closeRequested);
+        QListView* list = f.panel->paneList();
+        ChromeSymbolButton* close = f.closeButton();
+        list->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(list->hasFocus());
+        QTest::mousePress(close, Qt::LeftButton);
+        QVERIFY(!close->hasFocus());
+        QVERIFY(list->hasFocus());
+        QTest::mouseRelease(close, Qt::LeftButton);
+        QCOMPARE(closing.size(), 1);
+        QVERIFY(list->hasFocus());
+
+        for (int step = 0; step < 20 && !close->hasFocus(); ++step)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(close->hasFocus());
     }
 
     void escapeOrTheCloseButton_askToClose()
