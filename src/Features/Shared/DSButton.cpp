@@ -39,9 +39,9 @@ DSButton::DSButton(const QString& title, const DSButtonStyle& style, QWidget* pa
     setText(title);
     setFont(m_style.font());
     setAttribute(Qt::WA_Hover);
-    // Taken by Tab only, as on the desktop the application comes from: a click leaves the keys where
-    // they were (in the message list), since the page scrollers the buttons lie in take no click focus
-    // either (setUpPageScroller).
+    // Taken by Tab only: a click acts and leaves the keys where they were (in the message list, whose
+    // J, K and single-key commands go on working), as the page scrollers the buttons lie in take no
+    // click focus either (setUpPageScroller).
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::ArrowCursor);
