@@ -2,6 +2,7 @@
 
 #include "Platform/MailStandIn/StoreMetadata.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,10 +26,14 @@ QJsonObject load(const QString& storeRoot)
 {
     if (!enabled())
         return {};
-    QFile file(path(storeRoot));
-    if (!file.open(QIODevice::ReadOnly))
+    try {
+        return StoreMetadata::readJsonObject(path(storeRoot));
+    } catch (const StoreError& e) {
+        // Read on every handler call, where no failure is expected: no fault is on, and the test that
+        // set the file up is told why.
+        qWarning().noquote() << "Fault control ignored:" << e.message();
         return {};
-    return QJsonDocument::fromJson(file.readAll()).object();
+    }
 }
 
 void write(const QString& storeRoot, const QJsonObject& faults)

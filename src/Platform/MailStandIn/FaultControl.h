@@ -26,7 +26,8 @@ namespace Corvelle::MailStandIn {
 namespace FaultControl {
 bool enabled();
 QString path(const QString& storeRoot);
-// The whole control file; empty when faults are disabled, the file is missing or unreadable.
+// The whole control file; empty when faults are disabled, the file is missing or unreadable, and, with
+// a warning, when its path holds anything but a regular file (read as the store's own files are).
 QJsonObject load(const QString& storeRoot);
 // Writes the control file (tests and tools); throws StoreError when it cannot, as the store's own files.
 void write(const QString& storeRoot, const QJsonObject& faults);

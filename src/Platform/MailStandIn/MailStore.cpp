@@ -161,7 +161,8 @@ QList<AccountRecord> MailStore::accounts() const
         throw StoreError(StoreError::Kind::noStore, QStringLiteral("no mail store at ") + m_root);
     QList<AccountRecord> out;
     const QString path = metadataDir() + QStringLiteral("/") + storeFile;
-    if (QFileInfo::exists(path)) {
+    // A dangling link there is refused by the read, never taken for a plain Maildir tree.
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
         for (const QJsonValue& v : readJsonObject(path).value(QStringLiteral("accounts")).toArray()) {
             AccountRecord a = accountFromJson(v.toObject());
             // A directory that is not a plain child of the root is ignored rather than followed.

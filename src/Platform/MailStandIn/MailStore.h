@@ -56,6 +56,13 @@
 // that appear in a folder behind the store's back (a synchroniser delivering) get fresh ids and go to the
 // top on the next listing; files that vanished are dropped from the index.
 //
+// The store's own files (.corvelle/store.json, .corvelle/selection.json, .corvelle/ids and each folder's
+// .corvelle-index) are read only from a regular file at their path, of bounded size, and replaced only
+// through a save that checks every byte (StoreMetadata). A link, a pipe, a device or a folder at such a
+// path is never read, waited on or written through: what needs the file fails at once with StoreError
+// "<path> is not a regular file; remove it" (a folder index fails that folder alone), and a missing file
+// is what it always was (a plain tree, an index built afresh, a counter rebuilt above every id in use).
+//
 // Threading: a MailStore is a cheap handle holding only the root path; use one per thread. Every call
 // reads the files again, so several processes (the application and corvelle-osascript children) can share
 // one store; changes are made under the store's lock file and index files are replaced atomically.

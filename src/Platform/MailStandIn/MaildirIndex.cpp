@@ -124,10 +124,11 @@ void MaildirIndex::load()
     m_diskFiles.clear();
     m_hadIndex = false;
     m_staleMessageIds = false;
-    QFile file(m_dir + QLatin1Char('/') + indexName);
-    if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray all = file.readAll();
-        const QList<QByteArray> lines = all.split('\n');
+    // A link, a pipe, a device or a folder at the index's path, or an index past the bound, fails this
+    // folder's listing and changes with the reason (StoreError); a missing index is built afresh.
+    if (const std::optional<QByteArray> all =
+            StoreMetadata::readOwnFile(m_dir + QLatin1Char('/') + indexName, StoreMetadata::indexReadLimit)) {
+        const QList<QByteArray> lines = all->split('\n');
         const QByteArray header = lines.isEmpty() ? QByteArray() : lines.first();
         const bool escaped = header == indexHeader || header == indexHeaderV2;
         if (escaped || header == indexHeaderV1) {

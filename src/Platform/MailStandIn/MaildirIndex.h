@@ -39,7 +39,9 @@ public:
     explicit MaildirIndex(QString folderDir);
 
     // Reads the index file and lists cur/ and new/. Symbolic links are never followed: linked message
-    // files are not listed, and a folder whose cur/, new/ or tmp/ is a link throws StoreError.
+    // files are not listed, and a folder whose cur/, new/ or tmp/ is a link throws StoreError. The index
+    // is read only from a regular file of at most StoreMetadata::indexReadLimit bytes: anything else at
+    // its path throws StoreError (StoreMetadata::readOwnFile), a missing index lists no line.
     void load();
     // Whether the listing differs from the index (files added, removed or renamed, a line repeated, an
     // id used twice, or no index yet).

@@ -27,14 +27,14 @@ const QString idsFile = QStringLiteral("ids");
 
 // The next id the counter gives, maxMessageId + 1 once the last one was given (every id stays spent);
 // nothing when the counter is missing or damaged (below 1, or past that, like an index line past the
-// top, see maxMessageId).
+// top, see maxMessageId). Throws StoreError for a counter readOwnFile() refuses.
 std::optional<qint64> readCounter(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> text = readOwnFile(path, metadataReadLimit);
+    if (!text)
         return std::nullopt;
     bool ok = false;
-    const qint64 next = file.readAll().trimmed().toLongLong(&ok);
+    const qint64 next = text->trimmed().toLongLong(&ok);
     if (!ok || next < 1 || next > maxMessageId + 1)
         return std::nullopt;
     return next;
@@ -42,12 +42,35 @@ std::optional<qint64> readCounter(const QString& path)
 
 } // namespace
 
+std::optional<QByteArray> readOwnFile(const QString& path, qint64 limit)
+{
+    FileSaves::ReadResult read = FileSaves::readRegular(path, limit, FileSaves::Links::refuse);
+    switch (read.status) {
+    case FileSaves::ReadResult::Status::ok:
+        return std::move(read.bytes);
+    case FileSaves::ReadResult::Status::missing:
+        return std::nullopt;
+    case FileSaves::ReadResult::Status::failed:
+        break;
+    }
+    const QString shown = QDir::toNativeSeparators(path);
+    switch (read.failure.kind) {
+    case FileSaves::Failure::Kind::notRegular:
+        throw StoreError(StoreError::Kind::io, shown + QStringLiteral(" is not a regular file; remove it"));
+    case FileSaves::Failure::Kind::tooLarge:
+        throw StoreError(StoreError::Kind::io,
+                         shown + QStringLiteral(" is too large to be read (over %1 MiB)").arg(limit >> 20));
+    case FileSaves::Failure::Kind::system:
+        break;
+    }
+    throw StoreError(StoreError::Kind::io,
+                     QStringLiteral("cannot read ") + shown + QStringLiteral(": ") + read.failure.reason);
+}
+
 QJsonObject readJsonObject(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(file.readAll()).object();
+    const std::optional<QByteArray> text = readOwnFile(path, metadataReadLimit);
+    return text ? QJsonDocument::fromJson(*text).object() : QJsonObject();
 }
 
 void writeFileAtomically(const QString& path, const QByteArray& bytes, const QString& failure)
@@ -79,12 +102,20 @@ qint64 highestIdInUse(const QString& root, const QString& metadataDir)
             top = std::max(top, id);
     };
     std::function<void(const QString&, int)> walk = [&](const QString& dir, int depth) {
-        QFile index(dir + QStringLiteral("/.corvelle-index"));
-        if (!QFileInfo(index.fileName()).isSymLink() && index.open(QIODevice::ReadOnly)) {
-            while (!index.atEnd()) {
-                const QByteArray line = index.readLine();
-                consider(line.left(line.indexOf('\t')));
-            }
+        // An index that cannot be read here (a link, a pipe, a file past the bound, one the system
+        // refuses) is left out: its folder cannot be listed, nor changed, while it is there, and an index
+        // that becomes readable again with ids the counter has not passed raises the counter at its
+        // first listing (counterReaches).
+        const FileSaves::ReadResult index =
+            FileSaves::readRegular(dir + QStringLiteral("/.corvelle-index"), indexReadLimit);
+        const QByteArray& lines = index.bytes;
+        for (qsizetype at = 0; at < lines.size();) {
+            qsizetype end = lines.indexOf('\n', at);
+            if (end < 0)
+                end = lines.size();
+            const qsizetype tab = lines.indexOf('\t', at);
+            consider(lines.mid(at, (tab >= 0 && tab < end ? tab : end) - at));
+            at = end + 1;
         }
         if (depth > 64)
             return;
@@ -189,7 +220,13 @@ void IdAllocator::commit()
 
 bool counterReaches(const QString& metadataDir, qint64 id)
 {
-    const std::optional<qint64> next = readCounter(metadataDir + QStringLiteral("/") + idsFile);
+    std::optional<qint64> next;
+    try {
+        next = readCounter(metadataDir + QStringLiteral("/") + idsFile);
+    } catch (const StoreError&) {
+        // Refused: every change that would give an id fails on it first, with its reason.
+        return false;
+    }
     return next && id >= *next;
 }
 

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QLockFile>
 #include <QString>
+#include <optional>
 
 // The store's own metadata beside its folders: the lock every change holds, the JSON files, and the
 // store-wide message ids. Used by MailStore only.
@@ -14,7 +15,22 @@ namespace Corvelle::MailStandIn::StoreMetadata {
 extern const QString storeFile;
 extern const QString selectionFile;
 
-// The JSON object a file holds; empty when it cannot be read.
+// How much of the store's own files is ever read. An index line takes about a hundred bytes, so an
+// index of 256 MiB lists over two million messages, far past any folder of real mail; the counter, the
+// selection and the store's description hold a few kilobytes, a selection of every message of a large
+// store a few megabytes.
+inline constexpr qint64 indexReadLimit = qint64(256) << 20;
+inline constexpr qint64 metadataReadLimit = qint64(16) << 20;
+
+// The bytes of one of the store's own files (a folder index, the counter, the JSON files): read only
+// when the path itself holds a regular file of at most `limit` bytes (FileSaves::readRegular: a link is
+// never followed, a pipe never waited on, a device or a folder never read). Nothing when the path holds
+// nothing, as for a store that never wrote that file. Throws StoreError (io) otherwise, before anything
+// is read: "<path> is not a regular file; remove it", "<path> is too large to be read (over <n> MiB)",
+// or "cannot read <path>: <the system's text>".
+std::optional<QByteArray> readOwnFile(const QString& path, qint64 limit);
+// The JSON object the file holds; empty when the file is missing or is not a JSON object. Throws
+// StoreError like readOwnFile().
 QJsonObject readJsonObject(const QString& path);
 // Replaces one of the store's own files (a folder index, the counter, the JSON files) in one step,
 // through FileSaves::save: every byte reaches the new file before it replaces the old one, and a path
@@ -39,7 +55,9 @@ private:
 // Hands out store-wide ids; the counter is written back before any index that uses them, so an
 // interrupted change can skip ids but never reuse one. Every new id is above every id in use: above the
 // indexes the change has loaded (raiseAbove), above every id a listing has met (counterReaches), and,
-// when the counter is missing or unreadable, above every index of the store.
+// when the counter is missing or damaged, above every index of the store. A counter that readOwnFile()
+// refuses (a link, a pipe…) is not rebuilt: the constructor throws its StoreError, and no id is given
+// until it is removed.
 class IdAllocator
 {
 public:
@@ -60,7 +78,7 @@ private:
 // Whether the store's counter has not passed `id`, an id in use, so that it could give it again: an index
 // the store's changes never read (a folder restored from a backup, or merged by hand) may hold ids the
 // counter has not reached. False for a missing or damaged counter, which is rebuilt above every id in
-// use before it gives one.
+// use before it gives one, and for a counter readOwnFile() refuses, which gives none.
 bool counterReaches(const QString& metadataDir, qint64 id);
 
 // Loads a folder's index under the store's lock and brings it up to date, ids from `ids`. With no id

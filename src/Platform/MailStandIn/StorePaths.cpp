@@ -122,7 +122,8 @@ const MaildirPlusPlusFolder* findNode(const QList<MaildirPlusPlusFolder>& all, c
 
 bool isMaildirPlusPlusAccount(const QString& accountDir)
 {
-    return isMaildir(accountDir) && !QFileInfo::exists(QFileInfo(accountDir).path() + storeFilePath);
+    const QString storeFile = QFileInfo(accountDir).path() + storeFilePath;
+    return isMaildir(accountDir) && !QFileInfo::exists(storeFile) && !QFileInfo(storeFile).isSymLink();
 }
 
 std::optional<QString> decodeFolderName(const QString& encoded)

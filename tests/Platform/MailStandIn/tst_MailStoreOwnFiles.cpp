@@ -1,5 +1,6 @@
 #include "MailStoreTestSupport.h"
 #include "Platform/MailStandIn/MailStore.h"
+#include "Platform/MailStandIn/MaildirIndex.h"
 #include "Platform/MailStandIn/StoreMetadata.h"
 #include "support/ErrorOf.h"
 #include "support/FileSizeLimit.h"
@@ -9,8 +10,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace MailStoreTests;
 
@@ -30,7 +36,109 @@ QStringList entries(const QString& dir)
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
+// What someone who prepared the tree may have put at the path of one of the store's own files.
+enum class Planted
+{
+    linkToOutside, // a link to a file outside the store (a shell start-up file, say)
+    danglingLink,  // a link to a file outside the store that does not exist yet
+    linkToZero,    // a link to the zero device, endless
+    fifo,          // a named pipe, which no one ever writes to
+    folder
+};
+
+struct PlantedState
+{
+    QString path;
+    QString outside; // the outside file a link names
+    QByteArray outsideBytes;
+    bool outsideExisted = false;
+    mode_t type = 0;
+    QString linkTarget;
+};
+
+PlantedState plant(Planted planted, const QString& path, const QString& outsideDir,
+                   const QByteArray& outsideBytes)
+{
+    QFile::remove(path);
+    PlantedState state;
+    state.path = path;
+    state.outside = outsideDir + QStringLiteral("/profile");
+    switch (planted) {
+    case Planted::linkToOutside: {
+        QFile file(state.outside);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(outsideBytes);
+        ::symlink(QFile::encodeName(state.outside).constData(), QFile::encodeName(path).constData());
+        break;
+    }
+    case Planted::danglingLink:
+        state.outside = outsideDir + QStringLiteral("/not-yet");
+        ::symlink(QFile::encodeName(state.outside).constData(), QFile::encodeName(path).constData());
+        break;
+    case Planted::linkToZero:
+        state.outside.clear();
+        ::symlink("/dev/zero", QFile::encodeName(path).constData());
+        break;
+    case Planted::fifo:
+        ::mkfifo(QFile::encodeName(path).constData(), 0600);
+        break;
+    case Planted::folder:
+        QDir().mkdir(path);
+        break;
+    }
+    state.outsideExisted = !state.outside.isEmpty() && QFileInfo::exists(state.outside);
+    state.outsideBytes = state.outside.isEmpty() ? QByteArray() : readAll(state.outside);
+    struct stat info = {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) == 0)
+        state.type = info.st_mode & S_IFMT;
+    state.linkTarget = QFileInfo(path).symLinkTarget();
+    return state;
+}
+
+// Whether what was planted is still there as it was, and whatever it leads to outside the store too.
+bool untouched(const PlantedState& state)
+{
+    struct stat info = {};
+    if (::lstat(QFile::encodeName(state.path).constData(), &info) != 0 ||
+        (info.st_mode & S_IFMT) != state.type)
+        return false;
+    if (QFileInfo(state.path).symLinkTarget() != state.linkTarget)
+        return false;
+    if (state.outside.isEmpty())
+        return true;
+    return QFileInfo::exists(state.outside) == state.outsideExisted &&
+           readAll(state.outside) == state.outsideBytes;
+}
+
+struct Outcome
+{
+    bool ended = false;
+    std::optional<StoreError> error;
+};
+
+// Runs `operation` on a thread of its own: a read that waits on a pipe would otherwise hang the whole
+// test. The deadline only bounds such a hang, which is then broken by opening the pipe for writing, so
+// that the thread ends and the test reports it.
+Outcome runBounded(const std::function<void()>& operation, const QString& pipe)
+{
+    auto done =
+        std::async(std::launch::async, [operation] { return Testing::errorOf<StoreError>(operation); });
+    Outcome outcome;
+    outcome.ended = done.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    // Each open of the pipe for writing releases one reader waiting for a writer, which then reads
+    // the end of it at once; an operation may open it more than once.
+    while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+        const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    outcome.error = done.get();
+    return outcome;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Planted)
 
 // The files the store keeps for itself beside the messages: each folder's index, the id counter, the
 // selection and the store's own description.
@@ -115,6 +223,163 @@ private Q_SLOTS:
         save();
         QVERIFY(readAll(path) != before);
         QCOMPARE(m_store->messages(account, inbox).size(), 41);
+    }
+
+    // A link, a pipe, a device or a folder at the path of one of the store's own files (a tree someone
+    // else prepared opens as a store): the store neither reads from it nor writes through it. It says at
+    // once which path is at fault, leaves it and whatever it leads to as they were, and the other
+    // folders keep working (all but the store's description, without which no folder is found).
+    void ownFile_otherThanARegularFileIsRefusedAtOnce_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<Planted>("planted");
+        QTest::addColumn<bool>("write");
+        const std::pair<Planted, const char*> kinds[] = {{Planted::linkToOutside, "link to an outside file"},
+                                                         {Planted::danglingLink, "dangling link"},
+                                                         {Planted::linkToZero, "link to /dev/zero"},
+                                                         {Planted::fifo, "FIFO"},
+                                                         {Planted::folder, "folder"}};
+        for (const char* file : {"index", "ids", "selection", "store"}) {
+            for (const auto& [planted, name] : kinds) {
+                for (const bool write : {false, true})
+                    QTest::addRow("%s, %s, %s", file, name, write ? "write" : "read")
+                        << QString::fromLatin1(file) << planted << write;
+            }
+        }
+    }
+    void ownFile_otherThanARegularFileIsRefusedAtOnce()
+    {
+        QFETCH(QString, file);
+        QFETCH(Planted, planted);
+        QFETCH(bool, write);
+        const QString clients = QStringLiteral("Projets/2024/Clients");
+        m_store->addMessages(account, inbox, {newMessage("1@x", "one"), newMessage("2@x", "two")});
+        const QList<MessageRecord> elsewhere = m_store->messages(account, clients);
+        const qint64 kept = m_store->addMessage(account, clients, newMessage("3@x", "three"));
+        Selection selection;
+        selection.application = {kept};
+        m_store->setSelection(selection);
+        const QString outsideDir = m_dir->path() + QStringLiteral("/outside");
+        QVERIFY(QDir().mkpath(outsideDir));
+        const QString inboxDir = m_store->folderDirectory(account, inbox);
+        const QString meta = m_store->metadataDir();
+
+        QString path;
+        // Reads first (whatever a change reads before it writes), then the planting, then the operation.
+        std::function<void()> before = [] {};
+        std::function<void()> operation;
+        if (file == QLatin1String("index")) {
+            path = inboxDir + QStringLiteral("/.corvelle-index");
+            if (write) {
+                auto index = std::make_shared<MaildirIndex>(inboxDir);
+                before = [index] { index->load(); };
+                operation = [index] { index->save(); };
+            } else {
+                operation = [this] { m_store->messages(account, inbox); };
+            }
+        } else if (file == QLatin1String("ids")) {
+            path = meta + QStringLiteral("/ids");
+            if (write) {
+                auto ids = std::make_shared<std::optional<StoreMetadata::IdAllocator>>();
+                before = [this, ids] { ids->emplace(m_store->root(), m_store->metadataDir()); };
+                operation = [ids] {
+                    (*ids)->next();
+                    (*ids)->commit();
+                };
+            } else {
+                // A message that arrived behind the store's back needs an id at the next listing.
+                writeFile(inboxDir + QStringLiteral("/new/1700000100.arrived.host"),
+                          message("late@x", "late"));
+                operation = [this] { m_store->messages(account, inbox); };
+            }
+        } else if (file == QLatin1String("selection")) {
+            path = meta + QStringLiteral("/selection.json");
+            if (write)
+                operation = [this, selection] { m_store->setSelection(selection); };
+            else
+                operation = [this] { m_store->selection(); };
+        } else {
+            path = meta + QStringLiteral("/store.json");
+            if (write) {
+                const QByteArray description = readAll(path);
+                operation = [path, description] { StoreMetadata::writeFileAtomically(path, description); };
+            } else {
+                operation = [this] { m_store->accounts(); };
+            }
+        }
+        before();
+        // The outside file a link leads to is a copy of the store's own: read through the link, it
+        // would pass for it.
+        const PlantedState state = plant(planted, path, outsideDir, readAll(path));
+        QVERIFY(state.type != 0);
+
+        const Outcome outcome = runBounded(operation, path);
+        QVERIFY2(outcome.ended, "the operation waited on the pipe");
+        QVERIFY(outcome.error);
+        QCOMPARE(outcome.error->kind(), StoreError::Kind::io);
+        const QString refused = path + QStringLiteral(" is not a regular file; remove it");
+        QCOMPARE(outcome.error->message(), refused);
+        QVERIFY(untouched(state));
+
+        if (file == QLatin1String("store")) {
+            const auto again =
+                Testing::errorOf<StoreError>([this, clients] { m_store->messages(account, clients); });
+            QVERIFY(again);
+            QCOMPARE(again->message(), refused);
+        } else {
+            QList<MessageRecord> listed = m_store->messages(account, clients);
+            QCOMPARE(listed.size(), elsewhere.size() + 1);
+            QCOMPARE(listed.first().id, kept);
+            const std::optional<MessageLocation> found = m_store->locate(kept);
+            QVERIFY(found);
+            QCOMPARE(found->folder, clients);
+        }
+        QVERIFY(untouched(state));
+
+        // Once the path is cleared the folder lists again, from a fresh index when it was the index.
+        if (planted == Planted::folder)
+            QVERIFY(QDir(path).removeRecursively());
+        else
+            QVERIFY(QFile::remove(path));
+        if (file == QLatin1String("store"))
+            return; // the store's description is gone with it
+        QCOMPARE(m_store->messages(account, inbox).size(), file == QLatin1String("ids") && !write ? 3 : 2);
+    }
+
+    // With the counter gone, the ids in use are gathered from every index of the store: an index that
+    // is not a regular file is left out at once, never read through a link nor waited on, and the id
+    // given is still above every other id in use.
+    void idWalk_leavesOutAnIndexThatIsNotARegularFile_data()
+    {
+        QTest::addColumn<Planted>("planted");
+        QTest::addRow("link to an outside file") << Planted::linkToOutside;
+        QTest::addRow("dangling link") << Planted::danglingLink;
+        QTest::addRow("link to /dev/zero") << Planted::linkToZero;
+        QTest::addRow("FIFO") << Planted::fifo;
+        QTest::addRow("folder") << Planted::folder;
+    }
+    void idWalk_leavesOutAnIndexThatIsNotARegularFile()
+    {
+        QFETCH(Planted, planted);
+        const QString clients = QStringLiteral("Projets/2024/Clients");
+        m_store->addMessages(account, inbox, {newMessage("1@x", "one"), newMessage("2@x", "two")});
+        const qint64 highest = m_store->addMessage(account, clients, newMessage("3@x", "three"));
+        const QString outsideDir = m_dir->path() + QStringLiteral("/outside");
+        QVERIFY(QDir().mkpath(outsideDir));
+        const QString path = m_store->folderDirectory(account, inbox) + QStringLiteral("/.corvelle-index");
+        // Read through the link, this would push every new id past 900000.
+        const PlantedState state =
+            plant(planted, path, outsideDir, "corvelle-index 3\n900000\t0\t-\tx@x\tcur/1.x.host:2,S\n");
+        QVERIFY(state.type != 0);
+        QVERIFY(QFile::remove(m_store->metadataDir() + QStringLiteral("/ids")));
+
+        qint64 given = 0;
+        const Outcome outcome = runBounded(
+            [&] { given = m_store->addMessage(account, clients, newMessage("4@x", "four")); }, path);
+        QVERIFY2(outcome.ended, "the id walk waited on the pipe");
+        QVERIFY2(!outcome.error, qPrintable(outcome.error ? outcome.error->message() : QString()));
+        QCOMPARE(given, highest + 1);
+        QVERIFY(untouched(state));
     }
 };
 

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Corvelle;
 
@@ -63,6 +65,8 @@ private Q_SLOTS:
     void unknownOrAlteredText_isRefused_data();
     void unknownOrAlteredText_isRefused();
     void index_printsIdsAndAgesWithProgress();
+    void index_aFolderIndexThatIsNotARegularFileFailsThatFolderAlone_data();
+    void index_aFolderIndexThatIsNotARegularFileFailsThatFolderAlone();
     void arguments_arePositionalEvenWithALeadingDash();
     void arguments_areValidatedLikeTheScript_data();
     void arguments_areValidatedLikeTheScript();
@@ -145,6 +149,53 @@ void TestOsascriptStandIn::index_printsIdsAndAgesWithProgress()
     QCOMPARE(ages.size(), 2);
     QVERIFY(qAbs(ages[0].toLongLong() - 3600) < 60);
     QCOMPARE(ages[1], QStringLiteral("-1"));
+}
+
+void TestOsascriptStandIn::index_aFolderIndexThatIsNotARegularFileFailsThatFolderAlone_data()
+{
+    QTest::addColumn<bool>("fifo");
+    QTest::addRow("link to a file outside the store") << false;
+    QTest::addRow("FIFO") << true;
+}
+
+// A folder read goes through the store's own checks: a folder whose index is a link to a file outside
+// the store (a shell start-up file), or a pipe no one writes to, fails at once naming the path, the file
+// outside stays as it was, and the other folders still read.
+void TestOsascriptStandIn::index_aFolderIndexThatIsNotARegularFileFailsThatFolderAlone()
+{
+    QFETCH(bool, fifo);
+    const QString invoices = QStringLiteral("Factures");
+    Fixture::Store fixture;
+    fixture.store().createFolder(account, inbox);
+    fixture.store().createFolder(account, invoices);
+    fixture.store().addMessage(account, inbox, Fixture::received(Fixture::message(QStringLiteral("a")), 60));
+    // Its Message-ID would be a command in the start-up file, were the index written through the link.
+    fixture.store().addMessage(
+        account, invoices,
+        Fixture::received(Fixture::message(QStringLiteral("b"), QStringLiteral("$(touch PWNED)@x")), 60));
+    QTemporaryDir outside;
+    const QString profile = outside.path() + QStringLiteral("/.profile");
+    {
+        QFile file(profile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("# start-up\n");
+    }
+    const QString index =
+        fixture.store().folderDirectory(account, invoices) + QStringLiteral("/.corvelle-index");
+    QVERIFY(QFile::remove(index));
+    QCOMPARE(fifo ? ::mkfifo(QFile::encodeName(index).constData(), 0600)
+                  : ::symlink(QFile::encodeName(profile).constData(), QFile::encodeName(index).constData()),
+             0);
+
+    const Run run = program(MailScripts::readIndexProgram, {account, invoices});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(errorLine(run), QStringLiteral("execution error: Mail got an error: ") + index +
+                                 QStringLiteral(" is not a regular file; remove it (-1728)"));
+    QFile file(profile);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("# start-up\n"));
+    QCOMPARE(QFileInfo(index).isSymLink(), !fifo);
+    QCOMPARE(program(MailScripts::readIndexProgram, {account, inbox}).exitCode, 0);
 }
 
 void TestOsascriptStandIn::arguments_arePositionalEvenWithALeadingDash()
