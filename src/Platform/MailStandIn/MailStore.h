@@ -221,7 +221,12 @@ public:
     std::optional<MessageLocation> locate(qint64 id) const;
 
     // Delivers messages at the top of the folder, in the given order (the first ends at position 1 when
-    // `atTop`, otherwise they are appended at the end). Returns their new ids.
+    // `atTop`, otherwise they are appended at the end). Returns their new ids. Each file takes every
+    // byte before it enters the folder. A message that cannot be written (a full disk) stops the batch
+    // with StoreError (io): those before it stay and are indexed, and the error's message begins with
+    // how many they are ("3 of 5 messages added to INBOX; …"). When the index cannot be written after
+    // the files arrived, the message says so too ("5 messages added to INBOX, but …"): the files stay,
+    // the index on disk stays as it was, and the next listing gives them ids as to any new file.
     QList<qint64> addMessages(const QString& account, const QString& folder,
                               const QList<NewMessage>& messages, bool atTop = true);
     qint64 addMessage(const QString& account, const QString& folder, const NewMessage& message);
@@ -230,7 +235,11 @@ public:
     // goes to the top of the destination with its flags. Ids not in the source folder are skipped.
     // Returns, for each id asked, its new id or 0 when it was skipped; a message already in that folder
     // stays as it is and answers its own id. A message that cannot be moved, or that no id is left for,
-    // stays where it was and throws StoreError (io) after the ones moved before it are recorded.
+    // stays where it was and throws StoreError (io) after the ones moved before it are recorded; when
+    // any moved, the error's message begins with how many ("3 messages moved to Corbeille; …"). When the
+    // destination's index cannot be written, the moved files stay moved and the message says so; the
+    // next listings give them their ids. A source index that cannot be written is left for its next
+    // listing to mend: the move is done and answers its ids.
     QList<qint64> moveMessages(const QString& account, const QString& folder, const QList<qint64>& ids,
                                const QString& toAccount, const QString& toFolder);
     qint64 moveMessage(const QString& account, const QString& folder, qint64 id, const QString& toAccount,
