@@ -1,5 +1,7 @@
 #include "AppStateHarness.h"
+#include "Features/Assistant/AssistantModel.h"
 #include "Features/Flow/DraftService.h"
+#include "Features/Shared/Theme.h"
 #include "support/ErrorOf.h"
 
 #include <QTest>
@@ -115,6 +117,36 @@ private Q_SLOTS:
         // Its draft creator is wired.
         QCOMPARE(validatedReplyWithoutMessageID(state->flowModel()),
                  ReplyProposal::Status::failed(MailError::script(-1, kMissingMessageID).description()));
+    }
+
+    // The desktop's wish for less motion, as the application holds it, reaches the assistant: a reply
+    // shows whole at once, otherwise it grows step by step.
+    void reduceMotion_reachesTheAssistantsDraft_data()
+    {
+        QTest::addColumn<bool>("reduce");
+        QTest::addRow("less motion") << true;
+        QTest::addRow("motion") << false;
+    }
+    void reduceMotion_reachesTheAssistantsDraft()
+    {
+        QFETCH(bool, reduce);
+        DS::Theme::instance().setReduceMotion(reduce);
+        const auto restore = qScopeGuard([] { DS::Theme::instance().setReduceMotion(false); });
+        saveKey();
+        AssistantModel& assistant = m_state->assistantModel();
+        MailMessageSnapshot message;
+        message.subject = QStringLiteral("Devis cuisine");
+        message.sender = QStringLiteral("Claire <claire@client.example>");
+        assistant.setMessage(message);
+        QSignalSpy drafts(&assistant, &AssistantModel::draftChanged);
+        assistant.generateReply(m_state->assistantContext());
+        QCOMPARE(assistant.activity(), AssistantModel::Activity::writing);
+        QTRY_COMPARE_WITH_TIMEOUT(assistant.activity(), AssistantModel::Activity::idle, 60000);
+        QCOMPARE(assistant.draft(), replyText(message.subject));
+        if (reduce)
+            QCOMPARE(drafts.count(), 1);
+        else
+            QVERIFY2(drafts.count() > 2, qPrintable(QString::number(drafts.count())));
     }
 
     void flags_announceOnlyRealChanges()
@@ -412,5 +444,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAppState)
+// With a GUI application, as the application runs: the assistant asks it about motion.
+QTEST_MAIN(TestAppState)
 #include "tst_AppState.moc"

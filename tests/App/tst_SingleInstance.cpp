@@ -570,6 +570,34 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(lockPath).isSymLink() || QFileInfo::exists(lockPath));
     }
 
+    // Beside a lock file, the removal lock QLockFile takes before it removes a stale lock ("<lock>.rmlock")
+    // may hold no lock file either: the launch fails at once and names that path, the one to remove.
+    void removalLockHoldingNoLockFile_isNamed_data()
+    {
+        QTest::addColumn<int>("kind");
+        const auto kinds = Testing::notLockFiles();
+        for (int i = 0; i < kinds.size(); ++i)
+            QTest::addRow("%s", kinds.at(i).first) << i;
+    }
+    void removalLockHoldingNoLockFile_isNamed()
+    {
+        QFETCH(int, kind);
+        SingleInstance::Location location = SingleInstance::defaultLocation();
+        location.elsewhere.clear();
+        QVERIFY(Testing::writeLockFile(location.lockPath, Testing::lockTextOfAGoneProcess(),
+                                       std::chrono::seconds(60)));
+        const QString removalLock = location.lockPath + QStringLiteral(".rmlock");
+        QVERIFY(Testing::notLockFiles().at(kind).second(removalLock));
+
+        SingleInstance instance(location);
+        QVERIFY(instance.claim({}, std::chrono::minutes(10)) == SingleInstance::Claim::failed);
+        QCOMPARE(instance.errorString(),
+                 QStringLiteral("%1 n'est pas un fichier de verrou. Supprimez-le, puis relancez Brivane.")
+                     .arg(removalLock));
+        QVERIFY(!instance.isPrimary());
+        QVERIFY(QFileInfo(location.lockPath).isFile());
+    }
+
     // After a relaunch whose new instance did not start, the instance takes its lock back and listens
     // again, unless another holder took the lock meanwhile: that lock is left to it, however old its
     // file.
