@@ -4,6 +4,7 @@
 #include "App/AppInfo.h"
 #include "App/SingleInstance.h"
 #include "Core/Persistence/PreferencesStore.h"
+#include "Features/Shared/AlertSheet.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Theme.h"
 #include "Platform/Desktop/DesktopMotion.h"
@@ -19,21 +20,66 @@
 
 namespace Corvelle {
 
-QString Startup::missingDisplayMessage(const QProcessEnvironment& environment, const QStringList& arguments)
+namespace {
+
+// The Qt platform the process will use: "-platform <name>" among the raw launch arguments, else
+// QT_QPA_PLATFORM; its first choice, without options. Empty for Qt's default.
+QString platformName(const QProcessEnvironment& environment, const QStringList& arguments)
 {
     QString platform = environment.value(QStringLiteral("QT_QPA_PLATFORM"));
     const qsizetype option = arguments.indexOf(QStringLiteral("-platform"));
     if (option >= 0 && option + 1 < arguments.size())
         platform = arguments.at(option + 1);
-    const QString name = platform.section(QLatin1Char(':'), 0, 0).section(QLatin1Char(';'), 0, 0);
-    const bool needsDisplay =
-        name.isEmpty() || name == QLatin1String("xcb") || name.startsWith(QLatin1String("wayland"));
-    if (!needsDisplay)
-        return {};
-    if (!environment.value(QStringLiteral("DISPLAY")).isEmpty() ||
-        !environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty())
+    return platform.section(QLatin1Char(':'), 0, 0).section(QLatin1Char(';'), 0, 0);
+}
+
+// The desktop's platforms, which draw on the display that DISPLAY or WAYLAND_DISPLAY names.
+bool needsDisplay(const QString& platform)
+{
+    return platform.isEmpty() || platform == QLatin1String("xcb") ||
+           platform.startsWith(QLatin1String("wayland"));
+}
+
+bool hasDisplay(const QProcessEnvironment& environment)
+{
+    return !environment.value(QStringLiteral("DISPLAY")).isEmpty() ||
+           !environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty();
+}
+
+} // namespace
+
+QString Startup::missingDisplayMessage(const QProcessEnvironment& environment, const QStringList& arguments)
+{
+    if (!needsDisplay(platformName(environment, arguments)) || hasDisplay(environment))
         return {};
     return QStringLiteral("Corvelle needs a graphical display: neither DISPLAY nor WAYLAND_DISPLAY is set.");
+}
+
+bool Startup::showsWindows(const QProcessEnvironment& environment, const QStringList& arguments)
+{
+    const QString platform = platformName(environment, arguments);
+    if (needsDisplay(platform))
+        return hasDisplay(environment);
+    return platform != QLatin1String("offscreen") && !platform.startsWith(QLatin1String("minimal"));
+}
+
+DS::AlertSheet* Startup::refusalWindow(const QString& text, QWidget* parent)
+{
+    auto* window = new DS::AlertSheet(text, QString(), parent);
+    window->setObjectName(QStringLiteral("launchRefusal"));
+    return window;
+}
+
+int Startup::showRefusal(const QString& text, int exitCode)
+{
+    DS::AlertSheet* window = refusalWindow(text);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    // Closed by its button, a key or the window manager: the loop ends, and so does the launch.
+    QObject::connect(window, &QDialog::finished, QCoreApplication::instance(),
+                     [] { QCoreApplication::exit(0); });
+    DS::AlertSheet::present(window, nullptr);
+    QCoreApplication::exec();
+    return exitCode;
 }
 
 void Startup::describeApplication()

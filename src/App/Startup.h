@@ -15,8 +15,9 @@ class PreferencesStore;
 class SingleInstance;
 enum class AppAppearance;
 namespace DS {
+class AlertSheet;
 enum class AppearanceSetting;
-}
+} // namespace DS
 
 namespace Startup {
 
@@ -24,6 +25,18 @@ namespace Startup {
 // display (offscreen, minimal, vnc…), or when $DISPLAY or $WAYLAND_DISPLAY is set. `arguments` are the
 // raw launch arguments (a "-platform <name>" there counts like QT_QPA_PLATFORM).
 QString missingDisplayMessage(const QProcessEnvironment& environment, const QStringList& arguments);
+// Whether a window of the process reaches a screen someone looks at: false on the platforms that draw
+// nowhere (offscreen, minimal), and on a desktop's platform (xcb, wayland, the default) without DISPLAY
+// or WAYLAND_DISPLAY. Same arguments as missingDisplayMessage().
+bool showsWindows(const QProcessEnvironment& environment, const QStringList& arguments);
+
+// The window that says why this launch goes no further: the kit's alert with `text` as it stands and
+// its one button "OK", which Return, Enter or Space presses; Escape or the window's close button close
+// it too. Built, not shown. Needs the application object.
+DS::AlertSheet* refusalWindow(const QString& text, QWidget* parent = nullptr);
+// Shows refusalWindow(text) as a window of its own and runs the event loop until it is closed, however
+// it is; then returns `exitCode`, for the process to end with.
+int showRefusal(const QString& text, int exitCode);
 
 // Names the application for Qt (organisation, name, version, desktop entry, window icon). Needs the
 // application object.

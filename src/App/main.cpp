@@ -31,8 +31,8 @@ int main(int argc, char* argv[])
         arguments.append(QString::fromLocal8Bit(argv[i]));
     const QStringList urls = SingleInstance::urlArguments(arguments.mid(1));
 
-    const QString noDisplay =
-        Startup::missingDisplayMessage(QProcessEnvironment::systemEnvironment(), arguments);
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString noDisplay = Startup::missingDisplayMessage(environment, arguments);
     if (!noDisplay.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(noDisplay));
         return 1;
@@ -40,18 +40,25 @@ int main(int argc, char* argv[])
 
     // A second `corvelle <url>` hands the URL to the running instance and ends here.
     SingleInstance instance(SingleInstance::defaultLocation());
-    switch (instance.claim(urls)) {
-    case SingleInstance::Claim::forwarded:
+    const SingleInstance::Claim claim = instance.claim(urls);
+    if (claim == SingleInstance::Claim::forwarded)
         return 0;
-    case SingleInstance::Claim::failed:
+    const bool refused = claim == SingleInstance::Claim::failed;
+    if (refused) {
         std::fprintf(stderr, "%s\n", qPrintable(instance.errorString()));
-        return 1;
-    case SingleInstance::Claim::primary:
-        break;
+        // Started from the desktop entry, no one reads that: where a window is seen, one says it too.
+        if (!Startup::showsWindows(environment, arguments))
+            return 1;
     }
 
     QApplication app(argc, argv);
     Startup::describeApplication();
+    if (refused) {
+        // The kit's look, and nothing of the settings: the running instance may be writing them.
+        DS::Font::registerFonts();
+        DS::installApplicationStyle();
+        return Startup::showRefusal(instance.errorString(), 1);
+    }
 
     // The interface language takes effect here, before the first window; a change waits for the next start.
     std::unique_ptr<SettingsDefaults> userDefaults;

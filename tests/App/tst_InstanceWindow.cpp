@@ -1,10 +1,16 @@
-// The running application's window and a real later `corvelle <url>` process.
+// The running application's window, a real later `corvelle <url>` process, and the window of a later
+// launch that goes no further.
 #include "App/RunningApplication.h"
 #include "Core/Models/WorkQueue.h"
 #include "Core/Persistence/InterfaceLanguage.h"
+#include "Features/Shared/AlertSheet.h"
+#include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
+#include "Features/Shared/TokenLabel.h"
+#include "support/ViewRenders.h"
 
 #include <QtTest>
+#include <sys/stat.h>
 
 using namespace Corvelle;
 using Corvelle::Testing::RunningApplication;
@@ -75,6 +81,137 @@ private Q_SLOTS:
         QVERIFY(!app.showsAssistant());
         QCOMPARE(runCorvelle({QStringLiteral("corvelle://compose")}), 0);
         QTRY_VERIFY_WITH_TIMEOUT(app.showsAssistant(), 5000);
+    }
+
+    // --- a launch that goes no further
+
+    void showsWindows_data()
+    {
+        QTest::addColumn<QString>("platform"); // QT_QPA_PLATFORM
+        QTest::addColumn<QString>("display");  // the variable set, if any
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("shows");
+        const QString x11 = QStringLiteral("DISPLAY");
+        const QString wayland = QStringLiteral("WAYLAND_DISPLAY");
+        QTest::addRow("default, X display") << QString() << x11 << QStringList() << true;
+        QTest::addRow("default, Wayland display") << QString() << wayland << QStringList() << true;
+        QTest::addRow("default, no display") << QString() << QString() << QStringList() << false;
+        QTest::addRow("xcb, X display") << QStringLiteral("xcb") << x11 << QStringList() << true;
+        QTest::addRow("xcb, no display") << QStringLiteral("xcb") << QString() << QStringList() << false;
+        QTest::addRow("offscreen, X display") << QStringLiteral("offscreen") << x11 << QStringList() << false;
+        QTest::addRow("minimal, X display") << QStringLiteral("minimal") << x11 << QStringList() << false;
+        QTest::addRow("vnc, no display")
+            << QStringLiteral("vnc:size=800x600") << QString() << QStringList() << true;
+        QTest::addRow("-platform offscreen over xcb")
+            << QStringLiteral("xcb") << x11
+            << QStringList{QStringLiteral("corvelle"), QStringLiteral("-platform"),
+                           QStringLiteral("offscreen")}
+            << false;
+        QTest::addRow("-platform xcb over offscreen")
+            << QStringLiteral("offscreen") << x11
+            << QStringList{QStringLiteral("corvelle"), QStringLiteral("-platform"), QStringLiteral("xcb")}
+            << true;
+    }
+    void showsWindows()
+    {
+        QFETCH(QString, platform);
+        QFETCH(QString, display);
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, shows);
+        QProcessEnvironment environment;
+        if (!platform.isEmpty())
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        if (!display.isEmpty())
+            environment.insert(display, QStringLiteral(":1"));
+        QCOMPARE(Startup::showsWindows(environment, arguments), shows);
+    }
+
+    // The window says the text as the terminal gets it, in the kit's alert, with the focus on its one
+    // button; each of the keys closes it. Rendered in both appearances.
+    void refusalWindow_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("accepted");
+        QTest::addRow("Return") << int(Qt::Key_Return) << true;
+        QTest::addRow("Enter") << int(Qt::Key_Enter) << true;
+        QTest::addRow("Space") << int(Qt::Key_Space) << true;
+        QTest::addRow("Escape") << int(Qt::Key_Escape) << false;
+    }
+    void refusalWindow()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, accepted);
+        const QString text =
+            QStringLiteral("Brivane est déjà ouvert mais ne répond pas. Quittez-le, puis réessayez.");
+        const std::unique_ptr<DS::AlertSheet> window(Startup::refusalWindow(text));
+        QCOMPARE(::Testing::namedChild<DS::TokenLabel>(window.get(), u"alertMessage"_qs)->text(), text);
+        QVERIFY(!::Testing::namedChild<DS::TokenLabel>(window.get(), u"alertInformativeText"_qs)
+                     ->isVisibleTo(window.get()));
+        auto* ok = ::Testing::namedChild<DS::DSButton>(window.get(), u"okButton"_qs);
+        QCOMPARE(ok->text(), QStringLiteral("OK"));
+        DS::AlertSheet::present(window.get(), nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ok));
+        if (key == Qt::Key_Return) {
+            for (DS::Appearance appearance : {DS::Appearance::light, DS::Appearance::dark}) {
+                ViewRenders::setAppearance(appearance);
+                ViewRenders::save(window.get(), QStringLiteral("launch-refusal"));
+            }
+            ViewRenders::setAppearance(DS::Appearance::light);
+        }
+        QSignalSpy finished(window.get(), &QDialog::finished);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key),
+                        key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(finished.first().first().toInt(), accepted ? QDialog::Accepted : QDialog::Rejected);
+        QVERIFY(!window->isVisible());
+    }
+
+    // Shown as the launch shows it: the loop runs until the window is closed, then the launch's exit
+    // code comes back.
+    void showRefusal_returnsTheExitCodeOnceClosed()
+    {
+        bool closed = false;
+        QTimer::singleShot(0, this, [&closed] {
+            auto* window = qobject_cast<DS::AlertSheet*>(QApplication::activeModalWidget());
+            QVERIFY(window);
+            QCOMPARE(window->objectName(), QStringLiteral("launchRefusal"));
+            QVERIFY(window->isWindow());
+            window->close();
+            closed = true;
+        });
+        // Bounds a hang only: without it a window the first call misses would keep the loop running.
+        QTimer bound;
+        bound.setSingleShot(true);
+        connect(&bound, &QTimer::timeout, this, [] { QCoreApplication::exit(0); });
+        bound.start(120000);
+        QCOMPARE(Startup::showRefusal(QStringLiteral("Impossible de créer le verrou /x."), 3), 3);
+        QVERIFY(closed);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // The real program refused where no window is seen (here the offscreen platform): the text goes
+    // to stderr alone and the launch ends at once with 1. The lock path holds a FIFO.
+    void program_refusedWithoutAScreen_saysItOnStderrOnly()
+    {
+        QTemporaryDir runtime;
+        QVERIFY(runtime.isValid());
+        const QString lock = runtime.filePath(QStringLiteral("com.lumeroc.Corvelle.lock"));
+        QCOMPARE(::mkfifo(QFile::encodeName(lock).constData(), 0600), 0);
+        QProcessEnvironment environment = RunningApplication::childEnvironment();
+        for (const char* name : {"XDG_RUNTIME_DIR", "TMPDIR", "XDG_CACHE_HOME"})
+            environment.insert(QString::fromLatin1(name), runtime.path());
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(CORVELLE_PROGRAM), {});
+        QVERIFY(process.waitForStarted(5000));
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+        QCOMPARE(QString::fromLocal8Bit(process.readAllStandardError()),
+                 QStringLiteral("%1 n'est pas un fichier de verrou. Supprimez-le, puis relancez Brivane.\n")
+                     .arg(lock));
     }
 };
 
