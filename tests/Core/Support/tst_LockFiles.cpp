@@ -1,4 +1,5 @@
 #include "Core/Support/LockFiles.h"
+#include "support/FileSizeLimit.h"
 #include "support/LockFileTexts.h"
 
 #include <QScopeGuard>
@@ -7,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <dlfcn.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 
@@ -82,6 +84,10 @@ private Q_SLOTS:
         QTest::addRow("this process, a minute old") << ours << 60 << false << true << true;
         QTest::addRow("no native locks, empty, 4 s old") << empty << 4 << false << false << false;
         QTest::addRow("no native locks, empty, 6 s old") << empty << 6 << false << false << true;
+        QTest::addRow("no native locks, clock set back, empty, 4 s ahead")
+            << empty << -4 << false << false << false;
+        QTest::addRow("no native locks, clock set back, empty, a minute ahead")
+            << empty << -60 << false << false << true;
         QTest::addRow("no native locks, another host, a minute old")
             << Testing::unnamedLockTexts().constLast().second << 60 << false << false << true;
         QTest::addRow("no native locks, this process, an hour old")
@@ -114,6 +120,33 @@ private Q_SLOTS:
                 QByteArray(QByteArray::number(QCoreApplication::applicationPid()) + '\n')));
         else
             QCOMPARE(left.readAll(), text);
+    }
+
+    // A lock file that cannot be created (its folder is missing, the disk is full) is reported at once
+    // as that, never waited for as a lock another holder keeps: the wait here is short, so a wait that
+    // runs out shows as `held` well within the test's time limit. Nothing is left at the path.
+    void lockFileThatCannotBeCreated_isReportedAtOnce_data()
+    {
+        QTest::addColumn<bool>("diskFull");
+        QTest::addRow("in a missing folder") << false;
+        QTest::addRow("on a full disk") << true;
+    }
+    void lockFileThatCannotBeCreated_isReportedAtOnce()
+    {
+        QFETCH(bool, diskFull);
+        const QString path = diskFull ? m_path : m_dir->filePath(QStringLiteral("missing/lock"));
+        QLockFile lock(path);
+        std::optional<FileSizeLimit> full;
+        if (diskFull) {
+            full.emplace(0);
+            QVERIFY(full->active());
+        }
+        const LockFiles::Result result = LockFiles::tryLock(lock, std::chrono::seconds(2));
+        full.reset();
+        QCOMPARE(result, LockFiles::Result::failed);
+        QVERIFY(!lock.isLocked());
+        QVERIFY(lock.error() != QLockFile::NoError && lock.error() != QLockFile::LockFailedError);
+        QVERIFY(!QFileInfo::exists(path));
     }
 
     // What holds no lock file at the lock's path, or at the removal lock QLockFile takes beside a stale
