@@ -9,6 +9,7 @@
 // settings, data and runtime folders (a first launch).
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -55,6 +56,9 @@ std::optional<Run> startOnce()
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+    // Its own temporary folder too: a launch also looks there for an instance started earlier.
+    QDir(home.path()).mkdir(QStringLiteral("tmp"));
+    environment.insert(QStringLiteral("TMPDIR"), home.filePath(QStringLiteral("tmp")));
     environment.insert(QStringLiteral("CORVELLE_MAIL_STORE"), home.filePath(QStringLiteral("no-store")));
 
     const double cpuBefore = childrenCpuMs();

@@ -34,7 +34,8 @@ set(CORVELLE_TEST_LABELS "" CACHE STRING "Build only the tests with one of these
 # Qt Test's limit for one test function (five minutes otherwise), so a slow build such as the sanitizer
 # one is bounded by the test's own limit alone. Each PROGRAMS entry
 # builds <target> before the test and gives the test its path as the string macro <MACRO>; LAUNCHER
-# runs the test executable through a wrapper command.
+# runs the test executable through a wrapper command. Every test process, and every program it starts,
+# has a runtime and a temporary folder of its own (tests/support/PrivateFolders.cc).
 function(corvelle_add_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "LABEL;SOURCES;LIBS;ENVIRONMENT;PROGRAMS;LAUNCHER" ${ARGN})
   if(NOT ARG_TIMEOUT)
@@ -51,7 +52,7 @@ function(corvelle_add_test name)
       return()
     endif()
   endif()
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/PrivateFolders.cc)
   target_link_libraries(${name} PRIVATE corvelle_options corvelle_testsupport Qt6::Test ${ARG_LIBS})
   foreach(program IN LISTS ARG_PROGRAMS)
     string(REPLACE "=" ";" parts ${program})
