@@ -26,6 +26,7 @@
 #include "Features/Shared/MenuButtons.h"
 #include "Platform/MailStandIn/StandInScriptHost.h"
 #include "support/AwaitTask.h"
+#include "support/HangBound.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/NamedChild.h"
 #include "support/VendorAnswers.h"
@@ -174,7 +175,7 @@ private Q_SLOTS:
         // Classify, then file into the proposed folder and remember it.
         m_vendor.setRoute("/v1/messages", vendorAnswer(classification()));
         QTest::mouseClick(Testing::namedChild<QAbstractButton>(page, u"analyse"_qs), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(model.classification().has_value(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(model.classification().has_value(), Testing::hangBoundMs);
         QCOMPARE(model.destination(), std::optional(kInvoices));
         QCOMPARE(model.lastUsage(),
                  std::optional(
@@ -200,7 +201,7 @@ private Q_SLOTS:
         m_vendor.setRoute("/v1/messages", vendorAnswer(QStringLiteral("\n") + reply + QStringLiteral("\n")));
         auto* section = Testing::namedChild<ReplySection>(page, u"replySection"_qs);
         QTest::mouseClick(Testing::namedChild<QAbstractButton>(section, u"draftReply"_qs), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(model.activity() == AssistantActivity::idle, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(model.activity() == AssistantActivity::idle, Testing::hangBoundMs);
         QCOMPARE(model.draft(), reply);
         QCOMPARE(Testing::namedChild<QPlainTextEdit>(section, u"draftEditor"_qs)->toPlainText(), reply);
 
@@ -215,7 +216,7 @@ private Q_SLOTS:
         QVERIFY(shorten);
         shorten->trigger();
         QCOMPARE(model.activity(), AssistantActivity::writing);
-        QTRY_VERIFY_WITH_TIMEOUT(model.activity() == AssistantActivity::idle, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(model.activity() == AssistantActivity::idle, Testing::hangBoundMs);
         QCOMPARE(model.draft(), shorter);
         const QJsonObject retouch = QJsonDocument::fromJson(m_vendor.received.last().body).object();
         QVERIFY(retouch.value(QStringLiteral("messages"))

@@ -7,6 +7,7 @@
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/TokenLabel.h"
+#include "support/HangBound.h"
 #include "support/ViewRenders.h"
 
 #include <QtTest>
@@ -27,7 +28,7 @@ class InstanceWindowTest : public QObject
         QSignalSpy finished(&process, &QProcess::finished);
         process.start(QStringLiteral(CORVELLE_PROGRAM), arguments);
         // The event loop runs while it waits, so the instance of this process can answer.
-        if (!process.waitForStarted(5000) || !finished.wait(15000))
+        if (!process.waitForStarted(::Testing::hangBoundMs) || !finished.wait(::Testing::hangBoundMs))
             return -1;
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
@@ -50,7 +51,7 @@ private Q_SLOTS:
         QProcess process;
         process.setProcessEnvironment(environment);
         process.start(QStringLiteral(CORVELLE_PROGRAM), {QStringLiteral("-QuorelDemoServices")});
-        QVERIFY(process.waitForStarted(5000));
+        QVERIFY(process.waitForStarted(::Testing::hangBoundMs));
         QVERIFY(process.waitForFinished(30000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 0);
@@ -71,16 +72,16 @@ private Q_SLOTS:
         QVERIFY(!app.showsAssistant());
 
         QCOMPARE(runCorvelle({QStringLiteral("corvelle://compose")}), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(app.showsAssistant(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.showsAssistant(), ::Testing::hangBoundMs);
         QCOMPARE(app.state->lastExtensionIntent(), SharedConstants::Intent::composeAssistant);
 
         // Another URL of the scheme leaves the window where it is; the same request again switches again.
         app.window->rootView()->navigation()->setDestination(Destination::ofQueue(WorkQueue::toProcess));
         QCOMPARE(runCorvelle({QStringLiteral("corvelle://settings")}), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!app.state->lastExtensionIntent().has_value(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!app.state->lastExtensionIntent().has_value(), ::Testing::hangBoundMs);
         QVERIFY(!app.showsAssistant());
         QCOMPARE(runCorvelle({QStringLiteral("corvelle://compose")}), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(app.showsAssistant(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.showsAssistant(), ::Testing::hangBoundMs);
     }
 
     // --- a launch that goes no further
@@ -205,7 +206,7 @@ private Q_SLOTS:
         QProcess process;
         process.setProcessEnvironment(environment);
         process.start(QStringLiteral(CORVELLE_PROGRAM), {});
-        QVERIFY(process.waitForStarted(5000));
+        QVERIFY(process.waitForStarted(::Testing::hangBoundMs));
         QVERIFY(process.waitForFinished(60000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 1);

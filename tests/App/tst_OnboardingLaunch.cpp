@@ -19,6 +19,7 @@
 #include "Features/Shared/TokenLabel.h"
 #include "Platform/MailStandIn/StandInScriptHost.h"
 #include "Platform/OsascriptStandIn/ToolPath.h"
+#include "support/HangBound.h"
 #include "support/HeldSecretStore.h"
 #include "support/NamedChild.h"
 
@@ -208,20 +209,20 @@ private Q_SLOTS:
         if (answer == Answer::afterTheFirstLimit) {
             // The OpenAI read is stopped at its limit; the Anthropic one, waiting behind it, ran out
             // of time too and is asked again.
-            QTRY_VERIFY_WITH_TIMEOUT(held->stopped.load() >= 1, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(held->stopped.load() >= 1, Testing::hangBoundMs);
             QTest::qWait(300); // both first reads have ended by now; the second Anthropic read waits
             QCOMPARE(held->started.load(), held->stopped.load() + 1);
             QVERIFY(!state->showsOnboarding());
             held->letThrough();
         }
         if (onboarding) {
-            QTRY_VERIFY_WITH_TIMEOUT(state->showsOnboarding(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(state->showsOnboarding(), Testing::hangBoundMs);
             QVERIFY(!state->mailReadModel().mailbox());
             QCOMPARE(state->mailReadModel().phase(), MailReadModel::Phase{});
         } else {
             // The last folder read ("Compte", "INBOX") is read again.
             QTRY_COMPARE_WITH_TIMEOUT(state->mailReadModel().mailbox(),
-                                      std::optional(QStringLiteral("INBOX")), 10000);
+                                      std::optional(QStringLiteral("INBOX")), Testing::hangBoundMs);
             QVERIFY(state->mailReadModel().phase().kind() != MailReadModel::Phase::Kind::idle);
             QVERIFY(!state->showsOnboarding());
         }

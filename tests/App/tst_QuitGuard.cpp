@@ -7,6 +7,7 @@
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/SheetHost.h"
 #include "Features/Shared/TokenLabel.h"
+#include "support/HangBound.h"
 #include "support/NamedChild.h"
 
 #include <QAction>
@@ -292,7 +293,7 @@ private Q_SLOTS:
         QVERIFY(instance.isPrimary());
         QLocalSocket client;
         client.connectToServer(location.socketPath);
-        QVERIFY(client.waitForConnected(2000));
+        QVERIFY(client.waitForConnected(Testing::hangBoundMs));
     }
 
     void relaunch_ofTheRealProgram_reportsAStartFailure()

@@ -1,4 +1,5 @@
 #include "App/SingleInstance.h"
+#include "support/HangBound.h"
 #include "support/LockFileTexts.h"
 
 #include <QLocalSocket>
@@ -40,7 +41,7 @@ class TestSingleInstance : public QObject
         process.setProcessEnvironment(childEnvironment());
         QSignalSpy finished(&process, &QProcess::finished);
         process.start(QStringLiteral(CORVELLE_PROGRAM), arguments);
-        if (!process.waitForStarted(5000) || !finished.wait(15000))
+        if (!process.waitForStarted(Testing::hangBoundMs) || !finished.wait(Testing::hangBoundMs))
             return false;
         exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
         if (errors)
@@ -355,23 +356,23 @@ private Q_SLOTS:
         QProcess holder;
         holder.setProcessEnvironment(childEnvironment());
         holder.start(QStringLiteral(HOLDER_PROGRAM), QStringList());
-        QVERIFY(holder.waitForStarted(5000));
+        QVERIFY(holder.waitForStarted(Testing::hangBoundMs));
         QByteArray output;
         const auto printed = [&holder, &output](const char* line) {
             output += holder.readAllStandardOutput();
             return output.contains(line);
         };
-        QTRY_VERIFY_WITH_TIMEOUT(printed("ready\n"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(printed("ready\n"), Testing::hangBoundMs);
 
         // While it runs, a second process reaches it.
         int exitCode = -1;
         QVERIFY(runCorvelle({QStringLiteral("corvelle://compose")}, exitCode));
         QCOMPARE(exitCode, 0);
-        QTRY_VERIFY_WITH_TIMEOUT(printed("url corvelle://compose\n"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(printed("url corvelle://compose\n"), Testing::hangBoundMs);
 
         // Killed: its lock file and socket stay behind.
         holder.kill();
-        QVERIFY(holder.waitForFinished(5000));
+        QVERIFY(holder.waitForFinished(Testing::hangBoundMs));
         const SingleInstance::Location location = SingleInstance::defaultLocation();
         QVERIFY(QFileInfo::exists(location.lockPath));
         QVERIFY(QFileInfo::exists(location.socketPath));
@@ -401,11 +402,11 @@ private Q_SLOTS:
         QSignalSpy activation(&instance, &SingleInstance::activationRequested);
         QLocalSocket client;
         client.connectToServer(SingleInstance::defaultLocation().socketPath);
-        QVERIFY(client.waitForConnected(2000));
+        QVERIFY(client.waitForConnected(Testing::hangBoundMs));
         const quint32 hugeCount = qToBigEndian<quint32>(100000);
         client.write(reinterpret_cast<const char*>(&hugeCount), sizeof hugeCount);
         QSignalSpy disconnected(&client, &QLocalSocket::disconnected);
-        QVERIFY(disconnected.wait(3000));
+        QVERIFY(disconnected.wait(Testing::hangBoundMs));
         QCOMPARE(client.readAll(), QByteArray("r"));
         QCOMPARE(urls.count() + activation.count(), 0);
     }
@@ -689,7 +690,7 @@ private Q_SLOTS:
         QSignalSpy urls(&instance, &SingleInstance::urlReceived);
         QLocalSocket client;
         client.connectToServer(SingleInstance::defaultLocation().socketPath);
-        QVERIFY(client.waitForConnected(2000));
+        QVERIFY(client.waitForConnected(Testing::hangBoundMs));
         QTRY_COMPARE(instance.findChildren<QTimer*>(QStringLiteral("clientDeadline")).size(), 1);
         QTimer* deadline = instance.findChildren<QTimer*>(QStringLiteral("clientDeadline")).first();
         QCOMPARE(std::chrono::milliseconds(deadline->interval()), SingleInstance::clientTimeout);
@@ -701,14 +702,14 @@ private Q_SLOTS:
         client.write(reinterpret_cast<const char*>(&one), sizeof one);
         client.write(reinterpret_cast<const char*>(&size), sizeof size);
         client.write("corvelle://");
-        QVERIFY(client.waitForBytesWritten(2000));
+        QVERIFY(client.waitForBytesWritten(Testing::hangBoundMs));
         QCoreApplication::processEvents();
         QCOMPARE(client.state(), QLocalSocket::ConnectedState);
         QVERIFY(deadline->isActive());
         // The deadline comes.
         QSignalSpy disconnected(&client, &QLocalSocket::disconnected);
         deadline->start(0);
-        QVERIFY(disconnected.wait(3000));
+        QVERIFY(disconnected.wait(Testing::hangBoundMs));
         QCOMPARE(client.readAll(), QByteArray());
         QCOMPARE(urls.count(), 0);
     }
@@ -746,10 +747,10 @@ private Q_SLOTS:
         }
         QLocalSocket client;
         client.connectToServer(SingleInstance::defaultLocation().socketPath);
-        QVERIFY(client.waitForConnected(2000));
+        QVERIFY(client.waitForConnected(Testing::hangBoundMs));
         QSignalSpy disconnected(&client, &QLocalSocket::disconnected);
         client.write(request);
-        QVERIFY(disconnected.wait(4000));
+        QVERIFY(disconnected.wait(Testing::hangBoundMs));
         QCOMPARE(client.readAll(), taken ? QByteArray("k") : QByteArray("r"));
         QCOMPARE(urls.count(), taken ? count : 0);
         if (taken)

@@ -7,6 +7,7 @@
 #include "MailExtension/ExtensionHost.h"
 #include "MailExtension/ExtensionLog.h"
 #include "MailExtension/MailExtension.h"
+#include "support/HangBound.h"
 #include "support/NamedChild.h"
 
 #include <QPushButton>
@@ -35,7 +36,8 @@ class ComposeHandOverTest : public QObject
         process.setProcessEnvironment(environment);
         process.start(program, arguments);
         Result result;
-        if (!process.waitForStarted(5000) || !process.waitForFinished(15000))
+        if (!process.waitForStarted(::Testing::hangBoundMs) ||
+            !process.waitForFinished(::Testing::hangBoundMs))
             return result;
         result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
         result.out = process.readAllStandardOutput();
@@ -167,7 +169,7 @@ private Q_SLOTS:
         QTest::mouseClick(::Testing::namedChild<QPushButton>(compose, u"openAssistantButton"_qs),
                           Qt::LeftButton);
 
-        QTRY_VERIFY_WITH_TIMEOUT(app.showsAssistant(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.showsAssistant(), ::Testing::hangBoundMs);
         QCOMPARE(app.state->lastExtensionIntent(), SharedConstants::Intent::composeAssistant);
     }
 };

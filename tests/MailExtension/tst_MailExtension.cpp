@@ -3,6 +3,7 @@
 #include "MailExtension/ExtensionLog.h"
 #include "MailExtension/MailExtension.h"
 #include "MailExtension/MessageActionHandler.h"
+#include "support/HangBound.h"
 #include "support/NamedChild.h"
 // The extension is a program of its own, with its own look: not the application's.
 #define VIEW_RENDERS_OWN_LOOK
@@ -238,7 +239,7 @@ private Q_SLOTS:
                 ask();
             }));
             thread->start();
-            QVERIFY(thread->wait(5000));
+            QVERIFY(thread->wait(Testing::hangBoundMs));
         } else {
             ask();
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/HangBound.h"
+
 #include <QCoroTask>
 #include <QEventLoop>
 #include <QTimer>
@@ -68,7 +70,7 @@ inline void runLoop(QEventLoop& loop, const bool& done, int deadlineMs)
 
 } // namespace detail
 
-template <typename T> T await(QCoro::Task<T> task, int deadlineMs = 30000)
+template <typename T> T await(QCoro::Task<T> task, int deadlineMs = hangBoundMs)
 {
     auto state = std::make_shared<detail::State<T>>();
     auto driver = detail::drive<T>(std::move(task), state);
@@ -78,7 +80,7 @@ template <typename T> T await(QCoro::Task<T> task, int deadlineMs = 30000)
     return std::move(*state->result);
 }
 
-inline void await(QCoro::Task<void> task, int deadlineMs = 30000)
+inline void await(QCoro::Task<void> task, int deadlineMs = hangBoundMs)
 {
     auto state = std::make_shared<detail::VoidState>();
     auto driver = detail::driveVoid(std::move(task), state);

@@ -10,6 +10,7 @@
 #include "Core/AI/VendorConstants.h"
 #include "Core/Persistence/Defaults.h"
 #include "support/AwaitTask.h"
+#include "support/HangBound.h"
 
 #include <QFile>
 #include <QStringList>
@@ -53,7 +54,7 @@ inline QString nameOf(Call call)
 
 // Makes `call` against the peer at `base`; the description of the error it ends with, or "" when it
 // succeeds. A call still running at `deadlineMs` throws std::runtime_error.
-inline QString run(Call call, const QUrl& base, int deadlineMs = 30000)
+inline QString run(Call call, const QUrl& base, int deadlineMs = Testing::hangBoundMs)
 {
     using namespace Corvelle;
     try {

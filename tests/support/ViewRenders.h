@@ -5,6 +5,7 @@
 
 #include "Features/Shared/MenuStyle.h"
 #include "Features/Shared/Theme.h"
+#include "support/HangBound.h"
 
 #include <QAbstractAnimation>
 #include <QApplication>
@@ -79,7 +80,7 @@ inline QImage save(QWidget* widget, const QString& name)
         }
         return false;
     };
-    if (!QTest::qWaitFor([&] { return !sliding(); }, 5000))
+    if (!QTest::qWaitFor([&] { return !sliding(); }, Testing::hangBoundMs))
         qWarning("%s is grabbed while still sliding", qPrintable(name));
     const QImage image = widget->grab().toImage();
     image.save(folder() + QLatin1Char('/') + name + QLatin1Char('-') +

@@ -4,6 +4,7 @@
 #include "Core/AI/AIHTTP.h"
 #include "Core/Support/Cancellation.h"
 #include "support/AwaitTask.h"
+#include "support/HangBound.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -43,7 +44,7 @@ inline Outcome await(QCoro::Task<HTTPResult>& task)
 {
     Outcome out;
     try {
-        out.result = Testing::await(std::move(task), 20000);
+        out.result = Testing::await(std::move(task), Testing::hangBoundMs);
     } catch (const AIError& e) {
         out.ending = Ending::aiError;
         out.error = e;

@@ -6,6 +6,7 @@
 #include "TransportTesting.h"
 #include "support/AwaitTask.h"
 #include "support/FloodingPeer.h"
+#include "support/HangBound.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/VendorFlood.h"
 
@@ -137,11 +138,11 @@ private Q_SLOTS:
         std::stop_source source;
         auto task =
             transport.send(get(server.baseUrl().resolved(QUrl(QStringLiteral("never")))), source.get_token());
-        QTRY_COMPARE_WITH_TIMEOUT(server.received.size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.received.size(), 1, Testing::hangBoundMs);
         source.request_stop(); // the abort is deferred to the event loop
         QVERIFY(!task.isReady());
         QCOMPARE(int(await(task).ending), int(Ending::cancelled));
-        QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, Testing::hangBoundMs);
     }
 
     void stopWhileTheBodyTrickles_endsCancelled()
@@ -152,11 +153,12 @@ private Q_SLOTS:
         std::stop_source source;
         auto task =
             transport.send(get(server.baseUrl().resolved(QUrl(QStringLiteral("slow")))), source.get_token());
-        QTRY_COMPARE_WITH_TIMEOUT(server.received.size(), 1, 5000); // headers are on their way
+        QTRY_COMPARE_WITH_TIMEOUT(server.received.size(), 1,
+                                  Testing::hangBoundMs); // headers are on their way
         source.request_stop();
         QVERIFY(!task.isReady());
         QCOMPARE(int(await(task).ending), int(Ending::cancelled));
-        QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, Testing::hangBoundMs);
     }
 
     // The total time-out is due when the stop arrives: whichever abort runs first, a stopped call ends
@@ -200,7 +202,7 @@ private Q_SLOTS:
         auto stopped =
             transport.send(get(server.baseUrl().resolved(QUrl(QStringLiteral("never")))), first.get_token());
         auto other = transport.send(get(server.baseUrl().resolved(QUrl(QStringLiteral("late")))), {});
-        QTRY_COMPARE_WITH_TIMEOUT(server.received.size(), 2, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.received.size(), 2, Testing::hangBoundMs);
         first.request_stop();
         QCOMPARE(int(await(stopped).ending), int(Ending::cancelled));
         const Outcome out = await(other);
@@ -234,7 +236,7 @@ private Q_SLOTS:
         std::stop_source source;
         auto task = transport->send(get(QUrl(QStringLiteral("https://vendor.held.test/v1/models"))),
                                     source.get_token());
-        QTRY_COMPARE_WITH_TIMEOUT(lookups.held(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(lookups.held(), 1, Testing::hangBoundMs);
         if (stops)
             source.request_stop();
         const Outcome out = await(task);
@@ -287,7 +289,7 @@ private Q_SLOTS:
         QVERIFY(server.endlessBytesSent > URLSessionTransport::maxBodyBytes);
         QVERIFY2(server.endlessBytesSent < URLSessionTransport::maxBodyBytes + 16 * 1024 * 1024,
                  qPrintable(QString::number(server.endlessBytesSent)));
-        QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, Testing::hangBoundMs);
     }
 
     // A sender that outpaces the reader cannot make a call cost much more than the cap, whatever the
@@ -329,7 +331,7 @@ private Q_SLOTS:
             AIError::network(
                 QStringLiteral("La réponse du fournisseur dépasse 32 Mo : le transfert a été interrompu."))
                 .description());
-        QTRY_COMPARE_WITH_TIMEOUT(peer.connectionsClosed(), 1, 10000); // the reader hung up
+        QTRY_COMPARE_WITH_TIMEOUT(peer.connectionsClosed(), 1, Testing::hangBoundMs); // the reader hung up
         QVERIFY2(growth > 0 && growth < URLSessionTransport::maxBodyBytes * 3 / 2,
                  qPrintable(QStringLiteral("peak grew by %1 MB; the peer sent %2 MB")
                                 .arg(growth / (1024 * 1024))
@@ -345,7 +347,7 @@ private Q_SLOTS:
         const Outcome out = await(task);
         QCOMPARE(int(out.ending), int(Ending::aiError));
         QCOMPARE(*out.error, AIError::invalidResponse());
-        QTRY_COMPARE_WITH_TIMEOUT(peer.connectionsClosed(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(peer.connectionsClosed(), 1, Testing::hangBoundMs);
     }
 
     // libcurl refuses a header line past its own bound (100 KB) after the request went out: that is

@@ -2,6 +2,7 @@
 #include "Core/Security/KeychainService.h"
 #include "Core/Security/SecretWorker.h"
 #include "support/AwaitTask.h"
+#include "support/HangBound.h"
 #include "support/keyring/MockPrompter.h"
 #include "support/keyring/SilentSecretService.h"
 
@@ -373,7 +374,8 @@ private Q_SLOTS:
         const auto undelay = qScopeGuard([this] { m_prompter.setDelay(0); });
         const auto worker = SecretWorker::make(std::make_shared<KeychainService>(), 5s);
         try {
-            Testing::await(worker->save(QStringLiteral("sk-new"), QStringLiteral("apikey.anthropic")), 20000);
+            Testing::await(worker->save(QStringLiteral("sk-new"), QStringLiteral("apikey.anthropic")),
+                           Testing::hangBoundMs);
             QFAIL("saved although the new keyring was not made");
         } catch (const KeychainError& failure) {
             QCOMPARE(failure.status(), status);

@@ -2,6 +2,7 @@
 #include "Core/Security/KeychainService.h"
 #include "Core/Security/SecretWorker.h"
 #include "support/FlakySecretStore.h"
+#include "support/HangBound.h"
 #include "support/HeldSecretStore.h"
 #include "support/LogCapture.h"
 #include "support/LoopTurns.h"
@@ -118,7 +119,7 @@ private Q_SLOTS:
         Run run;
         drive(saved(worker->save(secret, QStringLiteral("apikey.openai"))), &run);
         QVERIFY(!run.done);
-        QTRY_VERIFY_WITH_TIMEOUT(run.done, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(run.done, Testing::hangBoundMs);
         QVERIFY(turns.count() >= 3);
         QVERIFY(!store->ranOnTheMainThread);
         QVERIFY2(run.keychainError, qPrintable(run.otherError));
@@ -142,7 +143,7 @@ private Q_SLOTS:
         drive(worker->read(QStringLiteral("a")), &read);
         QVERIFY(!save.done && !read.done);
         store->letThrough();
-        QTRY_VERIFY_WITH_TIMEOUT(read.done, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(read.done, Testing::hangBoundMs);
         QVERIFY(save.done);
         QCOMPARE(read.value, std::optional<QString>(secret));
     }
@@ -155,7 +156,7 @@ private Q_SLOTS:
         Run first, second;
         drive(worker->read(QStringLiteral("apikey.anthropic")), &first);
         drive(saved(worker->save(secret, QStringLiteral("apikey.anthropic"))), &second);
-        QTRY_VERIFY_WITH_TIMEOUT(first.done && second.done, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(first.done && second.done, Testing::hangBoundMs);
         for (const Run* run : {&first, &second}) {
             QVERIFY(run->keychainError);
             QCOMPARE(run->keychainError->status(), KeychainError::timedOut);
@@ -164,8 +165,8 @@ private Q_SLOTS:
         }
         // The call under way was stopped. The one waiting its turn may still have been taken up when
         // the first ended a moment before its own limit (a slow machine): then it was stopped too.
-        QTRY_VERIFY_WITH_TIMEOUT(store->stopped.load() >= 1, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(store->stopped.load(), store->started.load(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(store->stopped.load() >= 1, Testing::hangBoundMs);
+        QTRY_COMPARE_WITH_TIMEOUT(store->stopped.load(), store->started.load(), Testing::hangBoundMs);
         QVERIFY(store->started.load() <= 2);
         QVERIFY(LogCapture::all().contains(QStringLiteral("got no answer within 200 ms")));
         QVERIFY(!LogCapture::all().contains(secret));
@@ -181,15 +182,15 @@ private Q_SLOTS:
         const auto worker = SecretWorker::make(store, 1s);
         Run stuck, waiting;
         drive(worker->read(QStringLiteral("apikey.openai")), &stuck);
-        QTRY_COMPARE_WITH_TIMEOUT(store->started.load(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(store->started.load(), 1, Testing::hangBoundMs);
         drive(saved(worker->save(secret, QStringLiteral("apikey.openai"))), &waiting);
-        QTRY_VERIFY_WITH_TIMEOUT(stuck.done && waiting.done, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(stuck.done && waiting.done, Testing::hangBoundMs);
         QCOMPARE(waiting.keychainError->status(), KeychainError::timedOut);
         store->letThrough();
         // A later call runs: the thread is free, and it ran nothing of the abandoned one.
         Run later;
         drive(worker->read(QStringLiteral("apikey.openai")), &later);
-        QTRY_VERIFY_WITH_TIMEOUT(later.done, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(later.done, Testing::hangBoundMs);
         QVERIFY2(!later.keychainError,
                  qPrintable(later.keychainError ? later.keychainError->description() : QString()));
         QCOMPARE(store->started.load(), 2);
@@ -205,10 +206,10 @@ private Q_SLOTS:
         const auto worker = SecretWorker::make(store, 60s);
         Run held, waiting;
         drive(worker->read(QStringLiteral("apikey.openai")), &held);
-        QTRY_COMPARE_WITH_TIMEOUT(store->started.load(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(store->started.load(), 1, Testing::hangBoundMs);
         drive(worker->read(QStringLiteral("apikey.anthropic")), &waiting);
         worker->shutDown();
-        QTRY_VERIFY_WITH_TIMEOUT(held.done && waiting.done, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(held.done && waiting.done, Testing::hangBoundMs);
         QCOMPARE(store->stopped.load(), 1);
         for (const Run* run : {&held, &waiting}) {
             QVERIFY2(run->keychainError, qPrintable(run->otherError));
@@ -216,7 +217,7 @@ private Q_SLOTS:
         }
         Run after;
         drive(worker->read(QStringLiteral("apikey.openai")), &after);
-        QTRY_VERIFY_WITH_TIMEOUT(after.done, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(after.done, Testing::hangBoundMs);
         QCOMPARE(after.keychainError->status(), KeychainError::userCanceled);
         QCOMPARE(store->started.load(), 1);
     }
@@ -231,7 +232,7 @@ private Q_SLOTS:
         const auto worker = SecretWorker::make(store, 60s);
         Run first, read, second, removal;
         drive(saved(worker->save(secret, QStringLiteral("apikey.openai"))), &first);
-        QTRY_COMPARE_WITH_TIMEOUT(store->started.load(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(store->started.load(), 1, Testing::hangBoundMs);
         drive(worker->read(QStringLiteral("apikey.openai")), &read);
         drive(saved(worker->save(QStringLiteral("sk-second"), QStringLiteral("apikey.mistral"))), &second);
         drive(saved(worker->remove(QStringLiteral("apikey.anthropic"))), &removal);
@@ -248,7 +249,7 @@ private Q_SLOTS:
         QCOMPARE(store->inner().read(QStringLiteral("apikey.anthropic")), std::nullopt);
         QCOMPARE(store->started.load(), 3);
         QCOMPARE(store->stopped.load(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(read.done, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(read.done, Testing::hangBoundMs);
         QCOMPARE(read.keychainError->status(), KeychainError::userCanceled);
     }
 
@@ -261,11 +262,11 @@ private Q_SLOTS:
         const auto worker = SecretWorker::make(store, 60s);
         Run stuck, behind;
         drive(saved(worker->save(secret, QStringLiteral("apikey.openai"))), &stuck);
-        QTRY_COMPARE_WITH_TIMEOUT(store->started.load(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(store->started.load(), 1, Testing::hangBoundMs);
         drive(saved(worker->save(secret, QStringLiteral("apikey.anthropic"))), &behind);
         worker->shutDown();
-        QTRY_COMPARE_WITH_TIMEOUT(store->stopped.load(), 1, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(behind.done && stuck.done, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(store->stopped.load(), 1, Testing::hangBoundMs);
+        QTRY_VERIFY_WITH_TIMEOUT(behind.done && stuck.done, Testing::hangBoundMs);
         QVERIFY2(behind.keychainError.has_value(), qPrintable(behind.otherError));
         QCOMPARE(behind.keychainError->status(), KeychainError::userCanceled);
         QCOMPARE(store->started.load(), 1);
@@ -309,7 +310,7 @@ private Q_SLOTS:
         Run save, read;
         drive(saved(worker->save(secret, QStringLiteral("apikey.openai"))), &save);
         drive(worker->read(QStringLiteral("apikey.openai")), &read);
-        QTRY_VERIFY_WITH_TIMEOUT(save.done && read.done, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(save.done && read.done, Testing::hangBoundMs);
         for (const Run* run : {&save, &read}) {
             QVERIFY2(run->keychainError, qPrintable(run->otherError));
             QCOMPARE(run->keychainError->status(), KeychainError::notAvailable);
@@ -332,7 +333,7 @@ private Q_SLOTS:
         clock.start();
         Run save;
         drive(saved(worker->save(secret, QStringLiteral("apikey.openai"))), &save);
-        QTRY_VERIFY_WITH_TIMEOUT(save.done, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(save.done, Testing::hangBoundMs);
         QVERIFY2(save.keychainError, qPrintable(save.otherError));
         QCOMPARE(save.keychainError->status(), KeychainError::timedOut);
         // The loop kept turning all along (a frozen loop would count none).
@@ -340,7 +341,7 @@ private Q_SLOTS:
         // The stuck exchange was stopped: the next call gets the thread and its own time limit.
         Run read;
         drive(worker->read(QStringLiteral("apikey.openai")), &read);
-        QTRY_VERIFY_WITH_TIMEOUT(read.done, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(read.done, Testing::hangBoundMs);
         QCOMPARE(read.keychainError->status(), KeychainError::timedOut);
         QVERIFY(!LogCapture::all().contains(secret));
 
@@ -352,7 +353,7 @@ private Q_SLOTS:
         QVERIFY2(startSecretService(), "the bus did not start the Secret Service again");
         Run afresh;
         drive(worker->read(QStringLiteral("apikey.never")), &afresh);
-        QTRY_VERIFY_WITH_TIMEOUT(afresh.done, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(afresh.done, Testing::hangBoundMs);
         QVERIFY2(!afresh.keychainError,
                  qPrintable((afresh.keychainError ? afresh.keychainError->description() : QString()) +
                             QStringLiteral(" / ") + LogCapture::all()));
@@ -388,7 +389,7 @@ private Q_SLOTS:
         Run save, read;
         drive(saved(worker->save(secret, QStringLiteral("apikey.openai"))), &save);
         drive(worker->read(QStringLiteral("apikey.openai")), &read);
-        QTRY_VERIFY_WITH_TIMEOUT(save.done && read.done, 25000);
+        QTRY_VERIFY_WITH_TIMEOUT(save.done && read.done, Testing::hangBoundMs);
         for (const Run* run : {&save, &read}) {
             QVERIFY2(run->keychainError, qPrintable(run->otherError));
             QCOMPARE(run->keychainError->status(), KeychainError::interactionNotAllowed);
@@ -419,7 +420,7 @@ private Q_SLOTS:
         const Testing::LoopTurns turns(10ms);
         Run read;
         drive(worker->read(QStringLiteral("apikey.openai")), &read);
-        QTRY_VERIFY_WITH_TIMEOUT(read.done, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(read.done, Testing::hangBoundMs);
         QVERIFY2(read.keychainError, qPrintable(read.otherError));
         QCOMPARE(read.keychainError->status(), KeychainError::unlockUnanswered);
         const QString text = read.keychainError->description();
@@ -435,7 +436,7 @@ private Q_SLOTS:
         QVERIFY(startSecretService());
         Run again;
         drive(worker->read(QStringLiteral("apikey.openai")), &again);
-        QTRY_VERIFY_WITH_TIMEOUT(again.done, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(again.done, Testing::hangBoundMs);
         QVERIFY(again.keychainError);
         QVERIFY2(again.keychainError->status() == KeychainError::unlockUnanswered ||
                      again.keychainError->status() == KeychainError::notAvailable,
@@ -459,7 +460,7 @@ private Q_SLOTS:
             QVERIFY(startSecretService());
             Run before;
             drive(worker->read(QStringLiteral("apikey.never")), &before);
-            QTRY_VERIFY_WITH_TIMEOUT(before.done, 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(before.done, Testing::hangBoundMs);
             refused = before.keychainError;
             if (!refused || refused->status() != KeychainError::notAvailable || deadline.hasExpired())
                 break;
@@ -491,12 +492,12 @@ private Q_SLOTS:
         g_variant_unref(pidReply);
         QVERIFY(pid > 1);
         QCOMPARE(::kill(pid_t(pid), SIGTERM), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!owned(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!owned(), Testing::hangBoundMs);
         g_object_unref(bus);
 
         Run after;
         drive(worker->read(QStringLiteral("apikey.never")), &after);
-        QTRY_VERIFY_WITH_TIMEOUT(after.done, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(after.done, Testing::hangBoundMs);
         QVERIFY2(!after.keychainError,
                  after.keychainError ? qPrintable(after.keychainError->description()) : "");
         QCOMPARE(after.value, std::nullopt);
@@ -507,7 +508,7 @@ private Q_SLOTS:
             std::make_shared<KeychainService>(QStringLiteral("com.lumeroc.Corvelle.test.locked")), 10s);
         Run read;
         drive(locked->read(QStringLiteral("apikey.openai")), &read);
-        QTRY_VERIFY_WITH_TIMEOUT(read.done, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(read.done, Testing::hangBoundMs);
         QVERIFY2(read.keychainError, read.value ? qPrintable(*read.value) : "read as absent");
         QCOMPARE(read.keychainError->status(), KeychainError::interactionNotAllowed);
     }

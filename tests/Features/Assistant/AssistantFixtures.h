@@ -15,6 +15,7 @@
 #include "Core/Support/Json.h"
 #include "Features/Assistant/AssistantContext.h"
 #include "support/AwaitTask.h"
+#include "support/HangBound.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -97,7 +98,7 @@ public:
     // also one whose result the model drops.
     bool waitForEnd(qsizetype i) const
     {
-        return QTest::qWaitFor([&] { return !isWaiting(i); }, 5000);
+        return QTest::qWaitFor([&] { return !isWaiting(i); }, Testing::hangBoundMs);
     }
 
     // Ends call `i` with `response`, from the event loop.
@@ -120,7 +121,7 @@ private:
     // Call `i`, once it is made: the key is read on the key store's thread before any call.
     std::shared_ptr<Call> callPointer(qsizetype i) const
     {
-        if (!QTest::qWaitFor([&] { return m_calls->size() > i; }, 5000))
+        if (!QTest::qWaitFor([&] { return m_calls->size() > i; }, Testing::hangBoundMs))
             throw std::runtime_error("the vendor was not called");
         return m_calls->at(i);
     }

@@ -1,5 +1,6 @@
 #include "AssistantFixtures.h"
 #include "Features/Assistant/AssistantModel.h"
+#include "support/HangBound.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -41,7 +42,8 @@ class TestAssistantModel : public QObject
     bool settle()
     {
         return QTest::qWaitFor(
-            [this] { return model().activity() == Activity::idle && !vendor().isAnyWaiting(); }, 5000);
+            [this] { return model().activity() == Activity::idle && !vendor().isAnyWaiting(); },
+            Testing::hangBoundMs);
     }
 
     // Reads the selection, then drafts `text` as the answer of a first reply.

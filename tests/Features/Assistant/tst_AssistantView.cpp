@@ -11,6 +11,7 @@
 #include "Features/Shared/Notices.h"
 #include "Features/Shared/TokenLabel.h"
 #include "Features/Shared/ToolColumn.h"
+#include "support/HangBound.h"
 #include "support/LayoutFaults.h"
 #include "support/NamedChild.h"
 #include "support/ShownLook.h"
@@ -72,7 +73,7 @@ class TestAssistantView : public QObject
     {
         return QTest::qWaitFor(
             [this] { return model().activity() == AssistantActivity::idle && !vendor().isAnyWaiting(); },
-            5000);
+            Testing::hangBoundMs);
     }
 
     void classifyAs(const QString& json)

@@ -6,6 +6,7 @@
 #include "Platform/MailStandIn/FaultControl.h"
 #include "RecordingCleanupService.h"
 #include "support/AwaitTask.h"
+#include "support/HangBound.h"
 
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -22,7 +23,7 @@ namespace {
 const QString account = QStringLiteral("Travail");
 const QString inbox = QStringLiteral("INBOX");
 const QString trashFolder = QStringLiteral("Corbeille");
-constexpr int deadline = 30000;
+constexpr int deadline = Testing::hangBoundMs;
 
 // The phases a model goes through, in order, each recorded once.
 struct PhaseLog

@@ -18,6 +18,7 @@
 #include "Features/Shared/Theme.h"
 #include "Features/Shared/TokenLabel.h"
 #include "Features/Shared/ToolColumn.h"
+#include "support/HangBound.h"
 #include "support/LayoutFaults.h"
 #include "support/NamedChild.h"
 #include "support/ShownLook.h"
@@ -41,7 +42,7 @@ using DS::Appearance;
 
 namespace {
 
-constexpr int deadline = 10000;
+constexpr int deadline = Testing::hangBoundMs;
 
 CleanupGroup groupOf(CleanupKind kind, int count)
 {

@@ -13,6 +13,7 @@
 #include "Features/Flow/FlowModel.h"
 #include "Features/Flow/FolderListModel.h"
 #include "Features/Flow/MailReadModel.h"
+#include "support/HangBound.h"
 
 #include <QAbstractItemModel>
 #include <QJsonObject>
@@ -29,7 +30,7 @@
 namespace Corvelle::MailReadFixtures {
 
 inline const QString travail = QStringLiteral("Travail");
-constexpr int deadline = 30000;
+constexpr int deadline = Testing::hangBoundMs;
 
 inline QString tool()
 {

@@ -1,6 +1,7 @@
 #include "AnalysisFixtures.h"
 #include "Core/AI/URLSessionTransport.h"
 #include "Features/Flow/FlowFilters.h"
+#include "support/HangBound.h"
 #include "support/LoopbackHttpServer.h"
 
 #include <QSignalSpy>
@@ -22,16 +23,16 @@ private Q_SLOTS:
     {
         Harness h(pendingItems(7));
         h.model->start(h.ctx(), h.prepared());
-        QTRY_COMPARE_WITH_TIMEOUT(h.held().inFlight, 3, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(h.held().inFlight, 3, Testing::hangBoundMs);
         h.held().release(3);
-        QTRY_COMPARE_WITH_TIMEOUT(h.held().requests.size(), 6, 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(h.held().inFlight, 3, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(h.held().requests.size(), 6, Testing::hangBoundMs);
+        QTRY_COMPARE_WITH_TIMEOUT(h.held().inFlight, 3, Testing::hangBoundMs);
         QCOMPARE(h.model->phase(), Phase::running(3, 7));
 
         QSignalSpy errorSpy(h.model, &AnalysisModel::setupErrorChanged);
         h.model->cancel();
         QCOMPARE(h.model->phase(), Phase::running(3, 7)); // the phase follows the run's end
-        QTRY_VERIFY_WITH_TIMEOUT(ended(h.model->phase()), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(ended(h.model->phase()), Testing::hangBoundMs);
 
         QCOMPARE(h.model->phase(), Phase::cancelled(3));
         QCOMPARE(h.held().inFlight, 0);
@@ -59,10 +60,10 @@ private Q_SLOTS:
     {
         Harness h(pendingItems(2));
         h.model->start(h.ctx(), h.prepared());
-        QTRY_COMPARE_WITH_TIMEOUT(h.held().inFlight, 2, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(h.held().inFlight, 2, Testing::hangBoundMs);
         h.held().release(1); // queued ahead of the abort the stop posts
         h.model->cancel();
-        QTRY_VERIFY_WITH_TIMEOUT(ended(h.model->phase()), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(ended(h.model->phase()), Testing::hangBoundMs);
         QCOMPARE(h.model->phase(), Phase::cancelled(1));
         QCOMPARE(h.item(1).processing, ProcessingStatus::analysed());
         QCOMPARE(h.item(2).processing, ProcessingStatus::notAnalysed());
@@ -78,10 +79,10 @@ private Q_SLOTS:
         Harness h(items);
         const int toVerify = h.flow->filters()->countInQueue(WorkQueue::toVerify);
         h.model->start(h.ctx(), h.prepared());
-        QTRY_COMPARE_WITH_TIMEOUT(h.held().inFlight, 2, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(h.held().inFlight, 2, Testing::hangBoundMs);
         h.held().release(1); // the 503, queued ahead of the abort the stop posts
         h.model->cancel();
-        QTRY_VERIFY_WITH_TIMEOUT(ended(h.model->phase()), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(ended(h.model->phase()), Testing::hangBoundMs);
 
         QCOMPARE(h.model->phase(), Phase::cancelled(0));
         QCOMPARE(h.item(1).processing, ProcessingStatus::notAnalysed());
@@ -107,11 +108,11 @@ private Q_SLOTS:
         server.setRoute("/v1/messages", LoopbackHttpServer::Route::never());
         Harness h(pendingItems(5), std::make_shared<URLSessionTransport>(), server.baseUrl());
         h.model->start(h.ctx(), h.prepared());
-        QTRY_COMPARE_WITH_TIMEOUT(server.received.size(), 3, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.received.size(), 3, Testing::hangBoundMs);
         h.model->cancel();
-        QTRY_VERIFY_WITH_TIMEOUT(ended(h.model->phase()), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(ended(h.model->phase()), Testing::hangBoundMs);
         QCOMPARE(h.model->phase(), Phase::cancelled(0));
-        QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, Testing::hangBoundMs);
         QCOMPARE(server.received.size(), 3);
         QCOMPARE(h.today(), 3);
         for (int n = 1; n <= 5; ++n)
@@ -123,10 +124,10 @@ private Q_SLOTS:
     {
         Harness h(pendingItems(4));
         h.model->start(h.ctx(), h.prepared());
-        QTRY_COMPARE_WITH_TIMEOUT(h.held().inFlight, 3, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(h.held().inFlight, 3, Testing::hangBoundMs);
         h.owner.reset();
         h.held().releaseAll();
-        QTRY_COMPARE_WITH_TIMEOUT(h.held().inFlight, 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(h.held().inFlight, 0, Testing::hangBoundMs);
         QTest::qWait(0);
         QCOMPARE(h.held().requests.size(), 3);
         QCOMPARE(h.cache->count(), 0);
@@ -138,10 +139,10 @@ private Q_SLOTS:
         server.setRoute("/v1/messages", LoopbackHttpServer::Route::never());
         Harness h(pendingItems(4), std::make_shared<URLSessionTransport>(), server.baseUrl());
         h.model->start(h.ctx(), h.prepared());
-        QTRY_COMPARE_WITH_TIMEOUT(server.received.size(), 3, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.received.size(), 3, Testing::hangBoundMs);
         h.owner.reset();
         h.cache.reset();
-        QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, Testing::hangBoundMs);
         QCOMPARE(server.received.size(), 3);
     }
 };

@@ -7,6 +7,7 @@
 #include "Core/Security/SecretStore.h"
 #include "Features/Onboarding/AIStepModel.h"
 #include "support/FlakySecretStore.h"
+#include "support/HangBound.h"
 #include "support/HeldSecretStore.h"
 #include "support/LoopTurns.h"
 #include "support/LoopbackHttpServer.h"
@@ -138,7 +139,7 @@ private Q_SLOTS:
         model.saveAndTest();
         QCOMPARE(model.phase().kind, Kind::testing);
         QVERIFY(!model.canSaveAndTest());
-        QTRY_VERIFY_WITH_TIMEOUT(ended(model), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(ended(model), Testing::hangBoundMs);
 
         QCOMPARE(model.phase().kind, Kind::ready);
         QCOMPARE(model.phase().message, message);
@@ -177,7 +178,7 @@ private Q_SLOTS:
         model.setProvider(AIProviderKind::anthropic);
         model.setKey(QStringLiteral("sk-bad"));
         model.saveAndTest();
-        QTRY_VERIFY_WITH_TIMEOUT(ended(model), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(ended(model), Testing::hangBoundMs);
 
         QCOMPARE(model.phase().kind, Kind::failed);
         const QString text = model.phase().message;
@@ -203,7 +204,7 @@ private Q_SLOTS:
         model.setProvider(AIProviderKind::anthropic);
         model.setKey(QStringLiteral("sk"));
         model.saveAndTest();
-        QTRY_VERIFY_WITH_TIMEOUT(ended(model), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(ended(model), Testing::hangBoundMs);
         // The step's one failure sentence, naming the key store's cause; no vendor was asked.
         QCOMPARE(model.phase().message,
                  QStringLiteral("Clé refusée ou modèle inaccessible : keyring unavailable "
@@ -242,7 +243,7 @@ private Q_SLOTS:
         turns.at(3, [&] { held->letThrough(); });
         model.saveAndTest();
         QCOMPARE(model.phase().kind, Kind::testing);
-        QTRY_VERIFY_WITH_TIMEOUT(ended(model), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(ended(model), Testing::hangBoundMs);
         QVERIFY(turns.count() >= 3);
         QCOMPARE(model.phase().kind, Kind::failed);
         QVERIFY2(model.phase().message.startsWith(message), qPrintable(model.phase().message));
@@ -266,7 +267,7 @@ private Q_SLOTS:
         model->setProvider(AIProviderKind::anthropic);
         QCOMPARE(model->phase().kind, Kind::testing);
         model.reset();
-        QTRY_COMPARE_WITH_TIMEOUT(f.settings.defaultProvider(), AIProviderKind::openAI, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.settings.defaultProvider(), AIProviderKind::openAI, Testing::hangBoundMs);
         QCOMPARE(f.storedKey(AIProviderKind::openAI), QStringLiteral("sk-openai"));
         QCOMPARE(f.storedKey(AIProviderKind::anthropic), std::nullopt);
     }

@@ -17,6 +17,7 @@
 #include "Features/Shared/SheetHost.h"
 #include "Features/Shared/TokenLabel.h"
 #include "Platform/MailStandIn/StandInScriptHost.h"
+#include "support/HangBound.h"
 #include "support/HeldTransport.h"
 #include "support/LayoutFaults.h"
 #include "support/LoopbackHttpServer.h"
@@ -261,7 +262,8 @@ private Q_SLOTS:
         QVERIFY(f.vendor.received.isEmpty());
 
         f.click("saveAndTestButton");
-        QTRY_COMPARE_WITH_TIMEOUT(f.button("continueButton")->text(), QStringLiteral("Continuer"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.button("continueButton")->text(), QStringLiteral("Continuer"),
+                                  Testing::hangBoundMs);
         QCOMPARE(key->text(), QString());
         QVERIFY(
             Testing::drawsAsButton(f.button("continueButton"), DS::DSButtonStyle{DS::DSButtonKind::primary}));
@@ -344,7 +346,7 @@ private Q_SLOTS:
             check(f, QStringLiteral("onboarding-ai"));
             QTest::keyClicks(f.find<QLineEdit>("keyField"), QStringLiteral("sk-ant-refused"));
             f.click("saveAndTestButton");
-            QTRY_COMPARE_WITH_TIMEOUT(held->inFlight, 1, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(held->inFlight, 1, Testing::hangBoundMs);
             check(f, QStringLiteral("onboarding-ai-testing"));
             auto* testing = f.find<DS::BusyRow>("testStatus");
             QVERIFY(testing && testing->isVisible());
@@ -354,13 +356,14 @@ private Q_SLOTS:
             QVERIFY(!f.button("saveAndTestButton")->isEnabled());
             held->releaseAll();
             QTRY_VERIFY_WITH_TIMEOUT(f.visible("testStatus") && f.button("saveAndTestButton")->isEnabled(),
-                                     10000);
+                                     Testing::hangBoundMs);
             QVERIFY(Testing::absent<DS::BusyRow>(f.sheet.get(), u"testStatus"_qs));
             check(f, QStringLiteral("onboarding-ai-refused"));
             held->holding = false;
             *status = 200;
             f.click("saveAndTestButton");
-            QTRY_COMPARE_WITH_TIMEOUT(f.button("continueButton")->text(), QStringLiteral("Continuer"), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(f.button("continueButton")->text(), QStringLiteral("Continuer"),
+                                      Testing::hangBoundMs);
             check(f, QStringLiteral("onboarding-ai-ready"));
             f.click("openAISegment");
             check(f, QStringLiteral("onboarding-ai-openai"));

@@ -13,6 +13,7 @@
 #include "Features/Shared/SheetHost.h"
 #include "Features/Shared/TokenLabel.h"
 #include "ProviderFixture.h"
+#include "support/HangBound.h"
 #include "support/NamedChild.h"
 #include "support/ShownLook.h"
 #include "support/ViewRenders.h"
@@ -219,7 +220,8 @@ private Q_SLOTS:
         p.vendor.server.setRoute("/v1/models/gpt-4o", {200, {}, R"({"id":"gpt-4o","object":"model"})"});
         QVERIFY(p.show());
         ProviderSection* s = p.section();
-        QTRY_COMPARE_WITH_TIMEOUT(Testing::namedChild<QComboBox>(s, u"modelPicker"_qs)->count(), 4, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(Testing::namedChild<QComboBox>(s, u"modelPicker"_qs)->count(), 4,
+                                  Testing::hangBoundMs);
         // Shown as the store reads them, written nowhere.
         QCOMPARE(p.items(Testing::namedChild<QComboBox>(s, u"modelPicker"_qs)),
                  texts({"Recommandé", "gpt-4o", "gpt-5.5", "gpt-5.6-luna"}));
@@ -230,7 +232,8 @@ private Q_SLOTS:
         QCOMPARE(p.taskPicker(Task::writing)->currentText(), QStringLiteral("Par défaut"));
         // A test refills the list and the store changes elsewhere: still nothing written back.
         Testing::namedChild<DS::DSButton>(s, u"testButton"_qs)->click();
-        QTRY_COMPARE_WITH_TIMEOUT(s->model()->status().kind, ProviderStatus::Kind::connected, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(s->model()->status().kind, ProviderStatus::Kind::connected,
+                                  Testing::hangBoundMs);
         p.settings->setModel(QStringLiteral("claude-x"), AIProviderKind::anthropic);
         QCOMPARE(p.defaults.takeWrites(), QStringList{QStringLiteral("set ai.model.anthropic")});
         QCOMPARE(p.defaults.value(QStringLiteral("ai.defaultProvider")).toString(),
@@ -335,7 +338,8 @@ private Q_SLOTS:
         QVERIFY(!statusLabel(s)->isVisible());
         QVERIFY(!Testing::namedChild<DS::DSButton>(s, u"testButton"_qs)->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(statusLabel(s)->text(),
-                                  QStringLiteral("Connecté · 2 modèles · choisissez-en un"), 10000);
+                                  QStringLiteral("Connecté · 2 modèles · choisissez-en un"),
+                                  Testing::hangBoundMs);
         QVERIFY(!activityIndicator(s)->isVisible());
         QVERIFY(statusSymbol(s)->isVisible());
         QVERIFY(Testing::showsSymbol(statusSymbol(s), QStringLiteral("checkmark.circle.fill"), Token::ready));
@@ -346,7 +350,8 @@ private Q_SLOTS:
         // A refused key: the vendor's message, the warning symbol, the critical colour.
         p.vendor.server.setRoute("/v1/models", {401, {}, SettingsTesting::openAIKeyRefused});
         Testing::namedChild<DS::DSButton>(s, u"testButton"_qs)->click();
-        QTRY_COMPARE_WITH_TIMEOUT(statusLabel(s)->text(), AIError::invalidKey().description(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(statusLabel(s)->text(), AIError::invalidKey().description(),
+                                  Testing::hangBoundMs);
         QVERIFY(Testing::showsSymbol(statusSymbol(s), QStringLiteral("exclamationmark.triangle.fill"),
                                      Token::critical));
         QCOMPARE(Testing::shownColour(statusLabel(s)), DS::Palette::color(Token::critical));
@@ -468,10 +473,10 @@ private Q_SLOTS:
         QSignalSpy finished(model.data(), &ProviderSectionModel::testFinished);
         delete p.view.data();
         QVERIFY(model);
-        QVERIFY(finished.wait(10000));
+        QVERIFY(finished.wait(Testing::hangBoundMs));
         QCOMPARE(model->status(),
                  ProviderStatus::connected(QStringLiteral("Connecté · 2 modèles · choisissez-en un")));
-        QTRY_VERIFY_WITH_TIMEOUT(model.isNull(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(model.isNull(), Testing::hangBoundMs);
         // The test's check and listing; the listing on appearance goes with the page when it was not
         // sent yet (a loaded machine), so it may or may not have reached the vendor.
         const int listings = p.vendor.requestsTo("/v1/models");
@@ -503,14 +508,16 @@ private Q_SLOTS:
             !Testing::namedChild<SettingsPage>(p.view, u"settingsPage"_qs)->verticalScrollBar()->isVisible());
         QTRY_VERIFY(Testing::namedChild<DS::DSButton>(p.section(), u"testButton"_qs)->isEnabled());
         Testing::namedChild<DS::DSButton>(p.section(), u"testButton"_qs)->click();
-        QTRY_COMPARE_WITH_TIMEOUT(p.model()->status().kind, ProviderStatus::Kind::connected, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(p.model()->status().kind, ProviderStatus::Kind::connected,
+                                  Testing::hangBoundMs);
         const QImage connected =
             ViewRenders::save(p.window.get(), QStringLiteral("ai-settings-connected-") + language);
         QVERIFY(!connected.isNull());
 
         p.settings->setModel(QStringLiteral("gpt-5.5"), AIProviderKind::openAI);
         Testing::namedChild<DS::DSButton>(p.section(), u"testButton"_qs)->click();
-        QTRY_COMPARE_WITH_TIMEOUT(p.model()->status().kind, ProviderStatus::Kind::failed, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(p.model()->status().kind, ProviderStatus::Kind::failed,
+                                  Testing::hangBoundMs);
         Testing::namedChild<DS::DSButton>(p.section(), u"deleteButton"_qs)->click();
         QVERIFY(p.deleteDialog());
         QVERIFY(QTest::qWaitForWindowExposed(p.deleteDialog()));

@@ -1,6 +1,7 @@
 #include "Features/Settings/DiagnosticsFixture.h"
 #include "Features/Settings/FolderTiming.h"
 #include "Features/Settings/MailDiagnosticsModel.h"
+#include "support/HangBound.h"
 #include "support/LoopTurns.h"
 
 #include <QJsonObject>
@@ -336,7 +337,7 @@ private Q_SLOTS:
         QCOMPARE(model.benchmark(), std::nullopt);
         // The event loop keeps turning while the listings run: timers fire and the Mail actions work.
         const Testing::LoopTurns turns(std::chrono::milliseconds(20));
-        QTRY_VERIFY_WITH_TIMEOUT(turns.count() >= 10, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(turns.count() >= 10, Testing::hangBoundMs);
         QVERIFY(model.isMeasuring());
         model.loadAccounts();
         QCOMPARE(m.topLine(model), QStringLiteral("Comptes : 3 comptes"));

@@ -5,6 +5,7 @@
 #include "Features/Shared/TokenLabel.h"
 #include "ProviderFixture.h"
 #include "support/AwaitTask.h"
+#include "support/HangBound.h"
 #include "support/LogCapture.h"
 #include "support/LoopTurns.h"
 #include "support/NamedChild.h"
@@ -64,9 +65,10 @@ private Q_SLOTS:
         s.section.show();
         QVERIFY(QTest::qWaitForWindowExposed(&s.section));
         // The section reads the keyring when it appears; saving waits for that read.
-        QTRY_COMPARE_WITH_TIMEOUT(statusLabel(&s.section)->text(), QStringLiteral("Aucune clé"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(statusLabel(&s.section)->text(), QStringLiteral("Aucune clé"),
+                                  Testing::hangBoundMs);
         s.type(QStringLiteral("sk-in-keyring "));
-        QTRY_COMPARE_WITH_TIMEOUT(keyField(&s.section)->text(), QString(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(keyField(&s.section)->text(), QString(), Testing::hangBoundMs);
         QCOMPARE(s.keychain->read(QStringLiteral("apikey.openai")),
                  std::optional<QString>(QStringLiteral("sk-in-keyring")));
         QCOMPARE(statusLabel(&s.section)->text(), QStringLiteral("Clé enregistrée, non testée"));
@@ -74,7 +76,8 @@ private Q_SLOTS:
 
         Testing::namedChild<DS::DSButton>(&s.section, u"testButton"_qs)->click();
         QTRY_COMPARE_WITH_TIMEOUT(statusLabel(&s.section)->text(),
-                                  QStringLiteral("Connecté · 2 modèles · choisissez-en un"), 10000);
+                                  QStringLiteral("Connecté · 2 modèles · choisissez-en un"),
+                                  Testing::hangBoundMs);
         QCOMPARE(s.vendor.server.received.last().header("Authorization"), QByteArray("Bearer sk-in-keyring"));
 
         // A section shown anew reads the stored key back as "stored", never its text.
@@ -82,7 +85,7 @@ private Q_SLOTS:
             ProviderSection again(ProviderSectionModel::Handle(
                 new ProviderSectionModel(AIProviderKind::openAI, s.vendor.ai, &s.settings)));
             again.show();
-            QTRY_VERIFY_WITH_TIMEOUT(again.model()->hasKey(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(again.model()->hasKey(), Testing::hangBoundMs);
             QCOMPARE(keyField(&again)->text(), QString());
             QCOMPARE(keyField(&again)->placeholderText(), QStringLiteral("•••••••• (enregistrée)"));
         }
@@ -91,7 +94,8 @@ private Q_SLOTS:
         QPointer<QDialog> dialog = Testing::namedChild<QDialog>(&s.section, u"deleteKeyDialog"_qs);
         QVERIFY(dialog);
         Testing::namedChild<DS::DSButton>(dialog, u"confirmDeleteButton"_qs)->click();
-        QTRY_COMPARE_WITH_TIMEOUT(statusLabel(&s.section)->text(), QStringLiteral("Aucune clé"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(statusLabel(&s.section)->text(), QStringLiteral("Aucune clé"),
+                                  Testing::hangBoundMs);
         QCOMPARE(s.keychain->read(QStringLiteral("apikey.openai")), std::nullopt);
     }
 
@@ -102,9 +106,9 @@ private Q_SLOTS:
         Section s;
         s.section.show();
         QVERIFY(QTest::qWaitForWindowExposed(&s.section));
-        QTRY_VERIFY_WITH_TIMEOUT(!s.section.model()->showsActivity(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.section.model()->showsActivity(), Testing::hangBoundMs);
         s.type(QStringLiteral("sk-nowhere"));
-        QTRY_VERIFY_WITH_TIMEOUT(!s.section.model()->showsActivity(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.section.model()->showsActivity(), Testing::hangBoundMs);
         const QString shown = statusLabel(&s.section)->text();
         QVERIFY2(shown.startsWith(
                      QStringLiteral("Erreur du trousseau : aucun service de mots de passe ne fonctionne")),
@@ -146,7 +150,7 @@ private Q_SLOTS:
         // Appearing asks the key store; the row shows the activity, not "Aucune clé".
         QVERIFY(section.model()->showsActivity());
         QVERIFY(Testing::namedChild<QWidget>(&section, u"activityIndicator"_qs)->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!section.model()->showsActivity(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!section.model()->showsActivity(), Testing::hangBoundMs);
         QVERIFY(
             statusLabel(&section)->text().startsWith(QStringLiteral("Erreur du trousseau : pas de réponse")));
 
@@ -155,7 +159,7 @@ private Q_SLOTS:
         QVERIFY(section.model()->showsActivity());
         QVERIFY(!Testing::namedChild<DS::DSButton>(&section, u"saveKeyButton"_qs)->isEnabled());
         const int before = turns.count();
-        QTRY_VERIFY_WITH_TIMEOUT(!section.model()->showsActivity(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!section.model()->showsActivity(), Testing::hangBoundMs);
         QVERIFY2(turns.count() - before >= 20, qPrintable(QString::number(turns.count() - before)));
         QVERIFY(
             statusLabel(&section)->text().startsWith(QStringLiteral("Erreur du trousseau : pas de réponse")));

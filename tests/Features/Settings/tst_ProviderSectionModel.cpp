@@ -3,6 +3,7 @@
 #include "Features/Settings/ProviderSectionModel.h"
 #include "ProviderFixture.h"
 #include "support/FlakySecretStore.h"
+#include "support/HangBound.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -38,7 +39,7 @@ struct Section
     bool waitForTest()
     {
         QSignalSpy finished(model.data(), &ProviderSectionModel::testFinished);
-        return finished.wait(10000);
+        return finished.wait(Testing::hangBoundMs);
     }
 };
 
@@ -290,7 +291,7 @@ private Q_SLOTS:
         QSignalSpy models(s.model.data(), &ProviderSectionModel::modelsChanged);
         s.model->appear();
         QTRY_VERIFY(s.model->hasKey());
-        QVERIFY(models.count() || models.wait(10000));
+        QVERIFY(models.count() || models.wait(Testing::hangBoundMs));
         QCOMPARE(offered(s.model), (QStringList{QStringLiteral("gpt-5.5"), QStringLiteral("gpt-5.6-luna")}));
         QCOMPARE(s.model->status(), ProviderStatus::idle());
         // Listed once: coming back on screen with models does not ask again.
@@ -306,7 +307,7 @@ private Q_SLOTS:
         s.vendor.server.setRoute("/v1/models", {500, {}, "{}"});
         QSignalSpy status(s.model.data(), &ProviderSectionModel::statusChanged);
         s.model->appear();
-        QTRY_COMPARE_WITH_TIMEOUT(s.vendor.requestsTo("/v1/models"), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(s.vendor.requestsTo("/v1/models"), 1, Testing::hangBoundMs);
         QTest::qWait(100);
         QVERIFY(offered(s.model).isEmpty());
         QCOMPARE(status.count(), 0);
@@ -336,7 +337,7 @@ private Q_SLOTS:
         // The listing the section starts when shown ends first, so that only the test's calls are counted
         // (a listing stopped instead may or may not have reached the vendor).
         s.model->appear();
-        QTRY_COMPARE_WITH_TIMEOUT(offered(s.model).size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(offered(s.model).size(), 2, Testing::hangBoundMs);
         s.vendor.server.received.clear();
         s.model->test();
         QCOMPARE(s.model->status(), ProviderStatus::testing());
@@ -372,7 +373,7 @@ private Q_SLOTS:
         s.storeKey();
         s.vendor.answerListing();
         s.model->appear();
-        QTRY_COMPARE_WITH_TIMEOUT(offered(s.model).size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(offered(s.model).size(), 2, Testing::hangBoundMs);
         const QStringList before = offered(s.model);
 
         s.settings.setModel(QStringLiteral("gpt-5.5"), AIProviderKind::openAI);
@@ -392,7 +393,7 @@ private Q_SLOTS:
         s.vendor.answerListing();
         s.settings.applyRecommended(AIProviderKind::openAI);
         s.model->appear();
-        QTRY_COMPARE_WITH_TIMEOUT(offered(s.model).size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(offered(s.model).size(), 2, Testing::hangBoundMs);
         s.model->setConfirmDelete(true);
         s.model->deleteKey();
         QVERIFY(!s.model->confirmDelete());
@@ -426,10 +427,10 @@ private Q_SLOTS:
         ProviderSectionModel::Handle(s.model.data()).reset(); // the section is done with it
         s.model.clear();
         QVERIFY(model); // the test still runs in it
-        QVERIFY(finished.wait(10000));
+        QVERIFY(finished.wait(Testing::hangBoundMs));
         QCOMPARE(landed,
                  ProviderStatus::connected(QStringLiteral("Connecté · 2 modèles · choisissez-en un")));
-        QTRY_VERIFY_WITH_TIMEOUT(model.isNull(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(model.isNull(), Testing::hangBoundMs);
         QCOMPARE(destroyed.count(), 1);
     }
 
@@ -439,7 +440,7 @@ private Q_SLOTS:
         QPointer<ProviderSectionModel> model = s.model;
         ProviderSectionModel::Handle(s.model.data()).reset(); // the section is done with it
         s.model.clear();
-        QTRY_VERIFY_WITH_TIMEOUT(model.isNull(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(model.isNull(), Testing::hangBoundMs);
     }
 
     void deleted_duringATestEndsQuietly()
@@ -450,7 +451,7 @@ private Q_SLOTS:
         s.model->appear();
         s.model->test();
         delete s.model.data();
-        QTRY_COMPARE_WITH_TIMEOUT(s.vendor.server.openConnections(), 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(s.vendor.server.openConnections(), 0, Testing::hangBoundMs);
     }
 };
 

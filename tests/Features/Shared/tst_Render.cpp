@@ -10,6 +10,7 @@
 #include "Features/Shared/ThinScroller.h"
 #include "Features/Shared/TokenLabel.h"
 #include "RenderChecks.h"
+#include "support/HangBound.h"
 #include "support/NamedChild.h"
 #include "support/ShownLook.h"
 
@@ -249,7 +250,7 @@ private Q_SLOTS:
         QVERIFY(host.ok());
         auto* thin = qobject_cast<ThinScroller*>(area->verticalScrollBar());
         QVERIFY(thin);
-        QTRY_COMPARE_WITH_TIMEOUT(thin->width(), 9, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(thin->width(), 9, Testing::hangBoundMs);
         // An overlay bar: the viewport keeps the full width under it.
         QCOMPARE(area->viewport()->width(), area->width() - 2 * area->frameWidth());
         QVERIFY(thin->geometry().intersects(area->viewport()->geometry()));

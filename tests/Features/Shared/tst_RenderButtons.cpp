@@ -5,6 +5,7 @@
 #include "Features/Shared/MenuButtons.h"
 #include "Features/Shared/Theme.h"
 #include "RenderChecks.h"
+#include "support/HangBound.h"
 #include "support/NamedChild.h"
 #include "support/ShownLook.h"
 
@@ -196,7 +197,8 @@ private Q_SLOTS:
                            between(rest.blue(), hovered.blue()));
         VERIFY_PIXEL(host.grab(name + QStringLiteral("-fading"), appearance), 3, 14, frame);
         fade->resume();
-        QTRY_VERIFY_WITH_TIMEOUT(near(host.grab(name, appearance).pixel(3, 14), hovered, 1), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(near(host.grab(name, appearance).pixel(3, 14), hovered, 1),
+                                 Testing::hangBoundMs);
     }
 
     void button_keyboardFocusShowsRingInContentColour_data()
@@ -299,7 +301,7 @@ private Q_SLOTS:
         reference->setShowsMenuIndicator(indicator);
         QVERIFY(Testing::drawsAs(button, reference));
         button->click();
-        QTRY_VERIFY_WITH_TIMEOUT(button->menu()->isVisible(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(button->menu()->isVisible(), Testing::hangBoundMs);
         button->menu()->close();
     }
 

@@ -7,6 +7,7 @@
 #include "Core/Support/Text.h"
 #include "support/AwaitTask.h"
 #include "support/FlakySecretStore.h"
+#include "support/HangBound.h"
 #include "support/LoopbackHttpServer.h"
 
 #include <QJsonDocument>
@@ -337,10 +338,10 @@ private Q_SLOTS:
         std::stop_source source;
         QCoro::Task<AnalysisOutcome> task = service->analyse(item(), config(), source.get_token());
         service.reset();
-        QTRY_COMPARE_WITH_TIMEOUT(server.received.size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.received.size(), 1, Testing::hangBoundMs);
         source.request_stop();
         QVERIFY_THROWS_EXCEPTION(Cancelled, Testing::await(std::move(task)));
-        QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, Testing::hangBoundMs);
     }
 };
 

@@ -9,6 +9,7 @@
 #include "support/AwaitTask.h"
 #include "support/FakeTransport.h"
 #include "support/FlakySecretStore.h"
+#include "support/HangBound.h"
 #include "support/LoopbackHttpServer.h"
 
 #include <QJsonArray>
@@ -407,10 +408,10 @@ private Q_SLOTS:
         std::stop_source source;
         QCoro::Task<AIResponse> task = services->run(op, AIProviderKind::openAI, source.get_token());
         services.reset();
-        QTRY_COMPARE_WITH_TIMEOUT(server.received.size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.received.size(), 1, Testing::hangBoundMs);
         source.request_stop();
         QVERIFY_THROWS_EXCEPTION(Cancelled, Testing::await(std::move(task)));
-        QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, Testing::hangBoundMs);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "Core/Mail/OsascriptRunner.h"
 #include "support/AwaitTask.h"
+#include "support/HangBound.h"
 
 #include <QCoroTask>
 #include <QFile>
@@ -256,7 +257,7 @@ void TestOsascriptRunner::cancelledWhileRunning_terminatesChildAndThrowsCancelle
     QCoro::Task<QString> task = start(
         fakeRunner(), QStringLiteral("stderr PROGRESS 30\\n\ntouch ") + marker + QStringLiteral("\nhang"), {},
         &seen, source.get_token());
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), Testing::hangBoundMs);
     source.request_stop();
     const Outcome outcome = finish(std::move(task), &seen);
     QVERIFY(outcome.cancelled);

@@ -5,6 +5,7 @@
 #include "support/AwaitTask.h"
 #include "support/FileSizeLimit.h"
 #include "support/FlakySecretStore.h"
+#include "support/HangBound.h"
 #include "support/HeldSecretStore.h"
 
 #include <QDir>
@@ -716,7 +717,7 @@ private Q_SLOTS:
             AnalysisCache::makeDefault(keys); // built only; nothing of the data folder is touched
         qputenv("XCTestConfigurationFilePath", marker);
         keys->shutDown();
-        Testing::await(cache->ready(), 10000);
+        Testing::await(cache->ready(), Testing::hangBoundMs);
         QCOMPARE(held->started.load(), 0);
         QVERIFY(cache->isReady());
     }
