@@ -9,6 +9,7 @@
 #include <coroutine>
 #include <functional>
 #include <memory>
+#include <utility>
 
 // A vendor transport that records every request and, while `holding` is set, keeps each call open
 // until the test releases it, so that a test sees how many calls are in flight at once. A held call
@@ -29,6 +30,7 @@ public:
             co_return respond(request);
 
         auto call = std::make_shared<Call>();
+        call->request = request;
         m_held.append(call);
         ++inFlight;
         maxInFlight = std::max(maxInFlight, inFlight);
@@ -59,6 +61,21 @@ public:
     }
     void releaseAll() { release(int(m_held.size())); }
 
+    // Ends the first call still held whose request `which` picks, from the event loop; false when none
+    // is held. Calls made in one order may reach the transport in another (each reads its key off the
+    // window's thread first), so a test that means one message's call names it.
+    bool releaseWhere(const std::function<bool(const Corvelle::HTTPRequest&)>& which)
+    {
+        for (const std::shared_ptr<Call>& call : std::as_const(m_held)) {
+            if (call->releasing || call->ended || !which(call->request))
+                continue;
+            call->releasing = true;
+            Corvelle::deferAbort(&m_context, [call] { call->end(false); });
+            return true;
+        }
+        return false;
+    }
+
     Responder respond;
     bool holding = true;
     QList<Corvelle::HTTPRequest> requests;
@@ -68,6 +85,7 @@ public:
 private:
     struct Call
     {
+        Corvelle::HTTPRequest request;
         std::coroutine_handle<> waiter;
         bool releasing = false;
         bool ended = false;

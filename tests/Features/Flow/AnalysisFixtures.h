@@ -9,6 +9,7 @@
 #include "Features/Flow/AnalysisModel.h"
 #include "Features/Flow/FlowModel.h"
 #include "support/AwaitTask.h"
+#include "support/HangBound.h"
 #include "support/HeldTransport.h"
 
 #include <QJsonArray>
@@ -149,6 +150,14 @@ struct Harness
 
     HeldTransport& held() { return static_cast<HeldTransport&>(*transport); }
 
+    // Ends the held call for the `n`th pending item, whatever the order in which the calls came.
+    bool releaseCallOf(int n)
+    {
+        const QString subject = item(n).subject;
+        return held().releaseWhere(
+            [&subject](const HTTPRequest& request) { return subjectOf(request) == subject; });
+    }
+
     FlowContext ctx()
     {
         FlowContext c;
@@ -165,7 +174,8 @@ struct Harness
     {
         model->prepare(ctx());
         // The key is looked up on the key store's thread.
-        (void)QTest::qWaitFor([this] { return model->request() || model->setupError(); });
+        (void)QTest::qWaitFor([this] { return model->request() || model->setupError(); },
+                              Testing::hangBoundMs);
         if (!model->request())
             throw std::runtime_error("no request");
         return *model->request();

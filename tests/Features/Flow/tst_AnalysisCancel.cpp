@@ -61,7 +61,7 @@ private Q_SLOTS:
         Harness h(pendingItems(2));
         h.model->start(h.ctx(), h.prepared());
         QTRY_COMPARE_WITH_TIMEOUT(h.held().inFlight, 2, Testing::hangBoundMs);
-        h.held().release(1); // queued ahead of the abort the stop posts
+        QVERIFY(h.releaseCallOf(1)); // queued ahead of the abort the stop posts
         h.model->cancel();
         QTRY_VERIFY_WITH_TIMEOUT(ended(h.model->phase()), Testing::hangBoundMs);
         QCOMPARE(h.model->phase(), Phase::cancelled(1));
@@ -80,7 +80,7 @@ private Q_SLOTS:
         const int toVerify = h.flow->filters()->countInQueue(WorkQueue::toVerify);
         h.model->start(h.ctx(), h.prepared());
         QTRY_COMPARE_WITH_TIMEOUT(h.held().inFlight, 2, Testing::hangBoundMs);
-        h.held().release(1); // the 503, queued ahead of the abort the stop posts
+        QVERIFY(h.releaseCallOf(1)); // the 503, queued ahead of the abort the stop posts
         h.model->cancel();
         QTRY_VERIFY_WITH_TIMEOUT(ended(h.model->phase()), Testing::hangBoundMs);
 

@@ -39,7 +39,7 @@ private Q_SLOTS:
         QCOMPARE(h.model->request(), std::optional(again));
         QCOMPARE(h.model->phase(), Phase::running(0, 7));
 
-        h.held().release(1);
+        QVERIFY(h.releaseCallOf(1)); // progress follows the order in which the calls were made
         QTRY_COMPARE_WITH_TIMEOUT(h.model->phase(), Phase::running(1, 7), Testing::hangBoundMs);
         QCOMPARE(h.item(1).processing, ProcessingStatus::analysed());
         QCOMPARE(h.held().requests.size(), 3); // the next batch waits for the slowest call
