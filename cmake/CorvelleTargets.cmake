@@ -35,7 +35,9 @@ set(CORVELLE_TEST_LABELS "" CACHE STRING "Build only the tests with one of these
 # one is bounded by the test's own limit alone. Each PROGRAMS entry
 # builds <target> before the test and gives the test its path as the string macro <MACRO>; LAUNCHER
 # runs the test executable through a wrapper command. Every test process, and every program it starts,
-# has a runtime and a temporary folder of its own (tests/support/PrivateFolders.cc).
+# has a runtime and a temporary folder of its own (tests/support/PrivateFolders.cc), and every wait for
+# a state that names no timeout waits the tests' one hang bound (tests/support/HangBound.h, included
+# first in every test source).
 function(corvelle_add_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "LABEL;SOURCES;LIBS;ENVIRONMENT;PROGRAMS;LAUNCHER" ${ARGN})
   if(NOT ARG_TIMEOUT)
@@ -54,6 +56,7 @@ function(corvelle_add_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/PrivateFolders.cc)
   target_link_libraries(${name} PRIVATE corvelle_options corvelle_testsupport Qt6::Test ${ARG_LIBS})
+  target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/HangBound.h)
   foreach(program IN LISTS ARG_PROGRAMS)
     string(REPLACE "=" ";" parts ${program})
     list(GET parts 0 macro)
