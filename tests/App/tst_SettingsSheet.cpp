@@ -19,6 +19,7 @@
 #include "Features/Shared/Palette.h"
 #include "Features/Shared/SheetHost.h"
 #include "Features/Shared/Theme.h"
+#include "support/HangBound.h"
 #include "support/NamedChild.h"
 #include "support/ViewRenders.h"
 
@@ -91,7 +92,8 @@ struct Fixture
     {
         state->setShowsSettings(true);
         QDialog* sheet = nullptr;
-        if (!QTest::qWaitFor([&] { return (sheet = settingsSheet(window.get())) != nullptr; }) ||
+        if (!QTest::qWaitFor([&] { return (sheet = settingsSheet(window.get())) != nullptr; },
+                             Testing::hangBoundMs) ||
             !QTest::qWaitForWindowExposed(sheet))
             return nullptr;
         return sheet->findChild<SettingsPanel*>();

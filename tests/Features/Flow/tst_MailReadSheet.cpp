@@ -14,6 +14,7 @@
 #include "Features/Shared/Stepper.h"
 #include "Features/Shared/TokenLabel.h"
 #include "MailReadFixtures.h"
+#include "support/HangBound.h"
 #include "support/NamedChild.h"
 #include "support/ViewRenders.h"
 
@@ -200,7 +201,7 @@ struct OpenedSheet
     bool keysInList()
     {
         if (!QTest::qWaitForWindowActive(sheet) || !listed() ||
-            !QTest::qWaitFor([this] { return searchField(sheet)->hasFocus(); }))
+            !QTest::qWaitFor([this] { return searchField(sheet)->hasFocus(); }, Testing::hangBoundMs))
             return false;
         QTest::keyClick(searchField(sheet), Qt::Key_Tab);
         return folderList(sheet)->hasFocus();

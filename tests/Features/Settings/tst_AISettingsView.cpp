@@ -68,10 +68,13 @@ struct Page
         window->resize(size);
         window->show();
         // The sections ask the key store what it holds as they appear; their controls wait for it.
-        return QTest::qWaitForWindowExposed(window.get()) && QTest::qWaitFor([this] {
-                   return !model(AIProviderKind::openAI)->showsActivity() &&
-                          !model(AIProviderKind::anthropic)->showsActivity();
-               });
+        return QTest::qWaitForWindowExposed(window.get()) &&
+               QTest::qWaitFor(
+                   [this] {
+                       return !model(AIProviderKind::openAI)->showsActivity() &&
+                              !model(AIProviderKind::anthropic)->showsActivity();
+                   },
+                   Testing::hangBoundMs);
     }
 
     ProviderSection* section(AIProviderKind kind = AIProviderKind::openAI) const
