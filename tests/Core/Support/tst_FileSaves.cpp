@@ -94,7 +94,7 @@ private Q_SLOTS:
         const QByteArray bytes(100000, 'x');
         const auto failure =
             FileSaves::save(path, bytes, {Links::refuse, QFileDevice::ReadOwner | QFileDevice::WriteOwner});
-        QVERIFY2(!failure, qPrintable(failure->describe()));
+        QVERIFY2(!failure, qPrintable(failure ? failure->describe() : QString()));
         QCOMPARE(contents(path), bytes);
         struct stat info = {};
         QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
@@ -181,7 +181,7 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("defaults.json"));
         QVERIFY(QFile::link(target, path));
         const auto saved = FileSaves::save(path, "{\"a\": 1}", {Links::follow, std::nullopt});
-        QVERIFY2(!saved, qPrintable(saved->describe()));
+        QVERIFY2(!saved, qPrintable(saved ? saved->describe() : QString()));
         QVERIFY(QFileInfo(path).isSymLink());
         QCOMPARE(contents(target), QByteArray("{\"a\": 1}"));
 
