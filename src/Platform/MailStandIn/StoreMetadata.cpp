@@ -42,6 +42,18 @@ std::optional<qint64> readCounter(const QString& path)
 
 } // namespace
 
+namespace {
+
+// What the store says of one of its own files that is a link, a pipe, a device or a folder, read or
+// written alike.
+StoreError notRegular(const QString& path)
+{
+    return StoreError(StoreError::Kind::io,
+                      QDir::toNativeSeparators(path) + QStringLiteral(" is not a regular file; remove it"));
+}
+
+} // namespace
+
 std::optional<QByteArray> readOwnFile(const QString& path, qint64 limit)
 {
     FileSaves::ReadResult read = FileSaves::readRegular(path, limit, FileSaves::Links::refuse);
@@ -56,7 +68,7 @@ std::optional<QByteArray> readOwnFile(const QString& path, qint64 limit)
     const QString shown = QDir::toNativeSeparators(path);
     switch (read.failure.kind) {
     case FileSaves::Failure::Kind::notRegular:
-        throw StoreError(StoreError::Kind::io, shown + QStringLiteral(" is not a regular file; remove it"));
+        throw notRegular(path);
     case FileSaves::Failure::Kind::tooLarge:
         throw StoreError(StoreError::Kind::io,
                          shown + QStringLiteral(" is too large to be read (over %1 MiB)").arg(limit >> 20));
@@ -80,8 +92,7 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes, const QSt
     if (!failed)
         return;
     if (failed->kind == FileSaves::Failure::Kind::notRegular)
-        throw StoreError(StoreError::Kind::io, QDir::toNativeSeparators(path) +
-                                                   QStringLiteral(" is not a regular file; remove it"));
+        throw notRegular(path);
     throw StoreError(StoreError::Kind::io,
                      (failure.isEmpty() ? QStringLiteral("cannot write ") + path : failure) +
                          QStringLiteral(": ") + failed->reason);
