@@ -172,8 +172,9 @@ private Q_SLOTS:
         QCOMPARE(second.body, QByteArray());
     }
 
-    // A same-origin redirect is followed as the platform's clients do: 307 and 308 repeat the request
-    // with its body, the others ask for the target with a GET; the key goes along, to the same origin.
+    // A same-origin redirect is followed, the key going along to the same origin: 307 and 308 repeat
+    // the request with its body; 301, 302 and 303 ask for the target with a GET, without the body and
+    // its Content-Type.
     void sameOriginRedirect_keepsOrDropsTheBodyByStatus_data()
     {
         QTest::addColumn<int>("status");
