@@ -9,15 +9,22 @@
 // Whole-file saves and bounded reads of the files this application keeps for itself (the settings, the
 // analysis cache, the mail store's indexes, id counter and selection).
 //
-// A save never reports success for bytes that did not reach the file: Qt 6.4's QSaveFile::commit()
-// flushes its buffer while it closes, ignores a failure there (a full disk, a file-size limit) and
-// renames the cut-short temporary file over the old one. Here the bytes go to the temporary file's
-// descriptor past Qt's buffer, the file is synced, and each step is checked before the commit; on any
-// failure the old file stays exactly as it was and the failure carries the system's own text ("No
-// space left on device").
+// A save never reports success for bytes that did not reach the file (Qt 6.4's QSaveFile::commit()
+// flushes its buffer while it closes, ignores a failure there, a full disk or a file-size limit, and
+// renames the cut-short temporary file over the old one), and a file of one's own is never written
+// through a link (QSaveFile follows a link it finds at the path, even one put there after a check).
+// Such a save (Links::refuse) opens the file's folder, never through a link, and does every step in it
+// by descriptor: a temporary file of a fresh unguessable name is made there (never opened when
+// something is already at that name), takes every byte, is synced, and only then is renamed over the
+// name, which replaces whatever stands there, a link included, without writing through it; then the
+// folder is synced. On any failure before that rename the temporary file is removed, the old file stays
+// exactly as it was and the failure carries the system's own text ("No space left on device"); a
+// failure to sync the folder is reported too, the new file then in place but not sure to outlast a
+// crash. A save that follows a link the user made (Links::follow) goes through QSaveFile, past its
+// buffer, each step checked.
 //
 // All functions are synchronous and may be called from any thread; they touch nothing but the paths
-// given (and the temporary file QSaveFile makes beside the target).
+// given and the temporary file made beside the target (beside a followed link's target).
 namespace Corvelle::FileSaves {
 
 struct Failure
@@ -32,7 +39,8 @@ struct Failure
     QString path;
     QString reason;
 
-    // "<path>: <reason>" for a system failure, "<path> is not a regular file" / "… is larger than …".
+    // "<path>: <reason>" for a system failure, "<path> is not a regular file", "<path> is too large to be
+    // read".
     QString describe() const;
 };
 
@@ -45,13 +53,17 @@ enum class Links
 struct SaveOptions
 {
     Links links = Links::refuse;
-    // Given to the new file before its first byte is written; the temporary file's default otherwise.
+    // Given to the new file before its first byte is written; otherwise the old file's, or for a file
+    // that was not there what the process's umask leaves of 0666.
     std::optional<QFileDevice::Permissions> permissions;
 };
 
 // Replaces the file at `path` with `bytes`: through a temporary file beside it that takes every byte,
-// is flushed and synced, and only then is renamed over the old one. With Links::refuse a path that holds
-// anything but a regular file (or nothing) is refused before anything is written. nullopt on success.
+// is flushed and synced, and only then is renamed over the old one. The new file has the permissions
+// asked for, else the old file's, else what the process's umask leaves of 0666. With Links::refuse a
+// path that holds anything but a regular file (or nothing) is refused as notRegular before anything is
+// written, and a folder of the path that is a link fails as a system failure ("Too many levels of
+// symbolic links"). nullopt on success.
 std::optional<Failure> save(const QString& path, const QByteArray& bytes, const SaveOptions& options = {});
 
 // Writes all of `bytes` to `device` (opened by someone else, such as QSettings' own QSaveFile) and, for
@@ -77,7 +89,8 @@ struct ReadResult
 // The whole of `path` when it is a regular file (with Links::follow, or a link to one) of at most
 // `limit` bytes. A pipe is never waited on, a device never read, a folder never opened for reading:
 // each is refused as notRegular at once; a larger file, or one that grows past the bound while it is
-// read, is refused as tooLarge.
+// read, is refused as tooLarge. With Links::refuse the file is looked at and opened in its folder, as a
+// save does: a folder of the path that is a link fails as a system failure, never read through.
 ReadResult readRegular(const QString& path, qint64 limit, Links links = Links::refuse);
 
 } // namespace Corvelle::FileSaves

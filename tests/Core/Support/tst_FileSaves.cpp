@@ -4,15 +4,94 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace Corvelle;
 using FileSaves::Failure;
 using FileSaves::Links;
 using FileSaves::ReadResult;
+
+namespace {
+
+// Which syncs of this process fail as a failing disk makes them fail (EIO), while a case asks for it.
+enum class FailingSyncs
+{
+    none,
+    files,  // of every regular file
+    folders // of every folder
+};
+std::atomic<FailingSyncs> failingSyncs{FailingSyncs::none};
+std::atomic<int> failedSyncs{0};
+
+// A link to be put at `watched` right after the process's first look at it (an lstat() of the path,
+// or an fstatat() in its folder), as another process that writes in the folder may put one.
+std::atomic<bool> plantAfterLook{false};
+QByteArray watched;
+QByteArray plantedLink; // renamed over `watched`
+
+void afterLookAt(int folder, const char* name)
+{
+    if (!plantAfterLook.load())
+        return;
+    QByteArray path(name);
+    if (folder != AT_FDCWD && !path.startsWith('/')) {
+        char at[4096];
+        const ssize_t size =
+            ::readlink(QByteArray("/proc/self/fd/" + QByteArray::number(folder)).constData(), at, sizeof at);
+        if (size <= 0)
+            return;
+        path = QByteArray(at, size) + '/' + path;
+    }
+    if (path == watched && plantAfterLook.exchange(false))
+        ::rename(plantedLink.constData(), watched.constData());
+}
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) int lstat(const char* path, struct stat* info)
+{
+    static const auto next =
+        reinterpret_cast<int (*)(const char*, struct stat*)>(::dlsym(RTLD_NEXT, "lstat"));
+    const int result = next(path, info);
+    afterLookAt(AT_FDCWD, path);
+    return result;
+}
+
+extern "C" __attribute__((visibility("default"))) int fstatat(int folder, const char* name, struct stat* info,
+                                                              int flags)
+{
+    static const auto next =
+        reinterpret_cast<int (*)(int, const char*, struct stat*, int)>(::dlsym(RTLD_NEXT, "fstatat"));
+    const int result = next(folder, name, info, flags);
+    afterLookAt(folder, name);
+    return result;
+}
+
+// Every fsync() of the process comes here first.
+extern "C" __attribute__((visibility("default"))) int fsync(int fd)
+{
+    if (const FailingSyncs failing = failingSyncs.load(); failing != FailingSyncs::none) {
+        struct stat info = {};
+        if (::fstat(fd, &info) == 0 &&
+            (failing == FailingSyncs::files ? S_ISREG(info.st_mode) : S_ISDIR(info.st_mode))) {
+            ++failedSyncs;
+            errno = EIO;
+            return -1;
+        }
+    }
+    static const auto next = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+    return next(fd);
+}
 
 namespace {
 
@@ -36,13 +115,24 @@ QStringList entries(const QString& dir)
                                QDir::Name);
 }
 
+// The file's type and identity, without following a link: whether something is still what it was.
+QString identity(const QString& path)
+{
+    struct stat info = {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return QStringLiteral("missing");
+    return QStringLiteral("%1:%2:%3").arg(info.st_mode & S_IFMT).arg(info.st_dev).arg(info.st_ino);
+}
+
 // What may sit at a path instead of a regular file: the path is made to hold it, `outside` is a
-// regular file outside the folder that a link may lead to.
+// regular file in another folder of the test's own that a link may lead to. A link that reaches out of
+// the test's folders is planted only where nothing is ever written (readsOnly).
 enum class Occupant
 {
     linkToOutside,
     danglingLink,
-    linkToZeroDevice,
+    linkToFifo,       // a FIFO beside `outside`: "<outside>.fifo"
+    linkToZeroDevice, // the machine's own: for reads only
     fifo,
     folder
 };
@@ -57,6 +147,10 @@ void occupy(Occupant occupant, const QString& path, const QString& outside)
     case Occupant::danglingLink:
         QVERIFY(QFile::link(outside + QStringLiteral(".gone"), path));
         break;
+    case Occupant::linkToFifo:
+        QCOMPARE(::mkfifo(QFile::encodeName(outside + QStringLiteral(".fifo")).constData(), 0600), 0);
+        QVERIFY(QFile::link(outside + QStringLiteral(".fifo"), path));
+        break;
     case Occupant::linkToZeroDevice:
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
         break;
@@ -69,12 +163,20 @@ void occupy(Occupant occupant, const QString& path, const QString& outside)
     }
 }
 
-void addOccupantRows()
+enum class Use
+{
+    saves,
+    readsOnly
+};
+
+void addOccupantRows(Use use)
 {
     QTest::addColumn<Occupant>("occupant");
     QTest::addRow("link to a file outside") << Occupant::linkToOutside;
     QTest::addRow("dangling link") << Occupant::danglingLink;
-    QTest::addRow("link to the zero device") << Occupant::linkToZeroDevice;
+    QTest::addRow("link to a fifo outside") << Occupant::linkToFifo;
+    if (use == Use::readsOnly)
+        QTest::addRow("link to the zero device") << Occupant::linkToZeroDevice;
     QTest::addRow("fifo") << Occupant::fifo;
     QTest::addRow("folder") << Occupant::folder;
 }
@@ -150,7 +252,7 @@ private Q_SLOTS:
     }
 
     // Nothing but a regular file at the path is ever replaced, and nothing it leads to is touched.
-    void save_refusesAnythingButARegularFile_data() { addOccupantRows(); }
+    void save_refusesAnythingButARegularFile_data() { addOccupantRows(Use::saves); }
     void save_refusesAnythingButARegularFile()
     {
         QFETCH(Occupant, occupant);
@@ -162,14 +264,237 @@ private Q_SLOTS:
         occupy(occupant, path, outside);
         if (QTest::currentTestFailed())
             return;
+        const QStringList outsideEntries = entries(elsewhere.path());
+        const QString fifo = outside + QStringLiteral(".fifo");
+        const QString fifoBefore = identity(fifo);
+        const QString occupantBefore = identity(path);
 
         const std::optional<Failure> failure = FileSaves::save(path, "store text");
         QVERIFY(failure);
         QCOMPARE(failure->kind, Failure::Kind::notRegular);
         QCOMPARE(failure->describe(), path + QStringLiteral(" is not a regular file"));
         QCOMPARE(contents(outside), QByteArray("outside"));
-        QCOMPARE(entries(elsewhere.path()), QStringList{QStringLiteral("profile")});
+        QCOMPARE(entries(elsewhere.path()), outsideEntries);
+        QCOMPARE(identity(fifo), fifoBefore);
+        QCOMPARE(identity(path), occupantBefore);
         QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("index")});
+    }
+
+    // A link put at the path while saves run, and taken away again, from another thread (as another
+    // process that may write in the folder would): a save either replaces the link with the file or
+    // refuses it, and never writes to what the link leads to. Likewise for the file's folder swapped for
+    // a link to a folder elsewhere. The swaps and the saves are counted, not timed.
+    void save_neverWritesThroughALinkPutThereMeanwhile_data()
+    {
+        QTest::addColumn<bool>("folderSwapped");
+        QTest::addRow("the file") << false;
+        QTest::addRow("its folder") << true;
+    }
+    void save_neverWritesThroughALinkPutThereMeanwhile()
+    {
+        QFETCH(bool, folderSwapped);
+        QTemporaryDir dir;
+        QTemporaryDir elsewhere;
+        const QString folder = dir.filePath(QStringLiteral("meta"));
+        const QString outsideFolder = elsewhere.filePath(QStringLiteral("meta"));
+        QVERIFY(QDir().mkpath(folder) && QDir().mkpath(outsideFolder));
+        const QString path = folder + QStringLiteral("/index");
+        const QString outside = outsideFolder + QStringLiteral("/index");
+        writeFile(path, "old");
+        writeFile(outside, "outside");
+        const QByteArray linked = QFile::encodeName(folderSwapped ? folder : path);
+        const QByteArray target = QFile::encodeName(folderSwapped ? outsideFolder : outside);
+        // The swapper's own names, beside what it swaps.
+        const QByteArray link = linked + ".link";
+        const QByteArray aside = linked + ".aside";
+
+        std::atomic<bool> savesDone{false};
+        std::atomic<int> linkedSwaps{0};
+        std::thread swapper([&] {
+            for (int i = 0; i < 1000000 && !savesDone.load(); ++i) {
+                if (folderSwapped) {
+                    // The folder goes aside, a link takes its place, then the folder comes back.
+                    if (::rename(linked.constData(), aside.constData()) != 0)
+                        continue;
+                    if (::symlink(target.constData(), link.constData()) == 0 &&
+                        ::rename(link.constData(), linked.constData()) == 0)
+                        ++linkedSwaps;
+                    ::unlink(linked.constData());
+                    ::rename(aside.constData(), linked.constData());
+                } else {
+                    // The file goes aside and a link takes its place at once, then the file comes back.
+                    if (::link(linked.constData(), aside.constData()) != 0)
+                        continue;
+                    if (::symlink(target.constData(), link.constData()) == 0 &&
+                        ::rename(link.constData(), linked.constData()) == 0)
+                        ++linkedSwaps;
+                    ::unlink(link.constData());
+                    ::rename(aside.constData(), linked.constData());
+                }
+                // A moment with the file, or the folder, as it should be.
+                std::this_thread::yield();
+            }
+        });
+        // A save that does not go through is refused for the link it found, or its folder not found.
+        const Failure::Kind refused = folderSwapped ? Failure::Kind::system : Failure::Kind::notRegular;
+        QList<Failure::Kind> otherwise;
+        for (int i = 0; i < 1000; ++i) {
+            const std::optional<Failure> failure = FileSaves::save(path, "save " + QByteArray::number(i));
+            if (failure && failure->kind != refused)
+                otherwise.append(failure->kind);
+        }
+        savesDone = true;
+        swapper.join();
+
+        QCOMPARE(otherwise, QList<Failure::Kind>());
+        QVERIFY(linkedSwaps.load() > 0);
+        QCOMPARE(contents(outside), QByteArray("outside"));
+        QCOMPARE(entries(outsideFolder), QStringList{QStringLiteral("index")});
+        QCOMPARE(entries(elsewhere.path()), QStringList{QStringLiteral("meta")});
+        QVERIFY(QFileInfo(folder).isDir() && !QFileInfo(folder).isSymLink());
+        // No temporary file is left behind; what is at the path is a whole save or the old file.
+        QCOMPARE(entries(folder), QStringList{QStringLiteral("index")});
+        const QByteArray last = contents(path);
+        QVERIFY2(last == "old" || last.startsWith("save "), last.constData());
+    }
+
+    // A link put at the path right after the save's first look at it, which found the old file there:
+    // the save replaces the link and writes nothing to what it leads to.
+    void save_replacesALinkPutThereAfterItsLook()
+    {
+        QTemporaryDir dir;
+        QTemporaryDir elsewhere;
+        const QString path = dir.filePath(QStringLiteral("index"));
+        const QString outside = elsewhere.filePath(QStringLiteral("profile"));
+        writeFile(path, "old");
+        writeFile(outside, "outside");
+        const QString link = dir.filePath(QStringLiteral("link"));
+        QVERIFY(QFile::link(outside, link));
+        watched = QFile::encodeName(path);
+        plantedLink = QFile::encodeName(link);
+
+        plantAfterLook = true;
+        const std::optional<Failure> failure = FileSaves::save(path, "new");
+        const bool planted = !plantAfterLook.exchange(false);
+
+        QVERIFY(planted);
+        QVERIFY2(!failure, qPrintable(failure ? failure->describe() : QString()));
+        QCOMPARE(contents(outside), QByteArray("outside"));
+        QCOMPARE(entries(elsewhere.path()), QStringList{QStringLiteral("profile")});
+        QVERIFY(!QFileInfo(path).isSymLink());
+        QCOMPARE(contents(path), QByteArray("new"));
+        QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("index")});
+    }
+
+    // A save or a read of one of the store's own files whose folder is a link: refused, nothing read or
+    // written in the folder it leads to. A link followed on purpose is followed, folder and all.
+    void folderThatIsALink_isNeverGoneThrough()
+    {
+        QTemporaryDir dir;
+        QTemporaryDir elsewhere;
+        writeFile(elsewhere.filePath(QStringLiteral("ids")), "41\n");
+        const QString folder = dir.filePath(QStringLiteral("meta"));
+        QVERIFY(QFile::link(elsewhere.path(), folder));
+        const QString path = folder + QStringLiteral("/ids");
+        const QString loop = QString::fromLocal8Bit(std::strerror(ELOOP));
+
+        const ReadResult read = FileSaves::readRegular(path, 100);
+        QCOMPARE(read.status, ReadResult::Status::failed);
+        QCOMPARE(read.failure.kind, Failure::Kind::system);
+        QCOMPARE(read.failure.describe(), path + QStringLiteral(": ") + loop);
+        QVERIFY(read.bytes.isEmpty());
+
+        const std::optional<Failure> saved = FileSaves::save(path, "42\n");
+        QVERIFY(saved);
+        QCOMPARE(saved->kind, Failure::Kind::system);
+        QCOMPARE(saved->describe(), path + QStringLiteral(": ") + loop);
+        QCOMPARE(contents(elsewhere.filePath(QStringLiteral("ids"))), QByteArray("41\n"));
+        QCOMPARE(entries(elsewhere.path()), QStringList{QStringLiteral("ids")});
+
+        const QString dangling = dir.filePath(QStringLiteral("gone"));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("nowhere")), dangling));
+        QCOMPARE(FileSaves::readRegular(dangling + QStringLiteral("/ids"), 100).failure.reason, loop);
+        QCOMPARE(FileSaves::save(dangling + QStringLiteral("/ids"), "1").value_or(Failure{}).reason, loop);
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("nowhere"))));
+
+        const ReadResult followed = FileSaves::readRegular(path, 100, Links::follow);
+        QVERIFY(followed.ok());
+        QCOMPARE(followed.bytes, QByteArray("41\n"));
+    }
+
+    // The permissions of the file a save leaves: those asked for, else the old file's, else what the
+    // umask leaves of 0666, as a QSaveFile gave them.
+    void save_givesTheNewFileItsPermissions_data()
+    {
+        QTest::addColumn<int>("oldMode"); // -1: no old file
+        QTest::addColumn<std::optional<QFileDevice::Permissions>>("asked");
+        QTest::addColumn<int>("mode");
+        const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        QTest::addRow("new file") << -1 << std::optional<QFileDevice::Permissions>() << 0640;
+        QTest::addRow("new file, owner only") << -1 << std::optional(ownerOnly) << 0600;
+        QTest::addRow("old file") << 0751 << std::optional<QFileDevice::Permissions>() << 0751;
+        QTest::addRow("old file, owner only") << 0644 << std::optional(ownerOnly) << 0600;
+    }
+    void save_givesTheNewFileItsPermissions()
+    {
+        QFETCH(int, oldMode);
+        QFETCH(std::optional<QFileDevice::Permissions>, asked);
+        QFETCH(int, mode);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("selection.json"));
+        const QByteArray name = QFile::encodeName(path);
+        if (oldMode >= 0) {
+            writeFile(path, "old");
+            QCOMPARE(::chmod(name.constData(), mode_t(oldMode)), 0);
+        }
+        const mode_t umaskBefore = ::umask(027);
+        const auto restore = qScopeGuard([umaskBefore] { ::umask(umaskBefore); });
+        const auto failure = FileSaves::save(path, "{}", {Links::refuse, asked});
+        QVERIFY2(!failure, qPrintable(failure ? failure->describe() : QString()));
+        struct stat info = {};
+        QCOMPARE(::lstat(name.constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 07777), mode);
+        QCOMPARE(contents(path), QByteArray("{}"));
+    }
+
+    // A sync that fails (a failing disk) fails the save: the file's own, before the rename, leaves the
+    // old file byte for byte and no temporary file; the folder's, after it, is reported although the
+    // new file is then in place. A link followed on purpose is saved with the same check.
+    void save_failsWhenASyncFails_data()
+    {
+        QTest::addColumn<FailingSyncs>("failing");
+        QTest::addColumn<Links>("links");
+        QTest::addRow("the file's") << FailingSyncs::files << Links::refuse;
+        QTest::addRow("the folder's") << FailingSyncs::folders << Links::refuse;
+        QTest::addRow("the file's, behind a link followed") << FailingSyncs::files << Links::follow;
+    }
+    void save_failsWhenASyncFails()
+    {
+        QFETCH(FailingSyncs, failing);
+        QFETCH(Links, links);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("index"));
+        const QByteArray old("old contents\n\0 kept", 19);
+        writeFile(target, old);
+        QString path = target;
+        if (links == Links::follow) {
+            path = dir.filePath(QStringLiteral("linked"));
+            QVERIFY(QFile::link(target, path));
+        }
+        const QStringList before = entries(dir.path());
+
+        failedSyncs = 0;
+        failingSyncs = failing;
+        const std::optional<Failure> failure = FileSaves::save(path, "new contents", {links, std::nullopt});
+        failingSyncs = FailingSyncs::none;
+
+        QVERIFY(failedSyncs.load() > 0);
+        QVERIFY(failure);
+        QCOMPARE(failure->kind, Failure::Kind::system);
+        QCOMPARE(failure->describe(),
+                 path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(EIO)));
+        QCOMPARE(contents(target), failing == FailingSyncs::files ? old : QByteArray("new contents"));
+        QCOMPARE(entries(dir.path()), before);
     }
 
     // A link followed on purpose replaces the file it leads to, and nothing else.
@@ -240,7 +565,7 @@ private Q_SLOTS:
 
     // Never blocks on a pipe, never reads a device, never opens a folder, never goes through a link of
     // the store's own; a link followed on purpose reads the regular file it leads to and nothing else.
-    void readRegular_refusesAnythingButARegularFile_data() { addOccupantRows(); }
+    void readRegular_refusesAnythingButARegularFile_data() { addOccupantRows(Use::readsOnly); }
     void readRegular_refusesAnythingButARegularFile()
     {
         QFETCH(Occupant, occupant);
@@ -270,6 +595,9 @@ private Q_SLOTS:
             QCOMPARE(followed.status, ReadResult::Status::failed);
             QCOMPARE(followed.failure.kind, Failure::Kind::notRegular);
         }
+        if (occupant == Occupant::linkToFifo)
+            QCOMPARE(identity(outside + QStringLiteral(".fifo")).section(QLatin1Char(':'), 0, 0),
+                     QString::number(S_IFIFO));
     }
 };
 
