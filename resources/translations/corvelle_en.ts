@@ -2409,6 +2409,10 @@
         <translation>the request was cancelled. Try again and unlock the keyring when it asks.</translation>
     </message>
     <message>
+        <source>la création du nouveau trousseau a été annulée. Réessayez et choisissez son mot de passe quand il le demande.</source>
+        <translation>the creation of the new keyring was cancelled. Try again and choose its password when it asks.</translation>
+    </message>
+    <message>
         <source>aucune collection par défaut où ranger la clé. Créez-en une ou choisissez-en une par défaut dans le gestionnaire de mots de passe de votre bureau, puis réessayez.</source>
         <translation>no default collection to keep the key in. Create one or choose one as the default in your desktop&apos;s password manager, then try again.</translation>
     </message>

@@ -263,7 +263,7 @@ void createDefaultCollection(SecretService* service, GCancellable* cancellable)
     const QByteArray prompt(promptPath);
     g_variant_unref(reply);
     if (isPrompt(prompt) && runPrompt(service, prompt, cancellable).dismissed)
-        throw KeychainError(KeychainError::userCanceled);
+        throw KeychainError::keyringCreationCanceled();
 }
 
 // The collection of the default alias, or none when there is none.
@@ -373,8 +373,19 @@ KeychainError::KeychainError(qint32 status, QString systemMessage)
 {
 }
 
+KeychainError KeychainError::keyringCreationCanceled()
+{
+    KeychainError error(userCanceled);
+    error.m_keyringCreation = true;
+    return error;
+}
+
 QString KeychainError::cause() const
 {
+    if (m_status == userCanceled && m_keyringCreation)
+        return QCoreApplication::translate("KeychainError",
+                                           "la création du nouveau trousseau a été annulée. Réessayez et "
+                                           "choisissez son mot de passe quand il le demande.");
     switch (m_status) {
     case notAvailable:
         return QCoreApplication::translate(

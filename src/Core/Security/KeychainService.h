@@ -28,14 +28,19 @@ public:
 
     // `systemMessage` is the Secret Service's own text for the failure, when it gave one.
     explicit KeychainError(qint32 status, QString systemMessage = {});
+    // userCanceled, where what the user cancelled was the service's prompt for a new keyring's
+    // password: said as such, not as an unlock.
+    static KeychainError keyringCreationCanceled();
 
     qint32 status() const { return m_status; }
+    bool cancelledKeyringCreation() const { return m_keyringCreation; }
     const QString& systemMessage() const { return m_systemMessage; }
     // What the user reads: "Erreur du trousseau : " and the cause().
     QString description() const override;
     // The French cause, with what the user can do: a sentence per known status (no key store running,
-    // keyring locked, request cancelled, no default collection that the service would create, no
-    // answer in time, unlock prompt left unanswered); otherwise "code " and the status.
+    // keyring locked, request cancelled, the creation of a new keyring cancelled, no default collection
+    // that the service would create, no answer in time, unlock prompt left unanswered); otherwise
+    // "code " and the status.
     QString cause() const;
 
     bool operator==(const KeychainError& other) const { return m_status == other.m_status; }
@@ -43,6 +48,7 @@ public:
 private:
     qint32 m_status;
     QString m_systemMessage;
+    bool m_keyringCreation = false;
 };
 
 // Text secrets as generic passwords of the desktop Secret Service (libsecret's synchronous API),
@@ -50,7 +56,8 @@ private:
 // A new item is labelled "Brivane – clé API" and goes to the default collection; saving over an
 // existing item changes only its secret. Where the service has no default collection yet (a new
 // account, a bare desktop), it is asked to create one through its own prompt first; a creation prompt
-// dismissed is a cancelled request (KeychainError::userCanceled), and a service that refuses to create
+// dismissed is a cancelled request (KeychainError::userCanceled, said as the creation cancelled:
+// keyringCreationCanceled()), and a service that refuses to create
 // one leaves the user to (KeychainError::noDefaultKeychain). A locked item or collection is unlocked
 // through the service's own prompt; a prompt dismissed leaves it locked
 // (KeychainError::interactionNotAllowed). Before waiting on any prompt, noteUnlockPrompt() says so.

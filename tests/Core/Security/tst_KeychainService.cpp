@@ -197,6 +197,24 @@ private Q_SLOTS:
         QVERIFY(!(error == KeychainError(status + 1, message)));
     }
 
+    // A cancelled request is a cancellation whatever was asked; the creation of a new keyring that the
+    // user cancelled says so, and what to do then.
+    void error_cancelledKeyringCreation_saysWhatWasCancelled()
+    {
+        const KeychainError creation = KeychainError::keyringCreationCanceled();
+        QCOMPARE(creation.status(), KeychainError::userCanceled);
+        QVERIFY(creation == KeychainError(KeychainError::userCanceled));
+        QVERIFY(creation.cancelledKeyringCreation());
+        QCOMPARE(creation.description(),
+                 QStringLiteral("Erreur du trousseau : la création du nouveau trousseau a été annulée. "
+                                "Réessayez et choisissez son mot de passe quand il le demande."));
+        const KeychainError request(KeychainError::userCanceled);
+        QVERIFY(!request.cancelledKeyringCreation());
+        QCOMPARE(request.description(),
+                 QStringLiteral("Erreur du trousseau : la demande a été annulée. Réessayez et déverrouillez "
+                                "le trousseau quand il le demande."));
+    }
+
     // The service name is the one given, the application's by default; no keyring is asked for it.
     void service_isTheNameGiven()
     {
@@ -301,8 +319,8 @@ private Q_SLOTS:
             QFAIL("saved without a default collection");
         } catch (const KeychainError& failure) {
             QCOMPARE(failure.status(), KeychainError::userCanceled);
-            QVERIFY2(failure.description().startsWith(
-                         QStringLiteral("Erreur du trousseau : la demande a été annulée.")),
+            QVERIFY2(failure.description().startsWith(QStringLiteral(
+                         "Erreur du trousseau : la création du nouveau trousseau a été annulée.")),
                      qPrintable(failure.description()));
         }
         QCOMPARE(store.read(QStringLiteral("apikey.anthropic")), std::nullopt);
@@ -352,8 +370,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("cancelled");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("shown");
-        QTest::addRow("cancelled") << true << int(KeychainError::userCanceled)
-                                   << QStringLiteral("Erreur du trousseau : la demande a été annulée.");
+        QTest::addRow("cancelled")
+            << true << int(KeychainError::userCanceled)
+            << QStringLiteral("Erreur du trousseau : la création du nouveau trousseau a été annulée.");
         QTest::addRow("unanswered") << false << int(KeychainError::unlockUnanswered)
                                     << QStringLiteral("Erreur du trousseau : il est verrouillé et sa demande "
                                                       "de déverrouillage est restée sans réponse.");
@@ -392,7 +411,7 @@ private Q_SLOTS:
     // gnome-keyring's daemon and gcr 3's prompter derive the key that carries the typed password each
     // in its own way when their shared value begins with a zero byte (one exchange in 256): the daemon
     // cannot read the password, says "Cannot import an invalid key" and dismisses the prompt although
-    // the user answered it. The user is told that the request was cancelled and to try again, and the
+    // the user answered it. The user is told that the creation was cancelled and to try again, and the
     // next prompt makes the collection; this test does the same then, and only then.
     void bareDesktop_firstKey_createsTheDefaultCollection()
     {
