@@ -1019,7 +1019,7 @@
     </message>
     <message>
         <source>Analyser le dossier</source>
-        <translation>Analyze folder</translation>
+        <translation>Analyse folder</translation>
     </message>
     <message>
         <source>Sur mon Mac</source>
@@ -1267,6 +1267,10 @@
     <message>
         <source>Analyser %1 message%2</source>
         <translation>Analyse %1 message%2</translation>
+    </message>
+    <message>
+        <source>%1 message%2 non analysé%2</source>
+        <translation>%1 unanalysed message%2</translation>
     </message>
     <message>
         <source>Les messages sont transmis à %1 uniquement pour cette analyse.</source>

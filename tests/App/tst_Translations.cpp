@@ -6,6 +6,7 @@
 #include "Core/Models/WorkQueue.h"
 #include "Core/Persistence/InterfaceLanguage.h"
 #include "Core/Persistence/PreferencesStore.h"
+#include "Core/Security/KeychainService.h"
 #include "Features/Assistant/AssistantView.h"
 #include "Features/Flow/FlowModel.h"
 #include "Features/Flow/FlowReplies.h"
@@ -64,6 +65,8 @@ QList<Entry> readTable(const QString& path)
     return entries;
 }
 
+// The values a text puts in, each once: a French text may repeat one ("message%2 non analysé%2", the
+// plural suffix twice) where its English needs it once.
 QStringList placeholders(const QString& text)
 {
     static const QRegularExpression marker(QStringLiteral("%\\d+"));
@@ -71,6 +74,7 @@ QStringList placeholders(const QString& text)
     for (const auto& match : marker.globalMatch(text))
         found.append(match.captured());
     found.sort();
+    found.removeDuplicates();
     return found;
 }
 
@@ -157,6 +161,64 @@ private Q_SLOTS:
                 faults.append(QStringLiteral("values differ: ") % where);
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // The English table is in British spelling throughout: "Analyse", "analysed", never "Analyze".
+    void englishTable_spellsTheBritishWay()
+    {
+        const QString path = qEnvironmentVariable("CORVELLE_SOURCE_DIR") %
+                             QStringLiteral("/resources/translations/corvelle_en.ts");
+        const QList<Entry> entries = readTable(path);
+        QVERIFY2(!entries.isEmpty(), qPrintable(path));
+        static const QRegularExpression american(QStringLiteral("\\b\\w*yz(e|ed|es|ing|er|ers)\\b"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+        QStringList faults;
+        for (const Entry& entry : entries) {
+            if (american.match(entry.translation).hasMatch())
+                faults.append(entry.context % QStringLiteral(": ") % entry.translation);
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // Texts a screen puts together from a count or an error read in the interface language: French as
+    // given, English in English.
+    void builtTexts_followTheLanguage_data()
+    {
+        QTest::addColumn<ShownText>("shown");
+        QTest::addColumn<QString>("french");
+        QTest::addColumn<QString>("english");
+        QTest::addRow("consent sheet's messages, 3")
+            << ShownText([] { return FlowPresentation::consentMessages(3); })
+            << QStringLiteral("3 messages non analysés") << QStringLiteral("3 unanalysed messages");
+        QTest::addRow("consent sheet's messages, 1")
+            << ShownText([] { return FlowPresentation::consentMessages(1); })
+            << QStringLiteral("1 message non analysé") << QStringLiteral("1 unanalysed message");
+        QTest::addRow("consent sheet's messages, 0")
+            << ShownText([] { return FlowPresentation::consentMessages(0); })
+            << QStringLiteral("0 message non analysé") << QStringLiteral("0 unanalysed message");
+        // A cancelled creation of a new keyring says so; any other cancelled request is an unlock's.
+        QTest::addRow("new keyring's creation cancelled")
+            << ShownText([] { return KeychainError::keyringCreationCanceled().description(); })
+            << QStringLiteral("Erreur du trousseau : la création du nouveau trousseau a été annulée. "
+                              "Réessayez et choisissez son mot de passe quand il le demande.")
+            << QStringLiteral("Keychain error: the creation of the new keyring was cancelled. Try again "
+                              "and choose its password when it asks.");
+        QTest::addRow("request cancelled")
+            << ShownText([] { return KeychainError(KeychainError::userCanceled).description(); })
+            << QStringLiteral("Erreur du trousseau : la demande a été annulée. Réessayez et déverrouillez "
+                              "le trousseau quand il le demande.")
+            << QStringLiteral("Keychain error: the request was cancelled. Try again and unlock the "
+                              "keyring when it asks.");
+    }
+    void builtTexts_followTheLanguage()
+    {
+        QFETCH(ShownText, shown);
+        QFETCH(QString, french);
+        QFETCH(QString, english);
+        InterfaceLanguage::apply({QStringLiteral("fr")});
+        QCOMPARE(shown(), french);
+        InterfaceLanguage::apply({QStringLiteral("en")});
+        QCOMPARE(shown(), english);
     }
 
     // Texts chosen at run time (the vocabulary's labels, the reasons a message is left out of a

@@ -217,8 +217,7 @@ QString pluralSuffix(int count)
 
 QString consentMessages(int count)
 {
-    const QString s = pluralSuffix(count);
-    return QString::number(count) + QStringLiteral(" message") + s + QStringLiteral(" non analysé") + s;
+    return tr("%1 message%2 non analysé%2").arg(count).arg(pluralSuffix(count));
 }
 
 QString consentTitle(int count)

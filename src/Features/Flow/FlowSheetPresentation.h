@@ -70,7 +70,8 @@ QString reviewNote(bool isReal);
 
 // "s" from two messages on, nothing for zero or one.
 QString pluralSuffix(int count);
-// "<n> message<s> non analysé<s>", assembled, never looked up.
+// "<n> message<s> non analysé<s>", with the suffix of pluralSuffix() in both places; looked up like
+// the title, so that it reads in English in English.
 QString consentMessages(int count);
 QString consentTitle(int count);
 QString consentButton(int count);
