@@ -94,11 +94,11 @@ QWidget* MailReadStatusBar::buildFailureRow()
 void MailReadStatusBar::buildSummary(QVBoxLayout* column)
 {
     m_summary = new QWidget(this);
-    auto* summary = new QHBoxLayout(m_summary);
-    summary->setContentsMargins(0, 0, 0, 0);
-    summary->setSpacing(DS::Space::m);
-    auto* lines = new QVBoxLayout;
+    auto* lines = new QVBoxLayout(m_summary);
+    lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(summaryLineSpacing);
+    auto* heading = new QHBoxLayout;
+    heading->setSpacing(DS::Space::m);
     m_account = DS::label(QString(), Token::textTertiary, DS::Font::meta(), DS::LabelTrait::cut, m_summary);
     m_account->setObjectName(QStringLiteral("summaryAccount"));
     m_folder = DS::label(QString(), Token::text, DS::Font::secondary(), DS::LabelTrait::cut, m_summary);
@@ -108,24 +108,27 @@ void MailReadStatusBar::buildSummary(QVBoxLayout* column)
     m_summaryLine->setObjectName(QStringLiteral("summaryLine"));
     // One line, as the two above it: cut with "…" in a narrow list rather than wrapped.
     m_summaryLine->setElides(true);
-    lines->addWidget(m_account);
-    lines->addWidget(m_folder);
-    lines->addWidget(m_summaryLine);
-    lines->addSpacing(summaryBottomGap);
     // The rows under the summary are made before its buttons, the order in which Tab reaches them.
     buildSetupRow();
     buildAnalysisRow();
-    summary->addLayout(lines, 1);
     m_analyse = smallButton(tr("Analyser…"), DS::DSButtonKind::secondary, "analyse", m_summary);
     m_analyse->setSymbol(QStringLiteral("sparkles"));
     m_analyse->setToolTip(
         tr("Préparer l'analyse IA des messages non analysés : coût estimé et accord avant tout envoi"));
     m_reread = smallButton(tr("Relire"), DS::DSButtonKind::ghost, "reread", m_summary);
-    summary->addWidget(m_analyse);
-    summary->addWidget(m_reread);
+    // The buttons stand beside the account's short name; the folder line and the summary line under
+    // them have the strip's whole width, so that " · lus à 9 h 05" and its English stay whole beside
+    // buttons of any language, and are cut with "…" only in a list narrower than the line itself.
+    heading->addWidget(m_account, 1, Qt::AlignBottom);
+    heading->addWidget(m_analyse);
+    heading->addWidget(m_reread);
+    lines->addLayout(heading);
+    lines->addWidget(m_folder);
+    lines->addWidget(m_summaryLine);
+    lines->addSpacing(summaryBottomGap);
     column->addWidget(m_summary);
-    // The analysis row runs under the whole summary, not only its text column, so a setup error has
-    // the strip's width to wrap in rather than the room the buttons leave.
+    // The analysis row runs under the whole summary too, so a setup error has the strip's width to
+    // wrap in.
     column->addWidget(m_setupRow);
     column->addWidget(m_analysisRow);
 }

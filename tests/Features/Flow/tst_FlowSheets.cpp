@@ -2,6 +2,7 @@
 #include "Core/Mail/MailReadingService.h"
 #include "Core/Persistence/AnalysisCache.h"
 #include "Core/Persistence/Defaults.h"
+#include "Core/Persistence/InterfaceLanguage.h"
 #include "Core/Persistence/PreferencesStore.h"
 #include "Core/Security/SecretStore.h"
 #include "Core/Support/Errors.h"
@@ -167,6 +168,27 @@ private:
         throw Cancelled();
     }
 };
+
+// A reading service whose read ends at once with the messages given.
+class ReadyReader final : public MailReadingService
+{
+public:
+    explicit ReadyReader(QList<ReadMessage> messages) : m_messages(std::move(messages)) {}
+    QCoro::Task<QList<ReadMessage>> recentMessages(QString, QString, int, int, Progress,
+                                                   std::stop_token) override
+    {
+        co_return m_messages;
+    }
+
+private:
+    QList<ReadMessage> m_messages;
+};
+
+// Where `child` stands in `bar`.
+QRect inBar(QWidget* bar, const QWidget* child)
+{
+    return QRect(child->mapTo(bar, QPoint(0, 0)), child->size());
+}
 
 } // namespace
 
@@ -578,6 +600,34 @@ private Q_SLOTS:
         QTRY_VERIFY(!watched);
     }
 
+    // In English every row reads in English, the count of messages too. Rendered in both appearances.
+    void consent_inEnglish_readsInEnglish()
+    {
+        InterfaceLanguage::apply({QStringLiteral("en")});
+        const auto french = qScopeGuard([] { InterfaceLanguage::apply({QStringLiteral("fr")}); });
+        AnalysisModel analysis;
+        AnalysisModel::Request request;
+        request.id = QUuid::createUuid();
+        request.ids = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+        request.config.provider = AIProviderKind::anthropic;
+        analysis.setRequest(request);
+        SheetHost host;
+        AnalysisConsentSheet::attach(
+            &analysis, [] { return FlowContext{}; }, &host.window);
+        auto* sheet = host.window.findChild<AnalysisConsentSheet*>();
+        QVERIFY(sheet);
+        QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        QCOMPARE(labelText(sheet, "consentTitle"), QStringLiteral("Analyse 3 messages with AI"));
+        QCOMPARE(labelText(sheet, "consentMessages"), QStringLiteral("3 unanalysed messages"));
+        QCOMPARE(Testing::namedChild<DS::DSButton>(sheet, u"consentStart"_qs)->text(),
+                 QStringLiteral("Analyse 3 messages"));
+        for (DS::Appearance appearance : {DS::Appearance::light, DS::Appearance::dark}) {
+            ViewRenders::setAppearance(appearance);
+            ViewRenders::save(sheet, QStringLiteral("consent-sheet-en"));
+        }
+        ViewRenders::setAppearance(DS::Appearance::light);
+    }
+
     // --- status bar
 
     void statusBar_followsReadingAndAnalysis()
@@ -685,8 +735,78 @@ private Q_SLOTS:
         QCOMPARE(rereads, 2);
     }
 
-    // In a narrow list the summary line keeps to one line, cut with "…" before the buttons, rather
-    // than wrapping under them; given the room, it shows whole.
+    // The folder line with its read time (" · lus à 9 h 05", " · read at 9:05 AM") shows whole in a
+    // list of the usual widths, beside buttons of either language ("Relire", "Read again"); only in a
+    // list narrower than the line is it cut, with "…", at the strip's edge. Rendered in English, in
+    // both appearances.
+    void statusBar_folderLineShowsWholeBesideTheButtons_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("width"); // the list's
+        QTest::addColumn<bool>("whole");
+        for (const QString& language : {QStringLiteral("fr"), QStringLiteral("en")}) {
+            QTest::addRow("%s, narrowest list", qPrintable(language)) << language << 260 << true;
+            QTest::addRow("%s, usual list", qPrintable(language)) << language << 340 << true;
+            QTest::addRow("%s, too narrow", qPrintable(language)) << language << 170 << false;
+        }
+    }
+    void statusBar_folderLineShowsWholeBesideTheButtons()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, width);
+        QFETCH(bool, whole);
+        InterfaceLanguage::apply({language});
+        const auto french = qScopeGuard([] { InterfaceLanguage::apply({QStringLiteral("fr")}); });
+        FlowModel flow(reviewItems());
+        MailReadModel reading;
+        AnalysisModel analysis;
+        InMemoryDefaults defaults;
+        PreferencesStore preferences(defaults);
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* bar = new MailReadStatusBar(&flow, &reading, &analysis, {}, &window);
+        column->addWidget(bar);
+        column->addStretch(1);
+        window.resize(width, 160);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // A read that ends at once: the line gets its read time.
+        ReadyReader reader({message("m1"), message("m2"), message("m3")});
+        FlowContext context;
+        context.owner = &window;
+        context.flowModel = &flow;
+        context.reader = &reader;
+        context.preferences = &preferences;
+        reading.setAccount(QStringLiteral("Travail"));
+        reading.setMailbox(QStringLiteral("Clients"));
+        reading.read(context);
+        QTRY_COMPARE(reading.phase().kind(), MailReadModel::Phase::Kind::done);
+        auto* folder = Testing::namedChild<DS::TokenLabel>(bar, u"summaryFolder"_qs);
+        QTRY_VERIFY(folder->isVisible());
+        QCOMPARE(folder->text(), FlowPresentation::folderLine(QStringLiteral("Clients"), 3,
+                                                              FlowPresentation::doneTime(reading.phase())));
+        QVERIFY(folder->text().endsWith(WorkItem::clock(reading.phase().at())));
+        if (whole && width == 340) {
+            for (DS::Appearance appearance : {DS::Appearance::light, DS::Appearance::dark}) {
+                ViewRenders::setAppearance(appearance);
+                ViewRenders::save(bar, QStringLiteral("status-bar-read-") + language);
+            }
+            ViewRenders::setAppearance(DS::Appearance::light);
+        }
+        QCOMPARE(folder->shownText() == folder->text(), whole);
+        if (!whole)
+            QVERIFY2(folder->shownText().endsWith(QChar(0x2026)), qPrintable(folder->shownText()));
+        QVERIFY(inBar(bar, folder).right() < bar->width());
+        for (const char* name : {"analyse", "reread"}) {
+            auto* button = Testing::namedChild<DS::DSButton>(bar, QString::fromLatin1(name));
+            QVERIFY(button->isVisible());
+            QVERIFY(!inBar(bar, folder).intersects(inBar(bar, button)));
+        }
+    }
+
+    // In a narrow list the summary line keeps to one line, cut with "…" at the strip's edge, rather
+    // than wrapping; given the room, it shows whole.
     void statusBar_summaryLineKeepsToOneLine()
     {
         FlowModel flow(reviewItems());
@@ -698,7 +818,7 @@ private Q_SLOTS:
         auto* bar = new MailReadStatusBar(&flow, &reading, &analysis, {}, &window);
         column->addWidget(bar);
         column->addStretch(1);
-        window.resize(300, 160);
+        window.resize(200, 160);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QList<ReadMessage> messages{message("m1"), message("m2"), message("m3")};
@@ -716,9 +836,11 @@ private Q_SLOTS:
         QVERIFY(Testing::drawsAs(line, summaryLine(cut)));
         // One line: no room for a second line of text and its dots.
         QVERIFY(line->height() < 2 * QFontMetrics(line->font()).lineSpacing());
-        const int buttons =
-            Testing::namedChild<DS::DSButton>(bar, u"analyse"_qs)->mapTo(bar, QPoint(0, 0)).x();
-        QVERIFY(line->mapTo(bar, QPoint(line->width(), 0)).x() <= buttons);
+        // Cut at the strip's edge, and clear of the buttons above it.
+        QVERIFY(line->mapTo(bar, QPoint(line->width(), 0)).x() <= bar->width());
+        for (const char* name : {"analyse", "reread"})
+            QVERIFY(!inBar(bar, line).intersects(
+                inBar(bar, Testing::namedChild<DS::DSButton>(bar, QString::fromLatin1(name)))));
 
         window.resize(700, 160);
         QTRY_VERIFY(Testing::drawsAs(line, summaryLine(line->text())));
