@@ -97,8 +97,12 @@ QString AIStepModel::readyMessage(const QString& classification, const QString& 
 
 QString AIStepModel::failedMessage(const QString& description)
 {
+    QString sentence = description;
+    static const QString ends = QStringLiteral(".!?…");
+    if (!sentence.isEmpty() && !ends.contains(sentence.back()))
+        sentence += QLatin1Char('.');
     return tr("Clé refusée ou modèle inaccessible : %1 Vérifiez la clé et le crédit du compte.")
-        .arg(description);
+        .arg(sentence);
 }
 
 QString AIStepModel::consoleInstruction(AIProviderKind provider)

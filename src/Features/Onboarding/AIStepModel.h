@@ -60,7 +60,9 @@ public:
 
     // "Clé valide. Classement : <model> · rédaction : <model>."
     static QString readyMessage(const QString& classification, const QString& writing);
-    // "Clé refusée ou modèle inaccessible : <description> Vérifiez la clé et le crédit du compte."
+    // "Clé refusée ou modèle inaccessible : <description> Vérifiez la clé et le crédit du compte.", the
+    // description ended with a full stop where it has none of its own (a network failure's system text,
+    // "Connection refused"), so that it reads as a sentence before the next one.
     static QString failedMessage(const QString& description);
     // The three numbered instructions' texts, and the field's title, for a provider.
     static QString consoleInstruction(AIProviderKind provider);

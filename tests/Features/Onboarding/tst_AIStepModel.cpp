@@ -1,3 +1,4 @@
+#include "Core/AI/AIError.h"
 #include "Core/AI/AnthropicProvider.h"
 #include "Core/AI/OpenAIProvider.h"
 #include "Core/AI/URLSessionTransport.h"
@@ -184,12 +185,45 @@ private Q_SLOTS:
         const QString text = model.phase().message;
         QVERIFY2(text.startsWith(QStringLiteral("Clé refusée ou modèle inaccessible : ") + description),
                  qPrintable(text));
-        QVERIFY(text.endsWith(QStringLiteral(" Vérifiez la clé et le crédit du compte.")));
+        // The description ends its sentence with one full stop, a network failure's system text too.
+        QVERIFY2(text.endsWith(QStringLiteral(". Vérifiez la clé et le crédit du compte.")),
+                 qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("..")), qPrintable(text));
         QCOMPARE(model.key(), QStringLiteral("sk-bad"));
         QVERIFY(model.canSaveAndTest());
         QVERIFY(!model.continuesWithKey());
         QCOMPARE(f.storedKey(AIProviderKind::anthropic), QStringLiteral("sk-bad"));
         QCOMPARE(f.settings.defaultProvider(), AIProviderKind::openAI);
+    }
+
+    // The failure sentence puts the description in as a sentence of its own: ended with a full stop
+    // where it has none (a network failure ends on the system's text), never with a second one.
+    void failedMessage_endsTheDescriptionOnce_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("shown");
+        QTest::addRow("network failure")
+            << AIError::network(QStringLiteral("Connection refused")).description()
+            << QStringLiteral("Réseau indisponible : Connection refused.");
+        QTest::addRow("network failure ending with its own full stop")
+            << AIError::network(QStringLiteral("La réponse du fournisseur dépasse 32 Mo : le transfert a "
+                                               "été interrompu."))
+                   .description()
+            << QStringLiteral("Réseau indisponible : La réponse du fournisseur dépasse 32 Mo : le transfert "
+                              "a été interrompu.");
+        QTest::addRow("server error") << AIError::server(503).description()
+                                      << QStringLiteral("Le fournisseur est momentanément indisponible "
+                                                        "(erreur 503).");
+        QTest::addRow("key store's unknown status")
+            << KeychainError(-67000).description() << QStringLiteral("Erreur du trousseau : code -67000.");
+    }
+    void failedMessage_endsTheDescriptionOnce()
+    {
+        QFETCH(QString, description);
+        QFETCH(QString, shown);
+        QCOMPARE(AIStepModel::failedMessage(description),
+                 QStringLiteral("Clé refusée ou modèle inaccessible : ") + shown +
+                     QStringLiteral(" Vérifiez la clé et le crédit du compte."));
     }
 
     void keychainFailure_savesNothing()
@@ -207,7 +241,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(ended(model), Testing::hangBoundMs);
         // The step's one failure sentence, naming the key store's cause; no vendor was asked.
         QCOMPARE(model.phase().message,
-                 QStringLiteral("Clé refusée ou modèle inaccessible : keyring unavailable "
+                 QStringLiteral("Clé refusée ou modèle inaccessible : keyring unavailable. "
                                 "Vérifiez la clé et le crédit du compte."));
         QVERIFY(f.vendor.received.isEmpty());
     }
