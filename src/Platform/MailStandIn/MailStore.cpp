@@ -85,6 +85,25 @@ QString safeDirectoryName(const QString& name)
     return out.isEmpty() ? QStringLiteral("Local") : out;
 }
 
+// The store's own folder, where its description, counter, selection and lock are, once it is known not
+// to lead elsewhere: a link there, or anything but a folder, is refused before anything is read, written
+// or locked in it, as an account or a folder that is a link is never gone into. A missing one is what a
+// plain Maildir tree has, and what its first change makes.
+QString ownFolder(const MailStore& store)
+{
+    const QString dir = store.metadataDir();
+    struct stat info = {};
+    if (::lstat(QFile::encodeName(dir).constData(), &info) != 0)
+        return dir;
+    if (S_ISLNK(info.st_mode))
+        throw StoreError(StoreError::Kind::io,
+                         QStringLiteral("refusing a symbolic link: ") + QDir::toNativeSeparators(dir));
+    if (!S_ISDIR(info.st_mode))
+        throw StoreError(StoreError::Kind::io,
+                         QDir::toNativeSeparators(dir) + QStringLiteral(" is not a folder; remove it"));
+    return dir;
+}
+
 } // namespace
 
 QString MailStore::defaultRoot()
@@ -111,16 +130,17 @@ QString MailStore::metadataDir() const
 
 void MailStore::create(const QList<AccountRecord>& accounts)
 {
-    if (QFileInfo::exists(metadataDir() + QStringLiteral("/") + storeFile))
+    const QString meta = ownFolder(*this);
+    if (QFileInfo::exists(meta + QStringLiteral("/") + storeFile))
         throw StoreError(StoreError::Kind::io, QStringLiteral("a mail store already exists at ") + m_root);
     // The default store sits in the application's data folder beside the analysis cache: that folder
     // is owner-only whoever creates it first.
     if (QFileInfo(m_root).absolutePath() == QFileInfo(DataFolder::path()).absoluteFilePath() &&
         !DataFolder::makeOwnerOnly(DataFolder::path()))
         throw StoreError(StoreError::Kind::io, QStringLiteral("cannot create ") + DataFolder::path());
-    if (!QDir().mkpath(metadataDir()))
+    if (!QDir().mkpath(meta))
         throw StoreError(StoreError::Kind::io, QStringLiteral("cannot create ") + m_root);
-    writeFileAtomically(metadataDir() + QStringLiteral("/") + storeFile,
+    writeFileAtomically(meta + QStringLiteral("/") + storeFile,
                         QJsonDocument(QJsonObject{{QStringLiteral("accounts"), QJsonArray()}}).toJson());
     for (const AccountRecord& a : accounts)
         addAccount(a);
@@ -128,7 +148,7 @@ void MailStore::create(const QList<AccountRecord>& accounts)
 
 AccountRecord MailStore::addAccount(const AccountRecord& account)
 {
-    StoreLock lock(metadataDir());
+    StoreLock lock(ownFolder(*this));
     const QString path = metadataDir() + QStringLiteral("/") + storeFile;
     QJsonObject doc = readJsonObject(path);
     QJsonArray list = doc.value(QStringLiteral("accounts")).toArray();
@@ -160,7 +180,7 @@ QList<AccountRecord> MailStore::accounts() const
     if (!exists())
         throw StoreError(StoreError::Kind::noStore, QStringLiteral("no mail store at ") + m_root);
     QList<AccountRecord> out;
-    const QString path = metadataDir() + QStringLiteral("/") + storeFile;
+    const QString path = ownFolder(*this) + QStringLiteral("/") + storeFile;
     // A dangling link there is refused by the read, never taken for a plain Maildir tree.
     if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
         for (const QJsonValue& v : readJsonObject(path).value(QStringLiteral("accounts")).toArray()) {
@@ -385,7 +405,7 @@ QList<MessageRecord> MailStore::messages(const QString& account, const QString& 
         // An index holding an id the counter has not passed (a folder restored from a backup, which no
         // change has read since) raises the counter here, before any change could give that id again.
         if (index.needsReconcile() || counterReaches(metadataDir(), index.maxId())) {
-            StoreLock lock(metadataDir());
+            StoreLock lock(ownFolder(*this));
             IdAllocator ids(m_root, metadataDir());
             const bool changed = loadAndReconcile(index, ids);
             ids.commit();
@@ -478,7 +498,7 @@ QList<qint64> MailStore::addMessages(const QString& account, const QString& fold
                                      const QList<NewMessage>& messages, bool atTop)
 {
     const QString dir = folderDirectory(account, folder);
-    StoreLock lock(metadataDir());
+    StoreLock lock(ownFolder(*this));
     IdAllocator ids(m_root, metadataDir());
     MaildirIndex index(dir);
     loadAndReconcile(index, ids);
@@ -535,7 +555,7 @@ QList<qint64> MailStore::moveMessages(const QString& account, const QString& fol
     const QStringList fromDirs = folderDirectories(*this, account, folder);
     const QString to = folderDirectory(toAccount, toFolder);
     QList<qint64> out;
-    StoreLock lock(metadataDir());
+    StoreLock lock(ownFolder(*this));
     IdAllocator allocator(m_root, metadataDir());
     // One index per directory of the source folder (two when a Maildir++ folder is spelled two ways).
     std::vector<MaildirIndex> sources;
@@ -745,7 +765,7 @@ QString MailStore::draftsFolder(const QString& account)
 void MailStore::setFlagged(const QString& account, const QString& folder, qint64 id, bool flagged)
 {
     const QStringList dirs = folderDirectories(*this, account, folder);
-    StoreLock lock(metadataDir());
+    StoreLock lock(ownFolder(*this));
     IdAllocator ids(m_root, metadataDir());
     for (const QString& dir : dirs) {
         MaildirIndex index(dir);
@@ -765,7 +785,7 @@ void MailStore::setFlagged(const QString& account, const QString& folder, qint64
 Selection MailStore::selection() const
 {
     Selection s;
-    const QJsonObject o = readJsonObject(metadataDir() + QStringLiteral("/") + selectionFile);
+    const QJsonObject o = readJsonObject(ownFolder(*this) + QStringLiteral("/") + selectionFile);
     for (const QJsonValue& v : o.value(QStringLiteral("application")).toArray())
         s.application.append(v.toInteger());
     for (const QJsonValue& viewer : o.value(QStringLiteral("viewers")).toArray()) {
@@ -794,7 +814,7 @@ void MailStore::setSelection(const Selection& selection)
         viewers.append(v ? QJsonValue(toArray(*v)) : QJsonValue());
     const QJsonObject o{{QStringLiteral("application"), toArray(selection.application)},
                         {QStringLiteral("viewers"), viewers}};
-    StoreLock lock(metadataDir());
+    StoreLock lock(ownFolder(*this));
     writeFileAtomically(metadataDir() + QStringLiteral("/") + selectionFile, QJsonDocument(o).toJson());
 }
 

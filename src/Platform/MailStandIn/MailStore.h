@@ -62,6 +62,10 @@
 // path is never read, waited on or written through: what needs the file fails at once with StoreError
 // "<path> is not a regular file; remove it" (a folder index fails that folder alone), and a missing file
 // is what it always was (a plain tree, an index built afresh, a counter rebuilt above every id in use).
+// Nothing is read, saved or locked through a link that appears at such a path, or at its folder's, after
+// a look (the saves and reads go by descriptor), and .corvelle itself that is a link, or anything but a
+// folder, fails every call that would use it with StoreError (io) "refusing a symbolic link: <path>" or
+// "<path> is not a folder; remove it".
 //
 // Threading: a MailStore is a cheap handle holding only the root path; use one per thread. Every call
 // reads the files again, so several processes (the application and corvelle-osascript children) can share

@@ -6,19 +6,114 @@
 #include "support/FileSizeLimit.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdarg>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <functional>
 #include <future>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace MailStoreTests;
+
+namespace {
+
+// The one file whose opening this process's open() and openat() refuse as the system refuses a file
+// it may not read (EACCES), while a case asks for it: the tests run as the superuser, whom no
+// permission stops.
+std::atomic<bool> refusingOpens{false};
+QByteArray refusedFile;
+std::atomic<int> refusedOpens{0};
+
+bool refuses(int folder, const char* name)
+{
+    if (!refusingOpens.load() || !name)
+        return false;
+    QByteArray path(name);
+    if (folder != AT_FDCWD && !path.startsWith('/')) {
+        char at[4096];
+        const ssize_t size =
+            ::readlink(QByteArray("/proc/self/fd/" + QByteArray::number(folder)).constData(), at, sizeof at);
+        if (size <= 0)
+            return false;
+        path = QByteArray(at, size) + '/' + path;
+    }
+    if (path != refusedFile)
+        return false;
+    ++refusedOpens;
+    errno = EACCES;
+    return true;
+}
+
+mode_t modeArgument(int flags, va_list arguments)
+{
+    return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? mode_t(va_arg(arguments, int)) : 0;
+}
+
+template <typename Open> Open next(const char* name)
+{
+    return reinterpret_cast<Open>(::dlsym(RTLD_NEXT, name));
+}
+
+} // namespace
+
+// Every open() and openat() of the process comes here first.
+extern "C" __attribute__((visibility("default"))) int open(const char* path, int flags, ...)
+{
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = modeArgument(flags, arguments);
+    va_end(arguments);
+    if (refuses(AT_FDCWD, path))
+        return -1;
+    static const auto real = next<int (*)(const char*, int, ...)>("open");
+    return real(path, flags, mode);
+}
+
+extern "C" __attribute__((visibility("default"))) int open64(const char* path, int flags, ...)
+{
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = modeArgument(flags, arguments);
+    va_end(arguments);
+    if (refuses(AT_FDCWD, path))
+        return -1;
+    static const auto real = next<int (*)(const char*, int, ...)>("open64");
+    return real(path, flags, mode);
+}
+
+extern "C" __attribute__((visibility("default"))) int openat(int folder, const char* path, int flags, ...)
+{
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = modeArgument(flags, arguments);
+    va_end(arguments);
+    if (refuses(folder, path))
+        return -1;
+    static const auto real = next<int (*)(int, const char*, int, ...)>("openat");
+    return real(folder, path, flags, mode);
+}
+
+extern "C" __attribute__((visibility("default"))) int openat64(int folder, const char* path, int flags, ...)
+{
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = modeArgument(flags, arguments);
+    va_end(arguments);
+    if (refuses(folder, path))
+        return -1;
+    static const auto real = next<int (*)(int, const char*, int, ...)>("openat64");
+    return real(folder, path, flags, mode);
+}
 
 namespace {
 
@@ -36,12 +131,22 @@ QStringList entries(const QString& dir)
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
-// What someone who prepared the tree may have put at the path of one of the store's own files.
+// The type and identity of what is at `path`, a link not followed: whether it is still what it was.
+QString identity(const QString& path)
+{
+    struct stat info = {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return QStringLiteral("missing");
+    return QStringLiteral("%1:%2:%3").arg(info.st_mode & S_IFMT).arg(info.st_dev).arg(info.st_ino);
+}
+
+// What someone who prepared the tree may have put at the path of one of the store's own files. What a
+// link leads to is in the test's own folder, outside the store.
 enum class Planted
 {
     linkToOutside, // a link to a file outside the store (a shell start-up file, say)
     danglingLink,  // a link to a file outside the store that does not exist yet
-    linkToZero,    // a link to the zero device, endless
+    linkToFifo,    // a link to a named pipe outside the store, which no one ever writes to
     fifo,          // a named pipe, which no one ever writes to
     folder
 };
@@ -50,8 +155,8 @@ struct PlantedState
 {
     QString path;
     QString outside; // the outside file a link names
-    QByteArray outsideBytes;
-    bool outsideExisted = false;
+    QString outsideIdentity;
+    QByteArray outsideBytes; // of a regular one
     mode_t type = 0;
     QString linkTarget;
 };
@@ -75,9 +180,10 @@ PlantedState plant(Planted planted, const QString& path, const QString& outsideD
         state.outside = outsideDir + QStringLiteral("/not-yet");
         ::symlink(QFile::encodeName(state.outside).constData(), QFile::encodeName(path).constData());
         break;
-    case Planted::linkToZero:
-        state.outside.clear();
-        ::symlink("/dev/zero", QFile::encodeName(path).constData());
+    case Planted::linkToFifo:
+        state.outside = outsideDir + QStringLiteral("/pipe");
+        ::mkfifo(QFile::encodeName(state.outside).constData(), 0600);
+        ::symlink(QFile::encodeName(state.outside).constData(), QFile::encodeName(path).constData());
         break;
     case Planted::fifo:
         ::mkfifo(QFile::encodeName(path).constData(), 0600);
@@ -86,8 +192,9 @@ PlantedState plant(Planted planted, const QString& path, const QString& outsideD
         QDir().mkdir(path);
         break;
     }
-    state.outsideExisted = !state.outside.isEmpty() && QFileInfo::exists(state.outside);
-    state.outsideBytes = state.outside.isEmpty() ? QByteArray() : readAll(state.outside);
+    state.outsideIdentity = identity(state.outside);
+    if (planted == Planted::linkToOutside)
+        state.outsideBytes = readAll(state.outside);
     struct stat info = {};
     if (::lstat(QFile::encodeName(path).constData(), &info) == 0)
         state.type = info.st_mode & S_IFMT;
@@ -106,8 +213,8 @@ bool untouched(const PlantedState& state)
         return false;
     if (state.outside.isEmpty())
         return true;
-    return QFileInfo::exists(state.outside) == state.outsideExisted &&
-           readAll(state.outside) == state.outsideBytes;
+    return identity(state.outside) == state.outsideIdentity &&
+           (state.outsideBytes.isEmpty() || readAll(state.outside) == state.outsideBytes);
 }
 
 struct Outcome
@@ -236,7 +343,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("write");
         const std::pair<Planted, const char*> kinds[] = {{Planted::linkToOutside, "link to an outside file"},
                                                          {Planted::danglingLink, "dangling link"},
-                                                         {Planted::linkToZero, "link to /dev/zero"},
+                                                         {Planted::linkToFifo, "link to an outside FIFO"},
                                                          {Planted::fifo, "FIFO"},
                                                          {Planted::folder, "folder"}};
         for (const char* file : {"index", "ids", "selection", "store"}) {
@@ -354,7 +461,7 @@ private Q_SLOTS:
         QTest::addColumn<Planted>("planted");
         QTest::addRow("link to an outside file") << Planted::linkToOutside;
         QTest::addRow("dangling link") << Planted::danglingLink;
-        QTest::addRow("link to /dev/zero") << Planted::linkToZero;
+        QTest::addRow("link to an outside FIFO") << Planted::linkToFifo;
         QTest::addRow("FIFO") << Planted::fifo;
         QTest::addRow("folder") << Planted::folder;
     }
@@ -380,6 +487,166 @@ private Q_SLOTS:
         QVERIFY2(!outcome.error, qPrintable(outcome.error ? outcome.error->message() : QString()));
         QCOMPARE(given, highest + 1);
         QVERIFY(untouched(state));
+    }
+
+    // The store's own folder, .corvelle, that is a link (to a folder elsewhere that holds a store's own
+    // files, or to nothing) or anything but a folder: every call that would read, write or lock there
+    // fails at once and names it, and nothing it leads to is read, changed or locked. Once it is a
+    // folder again, the store is as it was.
+    void ownFolder_thatIsALinkOrNoFolderIsRefused_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<QString>("use");
+        for (const char* planted : {"link to a store's folder", "dangling link", "file", "FIFO"}) {
+            for (const char* use : {"read", "write", "lock", "create"})
+                QTest::addRow("%s, %s", planted, use)
+                    << QString::fromLatin1(planted) << QString::fromLatin1(use);
+        }
+    }
+    void ownFolder_thatIsALinkOrNoFolderIsRefused()
+    {
+        QFETCH(QString, planted);
+        QFETCH(QString, use);
+        const qint64 kept = m_store->addMessage(account, inbox, newMessage("1@x", "one"));
+        Selection selection;
+        selection.application = {kept};
+        m_store->setSelection(selection);
+        const QString meta = m_store->metadataDir();
+        const QString outsideDir = m_dir->path() + QStringLiteral("/outside");
+        QVERIFY(QDir().mkpath(outsideDir));
+        // The store's own folder goes outside: through a link there, its files would pass for the store's.
+        const QString elsewhere = outsideDir + QStringLiteral("/corvelle");
+        QVERIFY(QDir().rename(meta, elsewhere));
+        const QByteArray name = QFile::encodeName(meta);
+        bool link = false;
+        if (planted == QLatin1String("link to a store's folder")) {
+            QCOMPARE(::symlink(QFile::encodeName(elsewhere).constData(), name.constData()), 0);
+            link = true;
+        } else if (planted == QLatin1String("dangling link")) {
+            QCOMPARE(::symlink(QFile::encodeName(outsideDir + QStringLiteral("/none")).constData(),
+                               name.constData()),
+                     0);
+            link = true;
+        } else if (planted == QLatin1String("file")) {
+            writeFile(meta, "not a folder");
+        } else {
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        }
+        // Everything outside the store, as it is before the call: what each path is, and its bytes.
+        const auto snapshot = [&] {
+            std::map<QString, std::pair<QString, QByteArray>> all;
+            QDirIterator it(outsideDir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                all[path] = {identity(path), QFileInfo(path).isFile() ? readAll(path) : QByteArray()};
+            }
+            all[meta] = {identity(meta), QByteArray()};
+            return all;
+        };
+        const auto before = snapshot();
+
+        const std::optional<StoreError> error = Testing::errorOf<StoreError>([&] {
+            if (use == QLatin1String("read")) {
+                m_store->selection();
+            } else if (use == QLatin1String("write")) {
+                Selection none;
+                m_store->setSelection(none);
+            } else if (use == QLatin1String("lock")) {
+                m_store->addMessage(account, inbox, newMessage("2@x", "two"));
+            } else {
+                m_store->create({});
+            }
+        });
+        QVERIFY(error);
+        QCOMPARE(error->kind(), StoreError::Kind::io);
+        QCOMPARE(error->message(), link ? QStringLiteral("refusing a symbolic link: ") + meta
+                                        : meta + QStringLiteral(" is not a folder; remove it"));
+        QVERIFY(before == snapshot());
+        QVERIFY(!QFileInfo::exists(elsewhere + QStringLiteral("/lock")));
+        const auto listing = Testing::errorOf<StoreError>([this] { m_store->accounts(); });
+        QVERIFY(listing);
+        QCOMPARE(listing->message(), error->message());
+
+        QVERIFY(QFile::remove(meta));
+        QVERIFY(QDir().rename(elsewhere, meta));
+        QCOMPARE(m_store->selection().application, QList<qint64>{kept});
+        QCOMPARE(ids(m_store->messages(account, inbox)), QList<qint64>{kept});
+    }
+
+    // A folder index is read up to 256 MiB: one just past it is refused unread, as too large, and left
+    // as it is. The file is sparse: nothing of it is written.
+    void index_pastItsBoundIsRefusedUnread()
+    {
+        m_store->addMessage(account, inbox, newMessage("1@x", "one"));
+        const QString path = m_store->folderDirectory(account, inbox) + QStringLiteral("/.corvelle-index");
+        {
+            QFile index(path);
+            QVERIFY(index.open(QIODevice::ReadWrite));
+            QVERIFY(index.resize(StoreMetadata::indexReadLimit + 1));
+        }
+        const auto error = Testing::errorOf<StoreError>([this] { m_store->messages(account, inbox); });
+        QVERIFY(error);
+        QCOMPARE(error->kind(), StoreError::Kind::io);
+        QCOMPARE(error->message(), path + QStringLiteral(" is too large to be read (over 256 MiB)"));
+        QCOMPARE(QFileInfo(path).size(), StoreMetadata::indexReadLimit + 1);
+    }
+
+    // One of the store's own files the system refuses to read (its permissions, a failing disk) is not
+    // a missing one: what needs it fails with the system's reason, and nothing is built afresh in its
+    // place, so no id is given twice (a folder index rebuilt would give its messages new ids, a counter
+    // rebuilt could give ids again). Once it can be read, the store is as it was.
+    void ownFile_thatTheSystemRefusesIsNeverTakenForMissing_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addRow("folder index") << QStringLiteral("index");
+        QTest::addRow("id counter") << QStringLiteral("ids");
+        QTest::addRow("selection") << QStringLiteral("selection");
+    }
+    void ownFile_thatTheSystemRefusesIsNeverTakenForMissing()
+    {
+        QFETCH(QString, file);
+        const QList<qint64> listed =
+            m_store->addMessages(account, inbox, {newMessage("1@x", "one"), newMessage("2@x", "two")});
+        Selection selection;
+        selection.application = listed;
+        m_store->setSelection(selection);
+        const QString inboxDir = m_store->folderDirectory(account, inbox);
+        // A message that arrived behind the store's back: the next listing gives it an id.
+        writeFile(inboxDir + QStringLiteral("/new/1700000100.arrived.host"), message("late@x", "late"));
+        QString path;
+        std::function<void()> operation;
+        if (file == QLatin1String("index")) {
+            path = inboxDir + QStringLiteral("/.corvelle-index");
+            operation = [this] { m_store->messages(account, inbox); };
+        } else if (file == QLatin1String("ids")) {
+            path = m_store->metadataDir() + QStringLiteral("/ids");
+            operation = [this] { m_store->messages(account, inbox); };
+        } else {
+            path = m_store->metadataDir() + QStringLiteral("/selection.json");
+            operation = [this] { m_store->selection(); };
+        }
+        const QByteArray bytes = readAll(path);
+        QVERIFY(!bytes.isEmpty());
+
+        refusedFile = QFile::encodeName(path);
+        refusedOpens = 0;
+        refusingOpens = true;
+        const std::optional<StoreError> error = Testing::errorOf<StoreError>(operation);
+        refusingOpens = false;
+
+        QVERIFY(refusedOpens.load() > 0);
+        QVERIFY(error);
+        QCOMPARE(error->kind(), StoreError::Kind::io);
+        QCOMPARE(error->message(), QStringLiteral("cannot read ") + path + QStringLiteral(": ") +
+                                       QString::fromLocal8Bit(std::strerror(EACCES)));
+        QCOMPARE(readAll(path), bytes);
+
+        const QList<MessageRecord> after = m_store->messages(account, inbox);
+        QCOMPARE(after.size(), 3);
+        QCOMPARE(QList<qint64>({after.at(1).id, after.at(2).id}), listed);
+        QVERIFY(after.first().id > listed.last());
+        QCOMPARE(m_store->selection().application, listed);
     }
 };
 
