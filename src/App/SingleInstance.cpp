@@ -263,10 +263,12 @@ bool SingleInstance::isPrimary() const
 
 SingleInstance::Claim SingleInstance::claim(const QStringList& urls, std::chrono::milliseconds patience)
 {
-    m_error.clear();
+    m_error = nullptr;
     if (m_location.lockPath.isEmpty()) {
-        m_error =
-            QCoreApplication::translate("SingleInstance", "Aucun dossier privé pour le verrou de Brivane.");
+        m_error = [] {
+            return QCoreApplication::translate("SingleInstance",
+                                               "Aucun dossier privé pour le verrou de Brivane.");
+        };
         return Claim::failed;
     }
     const QDeadlineTimer deadline(patience);
@@ -284,11 +286,13 @@ SingleInstance::Claim SingleInstance::claim(const QStringList& urls, std::chrono
         }
         // Another instance runs: what it cannot take, or cannot be asked, is said at once.
         if (!fitsSocketAddress(running->socketPath)) {
-            m_error = QCoreApplication::translate(
-                          "SingleInstance",
-                          "Brivane est déjà ouvert, mais il ne peut pas recevoir de demande : le chemin "
-                          "du dossier %1 est trop long pour une prise locale.")
-                          .arg(QDir::toNativeSeparators(QFileInfo(running->socketPath).path()));
+            m_error = [folder = QDir::toNativeSeparators(QFileInfo(running->socketPath).path())] {
+                return QCoreApplication::translate(
+                           "SingleInstance",
+                           "Brivane est déjà ouvert, mais il ne peut pas recevoir de demande : le chemin "
+                           "du dossier %1 est trop long pour une prise locale.")
+                    .arg(folder);
+            };
             return Claim::failed;
         }
         Delivery delivery = Delivery::refused;
@@ -297,17 +301,22 @@ SingleInstance::Claim SingleInstance::claim(const QStringList& urls, std::chrono
         if (delivery == Delivery::acknowledged)
             return Claim::forwarded;
         if (delivery == Delivery::refused) {
-            m_error = QCoreApplication::translate(
-                          "SingleInstance",
-                          "Brivane est déjà ouvert et a refusé cette demande : %1 adresses au plus, "
-                          "de %2 Ko chacune au plus.")
-                          .arg(maxUrls)
-                          .arg(maxUrlBytes / 1024);
+            m_error = [] {
+                return QCoreApplication::translate(
+                           "SingleInstance",
+                           "Brivane est déjà ouvert et a refusé cette demande : %1 adresses au plus, "
+                           "de %2 Ko chacune au plus.")
+                    .arg(maxUrls)
+                    .arg(maxUrlBytes / 1024);
+            };
             return Claim::failed;
         }
         if (deadline.hasExpired()) {
-            m_error = QCoreApplication::translate(
-                "SingleInstance", "Brivane est déjà ouvert mais ne répond pas. Quittez-le, puis réessayez.");
+            m_error = [] {
+                return QCoreApplication::translate(
+                    "SingleInstance",
+                    "Brivane est déjà ouvert mais ne répond pas. Quittez-le, puis réessayez.");
+            };
             return Claim::failed;
         }
         QThread::msleep(100);
@@ -392,10 +401,12 @@ bool SingleInstance::listen()
         return true;
     sockaddr_un address{};
     if (!socketAddress(m_location.socketPath, address)) {
-        m_error = QCoreApplication::translate("SingleInstance",
-                                              "Le chemin %1 est trop long pour une prise locale : Brivane ne "
-                                              "recevra pas les demandes des lancements suivants.")
-                      .arg(QDir::toNativeSeparators(m_location.socketPath));
+        m_error = [path = QDir::toNativeSeparators(m_location.socketPath)] {
+            return QCoreApplication::translate(
+                       "SingleInstance", "Le chemin %1 est trop long pour une prise locale : Brivane ne "
+                                         "recevra pas les demandes des lancements suivants.")
+                .arg(path);
+        };
         return false;
     }
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -403,9 +414,11 @@ bool SingleInstance::listen()
     if (fd < 0 || ::fchmod(fd, 0600) != 0 ||
         ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(fd, 64) != 0) {
-        m_error = QCoreApplication::translate("SingleInstance", "Impossible d'ouvrir la prise %1 : %2")
-                      .arg(QDir::toNativeSeparators(m_location.socketPath),
-                           QString::fromLocal8Bit(std::strerror(errno)));
+        m_error = [path = QDir::toNativeSeparators(m_location.socketPath),
+                   reason = QString::fromLocal8Bit(std::strerror(errno))] {
+            return QCoreApplication::translate("SingleInstance", "Impossible d'ouvrir la prise %1 : %2")
+                .arg(path, reason);
+        };
         if (fd >= 0)
             ::close(fd);
         return false;
@@ -444,7 +457,7 @@ bool SingleInstance::reclaim()
 {
     if (isPrimary())
         return listen();
-    m_error.clear();
+    m_error = nullptr;
     return takeLock() == LockFiles::Result::taken && listen();
 }
 
@@ -462,14 +475,18 @@ LockFiles::Result SingleInstance::takeLock()
     case LockFiles::Result::held:
         break;
     case LockFiles::Result::notALockFile:
-        m_error =
-            QCoreApplication::translate(
-                "SingleInstance", "%1 n'est pas un fichier de verrou. Supprimez-le, puis relancez Brivane.")
-                .arg(QDir::toNativeSeparators(offending));
+        m_error = [path = QDir::toNativeSeparators(offending)] {
+            return QCoreApplication::translate(
+                       "SingleInstance",
+                       "%1 n'est pas un fichier de verrou. Supprimez-le, puis relancez Brivane.")
+                .arg(path);
+        };
         break;
     case LockFiles::Result::failed:
-        m_error = QCoreApplication::translate("SingleInstance", "Impossible de créer le verrou %1.")
-                      .arg(QDir::toNativeSeparators(m_location.lockPath));
+        m_error = [path = QDir::toNativeSeparators(m_location.lockPath)] {
+            return QCoreApplication::translate("SingleInstance", "Impossible de créer le verrou %1.")
+                .arg(path);
+        };
         break;
     }
     return result;

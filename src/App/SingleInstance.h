@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -77,7 +78,9 @@ public:
     // the lock is held by a live process whose socket does not answer yet (it is starting, or quitting
     // for a relaunch), tries again until `patience` has passed.
     Claim claim(const QStringList& urls, std::chrono::milliseconds patience = std::chrono::seconds(10));
-    QString errorString() const { return m_error; }
+    // Put in words when asked, in the interface language in force then: a launch refused before its
+    // application object exists says it again in a window, in the language the user chose.
+    QString errorString() const { return m_error ? m_error() : QString(); }
     bool isPrimary() const;
 
     // Accepts the requests of later instances (primary only). False with errorString() when the socket
@@ -121,7 +124,7 @@ private:
     int m_listener = -1;
     QSocketNotifier* m_notifier = nullptr;
     QList<QLocalSocket*> m_clients;
-    QString m_error;
+    std::function<QString()> m_error;
 };
 
 } // namespace Corvelle

@@ -3,7 +3,11 @@
 
 #include "App/AppInfo.h"
 #include "App/SingleInstance.h"
+#include "Core/Persistence/InterfaceLanguage.h"
 #include "Core/Persistence/PreferencesStore.h"
+#include "Core/Persistence/SettingsDefaults.h"
+#include "Core/Support/FileSaves.h"
+#include "Core/Support/Json.h"
 #include "Features/Shared/AlertSheet.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Theme.h"
@@ -12,6 +16,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QJsonObject>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -63,10 +68,32 @@ bool Startup::showsWindows(const QProcessEnvironment& environment, const QString
     return platform != QLatin1String("offscreen") && !platform.startsWith(QLatin1String("minimal"));
 }
 
+QStringList Startup::storedLocalizations(const QString& filePath)
+{
+    InMemoryDefaults stored;
+    // A link is the user's own choice, as for the settings themselves: followed, to a regular file only.
+    const FileSaves::ReadResult read =
+        FileSaves::readRegular(filePath, SettingsDefaults::maxFileBytes, FileSaves::Links::follow);
+    const std::optional<QJsonDocument> document =
+        read.ok() ? Json::parseDocument(read.bytes) : std::optional<QJsonDocument>();
+    if (document && document->isObject()) {
+        // Written by the program as {"string": "en"}, by hand as "en".
+        const QString key = QStringLiteral("interface.language.v1");
+        QJsonValue language = document->object().value(key);
+        if (language.isObject() && language.toObject().size() == 1)
+            language = language.toObject().value(QStringLiteral("string"));
+        if (language.isString())
+            stored.setValue(key, language.toString());
+    }
+    return InterfaceLanguage::preferredLocalizations(stored);
+}
+
 DS::AlertSheet* Startup::refusalWindow(const QString& text, QWidget* parent)
 {
     auto* window = new DS::AlertSheet(text, QString(), parent);
     window->setObjectName(QStringLiteral("launchRefusal"));
+    // The alert is titled with its message, which the title bar would cut: the application's name.
+    window->setWindowTitle(QStringLiteral("Brivane"));
     return window;
 }
 

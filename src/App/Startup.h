@@ -30,9 +30,16 @@ QString missingDisplayMessage(const QProcessEnvironment& environment, const QStr
 // or WAYLAND_DISPLAY. Same arguments as missingDisplayMessage().
 bool showsWindows(const QProcessEnvironment& environment, const QStringList& arguments);
 
+// The interface language of a launch that goes no further: the preferred localisations the settings
+// file at `filePath` asks for, as InterfaceLanguage::preferredLocalizations() reads them, the system's
+// when it names none or cannot be read. Only reads: the running instance may be saving that file (a
+// save replaces it whole, so this sees the old file or the new one), and nothing is set aside,
+// created or written here.
+QStringList storedLocalizations(const QString& filePath);
+
 // The window that says why this launch goes no further: the kit's alert with `text` as it stands and
 // its one button "OK", which Return, Enter or Space presses; Escape or the window's close button close
-// it too. Built, not shown. Needs the application object.
+// it too. Titled "Brivane". Built, not shown. Needs the application object.
 DS::AlertSheet* refusalWindow(const QString& text, QWidget* parent = nullptr);
 // Shows refusalWindow(text) as a window of its own and runs the event loop until it is closed, however
 // it is; then returns `exitCode`, for the process to end with.

@@ -54,7 +54,12 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     Startup::describeApplication();
     if (refused) {
-        // The kit's look, and nothing of the settings: the running instance may be writing them.
+        // The kit's look and the language the user chose, read without writing anything: the running
+        // instance may be saving the settings.
+        InterfaceLanguage::apply(
+            PreferencesStore::isRunningTests()
+                ? InterfaceLanguage::preferredLocalizations(PreferencesStore::testDefaults())
+                : Startup::storedLocalizations(SettingsDefaults::standardFilePath()));
         DS::Font::registerFonts();
         DS::installApplicationStyle();
         return Startup::showRefusal(instance.errorString(), 1);

@@ -3,6 +3,7 @@
 #include "App/RunningApplication.h"
 #include "Core/Models/WorkQueue.h"
 #include "Core/Persistence/InterfaceLanguage.h"
+#include "Core/Persistence/PreferencesStore.h"
 #include "Features/Shared/AlertSheet.h"
 #include "Features/Shared/DSButton.h"
 #include "Features/Shared/Fonts.h"
@@ -150,6 +151,8 @@ private Q_SLOTS:
                      ->isVisibleTo(window.get()));
         auto* ok = ::Testing::namedChild<DS::DSButton>(window.get(), u"okButton"_qs);
         QCOMPARE(ok->text(), QStringLiteral("OK"));
+        // The title bar names the application; the sentence is in the window, whole.
+        QCOMPARE(window->windowTitle(), QStringLiteral("Brivane"));
         DS::AlertSheet::present(window.get(), nullptr);
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ok));
@@ -166,6 +169,109 @@ private Q_SLOTS:
         QTRY_COMPARE(finished.count(), 1);
         QCOMPARE(finished.first().first().toInt(), accepted ? QDialog::Accepted : QDialog::Rejected);
         QVERIFY(!window->isVisible());
+    }
+
+    // The language of a refused launch comes from the settings file, read and never written: the
+    // typed value the program writes, a value written by hand, a language without a localisation;
+    // anything unreadable (no file, not JSON, a FIFO that would block, a folder) gives the system's
+    // languages, and nothing is set aside or created beside it. A link to a file is followed.
+    void storedLocalizations_data()
+    {
+        QTest::addColumn<QByteArray>(
+            "content"); // written to the file; "<fifo>", "<folder>", "<link>", "<none>"
+        QTest::addColumn<QStringList>("preferred"); // empty: the system's
+        const QStringList english{QStringLiteral("en")};
+        const QStringList french{QStringLiteral("fr")};
+        QTest::addRow("English, as the program writes it")
+            << QByteArray(R"({"appearance.v1": {"string": "dark"},
+                             "interface.language.v1": {"string": "en"}})")
+            << english;
+        QTest::addRow("English, written by hand")
+            << QByteArray(R"({"interface.language.v1": "en-GB"})") << QStringList{QStringLiteral("en-GB")};
+        QTest::addRow("French") << QByteArray(R"({"interface.language.v1": {"string": "fr"}})") << french;
+        QTest::addRow("no localisation")
+            << QByteArray(R"({"interface.language.v1": {"string": "de"}})") << french;
+        QTest::addRow("not a text") << QByteArray(R"({"interface.language.v1": {"int": 1}})")
+                                    << QStringList();
+        QTest::addRow("no language") << QByteArray(R"({"appearance.v1": {"string": "dark"}})")
+                                     << QStringList();
+        QTest::addRow("not JSON") << QByteArray("{\"interface.language.v1\": ") << QStringList();
+        QTest::addRow("empty") << QByteArray() << QStringList();
+        QTest::addRow("no file") << QByteArray("<none>") << QStringList();
+        QTest::addRow("FIFO") << QByteArray("<fifo>") << QStringList();
+        QTest::addRow("folder") << QByteArray("<folder>") << QStringList();
+        QTest::addRow("link to an English file") << QByteArray("<link>") << english;
+    }
+    void storedLocalizations()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QStringList, preferred);
+        QTemporaryDir config;
+        QVERIFY(config.isValid());
+        const QString path = config.filePath(QStringLiteral("defaults.json"));
+        if (content == "<fifo>") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (content == "<folder>") {
+            QVERIFY(QDir().mkdir(path));
+        } else if (content == "<link>") {
+            const QString target = config.filePath(QStringLiteral("kept.json"));
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(R"({"interface.language.v1": {"string": "en"}})");
+            file.close();
+            QVERIFY(QFile::link(target, path));
+        } else if (content != "<none>") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        const auto listing = [&config] {
+            QStringList entries;
+            for (const QFileInfo& info :
+                 QDir(config.path())
+                     .entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden,
+                                    QDir::Name))
+                entries.append(info.fileName() % QLatin1Char(' ') % QString::number(info.size()) %
+                               QLatin1Char(' ') % QString::number(info.lastModified().toMSecsSinceEpoch()));
+            return entries;
+        };
+        const QStringList before = listing();
+        QCOMPARE(Startup::storedLocalizations(path),
+                 preferred.isEmpty() ? PreferencesStore::systemLocalizations() : preferred);
+        QCOMPARE(listing(), before);
+    }
+
+    // A launch refused before its application object exists says why in the language the user chose,
+    // in the window and on its button, once that language is in force.
+    void refusal_speaksTheLanguageAppliedSince()
+    {
+        QTemporaryDir runtime;
+        QVERIFY(runtime.isValid());
+        const QString lock = runtime.filePath(QStringLiteral("com.lumeroc.Corvelle.lock"));
+        QCOMPARE(::mkfifo(QFile::encodeName(lock).constData(), 0600), 0);
+        SingleInstance instance({runtime.filePath(QStringLiteral("com.lumeroc.Corvelle.socket")), lock, {}});
+        QCOMPARE(instance.claim({}), SingleInstance::Claim::failed);
+        QCOMPARE(instance.errorString(),
+                 QStringLiteral("%1 n'est pas un fichier de verrou. Supprimez-le, puis relancez Brivane.")
+                     .arg(lock));
+
+        InterfaceLanguage::apply({QStringLiteral("en")});
+        const auto french = qScopeGuard([] { InterfaceLanguage::apply({QStringLiteral("fr")}); });
+        const QString english =
+            QStringLiteral("%1 is not a lock file. Remove it, then start Brivane again.").arg(lock);
+        QCOMPARE(instance.errorString(), english);
+        const std::unique_ptr<DS::AlertSheet> window(Startup::refusalWindow(instance.errorString()));
+        QCOMPARE(::Testing::namedChild<DS::TokenLabel>(window.get(), u"alertMessage"_qs)->text(), english);
+        QCOMPARE(::Testing::namedChild<DS::DSButton>(window.get(), u"okButton"_qs)->text(),
+                 QStringLiteral("OK"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Brivane"));
+        DS::AlertSheet::present(window.get(), nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        for (DS::Appearance appearance : {DS::Appearance::light, DS::Appearance::dark}) {
+            ViewRenders::setAppearance(appearance);
+            ViewRenders::save(window.get(), QStringLiteral("launch-refusal-en"));
+        }
+        ViewRenders::setAppearance(DS::Appearance::light);
     }
 
     // Shown as the launch shows it: the loop runs until the window is closed, then the launch's exit
