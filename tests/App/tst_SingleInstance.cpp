@@ -569,6 +569,7 @@ private Q_SLOTS:
             QVERIFY(!instance.isPrimary());
         }
         QVERIFY(QFileInfo(lockPath).isSymLink() || QFileInfo::exists(lockPath));
+        QVERIFY(Testing::linkedFifoIntact(lockPath));
     }
 
     // Beside a lock file, the removal lock QLockFile takes before it removes a stale lock ("<lock>.rmlock")
@@ -597,6 +598,7 @@ private Q_SLOTS:
                      .arg(removalLock));
         QVERIFY(!instance.isPrimary());
         QVERIFY(QFileInfo(location.lockPath).isFile());
+        QVERIFY(Testing::linkedFifoIntact(removalLock));
     }
 
     // After a relaunch whose new instance did not start, the instance takes its lock back and listens

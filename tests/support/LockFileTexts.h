@@ -58,13 +58,18 @@ inline bool writeLockFile(const QString& path, const QByteArray& text, std::chro
 }
 
 // What may stand at a lock path without being a lock file, each made at a path by its function: reading
-// one would block, never end, or take gigabytes, and none can be created over.
+// one would block, never end, or take gigabytes, and none can be created over. A link leads to nothing
+// outside the path's own folder: to a FIFO beside it ("<path>.fifo", see linkedFifoIntact()), or to
+// nothing at all.
 inline QList<std::pair<const char*, std::function<bool(const QString&)>>> notLockFiles()
 {
     return {{"a FIFO",
              [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }},
-            {"a link to the zero device",
-             [](const QString& path) { return QFile::link(QStringLiteral("/dev/zero"), path); }},
+            {"a link to a FIFO",
+             [](const QString& path) {
+                 const QString fifo = path + QStringLiteral(".fifo");
+                 return ::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0 && QFile::link(fifo, path);
+             }},
             {"a 2 GB file",
              [](const QString& path) {
                  QFile file(path); // sparse: nothing is written
@@ -73,6 +78,16 @@ inline QList<std::pair<const char*, std::function<bool(const QString&)>>> notLoc
             {"a folder", [](const QString& path) { return QDir().mkdir(path); }},
             {"a dangling link",
              [](const QString& path) { return QFile::link(path + QStringLiteral(".missing"), path); }}};
+}
+
+// Whether the FIFO a link of notLockFiles() leads to is still the FIFO it was, never replaced by what
+// was meant for the lock path; true when no such FIFO was made beside `path`.
+inline bool linkedFifoIntact(const QString& path)
+{
+    struct stat info = {};
+    if (::lstat(QFile::encodeName(path + QStringLiteral(".fifo")).constData(), &info) != 0)
+        return true;
+    return S_ISFIFO(info.st_mode) && QFileInfo(path).symLinkTarget() == path + QStringLiteral(".fifo");
 }
 
 } // namespace Testing

@@ -184,6 +184,7 @@ private Q_SLOTS:
         QVERIFY(::lstat(QFile::encodeName(offending).constData(), &after) == 0);
         QCOMPARE(after.st_ino, before.st_ino);
         QCOMPARE(after.st_mode, before.st_mode);
+        QVERIFY(Testing::linkedFifoIntact(offending));
     }
 
     // A lock file is read up to 4 KiB, far more than QLockFile writes; a larger one is refused unread.

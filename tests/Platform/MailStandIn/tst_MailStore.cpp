@@ -263,6 +263,7 @@ private Q_SLOTS:
             error->message(),
             QStringLiteral("the mail store cannot be locked: %1 is not a lock file; remove it").arg(lock));
         QVERIFY(QFileInfo(lock).isSymLink() || QFileInfo::exists(lock));
+        QVERIFY(Testing::linkedFifoIntact(lock));
         // Removed as it says, the store works again, and nothing was written.
         QVERIFY(QFileInfo(lock).isDir() ? QDir(lock).removeRecursively() : QFile::remove(lock));
         QVERIFY(m_store->messages(acc, QStringLiteral("INBOX")).isEmpty());

@@ -610,14 +610,14 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(file()).isDir());
     }
 
-    // Only a regular file within the size bound is read: a pipe would block the window for good, a
-    // link to an endless device would fill the memory, a link to a file of the user's would have that
-    // file replaced by the sealed cache. None is read or replaced; the analyses stay in memory.
+    // Only a regular file within the size bound is read: a pipe, or a link to one, would block the window
+    // for good, a link to a file of the user's would have that file replaced by the sealed cache. None is
+    // read or replaced; the analyses stay in memory. What a link leads to is in the test's own folder.
     void notARegularFileWithinTheBound_isNeverRead_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addRow("pipe") << QStringLiteral("pipe");
-        QTest::addRow("link to the zero device") << QStringLiteral("zero");
+        QTest::addRow("link to a pipe") << QStringLiteral("linkedPipe");
         QTest::addRow("file beyond the bound") << QStringLiteral("large");
         QTest::addRow("link to a file of the user's") << QStringLiteral("userFile");
         QTest::addRow("link put there after the read") << QStringLiteral("laterLink");
@@ -629,8 +629,10 @@ private Q_SLOTS:
         const QByteArray path = QFile::encodeName(file());
         if (kind == QLatin1String("pipe")) {
             QCOMPARE(::mkfifo(path.constData(), 0600), 0);
-        } else if (kind == QLatin1String("zero")) {
-            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), file()));
+        } else if (kind == QLatin1String("linkedPipe")) {
+            QFile::remove(pipe());
+            QCOMPARE(::mkfifo(QFile::encodeName(pipe()).constData(), 0600), 0);
+            QVERIFY(QFile::link(pipe(), file()));
         } else if (kind == QLatin1String("userFile")) {
             writeAll(userFile(), "the user's own text");
             QVERIFY(QFile::link(userFile(), file()));
@@ -648,8 +650,8 @@ private Q_SLOTS:
         cache->store(sample(), QStringLiteral("h"), at(1));
         QVERIFY(cache->analysis(QStringLiteral("h")));
         const QFileInfo info(file());
-        if (kind == QLatin1String("zero"))
-            QCOMPARE(info.symLinkTarget(), QStringLiteral("/dev/zero"));
+        if (kind == QLatin1String("linkedPipe"))
+            QVERIFY(info.symLinkTarget() == pipe() && isPipe(pipe()));
         else if (kind == QLatin1String("userFile") || kind == QLatin1String("laterLink"))
             QVERIFY(info.isSymLink() && readAll(userFile()) == "the user's own text");
         else if (kind == QLatin1String("large"))
@@ -740,6 +742,12 @@ private Q_SLOTS:
 
 private:
     QString userFile() const { return m_dir.filePath(QStringLiteral("notes.txt")); }
+    QString pipe() const { return m_dir.filePath(QStringLiteral("pipe")); }
+    static bool isPipe(const QString& path)
+    {
+        struct stat info = {};
+        return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISFIFO(info.st_mode);
+    }
     static uint modeOf(const QString& path)
     {
         struct stat info
