@@ -33,15 +33,9 @@ DS::AlertSheet* showAlert(const QString& message, const QString& informative)
 
 AppDelegate::AppDelegate(QObject* parent) : QObject(parent), m_terminate([] { QCoreApplication::exit(0); })
 {
-    // Dismissing the alert gives up the quit that it refused.
+    // The alert is the user's to dismiss: nothing here closes it, not even the end of the trash run.
     m_presenter = [this](const QString& message, const QString& informative) {
-        DS::AlertSheet* sheet = showAlert(message, informative);
-        m_alert = sheet;
-        if (sheet)
-            connect(sheet, &QDialog::finished, this, [this, sheet] {
-                if (m_alert == sheet)
-                    m_quitPending = false;
-            });
+        m_alert = showAlert(message, informative);
     };
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(this);
@@ -85,29 +79,11 @@ bool AppDelegate::requestQuit()
 {
     if (m_terminating)
         return true;
-    if (applicationShouldTerminate() == TerminateReply::terminateCancel) {
-        // Its alert stays until the user dismisses it or the run ends.
-        m_quitPending = true;
+    // A refused quit stays refused: the application quits only when the user asks again.
+    if (applicationShouldTerminate() == TerminateReply::terminateCancel)
         return false;
-    }
     terminateNow();
     return true;
-}
-
-void AppDelegate::reconsiderQuit()
-{
-    const Blocker& blocker = blockerSlot();
-    if (!m_quitPending || (blocker && blocker()))
-        return;
-    // The run that refused the quit has ended: its alert has nothing left to say and goes. The refusal
-    // stands (its reply was cancel): the application quits only when the user asks again.
-    m_quitPending = false;
-    if (QObject* alert = m_alert.data()) {
-        m_alert = nullptr;
-        if (auto* sheet = qobject_cast<QDialog*>(alert))
-            sheet->done(QDialog::Rejected);
-        alert->deleteLater();
-    }
 }
 
 void AppDelegate::terminateNow()

@@ -38,7 +38,9 @@ public:
     static const Blocker& terminationBlocker();
 
     // Asks the blocker. When it refuses, shows the alert "Une mise à la corbeille est en cours" and
-    // answers cancel; otherwise terminate now. Nothing else is done here: no quit, nothing saved.
+    // answers cancel; otherwise terminate now. Nothing else is done here: no quit, nothing saved. The
+    // alert stays until the user dismisses it, also when the trash run ends meanwhile; a refusal while
+    // it is open shows no second one.
     TerminateReply applicationShouldTerminate();
 
     // Every quit path of the application: asks `applicationShouldTerminate()` and, when allowed, ends the
@@ -46,10 +48,6 @@ public:
     bool requestQuit();
     // Ends the event loop without asking the guard: for a caller that has just asked it.
     void terminateNow();
-    // Called when what the blocker answers may have changed (the clean-up's phase): when the alert of a
-    // refused quit is still open and the blocker lets quitting through now, the alert closes. Nothing
-    // quits here: a refused quit was answered cancel, and only a new request quits.
-    void reconsiderQuit();
 
     // True once a quit was allowed: a window's close handler lets itself close without asking again.
     bool isTerminating() const { return m_terminating; }
@@ -73,8 +71,6 @@ private:
     AlertPresenter m_presenter;
     std::function<void()> m_terminate;
     bool m_terminating = false;
-    // A quit was refused and its alert not dismissed yet.
-    bool m_quitPending = false;
     // The alert sheet the default presenter shows, while it is open.
     QPointer<QObject> m_alert;
 };

@@ -5,7 +5,6 @@
 #include "App/AppUpdater.h"
 #include "App/RootView.h"
 #include "Core/Persistence/PreferencesStore.h"
-#include "Features/Cleanup/CleanupModel.h"
 #include "Features/Flow/FlowModel.h"
 #include "Features/Flow/FlowReplies.h"
 #include "Features/Flow/FlowSources.h"
@@ -39,9 +38,6 @@ MainWindow::MainWindow(AppState& state, AppDelegate& delegate, Options options, 
     connect(state.flowModel().sources(), &FlowSources::sourceChanged, this, &MainWindow::refreshEnabled);
     connect(state.flowModel().replies(), &FlowReplies::isReviewingChanged, this, &MainWindow::refreshEnabled);
     connect(&state.mailReadModel(), &MailReadModel::phaseChanged, this, &MainWindow::refreshEnabled);
-    // The alert of a quit refused while messages were going to the trash closes once the run has ended.
-    connect(&state.cleanupModel(), &CleanupModel::phaseChanged, this,
-            [this] { m_delegate.reconsiderQuit(); });
     refreshEnabled();
 }
 

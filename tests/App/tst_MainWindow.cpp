@@ -4,15 +4,24 @@
 #include "App/MainWindow.h"
 #include "App/RootView.h"
 #include "App/Startup.h"
+#include "Core/AI/URLSessionTransport.h"
+#include "Core/AI/VendorClients.h"
+#include "Core/Mail/AppleScriptReadingService.h"
+#include "Core/Mail/MailAutomationService.h"
+#include "Core/Mail/MailCleanupService.h"
+#include "Core/Mail/OsascriptRunner.h"
 #include "Core/Models/WorkQueue.h"
+#include "Core/Persistence/AnalysisCache.h"
 #include "Core/Persistence/Defaults.h"
 #include "Core/Persistence/FolderChoice.h"
 #include "Core/Persistence/InterfaceLanguage.h"
 #include "Core/Persistence/PreferencesStore.h"
+#include "Core/Security/ApplicationSecrets.h"
 #include "Features/Chrome/MainToolBar.h"
 #include "Features/Chrome/NavigationModel.h"
 #include "Features/Chrome/SidebarView.h"
 #include "Features/Chrome/SourceMenuButton.h"
+#include "Features/Cleanup/CleanupModel.h"
 #include "Features/Flow/FlowFilters.h"
 #include "Features/Flow/FlowModel.h"
 #include "Features/Flow/FlowReplies.h"
@@ -22,7 +31,10 @@
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Palette.h"
 #include "Features/Shared/Theme.h"
+#include "Features/Shared/TokenLabel.h"
 #include "MainWindowFixture.h"
+#include "Platform/MailStandIn/StandInScriptHost.h"
+#include "Platform/OsascriptStandIn/ToolPath.h"
 #include "support/NamedChild.h"
 #include "support/ViewRenders.h"
 
@@ -33,6 +45,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -41,6 +54,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 #include <memory>
+#include <qcoro/qcorosignal.h>
 
 using namespace Corvelle;
 using AppCommands::Id;
@@ -49,6 +63,78 @@ Q_DECLARE_METATYPE(Corvelle::AppCommands::Id)
 Q_DECLARE_METATYPE(std::optional<Corvelle::MailNature>)
 
 using namespace MainWindowTesting;
+
+namespace {
+
+// Mail's clean-up as the clean-up screen sees it, in this process: one account whose inbox holds two
+// old messages, and a trash run of one message a batch whose first batch waits until released, so
+// that a test acts while messages are going to the trash.
+class HeldTrashRun final : public QObject, public MailCleanupService
+{
+    Q_OBJECT
+
+public:
+    bool holding = false; // the first batch is waiting for release()
+    qint64 submitted = 0; // ids the run handed to Mail
+
+    void release()
+    {
+        holding = false;
+        Q_EMIT released();
+    }
+
+    QCoro::Task<QList<CleanupAccount>> accounts(std::stop_token) override
+    {
+        co_return QList<CleanupAccount>{CleanupAccount{QStringLiteral("Travail"), {QStringLiteral("INBOX")}}};
+    }
+
+    QCoro::Task<QList<MailboxMessage>> scan(QString, QString, ScanProgress, std::stop_token) override
+    {
+        QList<MailboxMessage> messages;
+        for (qint64 id : {1, 2})
+            messages.append(MailboxMessage{id, QStringLiteral("Archives <archives@example.com>"),
+                                           QStringLiteral("Compte rendu %1").arg(id), 2000, 900, false,
+                                           QString::number(id)});
+        co_return messages;
+    }
+
+    QCoro::Task<TrashOutcome> trash(QString, QString, QList<qint64> ids, TrashShouldContinue shouldContinue,
+                                    TrashProgress progress, std::stop_token) override
+    {
+        TrashOutcome outcome;
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            if (!co_await shouldContinue())
+                break;
+            if (i == 0) {
+                holding = true;
+                co_await qCoro(this, &HeldTrashRun::released);
+            }
+            submitted = ++outcome.submitted;
+            ++outcome.deleted;
+            co_await progress(outcome.submitted);
+        }
+        co_return outcome;
+    }
+
+Q_SIGNALS:
+    void released();
+};
+
+// The application state as the program builds it, with `cleanup` as Mail's clean-up.
+std::unique_ptr<AppState> stateWithCleanup(Defaults& defaults, std::shared_ptr<MailCleanupService> cleanup)
+{
+    QList<std::shared_ptr<const AIProvider>> providers;
+    for (AIProviderKind kind : {AIProviderKind::openAI, AIProviderKind::anthropic})
+        providers.append(makeVendorClient(kind, std::make_shared<URLSessionTransport>(), defaults));
+    AIService ai(std::move(providers), SecretWorker::make(makeApplicationSecretStore()));
+    auto mail = std::make_shared<MailAutomationService>(std::make_shared<MailStandIn::StandInScriptHost>());
+    return std::make_unique<AppState>(
+        std::move(ai), std::move(mail), std::move(cleanup),
+        std::make_shared<AppleScriptReadingService>(OsascriptRunner(OsascriptStandIn::toolPath())),
+        std::make_unique<PreferencesStore>(defaults));
+}
+
+} // namespace
 
 class MainWindowTest : public QObject
 {
@@ -452,6 +538,92 @@ private Q_SLOTS:
         QVERIFY(f.window->close());
         QVERIFY(f.alerts.isEmpty());
         QCOMPARE(f.terminations, 0);
+    }
+
+    // Quitting while messages go to the trash shows the alert, and the alert stays until the user
+    // dismisses it: the run ending, by itself or stopped after its batch, neither closes it nor quits.
+    // Dismissed, it gives the quit up; Ctrl+Q then quits.
+    void quitDuringATrashRun_theAlertStaysWhenTheRunEnds_data()
+    {
+        QTest::addColumn<DS::Appearance>("appearance");
+        QTest::addColumn<bool>("stopped");
+        for (DS::Appearance appearance : {DS::Appearance::light, DS::Appearance::dark}) {
+            for (bool stopped : {false, true})
+                QTest::addRow("%s, run %s", qPrintable(ViewRenders::appearanceName(appearance)),
+                              stopped ? "stopped" : "ended")
+                    << appearance << stopped;
+        }
+    }
+    void quitDuringATrashRun_theAlertStaysWhenTheRunEnds()
+    {
+        QFETCH(DS::Appearance, appearance);
+        QFETCH(bool, stopped);
+        const DS::AppearanceSetting appearanceBefore = DS::Theme::instance().setting();
+        ViewRenders::setAppearance(appearance);
+        InMemoryDefaults defaults;
+        const auto trash = std::make_shared<HeldTrashRun>();
+        const std::unique_ptr<AppState> state = stateWithCleanup(defaults, trash);
+        state->preferences().setOnboardingCompleted(true);
+        AppDelegate delegate; // with its own alert
+        int terminations = 0;
+        delegate.setTerminateAction([&terminations] { ++terminations; });
+        MainWindow window(*state, delegate, {});
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const auto keyTarget = [&window]() -> QWidget* {
+            return QApplication::focusWidget() ? QApplication::focusWidget() : window.rootView();
+        };
+
+        // Two old messages scanned, both selected and sent to the trash; the first batch is under way.
+        CleanupModel& cleanup = state->cleanupModel();
+        cleanup.loadAccounts(state->cleanupContext());
+        QTRY_VERIFY(cleanup.mailbox().has_value());
+        cleanup.scan(state->cleanupContext());
+        QTRY_COMPARE(cleanup.phase().kind(), CleanupModel::Phase::Kind::results);
+        QVERIFY(!cleanup.groups().isEmpty());
+        cleanup.toggle(cleanup.groups().constFirst());
+        QCOMPARE(cleanup.selection().size(), 2);
+        cleanup.clean(state->cleanupContext());
+        QTRY_VERIFY(trash->holding);
+        QVERIFY(cleanup.isTrashing());
+
+        QTest::keyClick(keyTarget(), Qt::Key_Q, Qt::ControlModifier);
+        const QPointer<QDialog> alert = openSheet(&window, u"alertSheet"_qs);
+        QVERIFY(alert);
+        QCOMPARE(Testing::namedChild<DS::TokenLabel>(alert, u"alertMessage"_qs)->text(),
+                 AppDelegate::alertMessage());
+        QCOMPARE(terminations, 0);
+
+        if (stopped) {
+            cleanup.cancel();
+            QCOMPARE(cleanup.phase().kind(), CleanupModel::Phase::Kind::stopping);
+            QVERIFY(cleanup.isTrashing());
+        }
+        // The run ends: a whole run shows what is left of the results, a stopped one the set-up.
+        trash->release();
+        QTRY_VERIFY(!cleanup.isTrashing());
+        QCOMPARE(cleanup.phase().kind(),
+                 stopped ? CleanupModel::Phase::Kind::setup : CleanupModel::Phase::Kind::results);
+        QCOMPARE(trash->submitted, stopped ? 1 : 2);
+        QVERIFY(!AppDelegate::terminationBlocker()());
+        // Whatever the run's end posted has been handled: the alert is still open, nothing quit.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        QVERIFY(alert && alert->isVisible());
+        QCOMPARE(openSheet(&window, u"alertSheet"_qs), alert.data());
+        QCOMPARE(terminations, 0);
+        ViewRenders::save(&window, stopped ? u"quit-alert-run-stopped"_qs : u"quit-alert-run-ended"_qs);
+
+        // Return dismisses it, which quits nothing; asked again, the application quits.
+        QTRY_VERIFY(alert->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!openSheet(&window, u"alertSheet"_qs));
+        QCOMPARE(terminations, 0);
+        QTest::keyClick(keyTarget(), Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(terminations, 1);
+        QVERIFY(!openSheet(&window, u"alertSheet"_qs));
+        DS::Theme::instance().setSetting(appearanceBefore);
     }
 
     void render_bothAppearancesAndLanguages_data() { ViewRenders::addAppearanceAndLanguageRows(); }

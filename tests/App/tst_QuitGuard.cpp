@@ -98,21 +98,20 @@ private Q_SLOTS:
         QCOMPARE(app.terminations, 1);
     }
 
-    // A quit refused during a run stays refused: when the run ends its alert closes if still open, and
-    // nothing quits until the user asks again. A refused relaunch (which asks the guard, not to quit)
-    // never quits later either. The alert is a sheet over the main window; with no main window to show
+    // A quit refused during a run stays refused, and its alert stays until the user dismisses it: the
+    // run's end changes neither. The alert is a sheet over the main window; with no main window to show
     // it (none, or minimised), a window of its own. Its one button answers a click, Return and Enter.
-    void quit_refusedDuringARun_neverQuitsWhenTheRunEnds_data()
+    void quit_refusedDuringARun_alertStaysUntilDismissed_data()
     {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("dismissBy");
         for (const char* window : {"shown", "none", "minimised"}) {
-            for (const char* by : {"nothing", "click", "Return", "Enter"})
+            for (const char* by : {"click", "Return", "Enter"})
                 QTest::addRow("window %s, alert dismissed by %s", window, by)
                     << QString::fromLatin1(window) << QString::fromLatin1(by);
         }
     }
-    void quit_refusedDuringARun_neverQuitsWhenTheRunEnds()
+    void quit_refusedDuringARun_alertStaysUntilDismissed()
     {
         QFETCH(QString, window);
         QFETCH(QString, dismissBy);
@@ -155,38 +154,26 @@ private Q_SLOTS:
         // Another request while the alert is open shows no second one.
         QVERIFY(!delegate.requestQuit());
         QCOMPARE(alerts().size(), 1);
-        // Still running: nothing changes.
-        delegate.reconsiderQuit();
-        QCOMPARE(terminations, 0);
+
+        // The run ends: the alert stays, and nothing quits.
+        m_trashRunning = false;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
         QVERIFY(alert());
+        QCOMPARE(terminations, 0);
 
         if (dismissBy == QLatin1String("click"))
             QTest::mouseClick(Testing::namedChild<DS::DSButton>(alert(), u"okButton"_qs), Qt::LeftButton);
-        else if (dismissBy != QLatin1String("nothing"))
+        else
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : alert(),
                             dismissBy == QLatin1String("Return") ? Qt::Key_Return : Qt::Key_Enter,
                             dismissBy == QLatin1String("Return") ? Qt::NoModifier : Qt::KeypadModifier);
-        if (dismissBy != QLatin1String("nothing"))
-            QTRY_VERIFY(!alert());
-        m_trashRunning = false;
-        delegate.reconsiderQuit();
-        QCOMPARE(terminations, 0);
         QTRY_VERIFY(!alert());
         QTRY_VERIFY(mainWindow.findChildren<DS::SheetHost*>(Qt::FindDirectChildrenOnly).isEmpty());
+        QCOMPARE(terminations, 0);
         // Asked again once the run has ended, it quits.
         QVERIFY(delegate.requestQuit());
         QCOMPARE(terminations, 1);
-    }
-
-    void relaunchRefused_neverQuitsWhenTheRunEnds()
-    {
-        RecordingDelegate app;
-        installTrashGuard();
-        m_trashRunning = true;
-        QVERIFY(app.delegate.applicationShouldTerminate() == AppDelegate::TerminateReply::terminateCancel);
-        m_trashRunning = false;
-        app.delegate.reconsiderQuit();
-        QCOMPARE(app.terminations, 0);
     }
 
     void blocker_installedAgain_replacesThePreviousOne()
