@@ -17,6 +17,7 @@
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace Corvelle {
 
@@ -76,6 +77,20 @@ std::optional<QJsonValue> encode(const QVariant& value)
         return QJsonObject{{QStringLiteral("dict"), dict}};
     }
     return std::nullopt;
+}
+
+// What the write function made of the last save it was asked for, on this thread: whether it was called
+// at all, and why it wrote nothing when it did not. The save that asks QSettings to write reads it.
+struct WriteAttempt
+{
+    bool called = false;
+    QString failure; // empty when the bytes were handed over whole
+};
+
+WriteAttempt& writeAttempt()
+{
+    thread_local WriteAttempt attempt;
+    return attempt;
 }
 
 // One member of the file's root object: the value as this version reads it (invalid when it cannot)
@@ -247,25 +262,25 @@ bool writeJson(QIODevice& device, const QSettings::SettingsMap& map)
     // indented). Past the bound even compact, nothing is written: QSettings then leaves the file as it
     // was, every setting it held with it, and keeps the change in memory, written with a later change
     // that fits.
+    WriteAttempt& attempt = writeAttempt();
+    attempt = WriteAttempt{true, {}};
     const QJsonDocument document(root);
     QByteArray bytes = document.toJson(QJsonDocument::Indented);
     if (bytes.size() > SettingsDefaults::maxFileBytes)
         bytes = document.toJson(QJsonDocument::Compact);
     if (bytes.size() > SettingsDefaults::maxFileBytes) {
-        const auto* file = qobject_cast<const QFileDevice*>(&device);
-        qWarning().noquote() << "Settings file" << (file ? file->fileName() : QString()) << "would be"
-                             << bytes.size() << "bytes, more than the" << SettingsDefaults::maxFileBytes
-                             << "a launch reads; it is left as it was and the change kept in memory";
+        attempt.failure = QStringLiteral("would be %1 bytes, more than the %2 a launch reads")
+                              .arg(bytes.size())
+                              .arg(SettingsDefaults::maxFileBytes);
         return false;
     }
     // A false answer keeps QSettings from committing: the file stays as it was, every setting it held
-    // with it, and the change waits in memory for a later write, as above.
+    // with it, and the change waits in memory for a later write, as above. The save that asked for
+    // this write says why on the log, once: QSettings tries again unasked later (a posted update).
     QString reason;
     if (FileSaves::writeFully(device, bytes, &reason))
         return true;
-    const auto* file = qobject_cast<const QFileDevice*>(&device);
-    qWarning().noquote() << "Settings file" << (file ? file->fileName() : QString()) << "cannot be written ("
-                         << reason << "); it is left as it was and the change kept in memory";
+    attempt.failure = QStringLiteral("cannot be written (%1)").arg(reason);
     return false;
 }
 
@@ -401,7 +416,7 @@ void SettingsDefaults::setValue(const QString& key, const QVariant& value)
     if (!prepareWrite())
         return;
     m_settings->setValue(key, value);
-    m_settings->sync();
+    save(true);
 }
 
 void SettingsDefaults::remove(const QString& key)
@@ -412,8 +427,34 @@ void SettingsDefaults::remove(const QString& key)
     }
     if (!prepareWrite())
         return;
+    // Removing a key the settings do not hold leaves QSettings nothing to write.
+    const qsizetype before = m_settings->allKeys().size();
     m_settings->remove(key);
+    save(m_settings->allKeys().size() != before);
+}
+
+void SettingsDefaults::save(bool changed)
+{
+    WriteAttempt& attempt = writeAttempt();
+    attempt = WriteAttempt{};
     m_settings->sync();
+    const WriteAttempt made = std::exchange(attempt, WriteAttempt{});
+    // Without a change of its own, this sync only tried again what an earlier save said it could not
+    // write.
+    if (!changed)
+        return;
+    QString failure = made.failure;
+    // A save that cannot start (no room even for QSettings' lock file beside the file, a read-only
+    // folder, a file where the folder should be) never reaches the write function, and QSettings'
+    // status says so. The status keeps the first error it met, also after later saves succeed: the
+    // write function's call is what tells this save apart.
+    if (failure.isEmpty() && !made.called && m_settings->status() != QSettings::NoError)
+        failure = QStringLiteral("cannot be written (the save could not start: it, its lock file or a "
+                                 "temporary file beside it cannot be written)");
+    if (!failure.isEmpty())
+        qWarning().noquote() << QStringLiteral("Settings file %1 %2; it is left as it was and the change "
+                                               "kept in memory")
+                                    .arg(m_filePath, failure);
 }
 
 bool SettingsDefaults::prepareWrite()

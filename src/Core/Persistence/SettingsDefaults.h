@@ -29,8 +29,10 @@ namespace Corvelle {
 // link it is left alone, neither read nor copied, and the values live in memory only. Every set and
 // remove is written to disk at once, indented, or compact where the indented text would pass
 // maxFileBytes; a write that would pass it even compact is not made (logged): the file stays as it was
-// and the change lives in memory until a later write fits. The program never writes a file that it
-// would refuse to read. Main thread only.
+// and the change lives in memory until a later write fits. A write the system refuses (a full disk, a
+// read-only folder), or that cannot even start, leaves the file the same way and is logged once, with
+// the system's reason when it gives one. The program never writes a file that it would refuse to
+// read. Main thread only.
 class SettingsDefaults final : public Defaults
 {
 public:
@@ -58,6 +60,9 @@ public:
 private:
     // False when the file on disk is unreadable and could not be kept aside: nothing is written then.
     bool prepareWrite();
+    // Writes what QSettings holds to the file; a save that fails, or cannot start although `changed`
+    // says there is something to write, is logged once, with why.
+    void save(bool changed);
 
     QString m_filePath;
     // Null when the path links to something that is not a regular file; m_unsaved holds the values.

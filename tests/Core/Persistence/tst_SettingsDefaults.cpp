@@ -1,6 +1,7 @@
 #include "Core/Persistence/PreferencesStore.h"
 #include "Core/Persistence/SettingsDefaults.h"
 #include "support/FileSizeLimit.h"
+#include "support/LogCapture.h"
 
 #include <QDir>
 #include <QFile>
@@ -434,34 +435,76 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(path + QStringLiteral(".unreadable")));
     }
 
-    // A write that runs out of room leaves the file as it was, every setting with it (before, the
-    // cut-short file replaced it and the next launch found every setting at its default), says why on
-    // the log, and keeps the change for the next write once there is room again.
-    void writeOnAFullDisk_leavesTheFileAndKeepsTheChangeInMemory()
+    // A save that fails leaves the file as it was (before, the cut-short file replaced it and the next
+    // launch found every setting at its default), says why on the log once, in plain words (QSettings
+    // tries the write again unasked, and that attempt says nothing), and keeps the change for the next
+    // write once there is room again. With a little room the write fails with the system's reason;
+    // with none, QSettings cannot even write its lock file, and with a file where the folder should be
+    // (which refuses root too) it cannot make the folder: the save never starts, and is logged as well.
+    void failedSave_leavesTheFileLogsOnceAndKeepsTheChangeInMemory_data()
     {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("reason");
+        const QString notStarted = QStringLiteral(
+            "the save could not start: it, its lock file or a temporary file beside it cannot be written");
+        QTest::addRow("full disk, file kept") << u"full disk"_qs << u"File too large"_qs;
+        QTest::addRow("no room at all") << u"no room"_qs << notStarted;
+        QTest::addRow("folder is a file") << u"folder is a file"_qs << notStarted;
+    }
+    void failedSave_leavesTheFileLogsOnceAndKeepsTheChangeInMemory()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, reason);
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("defaults.json"));
+        const QString folder = dir.filePath(QStringLiteral("config"));
+        const QString path = folder + QStringLiteral("/defaults.json");
+        if (fault == QLatin1String("folder is a file"))
+            writeFile(folder, "not a folder");
         SettingsDefaults defaults(path);
-        defaults.setValue(QStringLiteral("onboarding.done.v1"), true);
-        for (int i = 0; i < 100; ++i)
-            defaults.setValue(QStringLiteral("pad.%1").arg(i), QString(80, QLatin1Char('p')));
-        const QByteArray original = readAll(path);
-        QVERIFY(original.size() > 10000);
+        QByteArray original;
+        if (fault == QLatin1String("full disk")) {
+            defaults.setValue(QStringLiteral("onboarding.done.v1"), true);
+            for (int i = 0; i < 100; ++i)
+                defaults.setValue(QStringLiteral("pad.%1").arg(i), QString(80, QLatin1Char('p')));
+            original = readAll(path);
+            QVERIFY(original.size() > 10000);
+        }
+        const QString logged = QStringLiteral("Settings file %1 cannot be written (%2); it is left as it was "
+                                              "and the change kept in memory")
+                                   .arg(path, reason);
         {
-            const FileSizeLimit limit(4096);
-            QTest::ignoreMessage(QtWarningMsg,
-                                 QRegularExpression(QStringLiteral("cannot be written \\(.*too large.*\\)")));
+            const FileSizeLimit limit(fault == QLatin1String("no room") ? 0 : 4096);
+            const Testing::LogCapture log;
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(logged));
             defaults.setValue(QStringLiteral("flow.listWidth"), 420.0);
+            // Removing a key the settings never held has nothing to write, and nothing to say.
+            defaults.remove(QStringLiteral("absent.v1"));
+            // QSettings' own later attempt, still without room, adds nothing to the log.
+            QCoreApplication::processEvents();
+            QCOMPARE(settingsLines(Testing::LogCapture::all()),
+                     QStringList{QStringLiteral("default: ") + logged});
         }
         QCOMPARE(readAll(path), original);
+        QCOMPARE(QFileInfo::exists(path), !original.isEmpty());
         QCOMPARE(defaults.doubleValue(QStringLiteral("flow.listWidth")), 420.0);
-        QCOMPARE(SettingsDefaults(path).boolValue(QStringLiteral("onboarding.done.v1")), true);
+        if (!original.isEmpty())
+            QCOMPARE(SettingsDefaults(path).boolValue(QStringLiteral("onboarding.done.v1")), true);
 
-        defaults.setValue(QStringLiteral("later"), QStringLiteral("fits"));
+        if (fault == QLatin1String("folder is a file")) {
+            QVERIFY(QFile::remove(folder));
+            QVERIFY(QDir().mkpath(folder));
+        }
+        {
+            // Once there is room, the next save writes it all and says nothing.
+            const Testing::LogCapture log;
+            defaults.setValue(QStringLiteral("later"), QStringLiteral("fits"));
+            QCOMPARE(settingsLines(Testing::LogCapture::all()), QStringList());
+        }
         const SettingsDefaults relaunched(path);
         QCOMPARE(relaunched.doubleValue(QStringLiteral("flow.listWidth")), 420.0);
         QCOMPARE(relaunched.stringValue(QStringLiteral("later")), QStringLiteral("fits"));
-        QCOMPARE(relaunched.boolValue(QStringLiteral("onboarding.done.v1")), true);
+        if (!original.isEmpty())
+            QCOMPARE(relaunched.boolValue(QStringLiteral("onboarding.done.v1")), true);
     }
 
 private:
@@ -500,6 +543,11 @@ private:
     static QJsonObject readObject(const QString& path)
     {
         return QJsonDocument::fromJson(readAll(path)).object();
+    }
+    // The lines of a captured log that speak of the settings file.
+    static QStringList settingsLines(const QString& log)
+    {
+        return log.split(QLatin1Char('\n')).filter(QStringLiteral("Settings file"));
     }
 };
 
