@@ -65,6 +65,27 @@ QList<ReadMessage> readDirectly(const QString& folder, int limit)
                           deadline);
 }
 
+// The folder's reading as Mail may give it: the newest messages, the first `repeats` of them listed a
+// second time in place of as many others, so that the read returns as many messages as asked for.
+class RepeatingReader final : public MailReadingService
+{
+public:
+    explicit RepeatingReader(MailReadingService& inner, int repeats) : m_inner(inner), m_repeats(repeats) {}
+
+    QCoro::Task<QList<ReadMessage>> recentMessages(QString account, QString mailbox, int limit, int maxBody,
+                                                   Progress progress, std::stop_token stop) override
+    {
+        QList<ReadMessage> messages =
+            co_await m_inner.recentMessages(account, mailbox, limit, maxBody, std::move(progress), stop);
+        messages = messages.mid(0, messages.size() - m_repeats) + messages.mid(0, m_repeats);
+        co_return messages;
+    }
+
+private:
+    MailReadingService& m_inner;
+    int m_repeats;
+};
+
 } // namespace
 
 #define WAIT_FOR_END(state) QTRY_VERIFY_WITH_TIMEOUT(!(state).model.phase().isReading(), deadline)
@@ -77,6 +98,7 @@ private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void read_reportsProgressMergesAndRemembersTheFolder();
+    void read_countsTheMessagesReadNotTheItemsTheyMergeInto();
     void read_clampsTheLimit_data();
     void read_clampsTheLimit();
     void read_appliesCachedAnalyses_andReReadKeepsThem();
@@ -129,6 +151,26 @@ void TestMailReadModel::read_reportsProgressMergesAndRemembersTheFolder()
     QVERIFY(allFrom(state.flow, inbox));
     QCOMPARE(state.flow.sources()->lastMerge(), (MergeReport{10, 0, 0, 0}));
     QCOMPARE(state.preferences.lastReadFolder(), (PreferencesStore::LastRead{{travail, inbox}, 10}));
+}
+
+// 30 messages read, 4 of them listed twice: the flow holds 26 items, and the read is done with 30, the
+// number of messages Mail returned.
+void TestMailReadModel::read_countsTheMessagesReadNotTheItemsTheyMergeInto()
+{
+    Mail mail{{inbox, 40}};
+    State state;
+    RepeatingReader repeating(state.reader, 4);
+    FlowContext context = state.context();
+    context.reader = &repeating;
+    state.choose(inbox, 30);
+    state.model.read(context);
+    WAIT_FOR_END(state);
+
+    QCOMPARE(state.model.phase().kind(), Phase::Kind::done);
+    QCOMPARE(state.model.phase().count(), 30);
+    QCOMPARE(state.flow.items().size(), 26);
+    QCOMPARE(state.flow.sources()->lastMerge(), (MergeReport{26, 0, 0, 0}));
+    QCOMPARE(state.preferences.lastReadFolder(), (PreferencesStore::LastRead{{travail, inbox}, 30}));
 }
 
 void TestMailReadModel::read_clampsTheLimit_data()
