@@ -143,8 +143,9 @@ void MaildirIndex::load()
                 bool ok = false;
                 e.id = f.at(0).toLongLong(&ok);
                 // An id past any the store could have given is a damaged line: its file is indexed
-                // again under a fresh id, so the counter never runs past the top and wraps.
-                if (!ok || e.id <= 0 || e.id > maxMessageId)
+                // again under a fresh id, so the counter never runs past the top and wraps, nor is
+                // taken to the top by one line.
+                if (!ok || e.id <= 0 || e.id > lastMessageId)
                     continue;
                 if (f.at(2) != "-") {
                     const qint64 secs = f.at(2).toLongLong(&ok);

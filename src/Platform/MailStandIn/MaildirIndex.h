@@ -29,9 +29,13 @@
 // the folder's files match one to one under distinct ids. Internal to the store; callers use MailStore.
 namespace Corvelle::MailStandIn {
 
-// The highest id the store ever gives: ids travel through the scripts as 32-bit integers. A line with a
-// higher id is damaged and dropped by load(), its file indexed again like a new one.
+// The top of the store's ids: ids travel through the scripts as 32-bit integers. The counter, the next id
+// to give, stops there once every id is given, so the last id the store gives is the one below it. An
+// index line with an id the counter could not go past, the top or higher, is damaged and dropped by
+// load(), its file indexed again like a new one: a line written with the largest 32-bit integer would
+// otherwise spend every id of the store at once.
 inline constexpr qint64 maxMessageId = 2147483647;
+inline constexpr qint64 lastMessageId = maxMessageId - 1;
 
 class MaildirIndex
 {

@@ -25,9 +25,10 @@ namespace {
 
 const QString idsFile = QStringLiteral("ids");
 
-// The next id the counter gives, maxMessageId + 1 once the last one was given (every id stays spent);
-// nothing when the counter is missing or damaged (below 1, or past that, like an index line past the
-// top, see maxMessageId). Throws StoreError for a counter readOwnFile() refuses.
+// The next id the counter gives: past lastMessageId once the last one was given (every id stays spent),
+// maxMessageId, or maxMessageId + 1 as earlier versions wrote it; nothing when the counter is missing or
+// damaged (below 1, or past those, like an index line past the top, see maxMessageId). Throws StoreError
+// for a counter readOwnFile() refuses.
 std::optional<qint64> readCounter(const QString& path)
 {
     const std::optional<QByteArray> text = readOwnFile(path, metadataReadLimit);
@@ -102,30 +103,34 @@ namespace {
 
 // The highest message id any folder index of the store uses, and any id of the selection: the
 // directories are walked (never through a symbolic link, never into cur/, new/ or tmp/), which only
-// happens when the store's id counter is missing.
+// happens when the store's id counter is missing and an id is needed. An id past lastMessageId counts
+// for nothing: no line holding one is ever listed (MaildirIndex::load()), and no id the store gives is
+// ever selected.
 qint64 highestIdInUse(const QString& root, const QString& metadataDir)
 {
     qint64 top = 0;
-    const auto consider = [&top](const QByteArray& text) {
-        bool ok = false;
-        const qint64 id = text.trimmed().toLongLong(&ok);
-        if (ok && id <= maxMessageId)
+    const auto consider = [&top](qint64 id) {
+        if (id <= lastMessageId)
             top = std::max(top, id);
     };
     std::function<void(const QString&, int)> walk = [&](const QString& dir, int depth) {
         // An index that cannot be read here (a link, a pipe, a file past the bound, one the system
-        // refuses) is left out: its folder cannot be listed, nor changed, while it is there, and an index
-        // that becomes readable again with ids the counter has not passed raises the counter at its
-        // first listing (counterReaches).
-        const FileSaves::ReadResult index =
-            FileSaves::readRegular(dir + QStringLiteral("/.corvelle-index"), indexReadLimit);
-        const QByteArray& lines = index.bytes;
+        // refuses) may hold ids the counter would then give again, once it is readable: readOwnFile()
+        // throws its StoreError, naming it, and no id is given until it is removed or readable. A
+        // folder without an index has no id in use.
+        const std::optional<QByteArray> index =
+            readOwnFile(dir + QStringLiteral("/.corvelle-index"), indexReadLimit);
+        const QByteArray lines = index.value_or(QByteArray());
         for (qsizetype at = 0; at < lines.size();) {
             qsizetype end = lines.indexOf('\n', at);
             if (end < 0)
                 end = lines.size();
             const qsizetype tab = lines.indexOf('\t', at);
-            consider(lines.mid(at, (tab >= 0 && tab < end ? tab : end) - at));
+            bool ok = false;
+            const qint64 id =
+                lines.mid(at, (tab >= 0 && tab < end ? tab : end) - at).trimmed().toLongLong(&ok);
+            if (ok)
+                consider(id);
             at = end + 1;
         }
         if (depth > 64)
@@ -148,7 +153,7 @@ qint64 highestIdInUse(const QString& root, const QString& metadataDir)
             all.append(v);
     }
     for (const QJsonValue& v : all)
-        top = std::max(top, v.toInteger());
+        consider(v.toInteger());
     return top;
 }
 
@@ -190,20 +195,28 @@ StoreLock::StoreLock(const QString& metadataDir) : m_lock(metadataDir + QStringL
 }
 
 IdAllocator::IdAllocator(const QString& root, const QString& metadataDir)
-    : m_path(metadataDir + QStringLiteral("/") + idsFile)
+    : m_root(root), m_metadataDir(metadataDir), m_path(metadataDir + QStringLiteral("/") + idsFile)
 {
-    if (const std::optional<qint64> next = readCounter(m_path)) {
+    if (const std::optional<qint64> next = readCounter(m_path))
         m_next = *next;
-    } else {
-        m_next = highestIdInUse(root, metadataDir) + 1;
-        m_dirty = true;
-    }
+    else
+        m_rebuild = true;
+}
+
+void IdAllocator::rebuildWhenMissing()
+{
+    if (!m_rebuild)
+        return;
+    m_next = std::max(m_next, highestIdInUse(m_root, m_metadataDir) + 1);
+    m_rebuild = false;
+    m_dirty = true;
 }
 
 qint64 IdAllocator::next()
 {
-    // Every id below the top is taken: refuse rather than give one that wraps or is in use.
-    if (m_next > maxMessageId)
+    rebuildWhenMissing();
+    // Every id up to the last is taken: refuse rather than give one that wraps or is in use.
+    if (m_next > lastMessageId)
         throw StoreError(StoreError::Kind::io, QStringLiteral("the mail store has no message id left"));
     m_dirty = true;
     return m_next++;
@@ -211,7 +224,8 @@ qint64 IdAllocator::next()
 
 qint64 IdAllocator::nextOrZero()
 {
-    return m_next > maxMessageId ? 0 : next();
+    rebuildWhenMissing();
+    return m_next > lastMessageId ? 0 : next();
 }
 
 void IdAllocator::raiseAbove(qint64 id)
@@ -224,7 +238,9 @@ void IdAllocator::raiseAbove(qint64 id)
 
 void IdAllocator::commit()
 {
-    if (m_dirty)
+    // A counter still to be rebuilt gave no id: it stays missing, and the next change that needs one
+    // rebuilds it. What raiseAbove() saw alone is no counter: other indexes may hold higher ids.
+    if (m_dirty && !m_rebuild)
         writeFileAtomically(m_path, QByteArray::number(m_next) + '\n');
     m_dirty = false;
 }

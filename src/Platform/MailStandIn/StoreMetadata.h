@@ -55,24 +55,34 @@ private:
 // Hands out store-wide ids; the counter is written back before any index that uses them, so an
 // interrupted change can skip ids but never reuse one. Every new id is above every id in use: above the
 // indexes the change has loaded (raiseAbove), above every id a listing has met (counterReaches), and,
-// when the counter is missing or damaged, above every index of the store. A counter that readOwnFile()
-// refuses (a link, a pipe…) is not rebuilt: the constructor throws its StoreError, and no id is given
-// until it is removed.
+// when the counter is missing or damaged, above every index of the store, gathered when the first id is
+// asked for. An index that readOwnFile() refuses then (a link, a pipe, a file past the bound, one the
+// system refuses) may hold ids the counter would give again: next() and nextOrZero() throw its
+// StoreError, which names it, and no id is given until it is removed or readable; a missing index holds
+// none. A counter that readOwnFile() refuses is not rebuilt either: the constructor throws its
+// StoreError, and no id is given until it is removed.
 class IdAllocator
 {
 public:
     IdAllocator(const QString& root, const QString& metadataDir);
-    // Throws StoreError (io) when every id up to maxMessageId is taken.
+    // Throws StoreError (io) when every id up to lastMessageId is taken.
     qint64 next();
     // 0 when no id is left.
     qint64 nextOrZero();
     void raiseAbove(qint64 id);
+    // Writes the counter when an id was given or raised; a missing counter that gave none stays missing.
     void commit();
 
 private:
+    void rebuildWhenMissing();
+
+    QString m_root;
+    QString m_metadataDir;
     QString m_path;
     qint64 m_next = 1;
     bool m_dirty = false;
+    // The counter was missing or damaged and is not rebuilt yet.
+    bool m_rebuild = false;
 };
 
 // Whether the store's counter has not passed `id`, an id in use, so that it could give it again: an index

@@ -1,6 +1,7 @@
 #include "MailStoreTestSupport.h"
 #include "Platform/MailStandIn/MailStore.h"
 #include "Platform/MailStandIn/MaildirIndex.h"
+#include "Platform/MailStandIn/StoreMetadata.h"
 #include "support/ErrorOf.h"
 
 #include <QDir>
@@ -9,8 +10,31 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace MailStoreTests;
+
+namespace {
+
+// What stands at a folder index's path while the counter is rebuilt.
+enum class Obstacle
+{
+    fifo,        // a named pipe no one writes to
+    link,        // a link to the index itself, set aside in the test's folder
+    folder,      // a folder
+    pastTheBound // a file larger than any index the store reads
+};
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Obstacle)
 
 // The store's message ids: store-wide, never given twice, and what a listing does with an index whose
 // ids the counter does not account for.
@@ -34,6 +58,11 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(m_store->metadataDir() + QStringLiteral("/ids")));
 
         MailStore again(m_store->root());
+        // A listing that needs no id (a message deleted by another client) leaves the counter to the
+        // first change that needs one: the inbox alone does not hold the highest ids.
+        const QList<MessageRecord> inbox = again.messages(acc, QStringLiteral("INBOX"));
+        QVERIFY(QFile::remove(inbox.last().directory + QLatin1Char('/') + inbox.last().file));
+        QCOMPARE(ids(again.messages(acc, QStringLiteral("INBOX"))), ids(inbox.mid(0, 1)));
         const qint64 next = again.addMessage(acc, QStringLiteral("INBOX"), newMessage("4@x", "four"));
         QVERIFY2(next > deep + 40, qPrintable(QString::number(next)));
         QVERIFY(first.at(0) < next && first.at(1) < next);
@@ -48,22 +77,139 @@ private Q_SLOTS:
         QVERIFY(after > next + 1);
     }
 
-    // A damaged index line holding an id past any the store gives: the line is dropped and its file
-    // indexed again under a fresh id, so the counter never wraps and every id stays unique store-wide,
-    // trashed and new messages included.
+    // With the counter gone, the ids in use are gathered from every index of the store when an id is
+    // needed. An index that cannot be read then (a pipe, a link, a folder, one past the bound) may hold
+    // ids the counter would give again once it is readable: the change that needs an id is refused,
+    // naming that index, before anything moves or arrives, while a listing that needs none still works.
+    // Once the index is back, no id is given twice.
+    void ids_notGivenWhileAnIndexCannotBeReadAndTheCounterIsGone_data()
+    {
+        QTest::addColumn<Obstacle>("obstacle");
+        QTest::addColumn<QString>("change");
+        for (const auto& [name, obstacle] : {std::pair{"FIFO", Obstacle::fifo},
+                                             {"link to the index", Obstacle::link},
+                                             {"folder", Obstacle::folder},
+                                             {"past the bound", Obstacle::pastTheBound}}) {
+            QTest::addRow("%s, delivery", name) << obstacle << QStringLiteral("delivery");
+            QTest::addRow("%s, move", name) << obstacle << QStringLiteral("move");
+            QTest::addRow("%s, arrival listed", name) << obstacle << QStringLiteral("arrival");
+        }
+    }
+    void ids_notGivenWhileAnIndexCannotBeReadAndTheCounterIsGone()
+    {
+        QFETCH(Obstacle, obstacle);
+        QFETCH(QString, change);
+        const QString acc = QStringLiteral("Travail / Pro");
+        const QString inbox = QStringLiteral("INBOX");
+        const QString clients = QStringLiteral("Projets/2024/Clients");
+        const QString newsletters = QStringLiteral("Newsletters");
+        const QList<qint64> inInbox =
+            m_store->addMessages(acc, inbox, {newMessage("1@x", "one"), newMessage("2@x", "two")});
+        m_store->createFolder(acc, newsletters);
+        const QList<qint64> held = m_store->addMessages(
+            acc, newsletters, {newMessage("n1@x", "n1"), newMessage("n2@x", "n2"), newMessage("n3@x", "n3")});
+        const QString inboxDir = m_store->folderDirectory(acc, inbox);
+        const QString index = m_store->folderDirectory(acc, newsletters) + QStringLiteral("/.corvelle-index");
+        const QString saved = m_dir->path() + QStringLiteral("/saved-index");
+        QVERIFY(QFile::rename(index, saved));
+        const QByteArray savedBytes = readAll(saved);
+        QVERIFY(!savedBytes.isEmpty());
+        QString refusal =
+            QDir::toNativeSeparators(index) + QStringLiteral(" is not a regular file; remove it");
+        switch (obstacle) {
+        case Obstacle::fifo:
+            QCOMPARE(::mkfifo(QFile::encodeName(index).constData(), 0600), 0);
+            break;
+        case Obstacle::link:
+            QCOMPARE(::symlink(QFile::encodeName(saved).constData(), QFile::encodeName(index).constData()),
+                     0);
+            break;
+        case Obstacle::folder:
+            QVERIFY(QDir().mkdir(index));
+            break;
+        case Obstacle::pastTheBound: {
+            // Sparse: nothing is written.
+            QFile large(index);
+            QVERIFY(large.open(QIODevice::WriteOnly) && large.resize(StoreMetadata::indexReadLimit + 1));
+            refusal =
+                QDir::toNativeSeparators(index) + QStringLiteral(" is too large to be read (over 256 MiB)");
+            break;
+        }
+        }
+        QVERIFY(QFile::remove(m_store->metadataDir() + QStringLiteral("/ids")));
+
+        MailStore again(m_store->root());
+        // Listed without a new id.
+        QCOMPARE(ids(again.messages(acc, inbox)), inInbox);
+        const auto filesIn = [](const QString& dir) {
+            return QDir(dir + QStringLiteral("/cur")).entryList(QDir::Files).size() +
+                   QDir(dir + QStringLiteral("/new")).entryList(QDir::Files).size();
+        };
+        const auto attempt = [&] {
+            if (change == QLatin1String("delivery"))
+                return again.addMessages(acc, inbox, {newMessage("3@x", "three")});
+            if (change == QLatin1String("move"))
+                return again.moveMessages(acc, inbox, inInbox, acc, clients);
+            return ids(again.messages(acc, inbox));
+        };
+        if (change == QLatin1String("arrival"))
+            writeFile(inboxDir + QStringLiteral("/cur/1700000001.arrived.host:2,S"), message("3@x", "three"));
+        const auto error = Testing::errorOf<StoreError>([&] { attempt(); });
+        QVERIFY(error);
+        QCOMPARE(error->kind(), StoreError::Kind::io);
+        QCOMPARE(error->message(), refusal);
+        QCOMPARE(filesIn(inboxDir), change == QLatin1String("arrival") ? 3 : 2);
+        QCOMPARE(filesIn(again.folderDirectory(acc, clients)), 0);
+        QVERIFY(!QFileInfo::exists(m_store->metadataDir() + QStringLiteral("/ids")));
+        QCOMPARE(readAll(saved), savedBytes);
+
+        // The index readable again: the change is made, above every id it holds.
+        if (obstacle == Obstacle::folder)
+            QVERIFY(QDir(index).removeRecursively());
+        else
+            QVERIFY(QFile::remove(index));
+        QVERIFY(QFile::rename(saved, index));
+        const QList<qint64> given = attempt();
+        QVERIFY(!given.isEmpty());
+        for (const qint64 id : given) {
+            if (!inInbox.contains(id))
+                QVERIFY2(id > held.last(), qPrintable(QString::number(id)));
+        }
+        QCOMPARE(ids(again.messages(acc, newsletters)), held);
+        QList<qint64> all;
+        for (const FolderRecord& f : again.folders(acc)) {
+            if (!f.isContainer)
+                all += ids(again.messages(acc, f.path));
+        }
+        QCOMPARE(all.size(), change == QLatin1String("move") ? 5 : 6);
+        QCOMPARE(QSet<qint64>(all.cbegin(), all.cend()).size(), all.size());
+    }
+
+    // A damaged index line holding an id past any the store gives, or the top itself, which the counter
+    // could never go past (a tool writing the largest 32-bit integer): the line is dropped and its file
+    // indexed again under a fresh id, so the counter neither wraps nor is spent by one line, whether it
+    // is kept or rebuilt from the indexes (a prepared tree has none), and every id stays unique
+    // store-wide, trashed, new and arrived messages included.
     void ids_pastAnyTheStoreGivesMarkTheIndexDamaged_data()
     {
         QTest::addColumn<QByteArray>("id");
-        QTest::addRow("largest 64-bit") << QByteArray("9223372036854775807");
-        QTest::addRow("past 32 bits") << QByteArray("2147483648");
+        QTest::addColumn<bool>("counterGone");
+        for (const bool counterGone : {false, true}) {
+            const char* counter = counterGone ? "counter gone" : "counter kept";
+            QTest::addRow("largest 64-bit, %s", counter) << QByteArray("9223372036854775807") << counterGone;
+            QTest::addRow("past 32 bits, %s", counter) << QByteArray("2147483648") << counterGone;
+            QTest::addRow("largest 32-bit, %s", counter) << QByteArray("2147483647") << counterGone;
+        }
     }
     void ids_pastAnyTheStoreGivesMarkTheIndexDamaged()
     {
         QFETCH(QByteArray, id);
+        QFETCH(bool, counterGone);
         const QString acc = QStringLiteral("Travail / Pro");
         const QString inbox = QStringLiteral("INBOX");
         m_store->addMessages(acc, inbox, {newMessage("1@x", "one"), newMessage("2@x", "two")});
-        const QString indexPath = m_store->folderDirectory(acc, inbox) + QStringLiteral("/.corvelle-index");
+        const QString inboxDir = m_store->folderDirectory(acc, inbox);
+        const QString indexPath = inboxDir + QStringLiteral("/.corvelle-index");
         QFile file(indexPath);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QList<QByteArray> lines = file.readAll().split('\n');
@@ -72,24 +218,31 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(lines.join('\n'));
         file.close();
+        if (counterGone)
+            QVERIFY(QFile::remove(m_store->metadataDir() + QStringLiteral("/ids")));
 
         MailStore again(m_store->root());
         const QList<MessageRecord> listed = again.messages(acc, inbox);
         QCOMPARE(listed.size(), 2);
         for (const MessageRecord& r : listed)
-            QVERIFY2(r.id > 0 && r.id <= maxMessageId, qPrintable(QString::number(r.id)));
+            QVERIFY2(r.id > 0 && r.id <= lastMessageId, qPrintable(QString::number(r.id)));
         const qint64 fresh = again.addMessage(acc, inbox, newMessage("3@x", "three"));
         const QList<qint64> trashed = again.deleteMessages(acc, inbox, {listed.first().id});
         QCOMPARE(trashed.size(), 1);
+        writeFile(inboxDir + QStringLiteral("/cur/1700000001.arrived.host:2,S"), message("4@x", "four"));
+        const QList<MessageRecord> arrived = again.messages(acc, inbox);
+        QCOMPARE(arrived.size(), 3);
+        QCOMPARE(arrived.first().messageId, QStringLiteral("4@x"));
         QList<qint64> all;
         for (const FolderRecord& f : again.folders(acc)) {
             if (!f.isContainer)
                 all += ids(again.messages(acc, f.path));
         }
-        QVERIFY(all.contains(fresh) && all.contains(trashed.first()));
+        QCOMPARE(all.size(), 4);
+        QVERIFY(all.contains(fresh) && all.contains(trashed.first()) && all.contains(arrived.first().id));
         QCOMPARE(QSet<qint64>(all.cbegin(), all.cend()).size(), all.size());
         for (const qint64 each : all)
-            QVERIFY2(each > 0 && each <= maxMessageId, qPrintable(QString::number(each)));
+            QVERIFY2(each > 0 && each <= lastMessageId, qPrintable(QString::number(each)));
     }
 
     // An index line holding one of the last ids the store gives (damaged or edited by hand): the ids
@@ -100,8 +253,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<qint64>("top");
         QTest::addColumn<int>("left"); // ids the store can still give
-        QTest::addRow("one below the last") << maxMessageId - 1 << 1;
-        QTest::addRow("the last") << maxMessageId << 0;
+        QTest::addRow("one below the last") << lastMessageId - 1 << 1;
+        QTest::addRow("the last") << lastMessageId << 0;
     }
     void ids_atTheEndFailBeforeAnyFileMoves()
     {
@@ -221,9 +374,9 @@ private Q_SLOTS:
         QTest::addColumn<QList<qint64>>("written"); // the ids written on the index's three lines
         QTest::addColumn<QList<qint64>>("listed");
         QTest::addRow("the last id repeated")
-            << QList<qint64>{maxMessageId, maxMessageId, 3} << QList<qint64>{maxMessageId, 3};
+            << QList<qint64>{lastMessageId, lastMessageId, 3} << QList<qint64>{lastMessageId, 3};
         QTest::addRow("a low id repeated, the last one in use")
-            << QList<qint64>{maxMessageId, 2, 2} << QList<qint64>{maxMessageId, 2};
+            << QList<qint64>{lastMessageId, 2, 2} << QList<qint64>{lastMessageId, 2};
     }
     void ids_repeatedWhenNoneIsLeftListNoMessageUnderIdZero()
     {
@@ -257,9 +410,17 @@ private Q_SLOTS:
 
     // Once the last id is given the counter stands past it, which is no damage: when the message that
     // holds the last id is then deleted by another client, the ids stay spent and a delivery fails,
-    // where rebuilding the counter from the ids still in use would give the last id a second time.
+    // where rebuilding the counter from the ids still in use would give the last id a second time. The
+    // counter stands at the top, or one past it as earlier versions wrote it.
+    void ids_allGivenStaySpentWhenTheLastMessageIsGone_data()
+    {
+        QTest::addColumn<QByteArray>("counter"); // what the counter holds once the last id is given
+        QTest::addRow("at the top") << QByteArray::number(maxMessageId);
+        QTest::addRow("one past, as written before") << QByteArray::number(maxMessageId + 1);
+    }
     void ids_allGivenStaySpentWhenTheLastMessageIsGone()
     {
+        QFETCH(QByteArray, counter);
         const QString acc = QStringLiteral("Travail / Pro");
         const QString inbox = QStringLiteral("INBOX");
         const QString clients = QStringLiteral("Projets/2024/Clients");
@@ -270,16 +431,22 @@ private Q_SLOTS:
         QList<QByteArray> lines = index.readAll().split('\n');
         index.close();
         QCOMPARE(lines.size(), 3); // the header, one line, the end
-        lines[1] = QByteArray::number(maxMessageId - 1) + lines.at(1).mid(lines.at(1).indexOf('\t'));
+        lines[1] = QByteArray::number(lastMessageId - 1) + lines.at(1).mid(lines.at(1).indexOf('\t'));
         QVERIFY(index.open(QIODevice::WriteOnly | QIODevice::Truncate));
         index.write(lines.join('\n'));
         index.close();
 
         MailStore again(m_store->root());
-        QCOMPARE(ids(again.messages(acc, inbox)), QList<qint64>{maxMessageId - 1});
-        QCOMPARE(again.addMessage(acc, clients, newMessage("2@x", "two")), maxMessageId);
+        QCOMPARE(ids(again.messages(acc, inbox)), QList<qint64>{lastMessageId - 1});
+        QCOMPARE(again.addMessage(acc, clients, newMessage("2@x", "two")), lastMessageId);
+        const QString counterPath = m_store->metadataDir() + QStringLiteral("/ids");
+        QFile written(counterPath);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll().trimmed(), QByteArray::number(maxMessageId));
+        written.close();
+        writeFile(counterPath, counter + '\n');
         const QList<MessageRecord> last = again.messages(acc, clients);
-        QCOMPARE(last.size(), 1);
+        QCOMPARE(ids(last), QList<qint64>{lastMessageId});
         QVERIFY(QFile::remove(last.first().directory + QLatin1Char('/') + last.first().file));
         QVERIFY(again.messages(acc, clients).isEmpty());
 

@@ -454,9 +454,9 @@ private Q_SLOTS:
     }
 
     // With the counter gone, the ids in use are gathered from every index of the store: an index that
-    // is not a regular file is left out at once, never read through a link nor waited on, and the id
-    // given is still above every other id in use.
-    void idWalk_leavesOutAnIndexThatIsNotARegularFile_data()
+    // is not a regular file is never read through a link nor waited on, and the change that needs an id
+    // is refused at once, naming it, as the ids it may hold could otherwise be given again.
+    void idWalk_refusesAnIndexThatIsNotARegularFile_data()
     {
         QTest::addColumn<Planted>("planted");
         QTest::addRow("link to an outside file") << Planted::linkToOutside;
@@ -465,7 +465,7 @@ private Q_SLOTS:
         QTest::addRow("FIFO") << Planted::fifo;
         QTest::addRow("folder") << Planted::folder;
     }
-    void idWalk_leavesOutAnIndexThatIsNotARegularFile()
+    void idWalk_refusesAnIndexThatIsNotARegularFile()
     {
         QFETCH(Planted, planted);
         const QString clients = QStringLiteral("Projets/2024/Clients");
@@ -484,8 +484,11 @@ private Q_SLOTS:
         const Outcome outcome = runBounded(
             [&] { given = m_store->addMessage(account, clients, newMessage("4@x", "four")); }, path);
         QVERIFY2(outcome.ended, "the id walk waited on the pipe");
-        QVERIFY2(!outcome.error, qPrintable(outcome.error ? outcome.error->message() : QString()));
-        QCOMPARE(given, highest + 1);
+        QVERIFY(outcome.error);
+        QCOMPARE(outcome.error->message(),
+                 QDir::toNativeSeparators(path) + QStringLiteral(" is not a regular file; remove it"));
+        QCOMPARE(given, 0);
+        QCOMPARE(ids(m_store->messages(account, clients)), QList<qint64>{highest});
         QVERIFY(untouched(state));
     }
 
