@@ -2,6 +2,7 @@
 
 #include "Core/Mail/MailSafety.h"
 #include "Core/Persistence/DataFolder.h"
+#include "Platform/MailStandIn/MaildirFiles.h"
 #include "Platform/MailStandIn/MaildirIndex.h"
 #include "Platform/MailStandIn/StoreMetadata.h"
 #include "Platform/MailStandIn/StorePaths.h"
@@ -400,6 +401,9 @@ QList<MessageRecord> MailStore::messages(const QString& account, const QString& 
 {
     QList<MessageRecord> out;
     for (const QString& dir : folderDirectories(*this, account, folder)) {
+        // What a writer killed while it wrote a message left in tmp/ goes once nobody touched it for
+        // a day and a half.
+        MaildirFiles::removeStaleTemporaries(dir);
         MaildirIndex index(dir);
         index.load();
         // An index holding an id the counter has not passed (a folder restored from a backup, which no

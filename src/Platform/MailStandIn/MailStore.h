@@ -216,7 +216,8 @@ public:
     // that needs an id when none is left (see maxMessageId) is not listed, the others are. An id the
     // store's counter has not passed (a folder restored from a backup) raises the counter past it. A
     // Maildir++ folder spelled two ways on disk (".Caf&AOk-" and ".Café") lists the messages of its own
-    // directory, then those of the other spellings, each directory keeping its own index.
+    // directory, then those of the other spellings, each directory keeping its own index. Files a writer
+    // left in tmp/ and nobody touched for 36 hours are removed (MaildirFiles::removeStaleTemporaries).
     QList<MessageRecord> messages(const QString& account, const QString& folder) const;
     // The raw RFC 822 bytes of one message of the folder (throws messageNotFound when it is gone).
     QByteArray rawMessage(const QString& account, const QString& folder, const MessageRecord& message) const;

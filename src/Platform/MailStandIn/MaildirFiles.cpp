@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -177,6 +178,36 @@ std::optional<qint64> modified(const QString& folderDir, const QString& relative
     if (::lstat(nativePath(folderDir, relativeFile).constData(), &info) != 0)
         return std::nullopt;
     return qint64(info.st_mtim.tv_sec);
+}
+
+void removeStaleTemporaries(const QString& folderDir)
+{
+    // The folder and its tmp/ are opened without following a link at either, and every name is then
+    // looked at and removed inside the directory opened.
+    const int folderFd =
+        ::open(QFile::encodeName(folderDir).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folderFd < 0)
+        return;
+    const int tmpFd = ::openat(folderFd, "tmp", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    ::close(folderFd);
+    if (tmpFd < 0)
+        return;
+    DIR* handle = ::fdopendir(tmpFd);
+    if (!handle) {
+        ::close(tmpFd);
+        return;
+    }
+    const qint64 before = qint64(::time(nullptr)) - staleTemporarySeconds;
+    while (const dirent* entry = ::readdir(handle)) {
+        if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN)
+            continue;
+        struct stat info;
+        if (::fstatat(tmpFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
+            qint64(info.st_mtim.tv_sec) >= before || qint64(info.st_ctim.tv_sec) >= before)
+            continue;
+        ::unlinkat(tmpFd, entry->d_name, 0);
+    }
+    ::closedir(handle);
 }
 
 QString uniqueName(const QString& fileName)

@@ -35,6 +35,14 @@ bool exists(const QString& folderDir, const QString& relativeFile);
 // Last modification, in seconds since the epoch.
 std::optional<qint64> modified(const QString& folderDir, const QString& relativeFile);
 
+// How long a file of tmp/ stays untouched before it counts as left behind.
+inline constexpr qint64 staleTemporarySeconds = 36 * 3600;
+// Removes the files a writer left in the folder's tmp/ (one killed while it wrote a message), as Maildir
+// readers do: regular files whose modification and change times are both over staleTemporarySeconds
+// old. A file being written, or dated by its writer a moment ago, is recent by one of them and stays.
+// Links, folders and anything else there stay, nothing is followed or entered, and tmp/ is read once.
+void removeStaleTemporaries(const QString& folderDir);
+
 // The unique part of a file name (up to the first ":").
 QString uniqueName(const QString& fileName);
 // The flags of a name's "2," info; empty when the name has none.

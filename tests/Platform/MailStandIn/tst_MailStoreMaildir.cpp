@@ -7,17 +7,69 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace MailStoreTests;
 
 namespace {
+
+// Set while a case looks at files left in tmp/ (fstatat() below).
+std::atomic<bool> agedChangeTimes{false};
+constexpr qint64 agedSeconds = qint64(37) * 3600;
+
+} // namespace
+
+// utimensat() dates a file's modification back but never its change time, which the system sets to the
+// present at every change. While a case asks for it, every fstatat() of the process, the store's look at
+// tmp/ among them, shows an entry whose name begins with "aged" changed 37 hours ago.
+extern "C" __attribute__((visibility("default"))) int fstatat(int dirFd, const char* path, struct stat* info,
+                                                              int flags)
+{
+    static const auto next =
+        reinterpret_cast<int (*)(int, const char*, struct stat*, int)>(::dlsym(RTLD_NEXT, "fstatat"));
+    const int result = next(dirFd, path, info, flags);
+    const char* slash = std::strrchr(path, '/');
+    if (result == 0 && agedChangeTimes.load() && std::strncmp(slash ? slash + 1 : path, "aged", 4) == 0) {
+        info->st_ctim.tv_sec = ::time(nullptr) - agedSeconds;
+        info->st_ctim.tv_nsec = 0;
+    }
+    return result;
+}
+
+namespace {
+
+// What a case leaves in a folder's tmp/.
+enum class Leftover
+{
+    file,
+    link,     // a link to a file of the test's folder
+    folder,   // a folder holding a file
+    fifo,     // a named pipe
+    linkedTmp // a file in a folder of the test's that tmp/ itself links to
+};
+
+// Dates a file's modification and access `hours` back, a link's own when it is one.
+void age(const QString& path, int hours)
+{
+    timespec times[2];
+    times[0].tv_sec = ::time(nullptr) - qint64(hours) * 3600;
+    times[0].tv_nsec = 0;
+    times[1] = times[0];
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
 
 // The names of a directory's files as the file system holds them (bytes, whatever their encoding).
 QList<QByteArray> rawNames(const QString& dir)
@@ -57,6 +109,8 @@ QString plainTree(const QTemporaryDir& dir, const QList<std::pair<QString, QByte
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Leftover)
 
 // The store over Maildirs as other mail clients and servers leave them.
 class TestMailStoreMaildir : public MailStoreTestCase
@@ -553,6 +607,102 @@ private Q_SLOTS:
         // QTemporaryDir cannot remove names it cannot decode.
         for (const QByteArray& name : rawNames(dir.path() + QStringLiteral("/perso/Archives/cur")))
             ::unlink(QByteArray(QFile::encodeName(dir.path()) + "/perso/Archives/cur/" + name).constData());
+    }
+
+    // A writer killed while it wrote a message leaves its file in tmp/, where nothing else would ever
+    // remove it: listing the folder removes a regular file nobody touched for 36 hours, by its
+    // modification time and its change time, and nothing else: not a file written or dated a moment
+    // ago, not a link nor what it leads to, not a folder nor what it holds, not a pipe, and nothing
+    // through a tmp/ that is a link.
+    void tmp_leftoversUntouchedFor36HoursGoAtAListing_data()
+    {
+        QTest::addColumn<Leftover>("leftover");
+        QTest::addColumn<int>("modifiedHoursAgo");
+        QTest::addColumn<bool>("changedLongAgo"); // its change time 37 hours old too
+        QTest::addColumn<bool>("removed");
+        QTest::addRow("a file left 37 hours ago") << Leftover::file << 37 << true << true;
+        QTest::addRow("a file modified 35 hours ago") << Leftover::file << 35 << true << false;
+        QTest::addRow("a file its writer dated a moment ago") << Leftover::file << 37 << false << false;
+        QTest::addRow("a file being written") << Leftover::file << 0 << false << false;
+        QTest::addRow("a link to a file left 37 hours ago") << Leftover::link << 37 << true << false;
+        QTest::addRow("a folder") << Leftover::folder << 37 << true << false;
+        QTest::addRow("a pipe") << Leftover::fifo << 37 << true << false;
+        QTest::addRow("a file through a tmp/ that is a link") << Leftover::linkedTmp << 37 << true << false;
+    }
+    void tmp_leftoversUntouchedFor36HoursGoAtAListing()
+    {
+        QFETCH(Leftover, leftover);
+        QFETCH(int, modifiedHoursAgo);
+        QFETCH(bool, changedLongAgo);
+        QFETCH(bool, removed);
+        agedChangeTimes.store(true);
+        const auto restore = qScopeGuard([] { agedChangeTimes.store(false); });
+        const QString acc = QStringLiteral("Travail / Pro");
+        const QString inbox = QStringLiteral("INBOX");
+        const qint64 id = m_store->addMessage(acc, inbox, newMessage("1@x", "one"));
+        const QString tmp = m_store->folderDirectory(acc, inbox) + QStringLiteral("/tmp");
+        const QString prefix = changedLongAgo ? QStringLiteral("/aged-") : QStringLiteral("/");
+        const QByteArray partial = message("2@x", "two").left(30);
+        QString left;     // what was left, whose presence after the listing is checked
+        QStringList kept; // what must stay whatever happens, with its bytes
+        switch (leftover) {
+        case Leftover::file:
+            left = tmp + prefix + QStringLiteral("1700000000.M1P2.host");
+            writeFile(left, partial);
+            break;
+        case Leftover::link: {
+            const QString target = m_dir->path() + QStringLiteral("/aged-target");
+            writeFile(target, partial);
+            age(target, modifiedHoursAgo);
+            kept.append(target);
+            left = tmp + prefix + QStringLiteral("link");
+            QCOMPARE(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(left).constData()),
+                     0);
+            break;
+        }
+        case Leftover::folder: {
+            left = tmp + prefix + QStringLiteral("folder");
+            const QString inner = left + QStringLiteral("/aged-inner");
+            writeFile(inner, partial);
+            age(inner, modifiedHoursAgo);
+            kept.append(inner);
+            break;
+        }
+        case Leftover::fifo:
+            left = tmp + prefix + QStringLiteral("pipe");
+            QCOMPARE(::mkfifo(QFile::encodeName(left).constData(), 0600), 0);
+            break;
+        case Leftover::linkedTmp: {
+            const QString elsewhere = m_dir->path() + QStringLiteral("/elsewhere");
+            left = elsewhere + prefix + QStringLiteral("1700000000.M1P2.host");
+            writeFile(left, partial);
+            QVERIFY(QDir(tmp).removeRecursively());
+            QCOMPARE(::symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(tmp).constData()),
+                     0);
+            break;
+        }
+        }
+        age(left, modifiedHoursAgo);
+        QHash<QString, QByteArray> keptBytes;
+        for (const QString& path : std::as_const(kept)) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            keptBytes.insert(path, file.readAll());
+        }
+        struct stat info;
+        QCOMPARE(::lstat(QFile::encodeName(left).constData(), &info), 0);
+
+        MailStore again(m_store->root());
+        if (leftover == Leftover::linkedTmp)
+            QVERIFY_THROWS_EXCEPTION(StoreError, again.messages(acc, inbox));
+        else
+            QCOMPARE(ids(again.messages(acc, inbox)), QList<qint64>{id});
+        QCOMPARE(::lstat(QFile::encodeName(left).constData(), &info) != 0, removed);
+        for (const QString& path : std::as_const(kept)) {
+            QFile file(path);
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+            QCOMPARE(file.readAll(), keptBytes.value(path));
+        }
     }
 
     void dateReceived_ofASyncedMessage_data()
