@@ -179,6 +179,10 @@ private Q_SLOTS:
         QTest::addRow("add, the third message does not fit")
             << Command::add << Disk::fileSizeLimit << qint64(1024) << QList<int>{200, 200, 3000, 200} << true
             << EFBIG;
+        // The same where the index takes the two messages written: the batch still did not add them all.
+        QTest::addRow("add, the third message does not fit, the index does")
+            << Command::add << Disk::fileSizeLimit << qint64(8192) << QList<int>{200, 200, 10000, 200} << true
+            << EFBIG;
         // Three lines fit in the destination's index, the inbox's shorter index does not: the messages
         // moved and are recorded where they are now, which is success.
         QTest::addRow("move, only the destination's index fits")

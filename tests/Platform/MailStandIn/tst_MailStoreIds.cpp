@@ -454,6 +454,54 @@ private Q_SLOTS:
             Testing::errorOf<StoreError>([&] { again.addMessage(acc, clients, newMessage("3@x", "three")); });
         QVERIFY(error && error->message().contains(QLatin1String("no message id left")));
     }
+
+    // A move or a trash that runs out of ids half way: the messages moved before stay moved under their
+    // new ids, the others stay where they were under theirs, and the failure says how many moved.
+    void ids_runningOutHalfWayThroughAMoveSaysHowManyMoved_data()
+    {
+        QTest::addColumn<bool>("trash");
+        QTest::addRow("move") << false;
+        QTest::addRow("trash") << true;
+    }
+    void ids_runningOutHalfWayThroughAMoveSaysHowManyMoved()
+    {
+        QFETCH(bool, trash);
+        const QString acc = QStringLiteral("Travail / Pro");
+        const QString inbox = QStringLiteral("INBOX");
+        const QString to = trash ? QStringLiteral("Corbeille") : QStringLiteral("Projets/2024/Clients");
+        m_store->addMessages(
+            acc, inbox, {newMessage("1@x", "one"), newMessage("2@x", "two"), newMessage("3@x", "three")});
+        const QString inboxDir = m_store->folderDirectory(acc, inbox);
+        QFile index(inboxDir + QStringLiteral("/.corvelle-index"));
+        QVERIFY(index.open(QIODevice::ReadOnly));
+        QList<QByteArray> lines = index.readAll().split('\n');
+        index.close();
+        // One id is left once a listing has met this one.
+        lines[3] = QByteArray::number(lastMessageId - 1) + lines.at(3).mid(lines.at(3).indexOf('\t'));
+        QVERIFY(index.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        index.write(lines.join('\n'));
+        index.close();
+
+        MailStore again(m_store->root());
+        if (trash)
+            again.createFolder(acc, to);
+        const QList<MessageRecord> listed = again.messages(acc, inbox);
+        QCOMPARE(listed.size(), 3);
+        const auto error = Testing::errorOf<StoreError>([&] {
+            if (trash)
+                again.deleteMessages(acc, inbox, ids(listed));
+            else
+                again.moveMessages(acc, inbox, ids(listed), acc, to);
+        });
+        QVERIFY(error);
+        QCOMPARE(error->message(), QStringLiteral("1 message moved to ") + to +
+                                       QStringLiteral("; the others were not: the mail store has no message "
+                                                      "id left"));
+        const QList<MessageRecord> moved = again.messages(acc, to);
+        QCOMPARE(ids(moved), QList<qint64>{lastMessageId});
+        QCOMPARE(moved.first().messageId, listed.first().messageId);
+        QCOMPARE(ids(again.messages(acc, inbox)), ids(listed.mid(1)));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestMailStoreIds)

@@ -498,8 +498,16 @@ private Q_SLOTS:
         for (const int row : asked)
             askedIds.append(listed.at(row).id);
 
-        QVERIFY_THROWS_EXCEPTION(StoreError,
-                                 store.moveMessages(acc, inbox, askedIds, acc, QStringLiteral("Archives")));
+        const auto error = Testing::errorOf<StoreError>(
+            [&] { store.moveMessages(acc, inbox, askedIds, acc, QStringLiteral("Archives")); });
+        QVERIFY(error);
+        // What moved before the failure is said first, never all that was asked.
+        const qsizetype moved = 3 - left.size();
+        const QString said =
+            moved == 0   ? QStringLiteral("cannot move message ")
+            : moved == 1 ? QStringLiteral("1 message moved to Archives; the others were not: ")
+                         : QStringLiteral("%1 messages moved to Archives; the others were not: ").arg(moved);
+        QVERIFY2(error->message().startsWith(said), qPrintable(error->message()));
         QList<qint64> expected;
         for (const int row : left)
             expected.append(listed.at(row).id);
