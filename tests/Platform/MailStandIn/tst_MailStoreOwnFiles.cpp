@@ -581,18 +581,19 @@ private Q_SLOTS:
     // as it is. The file is sparse: nothing of it is written.
     void index_pastItsBoundIsRefusedUnread()
     {
+        const qint64 bound = qint64(256) << 20;
         m_store->addMessage(account, inbox, newMessage("1@x", "one"));
         const QString path = m_store->folderDirectory(account, inbox) + QStringLiteral("/.corvelle-index");
         {
             QFile index(path);
             QVERIFY(index.open(QIODevice::ReadWrite));
-            QVERIFY(index.resize(StoreMetadata::indexReadLimit + 1));
+            QVERIFY(index.resize(bound + 1));
         }
         const auto error = Testing::errorOf<StoreError>([this] { m_store->messages(account, inbox); });
         QVERIFY(error);
         QCOMPARE(error->kind(), StoreError::Kind::io);
         QCOMPARE(error->message(), path + QStringLiteral(" is too large to be read (over 256 MiB)"));
-        QCOMPARE(QFileInfo(path).size(), StoreMetadata::indexReadLimit + 1);
+        QCOMPARE(QFileInfo(path).size(), bound + 1);
     }
 
     // One of the store's own files the system refuses to read (its permissions, a failing disk) is not
