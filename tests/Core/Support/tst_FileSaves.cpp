@@ -330,6 +330,8 @@ private Q_SLOTS:
                         ++linkedSwaps;
                     ::unlink(link.constData());
                     ::rename(aside.constData(), linked.constData());
+                    // Still there when the link did not take the file's place: both names were the file.
+                    ::unlink(aside.constData());
                 }
                 // A moment with the file, or the folder, as it should be.
                 std::this_thread::yield();
