@@ -104,8 +104,8 @@ namespace {
 // The highest message id any folder index of the store uses, and any id of the selection: the
 // directories are walked (never through a symbolic link, never into cur/, new/ or tmp/), which only
 // happens when the store's id counter is missing and an id is needed. An id past lastMessageId counts
-// for nothing: no line holding one is ever listed (MaildirIndex::load()), and no id the store gives is
-// ever selected.
+// for nothing: a line holding one is damaged and never listed (MaildirIndex::load()), and a selection
+// holding one names no message the store gave.
 qint64 highestIdInUse(const QString& root, const QString& metadataDir)
 {
     qint64 top = 0;
