@@ -548,10 +548,15 @@ void AnalysisCache::save()
     // Also tightens a folder someone else created first (the local mail store shares it).
     DataFolder::makeOwnerOnly(QFileInfo(m_filePath).absolutePath());
     // A link or anything else put there since the file was read is not the cache's own either: it is
-    // never written through. A write that fails (a full disk) leaves the last file whole; what this
-    // process holds stays in memory and goes with the next save.
+    // never written through. The data folder itself may be a link the user made (to another disk): the
+    // save goes to the folder it leads to, the file's own name never followed. A write that fails (a
+    // full disk) leaves the last file whole; what this process holds stays in memory and goes with the
+    // next save.
+    const QFileInfo file(m_filePath);
+    const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
+    const QString path = folder.isEmpty() ? m_filePath : folder + QLatin1Char('/') + file.fileName();
     const std::optional<FileSaves::Failure> failure = FileSaves::save(
-        m_filePath, m_sealed, {FileSaves::Links::refuse, QFileDevice::ReadOwner | QFileDevice::WriteOwner});
+        path, m_sealed, {FileSaves::Links::refuse, QFileDevice::ReadOwner | QFileDevice::WriteOwner});
     if (!failure)
         return;
     if (failure->kind == FileSaves::Failure::Kind::notRegular)

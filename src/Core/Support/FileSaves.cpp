@@ -170,32 +170,69 @@ std::optional<Failure> saveInFolder(const QString& path, const QByteArray& bytes
     else if (replaces)
         mode = info.st_mode & 0777;
 
+    // The bytes go first to a file of no name in the folder, which a process killed while it writes
+    // leaves nowhere; it takes a name beside the target only to be renamed over it at once. A file
+    // system without such files, or a system without /proc to name one by, gets a named file, made
+    // where nothing is.
+    QString reason;
     QByteArray temporary;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temporary = temporaryName(name);
-        fd = ::openat(folder.fd(), temporary.constData(),
-                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode ? 0600 : 0666);
-        if (fd < 0 && errno != EEXIST)
-            return systemFailure(path, systemText(errno));
+    bool named = false;
+    int fd = ::openat(folder.fd(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode ? 0600 : 0666);
+    if (fd >= 0) {
+        const auto failed = [&fd](const QString& text) {
+            ::close(fd);
+            return text;
+        };
+        if (mode && ::fchmod(fd, *mode) != 0)
+            return systemFailure(path, failed(systemText(errno)));
+        if (!writeAllAndSync(fd, bytes, &reason))
+            return systemFailure(path, failed(reason));
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+        for (int attempt = 0; !named && attempt < 100; ++attempt) {
+            temporary = temporaryName(name);
+            named = ::linkat(AT_FDCWD, self.constData(), folder.fd(), temporary.constData(),
+                             AT_SYMLINK_FOLLOW) == 0;
+            if (!named && errno != EEXIST)
+                break;
+        }
+        const int error = errno;
+        const int closed = ::close(fd);
+        const int closeError = errno;
+        fd = -1;
+        if (named && closed != 0 && closeError != EINTR) {
+            ::unlinkat(folder.fd(), temporary.constData(), 0);
+            return systemFailure(path, systemText(closeError));
+        }
+        if (!named && error != ENOENT)
+            return systemFailure(path, systemText(error));
+    } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        return systemFailure(path, systemText(errno));
     }
-    if (fd < 0)
-        return systemFailure(path, systemText(EEXIST));
-    const auto failed = [&](const QString& reason) {
+    const auto failed = [&](const QString& text) {
         if (fd >= 0)
             ::close(fd);
         ::unlinkat(folder.fd(), temporary.constData(), 0);
-        return systemFailure(path, reason);
+        return systemFailure(path, text);
     };
-    if (mode && ::fchmod(fd, *mode) != 0)
-        return failed(systemText(errno));
-    QString reason;
-    if (!writeAllAndSync(fd, bytes, &reason))
-        return failed(reason);
-    const int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0 && errno != EINTR)
-        return failed(systemText(errno));
+    if (!named) {
+        for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+            temporary = temporaryName(name);
+            fd = ::openat(folder.fd(), temporary.constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode ? 0600 : 0666);
+            if (fd < 0 && errno != EEXIST)
+                return systemFailure(path, systemText(errno));
+        }
+        if (fd < 0)
+            return systemFailure(path, systemText(EEXIST));
+        if (mode && ::fchmod(fd, *mode) != 0)
+            return failed(systemText(errno));
+        if (!writeAllAndSync(fd, bytes, &reason))
+            return failed(reason);
+        const int closed = ::close(fd);
+        fd = -1;
+        if (closed != 0 && errno != EINTR)
+            return failed(systemText(errno));
+    }
     // A rename replaces whatever stands at the name, a link included, and never writes through it.
     if (::renameat(folder.fd(), temporary.constData(), folder.fd(), name.constData()) != 0)
         return failed(systemText(errno));

@@ -14,10 +14,12 @@
 // renames the cut-short temporary file over the old one), and a file of one's own is never written
 // through a link (QSaveFile follows a link it finds at the path, even one put there after a check).
 // Such a save (Links::refuse) opens the file's folder, never through a link, and does every step in it
-// by descriptor: a temporary file of a fresh unguessable name is made there (never opened when
-// something is already at that name), takes every byte, is synced, and only then is renamed over the
-// name, which replaces whatever stands there, a link included, without writing through it; then the
-// folder is synced. On any failure before that rename the temporary file is removed, the old file stays
+// by descriptor: a temporary file of no name is made there (O_TMPFILE), takes every byte, is synced,
+// is given a fresh unguessable name beside the target (never one where something already is) and at
+// once renamed over the name, which replaces whatever stands there, a link included, without writing
+// through it; then the folder is synced. A process killed while it writes leaves nothing behind. Where
+// the file system has no files of no name, the temporary file is made under its fresh name from the
+// start. On any failure before that rename the temporary file is removed, the old file stays
 // exactly as it was and the failure carries the system's own text ("No space left on device"); a
 // failure to sync the folder is reported too, the new file then in place but not sure to outlast a
 // crash. A save that follows a link the user made (Links::follow) goes through QSaveFile, past its

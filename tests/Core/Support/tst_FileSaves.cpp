@@ -33,6 +33,12 @@ enum class FailingSyncs
 std::atomic<FailingSyncs> failingSyncs{FailingSyncs::none};
 std::atomic<int> failedSyncs{0};
 
+// While set, the names in this folder at the sync of a regular file: what a process killed while it
+// saves would leave there.
+QString listedAtFileSync;
+std::atomic<bool> listAtFileSync{false};
+QStringList namesAtFileSync;
+
 // A link to be put at `watched` right after the process's first look at it (an lstat() of the path,
 // or an fstatat() in its folder), as another process that writes in the folder may put one.
 std::atomic<bool> plantAfterLook{false};
@@ -80,6 +86,10 @@ extern "C" __attribute__((visibility("default"))) int fstatat(int folder, const 
 // Every fsync() of the process comes here first.
 extern "C" __attribute__((visibility("default"))) int fsync(int fd)
 {
+    if (struct stat info = {}; listAtFileSync.load() && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+        namesAtFileSync =
+            QDir(listedAtFileSync)
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     if (const FailingSyncs failing = failingSyncs.load(); failing != FailingSyncs::none) {
         struct stat info = {};
         if (::fstat(fd, &info) == 0 &&
@@ -496,6 +506,26 @@ private Q_SLOTS:
         QCOMPARE(failure->describe(),
                  path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(EIO)));
         QCOMPARE(contents(target), failing == FailingSyncs::files ? old : QByteArray("new contents"));
+        QCOMPARE(entries(dir.path()), before);
+    }
+
+    // The bytes are written and synced in a file of no name: a process killed meanwhile leaves nothing
+    // beside the file, which keeps its old contents.
+    void save_showsNoTemporaryFileWhileItWrites()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("index"));
+        writeFile(target, "old");
+        const QStringList before = entries(dir.path());
+        listedAtFileSync = dir.path();
+        namesAtFileSync.clear();
+        listAtFileSync = true;
+        const std::optional<Failure> failure =
+            FileSaves::save(target, QByteArray(1 << 20, 'x'), {Links::refuse, std::nullopt});
+        listAtFileSync = false;
+        QVERIFY2(!failure, qPrintable(failure ? failure->describe() : QString()));
+        QCOMPARE(namesAtFileSync, before);
+        QCOMPARE(contents(target), QByteArray(1 << 20, 'x'));
         QCOMPARE(entries(dir.path()), before);
     }
 

@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <openssl/evp.h>
@@ -658,6 +659,21 @@ private Q_SLOTS:
             QCOMPARE(info.size(), AnalysisCache::maxFileBytes + 1);
         else
             QVERIFY(!info.isFile());
+    }
+
+    // A data folder the user made a link to another folder (of the test's own here) keeps working: the
+    // cache is saved in the folder the link leads to, and read back from it.
+    void dataFolderThatIsALink_isSavedWhereItLeads()
+    {
+        const QString elsewhere = m_dir.filePath(QStringLiteral("other-disk"));
+        QVERIFY(QDir().mkpath(elsewhere));
+        QVERIFY(QFile::link(elsewhere, folder()));
+        const auto unlink = qScopeGuard([this] { QFile::remove(folder()); });
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("^Analysis cache not saved")));
+        makeCache()->store(sample(), QStringLiteral("h"), at(1));
+        QVERIFY(QFileInfo(folder()).isSymLink());
+        QVERIFY(QFileInfo(QDir(elsewhere).filePath(QFileInfo(file()).fileName())).isFile());
+        QVERIFY(makeCache()->analysis(QStringLiteral("h")));
     }
 
     void keyringThatCannotSave_writesNothingAndKeepsMemory()
