@@ -108,14 +108,15 @@ void MailReadStatusBar::buildSummary(QVBoxLayout* column)
     m_summaryLine->setObjectName(QStringLiteral("summaryLine"));
     // One line, as the two above it: cut with "…" in a narrow list rather than wrapped.
     m_summaryLine->setElides(true);
-    // The rows under the summary are made before its buttons, the order in which Tab reaches them.
-    buildSetupRow();
-    buildAnalysisRow();
     m_analyse = smallButton(tr("Analyser…"), DS::DSButtonKind::secondary, "analyse", m_summary);
     m_analyse->setSymbol(QStringLiteral("sparkles"));
     m_analyse->setToolTip(
         tr("Préparer l'analyse IA des messages non analysés : coût estimé et accord avant tout envoi"));
     m_reread = smallButton(tr("Relire"), DS::DSButtonKind::ghost, "reread", m_summary);
+    // The rows under the summary are made after its buttons, which stand above them: the order in
+    // which Tab reaches them.
+    buildSetupRow();
+    buildAnalysisRow();
     // The buttons stand beside the account's short name; the folder line and the summary line under
     // them have the strip's whole width, so that " · lus à 9 h 05" and its English stay whole beside
     // buttons of any language, and are cut with "…" only in a list narrower than the line itself.

@@ -691,6 +691,17 @@ private Q_SLOTS:
         QCOMPARE(labelText(second, "setupError"), *analysis.setupError());
         QTest::mouseClick(Testing::namedChild<DS::DSButton>(second, u"openSettings"_qs), Qt::LeftButton);
         QVERIFY(settings);
+        // Tab goes down the strip as it reads: the buttons beside the account, then the row under it.
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        Testing::namedChild<DS::DSButton>(second, u"analyse"_qs)->setFocus(Qt::TabFocusReason);
+        QStringList reached;
+        for (int step = 0; step < 2; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* focused = QApplication::focusWidget();
+            reached << (focused && second->isAncestorOf(focused) ? focused->objectName() : QString());
+        }
+        QCOMPARE(reached, (QStringList{u"reread"_qs, u"openSettings"_qs}));
         for (DS::Appearance appearance : {DS::Appearance::light, DS::Appearance::dark}) {
             ViewRenders::setAppearance(appearance);
             ViewRenders::save(second, QStringLiteral("status-bar-setup-error"));
