@@ -1,5 +1,6 @@
 #include "Core/Support/FileSaves.h"
 #include "support/FileSizeLimit.h"
+#include "support/PathAt.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,16 +50,7 @@ void afterLookAt(int folder, const char* name)
 {
     if (!plantAfterLook.load())
         return;
-    QByteArray path(name);
-    if (folder != AT_FDCWD && !path.startsWith('/')) {
-        char at[4096];
-        const ssize_t size =
-            ::readlink(QByteArray("/proc/self/fd/" + QByteArray::number(folder)).constData(), at, sizeof at);
-        if (size <= 0)
-            return;
-        path = QByteArray(at, size) + '/' + path;
-    }
-    if (path == watched && plantAfterLook.exchange(false))
+    if (Testing::pathAt(folder, name) == watched && plantAfterLook.exchange(false))
         ::rename(plantedLink.constData(), watched.constData());
 }
 

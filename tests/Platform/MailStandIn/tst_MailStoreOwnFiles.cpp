@@ -4,6 +4,7 @@
 #include "Platform/MailStandIn/StoreMetadata.h"
 #include "support/ErrorOf.h"
 #include "support/FileSizeLimit.h"
+#include "support/PathAt.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -38,16 +39,7 @@ bool refuses(int folder, const char* name)
 {
     if (!refusingOpens.load() || !name)
         return false;
-    QByteArray path(name);
-    if (folder != AT_FDCWD && !path.startsWith('/')) {
-        char at[4096];
-        const ssize_t size =
-            ::readlink(QByteArray("/proc/self/fd/" + QByteArray::number(folder)).constData(), at, sizeof at);
-        if (size <= 0)
-            return false;
-        path = QByteArray(at, size) + '/' + path;
-    }
-    if (path != refusedFile)
+    if (Testing::pathAt(folder, name) != refusedFile)
         return false;
     ++refusedOpens;
     errno = EACCES;
