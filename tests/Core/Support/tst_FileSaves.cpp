@@ -127,14 +127,14 @@ QString identity(const QString& path)
 }
 
 // What may sit at a path instead of a regular file: the path is made to hold it, `outside` is a
-// regular file in another folder of the test's own that a link may lead to. A link that reaches out of
-// the test's folders is planted only where nothing is ever written (readsOnly).
+// regular file in another folder of the test's own that a link may lead to. No link leads out of the
+// test's folders; an endless device is read by its own path, and only read (readsOnly).
 enum class Occupant
 {
     linkToOutside,
     danglingLink,
-    linkToFifo,       // a FIFO beside `outside`: "<outside>.fifo"
-    linkToZeroDevice, // the machine's own: for reads only
+    linkToFifo, // a FIFO beside `outside`: "<outside>.fifo"
+    zeroDevice, // the machine's own, at its own path: nothing is planted, it is only read
     fifo,
     folder
 };
@@ -153,8 +153,7 @@ void occupy(Occupant occupant, const QString& path, const QString& outside)
         QCOMPARE(::mkfifo(QFile::encodeName(outside + QStringLiteral(".fifo")).constData(), 0600), 0);
         QVERIFY(QFile::link(outside + QStringLiteral(".fifo"), path));
         break;
-    case Occupant::linkToZeroDevice:
-        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    case Occupant::zeroDevice:
         break;
     case Occupant::fifo:
         QCOMPARE(::mkfifo(name.constData(), 0600), 0);
@@ -178,7 +177,7 @@ void addOccupantRows(Use use)
     QTest::addRow("dangling link") << Occupant::danglingLink;
     QTest::addRow("link to a fifo outside") << Occupant::linkToFifo;
     if (use == Use::readsOnly)
-        QTest::addRow("link to the zero device") << Occupant::linkToZeroDevice;
+        QTest::addRow("the zero device") << Occupant::zeroDevice;
     QTest::addRow("fifo") << Occupant::fifo;
     QTest::addRow("folder") << Occupant::folder;
 }
@@ -596,7 +595,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString outside = dir.filePath(QStringLiteral("outside"));
         writeFile(outside, "outside");
-        const QString path = dir.filePath(QStringLiteral("index"));
+        const QString path = occupant == Occupant::zeroDevice ? QStringLiteral("/dev/zero")
+                                                              : dir.filePath(QStringLiteral("index"));
         occupy(occupant, path, outside);
         if (QTest::currentTestFailed())
             return;
