@@ -8,6 +8,7 @@
 #include "App/AppState.h"
 #include "App/MainWindow.h"
 #include "App/RootView.h"
+#include "App/XWindows.h"
 #include "Core/AI/AIProviderKind.h"
 #include "Core/AI/AIService.h"
 #include "Core/AI/AnthropicProvider.h"
@@ -59,23 +60,13 @@
 #include <optional>
 
 using namespace Corvelle;
+using namespace XWindows;
 
 namespace {
 
 QString sourceDir()
 {
     return qEnvironmentVariable("CORVELLE_SOURCE_DIR");
-}
-
-// Runs xdotool with `arguments` and gives its standard output, trimmed; none when it failed.
-std::optional<QString> xdotool(const QStringList& arguments, int timeoutMs = 60000)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
-        return std::nullopt;
-    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
 }
 
 // The vendor's answer to every analysis: a client waiting for a reply today.
@@ -116,28 +107,12 @@ class JourneyTest : public QObject
     QString path(const QString& relative) const { return m_home.filePath(relative); }
 
     // Where an X window of the application sits on the screen.
-    static QPoint windowOrigin(const QString& window)
-    {
-        const QString geometry =
-            xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window})
-                .value_or(QString());
-        QPoint origin;
-        for (const QString& line : geometry.split(QLatin1Char('\n'))) {
-            if (line.startsWith(QLatin1String("X=")))
-                origin.setX(line.mid(2).toInt());
-            else if (line.startsWith(QLatin1String("Y=")))
-                origin.setY(line.mid(2).toInt());
-        }
-        return origin;
-    }
+    static QPoint windowOrigin(const QString& window) { return windowGeometry(window).topLeft(); }
 
     // A visible window of the application other than the main window (a sheet), or "".
     QString otherWindow()
     {
-        const QString ids = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                     QStringLiteral("--pid"), QString::number(m_app.processId())})
-                                .value_or(QString());
-        for (const QString& id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        for (const QString& id : visibleWindows(m_app.processId())) {
             if (id != m_window)
                 return id;
         }

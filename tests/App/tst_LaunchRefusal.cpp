@@ -3,6 +3,7 @@
 // settings, and the launch ends with 1 once the window is closed.
 #include "App/SingleInstance.h"
 #include "App/Startup.h"
+#include "App/XWindows.h"
 #include "Core/Persistence/InterfaceLanguage.h"
 #include "Features/Shared/AlertSheet.h"
 #include "Features/Shared/Fonts.h"
@@ -16,34 +17,9 @@
 #include <sys/stat.h>
 
 using namespace Corvelle;
+using namespace XWindows;
 
 namespace {
-
-// xdotool's answer, or none when it failed or did not end in time.
-std::optional<QString> xdotool(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    if (!process.waitForFinished(::Testing::hangBoundMs) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
-        return std::nullopt;
-    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
-}
-
-// The size of the X window `id`, as xdotool gives it.
-QSize windowSize(const QString& id)
-{
-    QSize size;
-    const QString geometry =
-        xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id}).value_or(QString());
-    for (const QString& line : geometry.split(QLatin1Char('\n'))) {
-        if (line.startsWith(QLatin1String("WIDTH=")))
-            size.setWidth(line.mid(6).toInt());
-        else if (line.startsWith(QLatin1String("HEIGHT=")))
-            size.setHeight(line.mid(7).toInt());
-    }
-    return size;
-}
 
 // The refusal window for `text` as it shows here, on the same display: its size and its message as
 // drawn.
@@ -161,16 +137,13 @@ private Q_SLOTS:
         QString window;
         const QDeadlineTimer deadline(::Testing::hangBoundMs);
         while (window.isEmpty() && program.state() == QProcess::Running && !deadline.hasExpired()) {
-            window = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                              QStringLiteral("--pid"), QString::number(program.processId())})
-                         .value_or(QString())
-                         .section(QLatin1Char('\n'), 0, 0);
+            window = visibleWindows(program.processId()).value(0);
             if (window.isEmpty())
                 QTest::qWait(100);
         }
         QVERIFY2(!window.isEmpty(), "no window of the program on the display");
         QCOMPARE(xdotool({QStringLiteral("getwindowname"), window}), QStringLiteral("Brivane"));
-        QCOMPARE(windowSize(window), expected.size);
+        QCOMPARE(windowGeometry(window).size(), expected.size);
         const QImage shown = grabbed(window, expected.message);
         if (shown != expected.image) {
             shown.save(QDir::temp().filePath(QStringLiteral("launch-refusal-shown.png")));
