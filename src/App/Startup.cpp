@@ -6,8 +6,6 @@
 #include "Core/Persistence/InterfaceLanguage.h"
 #include "Core/Persistence/PreferencesStore.h"
 #include "Core/Persistence/SettingsDefaults.h"
-#include "Core/Support/FileSaves.h"
-#include "Core/Support/Json.h"
 #include "Features/Shared/AlertSheet.h"
 #include "Features/Shared/Fonts.h"
 #include "Features/Shared/Theme.h"
@@ -16,7 +14,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QJsonObject>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -70,21 +67,10 @@ bool Startup::showsWindows(const QProcessEnvironment& environment, const QString
 
 QStringList Startup::storedLocalizations(const QString& filePath)
 {
+    const QString key = QStringLiteral("interface.language.v1");
     InMemoryDefaults stored;
-    // A link is the user's own choice, as for the settings themselves: followed, to a regular file only.
-    const FileSaves::ReadResult read =
-        FileSaves::readRegular(filePath, SettingsDefaults::maxFileBytes, FileSaves::Links::follow);
-    const std::optional<QJsonDocument> document =
-        read.ok() ? Json::parseDocument(read.bytes) : std::optional<QJsonDocument>();
-    if (document && document->isObject()) {
-        // Written by the program as {"string": "en"}, by hand as "en".
-        const QString key = QStringLiteral("interface.language.v1");
-        QJsonValue language = document->object().value(key);
-        if (language.isObject() && language.toObject().size() == 1)
-            language = language.toObject().value(QStringLiteral("string"));
-        if (language.isString())
-            stored.setValue(key, language.toString());
-    }
+    if (const QVariant language = SettingsDefaults::valueInFile(filePath, key); language.isValid())
+        stored.setValue(key, language);
     return InterfaceLanguage::preferredLocalizations(stored);
 }
 

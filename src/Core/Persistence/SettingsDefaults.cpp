@@ -395,7 +395,12 @@ QVariant SettingsDefaults::valueOnDisk(const QString& key) const
 {
     if (!m_settings)
         return m_unsaved.value(key);
-    const std::optional<QByteArray> bytes = readRegularFile(m_filePath);
+    return valueInFile(m_filePath, key);
+}
+
+QVariant SettingsDefaults::valueInFile(const QString& filePath, const QString& key)
+{
+    const std::optional<QByteArray> bytes = readRegularFile(filePath);
     if (!bytes)
         return {};
     const std::optional<QJsonDocument> doc = Json::parseDocument(*bytes);

@@ -46,6 +46,9 @@ public:
     // decodes `key` as value() would; anything else, a missing file included, gives an invalid value.
     // Without a regular file at the path, the value held in memory.
     QVariant valueOnDisk(const QString& key) const override;
+    // The same read of the file at `filePath`, without opening the settings there: nothing is moved
+    // aside, created or written (a launch that goes no further reads the running instance's file so).
+    static QVariant valueInFile(const QString& filePath, const QString& key);
     // The largest settings file read, at opening and again later: the application's own settings take
     // a few kilobytes.
     static constexpr qint64 maxFileBytes = 4 * 1024 * 1024;
