@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,6 +31,27 @@ QByteArray readAll(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Writes each id of `ids` over the one the folder index at `path` holds on the line it is keyed by (1:
+// the first line past the header), the rest of that line kept, as damage or an edit by hand leaves an
+// index. Gives how many lines the index holds, its header and the empty end included; 0 when it cannot
+// be read or written again or has no such line.
+qsizetype overwriteIndexIds(const QString& path, const QMap<qsizetype, QByteArray>& ids)
+{
+    QFile index(path);
+    if (!index.open(QIODevice::ReadOnly))
+        return 0;
+    QList<QByteArray> lines = index.readAll().split('\n');
+    index.close();
+    for (auto it = ids.cbegin(); it != ids.cend(); ++it) {
+        if (it.key() < 1 || it.key() >= lines.size())
+            return 0;
+        lines[it.key()] = it.value() + lines.at(it.key()).mid(lines.at(it.key()).indexOf('\t'));
+    }
+    if (!index.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return 0;
+    return index.write(lines.join('\n')) >= 0 && index.flush() ? lines.size() : 0;
 }
 
 } // namespace
@@ -210,14 +232,7 @@ private Q_SLOTS:
         m_store->addMessages(acc, inbox, {newMessage("1@x", "one"), newMessage("2@x", "two")});
         const QString inboxDir = m_store->folderDirectory(acc, inbox);
         const QString indexPath = inboxDir + QStringLiteral("/.corvelle-index");
-        QFile file(indexPath);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QList<QByteArray> lines = file.readAll().split('\n');
-        file.close();
-        lines[1] = id + lines[1].mid(lines[1].indexOf('\t'));
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(lines.join('\n'));
-        file.close();
+        QVERIFY(overwriteIndexIds(indexPath, {{1, id}}) > 0);
         if (counterGone)
             QVERIFY(QFile::remove(m_store->metadataDir() + QStringLiteral("/ids")));
 
@@ -266,14 +281,8 @@ private Q_SLOTS:
         m_store->addMessages(
             acc, inbox, {newMessage("1@x", "one"), newMessage("2@x", "two"), newMessage("3@x", "three")});
         const QString inboxDir = m_store->folderDirectory(acc, inbox);
-        QFile index(inboxDir + QStringLiteral("/.corvelle-index"));
-        QVERIFY(index.open(QIODevice::ReadOnly));
-        QList<QByteArray> lines = index.readAll().split('\n');
-        index.close();
-        lines[1] = QByteArray::number(top) + lines[1].mid(lines[1].indexOf('\t'));
-        QVERIFY(index.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        index.write(lines.join('\n'));
-        index.close();
+        QVERIFY(overwriteIndexIds(inboxDir + QStringLiteral("/.corvelle-index"),
+                                  {{1, QByteArray::number(top)}}) > 0);
 
         MailStore again(m_store->root());
         const auto filesIn = [](const QString& dir) {
@@ -387,17 +396,11 @@ private Q_SLOTS:
         m_store->addMessages(
             acc, inbox, {newMessage("1@x", "one"), newMessage("2@x", "two"), newMessage("3@x", "three")});
         const QString inboxDir = m_store->folderDirectory(acc, inbox);
-        QFile index(inboxDir + QStringLiteral("/.corvelle-index"));
-        QVERIFY(index.open(QIODevice::ReadOnly));
-        QList<QByteArray> lines = index.readAll().split('\n');
-        index.close();
-        QCOMPARE(lines.size(), 5); // the header, three lines, the end
+        QMap<qsizetype, QByteArray> onLines;
         for (qsizetype i = 0; i < written.size(); ++i)
-            lines[i + 1] =
-                QByteArray::number(written.at(i)) + lines.at(i + 1).mid(lines.at(i + 1).indexOf('\t'));
-        QVERIFY(index.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        index.write(lines.join('\n'));
-        index.close();
+            onLines.insert(i + 1, QByteArray::number(written.at(i)));
+        // The header, three lines, the end.
+        QCOMPARE(overwriteIndexIds(inboxDir + QStringLiteral("/.corvelle-index"), onLines), 5);
 
         MailStore again(m_store->root());
         const QList<MessageRecord> first = again.messages(acc, inbox);
@@ -426,15 +429,8 @@ private Q_SLOTS:
         const QString clients = QStringLiteral("Projets/2024/Clients");
         m_store->addMessage(acc, inbox, newMessage("1@x", "one"));
         const QString indexPath = m_store->folderDirectory(acc, inbox) + QStringLiteral("/.corvelle-index");
-        QFile index(indexPath);
-        QVERIFY(index.open(QIODevice::ReadOnly));
-        QList<QByteArray> lines = index.readAll().split('\n');
-        index.close();
-        QCOMPARE(lines.size(), 3); // the header, one line, the end
-        lines[1] = QByteArray::number(lastMessageId - 1) + lines.at(1).mid(lines.at(1).indexOf('\t'));
-        QVERIFY(index.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        index.write(lines.join('\n'));
-        index.close();
+        // The header, one line, the end.
+        QCOMPARE(overwriteIndexIds(indexPath, {{1, QByteArray::number(lastMessageId - 1)}}), 3);
 
         MailStore again(m_store->root());
         QCOMPARE(ids(again.messages(acc, inbox)), QList<qint64>{lastMessageId - 1});
@@ -472,15 +468,9 @@ private Q_SLOTS:
         m_store->addMessages(
             acc, inbox, {newMessage("1@x", "one"), newMessage("2@x", "two"), newMessage("3@x", "three")});
         const QString inboxDir = m_store->folderDirectory(acc, inbox);
-        QFile index(inboxDir + QStringLiteral("/.corvelle-index"));
-        QVERIFY(index.open(QIODevice::ReadOnly));
-        QList<QByteArray> lines = index.readAll().split('\n');
-        index.close();
         // One id is left once a listing has met this one.
-        lines[3] = QByteArray::number(lastMessageId - 1) + lines.at(3).mid(lines.at(3).indexOf('\t'));
-        QVERIFY(index.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        index.write(lines.join('\n'));
-        index.close();
+        QVERIFY(overwriteIndexIds(inboxDir + QStringLiteral("/.corvelle-index"),
+                                  {{3, QByteArray::number(lastMessageId - 1)}}) > 0);
 
         MailStore again(m_store->root());
         if (trash)
