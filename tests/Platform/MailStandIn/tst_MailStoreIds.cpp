@@ -27,6 +27,11 @@ enum class Obstacle
     pastTheBound // a file larger than any index the store reads
 };
 
+// The account the cases work in, its inbox and a folder deep in its tree.
+const QString acc = QStringLiteral("Travail / Pro");
+const QString inbox = QStringLiteral("INBOX");
+const QString clients = QStringLiteral("Projets/2024/Clients");
+
 QByteArray readAll(const QString& path)
 {
     QFile file(path);
@@ -69,7 +74,6 @@ private Q_SLOTS:
 
     void ids_stayAboveEveryIdInUseWhenTheCounterIsMissing()
     {
-        const QString acc = QStringLiteral("Travail / Pro");
         const QList<qint64> first = m_store->addMessages(
             acc, QStringLiteral("INBOX"), {newMessage("1@x", "one"), newMessage("2@x", "two")});
         const qint64 deep =
@@ -121,9 +125,6 @@ private Q_SLOTS:
     {
         QFETCH(Obstacle, obstacle);
         QFETCH(QString, change);
-        const QString acc = QStringLiteral("Travail / Pro");
-        const QString inbox = QStringLiteral("INBOX");
-        const QString clients = QStringLiteral("Projets/2024/Clients");
         const QString newsletters = QStringLiteral("Newsletters");
         const QList<qint64> inInbox =
             m_store->addMessages(acc, inbox, {newMessage("1@x", "one"), newMessage("2@x", "two")});
@@ -227,8 +228,6 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, id);
         QFETCH(bool, counterGone);
-        const QString acc = QStringLiteral("Travail / Pro");
-        const QString inbox = QStringLiteral("INBOX");
         m_store->addMessages(acc, inbox, {newMessage("1@x", "one"), newMessage("2@x", "two")});
         const QString inboxDir = m_store->folderDirectory(acc, inbox);
         const QString indexPath = inboxDir + QStringLiteral("/.corvelle-index");
@@ -275,9 +274,6 @@ private Q_SLOTS:
     {
         QFETCH(qint64, top);
         QFETCH(int, left);
-        const QString acc = QStringLiteral("Travail / Pro");
-        const QString inbox = QStringLiteral("INBOX");
-        const QString clients = QStringLiteral("Projets/2024/Clients");
         m_store->addMessages(
             acc, inbox, {newMessage("1@x", "one"), newMessage("2@x", "two"), newMessage("3@x", "three")});
         const QString inboxDir = m_store->folderDirectory(acc, inbox);
@@ -332,9 +328,6 @@ private Q_SLOTS:
     {
         QFETCH(QString, change);
         QFETCH(bool, highestIsNext);
-        const QString acc = QStringLiteral("Travail / Pro");
-        const QString inbox = QStringLiteral("INBOX");
-        const QString clients = QStringLiteral("Projets/2024/Clients");
         const QString restored = QStringLiteral("Restauré");
         const QList<qint64> added =
             m_store->addMessages(acc, inbox, {newMessage("1@x", "one"), newMessage("2@x", "two")});
@@ -391,8 +384,6 @@ private Q_SLOTS:
     {
         QFETCH(QList<qint64>, written);
         QFETCH(QList<qint64>, listed);
-        const QString acc = QStringLiteral("Travail / Pro");
-        const QString inbox = QStringLiteral("INBOX");
         m_store->addMessages(
             acc, inbox, {newMessage("1@x", "one"), newMessage("2@x", "two"), newMessage("3@x", "three")});
         const QString inboxDir = m_store->folderDirectory(acc, inbox);
@@ -424,9 +415,6 @@ private Q_SLOTS:
     void ids_allGivenStaySpentWhenTheLastMessageIsGone()
     {
         QFETCH(QByteArray, counter);
-        const QString acc = QStringLiteral("Travail / Pro");
-        const QString inbox = QStringLiteral("INBOX");
-        const QString clients = QStringLiteral("Projets/2024/Clients");
         m_store->addMessage(acc, inbox, newMessage("1@x", "one"));
         const QString indexPath = m_store->folderDirectory(acc, inbox) + QStringLiteral("/.corvelle-index");
         // The header, one line, the end.
@@ -462,8 +450,6 @@ private Q_SLOTS:
     void ids_runningOutHalfWayThroughAMoveSaysHowManyMoved()
     {
         QFETCH(bool, trash);
-        const QString acc = QStringLiteral("Travail / Pro");
-        const QString inbox = QStringLiteral("INBOX");
         const QString to = trash ? QStringLiteral("Corbeille") : QStringLiteral("Projets/2024/Clients");
         m_store->addMessages(
             acc, inbox, {newMessage("1@x", "one"), newMessage("2@x", "two"), newMessage("3@x", "three")});
