@@ -5,13 +5,25 @@
 
 #include "support/HangBound.h"
 
+#include <QGuiApplication>
 #include <QProcess>
 #include <QRect>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
 namespace XWindows {
+
+// Why the display can be neither seen nor driven here, for the test to skip; none when it can.
+inline const char* displayMissing()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return "needs an X display (the test runs under xvfb-run)";
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        return "xdotool is missing: run scripts/install-deps";
+    return nullptr;
+}
 
 // Runs xdotool with `arguments` and gives its standard output, trimmed; none when it failed or did not
 // end within `timeoutMs`, which only bounds a hang.

@@ -304,10 +304,8 @@ class JourneyTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        if (qEnvironmentVariableIsEmpty("DISPLAY") || QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("needs an X display (the test runs under xvfb-run)");
-        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            QSKIP("xdotool is missing: run scripts/install-deps");
+        if (const char* missing = displayMissing())
+            QSKIP(missing);
         if (qEnvironmentVariable("CORVELLE_PRIVATE_KEYRING") != QLatin1String("1"))
             QSKIP("needs the private Secret Service of tests/support/keyring/with-private-keyring.sh");
         QVERIFY(m_home.isValid());

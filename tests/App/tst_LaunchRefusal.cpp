@@ -58,10 +58,8 @@ class LaunchRefusalTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        if (qEnvironmentVariableIsEmpty("DISPLAY") || QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("needs an X display (the test runs under xvfb-run)");
-        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            QSKIP("xdotool is missing: run scripts/install-deps");
+        if (const char* missing = displayMissing())
+            QSKIP(missing);
         // The program's look, for the windows made here to measure.
         DS::Font::registerFonts();
         DS::installApplicationStyle();
