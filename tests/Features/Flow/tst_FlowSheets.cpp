@@ -101,6 +101,25 @@ struct SheetHost
     }
 };
 
+// A consent request for the messages `ids`, to be sent to `provider`.
+AnalysisModel::Request consentRequest(const QStringList& ids, AIProviderKind provider)
+{
+    AnalysisModel::Request request;
+    request.id = QUuid::createUuid();
+    request.ids = ids;
+    request.config.provider = provider;
+    return request;
+}
+
+// The consent sheet the request of `analysis` opens over the host, once shown; null when none shows.
+AnalysisConsentSheet* openConsent(AnalysisModel& analysis, SheetHost& host)
+{
+    AnalysisConsentSheet::attach(
+        &analysis, [] { return FlowContext{}; }, &host.window);
+    auto* sheet = host.window.findChild<AnalysisConsentSheet*>();
+    return sheet && QTest::qWaitForWindowExposed(sheet) ? sheet : nullptr;
+}
+
 } // namespace
 
 class FlowSheetsTest : public QObject
@@ -463,18 +482,13 @@ private Q_SLOTS:
     void consent_escapeDropsTheRequest_returnStartsNothing()
     {
         AnalysisModel analysis;
-        AnalysisModel::Request request;
-        request.id = QUuid::createUuid();
-        request.ids = {QStringLiteral("a"), QStringLiteral("b")};
-        request.config.provider = AIProviderKind::openAI;
+        AnalysisModel::Request request =
+            consentRequest({QStringLiteral("a"), QStringLiteral("b")}, AIProviderKind::openAI);
         request.limitNote = QStringLiteral("Limite du jour : 2 messages analysés maintenant sur 5.");
         analysis.setRequest(request);
         SheetHost host;
-        AnalysisConsentSheet::attach(
-            &analysis, [] { return FlowContext{}; }, &host.window);
-        auto* sheet = host.window.findChild<AnalysisConsentSheet*>();
+        auto* sheet = openConsent(analysis, host);
         QVERIFY(sheet);
-        QVERIFY(QTest::qWaitForWindowExposed(sheet));
         QVERIFY(!hasDefaultButton(sheet));
         QCOMPARE(labelText(sheet, "consentTitle"), QStringLiteral("Analyser 2 messages avec l'IA"));
         QCOMPARE(labelText(sheet, "consentMessages"), QStringLiteral("2 messages non analysés"));
@@ -517,17 +531,11 @@ private Q_SLOTS:
         InterfaceLanguage::apply({QStringLiteral("en")});
         const auto french = qScopeGuard([] { InterfaceLanguage::apply({QStringLiteral("fr")}); });
         AnalysisModel analysis;
-        AnalysisModel::Request request;
-        request.id = QUuid::createUuid();
-        request.ids = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
-        request.config.provider = AIProviderKind::anthropic;
-        analysis.setRequest(request);
+        analysis.setRequest(consentRequest({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
+                                           AIProviderKind::anthropic));
         SheetHost host;
-        AnalysisConsentSheet::attach(
-            &analysis, [] { return FlowContext{}; }, &host.window);
-        auto* sheet = host.window.findChild<AnalysisConsentSheet*>();
+        auto* sheet = openConsent(analysis, host);
         QVERIFY(sheet);
-        QVERIFY(QTest::qWaitForWindowExposed(sheet));
         QCOMPARE(labelText(sheet, "consentTitle"), QStringLiteral("Analyse 3 messages with AI"));
         QCOMPARE(labelText(sheet, "consentMessages"), QStringLiteral("3 unanalysed messages"));
         QCOMPARE(Testing::namedChild<DS::DSButton>(sheet, u"consentStart"_qs)->text(),
